@@ -1,0 +1,11 @@
+# Sources are picked up by folder, so a new facility or subsystem only adds files.
+function(tharnvale_glob_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Components register themselves from static initialisers, so the engine and the game are
+# object libraries: every executable links all of their objects, none is dropped.
+function(tharnvale_link_all target)
+  target_link_libraries(${target} PRIVATE tharnvale_game tharnvale_engine)
+endfunction()

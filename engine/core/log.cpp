@@ -1,0 +1,115 @@
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+namespace engine {
+namespace {
+
+struct Sinks {
+    std::mutex mutex;
+    std::ofstream file;
+    bool toStderr = true;
+    std::vector<LogCapture*> captures;
+};
+
+Sinks& GetSinks() {
+    static Sinks sinks;
+    return sinks;
+}
+
+}  // namespace
+
+struct LogCapture::State {
+    mutable std::mutex mutex;
+    std::vector<LogLine> lines;
+};
+
+std::string_view Log::LevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    Sinks& sinks = GetSinks();
+    std::lock_guard lock(sinks.mutex);
+    std::string line = "[";
+    line += LevelName(level);
+    line += "] ";
+    line += text;
+    line += '\n';
+    if (sinks.toStderr) std::fwrite(line.data(), 1, line.size(), stderr);
+    if (sinks.file.is_open()) sinks.file << line << std::flush;
+    for (LogCapture* capture : sinks.captures) capture->Add({level, std::string(text)});
+}
+
+bool Log::SetFile(const std::string& path) {
+    Sinks& sinks = GetSinks();
+    std::lock_guard lock(sinks.mutex);
+    if (sinks.file.is_open()) sinks.file.close();
+    if (path.empty()) return true;
+    sinks.file.open(path, std::ios::out | std::ios::app);
+    return sinks.file.is_open();
+}
+
+void Log::SetStderr(bool enabled) {
+    Sinks& sinks = GetSinks();
+    std::lock_guard lock(sinks.mutex);
+    sinks.toStderr = enabled;
+}
+
+LogCapture::LogCapture() : state_(std::make_unique<State>()) {
+    Sinks& sinks = GetSinks();
+    std::lock_guard lock(sinks.mutex);
+    sinks.captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    {
+        Sinks& sinks = GetSinks();
+        std::lock_guard lock(sinks.mutex);
+        std::erase(sinks.captures, this);
+    }
+}
+
+void LogCapture::Add(LogLine line) {
+    std::lock_guard lock(state_->mutex);
+    state_->lines.push_back(std::move(line));
+}
+
+std::vector<LogLine> LogCapture::lines() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->lines;
+}
+
+std::vector<std::string> LogCapture::texts() const {
+    std::vector<std::string> out;
+    for (auto& l : lines()) out.push_back(l.text);
+    return out;
+}
+
+bool LogCapture::Contains(std::string_view fragment) const {
+    std::lock_guard lock(state_->mutex);
+    return std::any_of(state_->lines.begin(), state_->lines.end(),
+                       [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; });
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
+    std::lock_guard lock(state_->mutex);
+    return std::any_of(state_->lines.begin(), state_->lines.end(), [&](const LogLine& l) {
+        return l.level == level && l.text.find(fragment) != std::string::npos;
+    });
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(state_->mutex);
+    state_->lines.clear();
+}
+
+}  // namespace engine
