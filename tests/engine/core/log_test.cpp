@@ -14,8 +14,8 @@ TEST(Log, CaptureSeesExactLinesWithLevels) {
     Log::Warning("two");
     Log::Error("three");
     Log::SetStderr(true);
-    std::vector<LogLine> expected{{LogLevel::Info, "one"}, {LogLevel::Warning, "two"},
-                                  {LogLevel::Error, "three"}};
+    std::vector<LogLine> expected{
+        {LogLevel::Info, "one"}, {LogLevel::Warning, "two"}, {LogLevel::Error, "three"}};
     EXPECT_EQ(capture.lines(), expected);
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "tw"));
     EXPECT_FALSE(capture.Contains(LogLevel::Error, "tw"));

@@ -1,0 +1,352 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/scenes.h"
+
+namespace engine {
+namespace {
+Engine* currentEngine = nullptr;
+}
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      routines_(time_),
+      scenes_(std::make_unique<Scenes>(*this)),
+      assets_(std::make_unique<Assets>(options_.assetsDir)),
+      previous_(currentEngine) {
+    time_.fixedDeltaTime = options_.fixedDeltaTime;
+    currentEngine = this;
+}
+
+Engine::~Engine() {
+    // Tear down like a final scene unload: hooks run while the world is still whole.
+    for (auto& obj : objects_)
+        if (!obj->destroyed_ && !obj->transform_.parent()) DestroyNow(*obj);
+    inFrame_ = false;
+    phaseDepth_ = 0;
+    ReleaseDead();
+    systems_.clear();
+    if (currentEngine == this) currentEngine = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!currentEngine) {
+        Log::Error("No engine is running");
+        std::abort();
+    }
+    return *currentEngine;
+}
+
+Engine* Engine::CurrentOrNull() {
+    return currentEngine;
+}
+
+void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
+    EngineSystem* raw = system.get();
+    systemsByType_[type] = raw;
+    auto pos = std::upper_bound(systems_.begin(), systems_.end(), raw->Priority(),
+                                [](int p, const auto& s) { return p < s->Priority(); });
+    systems_.insert(pos, std::move(system));
+}
+
+SceneObject& Engine::CreateObject(std::string name, Transform* parent) {
+    objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
+    SceneObject& obj = *objects_.back();
+    obj.activeInHierarchy_ = true;
+    if (parent) obj.transform_.SetParent(parent, false);
+    return obj;
+}
+
+size_t Engine::ObjectCount() const {
+    return static_cast<size_t>(
+        std::count_if(objects_.begin(), objects_.end(), [](auto& o) { return !o->destroyed_; }));
+}
+
+void Engine::RegisterComponent(Component& c) {
+    c.creationSeq_ = nextCreationSeq_++;
+    components_.push_back(&c);
+    newComponents_.push_back(&c);
+}
+
+void Engine::ActivateComponent(Component& c) {
+    if (c.destroyed_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    if (c.destroyed_ || !c.enabled_ || c.enableCalled_ || !c.gameObject().activeInHierarchy())
+        return;
+    c.enableCalled_ = true;
+    c.OnEnable();
+    if (!c.started_) pendingStart_.push_back(&c);
+}
+
+void Engine::DeactivateComponent(Component& c) {
+    if (!c.enableCalled_) return;
+    c.enableCalled_ = false;
+    c.OnDisable();
+}
+
+void Engine::MergeNewComponents() {
+    if (newComponents_.empty()) return;
+    auto before = [](const Component* a, const Component* b) {
+        return a->order_ != b->order_ ? a->order_ < b->order_ : a->creationSeq_ < b->creationSeq_;
+    };
+    std::erase_if(newComponents_, [](Component* c) { return c->destroyed_; });
+    // Read here rather than at creation, so a value set right after AddComponent counts.
+    for (Component* c : newComponents_) c->order_ = c->ExecutionOrder();
+    std::sort(newComponents_.begin(), newComponents_.end(), before);
+    const size_t mid = updateOrder_.size();
+    updateOrder_.insert(updateOrder_.end(), newComponents_.begin(), newComponents_.end());
+    std::inplace_merge(updateOrder_.begin(), updateOrder_.begin() + static_cast<long>(mid),
+                       updateOrder_.end(), before);
+    newComponents_.clear();
+}
+
+void Engine::RunStarts() {
+    // Starts may add components that need starting too; loop until none is left.
+    while (!pendingStart_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+            return a->order_ != b->order_ ? a->order_ < b->order_
+                                          : a->creationSeq_ < b->creationSeq_;
+        });
+        for (Component* c : batch) {
+            if (c->destroyed_ || c->started_ || !c->enableCalled_) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+template <class Hook>
+void Engine::RunPhase(Hook hook) {
+    ++phaseDepth_;
+    const size_t n = updateOrder_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = updateOrder_[i];
+        if (c->destroyed_ || !c->enableCalled_) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+            if (c->destroyed_ || !c->enableCalled_) continue;
+        }
+        hook(*c);
+    }
+    --phaseDepth_;
+}
+
+void Engine::RunPhysicsStep() {
+    time_.inFixedStep = true;
+    const float frameDelta = time_.deltaTime;
+    time_.deltaTime = time_.fixedDeltaTime;
+    RunPhase([](Component& c) { c.FixedUpdate(); });
+    for (auto& s : systems_) s->PhysicsStep();
+    routines_.ResumeFixedStep();
+    time_.fixedTime += time_.fixedDeltaTime;
+    time_.deltaTime = frameDelta;
+    time_.inFixedStep = false;
+}
+
+void Engine::Frame(float dt) {
+    if (inFrame_) {
+        Log::Error("Engine::Frame called from inside a frame");
+        return;
+    }
+    inFrame_ = true;
+    if (!(dt >= 0.0f)) dt = 0.0f;  // NaN or negative frame times would run time backwards
+    time_.frameCount += 1;
+    time_.unscaledDeltaTime = dt;
+    time_.deltaTime = std::min(dt, time_.maximumDeltaTime) * time_.timeScale;
+    time_.realtimeSinceStartup += dt;
+    time_.unscaledTime += dt;
+
+    mainThreadQueue_.Drain();
+    for (auto& s : systems_) s->FrameBegin();
+
+    // 1. A requested scene replaces the loaded one.
+    scenes_->ApplyPending();
+    // 2. Components that have not started.
+    MergeNewComponents();
+    RunStarts();
+    // 3. Physics steps.
+    if (time_.fixedDeltaTime > 0.0f) {
+        accumulator_ += time_.deltaTime;
+        const double step = time_.fixedDeltaTime;
+        // A small tolerance keeps 0.1 s frames at exactly five 0.02 s steps.
+        while (accumulator_ + 1e-6 >= step) {
+            accumulator_ -= step;
+            RunPhysicsStep();
+        }
+        if (accumulator_ < 0) accumulator_ = 0;
+    }
+    // 4. Update.
+    RunPhase([](Component& c) { c.Update(); });
+    for (auto& s : systems_) s->AfterUpdate();
+    // 5. Routines waiting for a frame, seconds or a condition.
+    routines_.ResumeFrameWaits();
+    // 6. LateUpdate.
+    RunPhase([](Component& c) { c.LateUpdate(); });
+    for (auto& s : systems_) s->AfterLateUpdate();
+    // 7. Rendering.
+    for (auto& s : systems_) s->Render();
+    // 8. End of frame.
+    routines_.ResumeEndOfFrame();
+    for (auto& s : systems_) s->FrameEnd();
+    // 9. Destruction.
+    DestroyMarked();
+    time_.time += time_.deltaTime;
+    inFrame_ = false;
+    ReleaseDead();
+}
+
+void Engine::Destroy(SceneObject* object, float delay) {
+    if (!object || object->destroyed_) return;
+    if (delay > 0.0f) {
+        const double at = static_cast<double>(time_.time) + delay;
+        object->destroyAt_ = object->destroyAt_ < 0 ? at : std::min(object->destroyAt_, at);
+        if (std::find(marked_.begin(), marked_.end(), object) == marked_.end())
+            marked_.push_back(object);
+        return;
+    }
+    object->destroyAt_ = 0;
+    if (std::find(marked_.begin(), marked_.end(), object) == marked_.end())
+        marked_.push_back(object);
+    if (!inFrame_) DestroyMarked();
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyed_) return;
+    Component& c = *component;
+    DeactivateComponent(c);
+    c.StopAllRoutines();
+    if (c.awoken_) c.OnDestroy();
+    c.destroyed_ = true;
+    SceneObject& obj = c.gameObject();
+    auto it = std::find_if(obj.components_.begin(), obj.components_.end(),
+                           [&](auto& p) { return p.get() == &c; });
+    if (it != obj.components_.end()) {
+        deadComponents_.push_back(std::move(*it));
+        obj.components_.erase(it);
+        deadComponents_.back()->MarkDead();
+    }
+    if (!inFrame_) ReleaseDead();
+}
+
+void Engine::DestroyImmediate(SceneObject* object) {
+    if (!object || object->destroyed_) return;
+    DestroyNow(*object);
+    if (!inFrame_) ReleaseDead();
+}
+
+void Engine::DestroyMarked() {
+    const double now = time_.time;
+    std::vector<SceneObject*> due;
+    std::vector<SceneObject*> later;
+    for (SceneObject* o : marked_) {
+        if (o->destroyed_) continue;
+        if (o->destroyAt_ <= now)
+            due.push_back(o);
+        else
+            later.push_back(o);
+    }
+    marked_ = std::move(later);
+    for (SceneObject* o : due)
+        if (!o->destroyed_) DestroyNow(*o);
+}
+
+void Engine::DestroyNow(SceneObject& object) {
+    if (object.destroyed_) return;
+    // Disable hooks first for the whole subtree, then destroy hooks, children before parents.
+    object.destroyed_ = true;
+    object.RefreshActivation(false);
+    std::vector<SceneObject*> subtree;
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        subtree.push_back(o);
+        for (Transform* c : o->transform_.children()) stack.push_back(&c->gameObject());
+    }
+    for (SceneObject* o : subtree) {
+        o->destroyed_ = true;
+        for (auto& s : systems_) s->ObjectDestroying(*o);
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        SceneObject* o = *it;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.destroyed_) continue;
+            c.StopAllRoutines();
+            if (c.awoken_) c.OnDestroy();
+            c.destroyed_ = true;
+            c.MarkDead();
+        }
+        o->MarkDead();
+    }
+    if (Transform* parent = object.transform_.parent())
+        std::erase(parent->children_, &object.transform_);
+    object.transform_.parent_ = nullptr;
+}
+
+void Engine::ReleaseDead() {
+    if (inFrame_ || phaseDepth_ > 0) return;
+    bool anyObject =
+        std::any_of(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; });
+    if (!anyObject && deadComponents_.empty()) return;
+    auto dead = [](const Component* c) { return c->destroyed_; };
+    std::erase_if(components_, dead);
+    std::erase_if(updateOrder_, dead);
+    std::erase_if(newComponents_, dead);
+    std::erase_if(pendingStart_, dead);
+    std::erase_if(marked_, [](SceneObject* o) { return o->destroyed_; });
+    std::vector<std::unique_ptr<SceneObject>> alive;
+    alive.reserve(objects_.size());
+    std::vector<std::unique_ptr<SceneObject>> gone;
+    for (auto& o : objects_) (o->destroyed_ ? gone : alive).push_back(std::move(o));
+    objects_ = std::move(alive);
+    gone.clear();
+    deadComponents_.clear();
+}
+
+SceneObject* Engine::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (auto& o : objects_) {
+        if (o->destroyed_ || o->transform_.parent() || !o->activeInHierarchy_ ||
+            o->name() != rootName)
+            continue;
+        if (slash == std::string_view::npos) return o.get();
+        if (Transform* t = o->transform_.Find(path.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::FindWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (!o->destroyed_ && o->activeInHierarchy_ && o->tag() == tag) out.push_back(o.get());
+    return out;
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    MergeNewComponents();
+    for (Component* c : updateOrder_)
+        if (!c->destroyed_ && c->enableCalled_) c->OnApplicationPause(paused);
+}
+
+SceneObject& CreateObject(std::string name, Transform* parent) {
+    return Engine::Current().CreateObject(std::move(name), parent);
+}
+void Destroy(SceneObject* object, float delay) {
+    Engine::Current().Destroy(object, delay);
+}
+void Destroy(Component* component) {
+    Engine::Current().Destroy(component);
+}
+
+}  // namespace engine

@@ -1,0 +1,196 @@
+#pragma once
+// One running game world: its objects, clock, routines, deferred actions, scenes and the
+// facilities (physics, animation, audio...) that plug into the frame.
+//
+// Engine::Frame(dt) runs, in order:
+//  1. a pending scene load
+//  2. Start of components that have not started (components added during a frame join
+//     the phases from the next frame on)
+//  3. zero or more physics steps from the accumulator; each runs FixedUpdate of all,
+//     the systems' physics step (colliders follow, triggers report), then the routines
+//     waiting for a physics step
+//  4. Update of all, then the systems' update
+//  5. routines waiting for a frame, seconds or a condition
+//  6. LateUpdate of all, then the systems' late update
+//  7. rendering (systems)
+//  8. routines waiting for the end of the frame
+//  9. destruction of objects marked for it
+// Constructing an Engine makes it the current one for the free functions and statics.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/deferred_queue.h"
+#include "engine/core/layers.h"
+#include "engine/core/platform.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class Scenes;
+class Assets;
+
+// A facility that takes part in the frame. Hooks are optional; systems run by priority.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual int Priority() const { return 0; }
+    virtual void FrameBegin() {}
+    virtual void PhysicsStep() {}
+    virtual void AfterUpdate() {}
+    virtual void AfterLateUpdate() {}
+    virtual void Render() {}
+    virtual void FrameEnd() {}
+    // Before the object's components get their OnDestroy.
+    virtual void ObjectDestroying(SceneObject&) {}
+    virtual void SceneLoaded(const std::string&) {}
+};
+
+struct EngineOptions {
+    std::string assetsDir = THARNVALE_ASSETS_DIR;
+    float fixedDeltaTime = 0.02f;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    void Frame(float dt);
+    bool inFrame() const { return inFrame_; }
+
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    RoutineScheduler& routines() { return routines_; }
+    // Drained at the start of every frame, before anything else runs.
+    DeferredQueue& mainThreadQueue() { return mainThreadQueue_; }
+    Scenes& scenes() { return *scenes_; }
+    Assets& assets() { return *assets_; }
+    const EngineOptions& options() const { return options_; }
+    LayerNames& layers() { return layers_; }
+    PlatformState& platform() { return platform_; }
+
+    // Objects.
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Marks for destruction at the end of this frame, or after `delay` seconds.
+    void Destroy(SceneObject* object, float delay = 0.0f);
+    void Destroy(Component* component);
+    // Runs the destruction hooks now; memory is released when no frame phase is running.
+    void DestroyImmediate(SceneObject* object);
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    size_t ObjectCount() const;
+
+    template <class T>
+    T* FindFirst(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (Usable(c, includeInactive))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (Usable(c, includeInactive))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    // First active root object with that name (or path "Root/Child").
+    SceneObject* Find(std::string_view path) const;
+    std::vector<SceneObject*> FindWithTag(std::string_view tag) const;
+
+    // Systems, one of each type, created on first use.
+    template <class T>
+    T& System() {
+        auto it = systemsByType_.find(std::type_index(typeid(T)));
+        if (it != systemsByType_.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        AddSystem(std::type_index(typeid(T)), std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        auto it = systemsByType_.find(std::type_index(typeid(T)));
+        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Sent to every active component (the window back end reports focus loss this way).
+    void SendApplicationPause(bool paused);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Scenes;
+    friend class SceneBuilder;
+
+    static bool Usable(const Component* c, bool includeInactive) {
+        return !c->destroyed_ && (includeInactive || c->gameObject().activeInHierarchy());
+    }
+    void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    void RegisterComponent(Component& c);
+    void ActivateComponent(Component& c);
+    void DeactivateComponent(Component& c);
+    void MergeNewComponents();
+    void RunStarts();
+    template <class Hook>
+    void RunPhase(Hook hook);
+    void RunPhysicsStep();
+    void DestroyMarked();
+    void DestroyNow(SceneObject& object);
+    void ReleaseDead();
+
+    EngineOptions options_;
+    TimeState time_;
+    LayerNames layers_;
+    PlatformState platform_;
+    RoutineScheduler routines_;
+    DeferredQueue mainThreadQueue_;
+    std::unique_ptr<Scenes> scenes_;
+    std::unique_ptr<Assets> assets_;
+    double accumulator_ = 0;
+    bool inFrame_ = false;
+    int phaseDepth_ = 0;
+    uint64_t nextCreationSeq_ = 1;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> components_;   // creation order, for searches
+    std::vector<Component*> updateOrder_;  // execution order, then creation order
+    std::vector<Component*> newComponents_;
+    std::vector<Component*> pendingStart_;
+    std::vector<SceneObject*> marked_;
+    std::vector<std::unique_ptr<SceneObject>> dead_;
+    std::vector<std::unique_ptr<Component>> deadComponents_;
+
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+
+    Engine* previous_ = nullptr;
+};
+
+// Free functions that act on the current engine.
+SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+void Destroy(SceneObject* object, float delay = 0.0f);
+void Destroy(Component* component);
+template <class T>
+T* FindFirst(bool includeInactive = false) {
+    return Engine::Current().FindFirst<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindAll(bool includeInactive = false) {
+    return Engine::Current().FindAll<T>(includeInactive);
+}
+
+}  // namespace engine

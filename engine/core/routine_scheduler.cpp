@@ -1,0 +1,155 @@
+#include "engine/core/routine_scheduler.h"
+
+#include <algorithm>
+
+namespace engine {
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& [id, task] : tasks_) {
+        task->stopped = true;
+        task->root.Reset();
+    }
+}
+
+RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine,
+                                      std::vector<std::shared_ptr<RoutineTask>>& ownerTasks) {
+    RoutineHandle handle;
+    if (!routine.Valid() || routine.Done()) return handle;
+    auto task = std::make_shared<RoutineTask>();
+    task->id = nextId_++;
+    task->owner = owner;
+    task->scheduler = this;
+    task->leaf = routine.handle_;
+    routine.handle_.promise().task = task.get();
+    task->root = std::move(routine);
+    tasks_.emplace(task->id, task);
+
+    // Forget finished routines before the owner's list grows without bound.
+    if (ownerTasks.size() >= 16) {
+        std::erase_if(ownerTasks, [](const auto& t) { return !t->Alive(); });
+    }
+    ownerTasks.push_back(task);
+
+    handle.task_ = task;
+    handle.owner_ = owner;
+    handle.id_ = task->id;
+    Resume(task);
+    return handle;
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& handle) {
+    auto task = handle.task_.lock();
+    if (task && task->Alive()) {
+        task->stopped = true;
+        if (!task->running) Retire(*task);
+    }
+}
+
+void RoutineScheduler::StopAll(std::vector<std::shared_ptr<RoutineTask>>& ownerTasks) {
+    // Retiring may run destructors of routine locals that start or stop routines of the
+    // same owner, so work on a detached list.
+    std::vector<std::shared_ptr<RoutineTask>> tasks;
+    tasks.swap(ownerTasks);
+    for (auto& task : tasks) {
+        if (!task->Alive()) continue;
+        task->stopped = true;
+        if (!task->running) Retire(*task);
+    }
+}
+
+void RoutineScheduler::Suspend(RoutineTask& task, Routine::Handle leaf, detail::WaitAwaiter& wait) {
+    task.leaf = leaf;
+    task.wait = wait.kind;
+    task.frameStamp = time_.frameCount;
+    auto self = task.shared_from_this();
+    switch (wait.kind) {
+        case WaitKind::FixedStep:
+            fixedWaiters_.push_back(self);
+            break;
+        case WaitKind::EndOfFrame:
+            endWaiters_.push_back(self);
+            break;
+        case WaitKind::Seconds:
+            task.deadline = static_cast<double>(time_.time) + wait.amount;
+            frameWaiters_.push_back(self);
+            break;
+        case WaitKind::RealSeconds:
+            task.deadline = time_.realtimeSinceStartup + wait.amount;
+            frameWaiters_.push_back(self);
+            break;
+        case WaitKind::Until:
+            task.predicate = std::move(wait.predicate);
+            frameWaiters_.push_back(self);
+            break;
+        case WaitKind::NextFrame:
+        case WaitKind::None:
+            frameWaiters_.push_back(self);
+            break;
+    }
+}
+
+void RoutineScheduler::Resume(const std::shared_ptr<RoutineTask>& task) {
+    task->running = true;
+    task->wait = WaitKind::None;
+    task->leaf.resume();
+    task->running = false;
+    if (!task->Alive()) Retire(*task);
+}
+
+void RoutineScheduler::Retire(RoutineTask& task) {
+    if (task.running) return;
+    auto keep = task.shared_from_this();
+    tasks_.erase(task.id);
+    task.predicate = nullptr;
+    task.leaf = {};
+    task.root.Reset();
+}
+
+bool RoutineScheduler::FrameWaitReady(const RoutineTask& task) const {
+    if (task.frameStamp >= time_.frameCount) return false;  // never in the frame it waited
+    switch (task.wait) {
+        case WaitKind::Seconds:
+            return static_cast<double>(time_.time) >= task.deadline;
+        case WaitKind::RealSeconds:
+            return time_.realtimeSinceStartup >= task.deadline;
+        case WaitKind::Until:
+            return !task.predicate || task.predicate();
+        default:
+            return true;
+    }
+}
+
+void RoutineScheduler::ResumeFixedStep() {
+    scratch_.clear();
+    scratch_.swap(fixedWaiters_);
+    for (auto& task : scratch_)
+        if (task->Alive() && task->wait == WaitKind::FixedStep) Resume(task);
+    scratch_.clear();
+}
+
+void RoutineScheduler::ResumeFrameWaits() {
+    std::vector<std::shared_ptr<RoutineTask>> pending;
+    pending.swap(frameWaiters_);
+    std::vector<std::shared_ptr<RoutineTask>> still;
+    still.reserve(pending.size());
+    for (auto& task : pending) {
+        if (!task->Alive()) continue;
+        if (FrameWaitReady(*task))
+            Resume(task);
+        else
+            still.push_back(std::move(task));
+    }
+    // Those still waiting keep their place ahead of waits registered during this pass.
+    still.insert(still.end(), std::make_move_iterator(frameWaiters_.begin()),
+                 std::make_move_iterator(frameWaiters_.end()));
+    frameWaiters_.swap(still);
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+    std::vector<std::shared_ptr<RoutineTask>> pending;
+    pending.swap(endWaiters_);
+    for (auto& task : pending)
+        if (task->Alive() && task->wait == WaitKind::EndOfFrame) Resume(task);
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#include "engine/core/scene_object.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+SceneObject::SceneObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::Warning("Layer " + std::to_string(layer) + " out of range for object '" + name_ + "'");
+        return;
+    }
+    layer_ = layer;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.object_ = this;
+    components_.push_back(std::move(component));
+    engine_->RegisterComponent(c);
+    if (!suspended_ && activeInHierarchy_) engine_->ActivateComponent(c);
+}
+
+void SceneObject::SetActive(bool active) {
+    if (destroyed_ || activeSelf_ == active) return;
+    activeSelf_ = active;
+    const Transform* parent = transform_.parent();
+    RefreshActivation(parent ? parent->gameObject().activeInHierarchy_ : true);
+}
+
+void SceneObject::RefreshActivation(bool parentActive) {
+    const bool now = parentActive && activeSelf_ && !destroyed_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (!suspended_) {
+        // Hooks may add components; index so the list may grow underneath.
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component& c = *components_[i];
+            if (now) {
+                engine_->ActivateComponent(c);
+            } else {
+                engine_->DeactivateComponent(c);
+                c.StopAllRoutines();
+            }
+            if (activeInHierarchy_ != now) return;  // a hook flipped us again; it finished the job
+        }
+    }
+    const std::vector<Transform*> children = transform_.children();
+    for (Transform* child : children) child->gameObject().RefreshActivation(activeInHierarchy_);
+}
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/event.h"
+
+namespace engine {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Listener {
+    std::vector<std::string>* log;
+    std::string name;
+    void OnHit(int n) { log->push_back(name + std::to_string(n)); }
+    void Other(int) {}
+};
+
+struct Base {
+    virtual ~Base() = default;
+    virtual void Ping() {}
+};
+struct Derived : Base {};
+
+TEST(Action, BoundActionsCompareByObjectAndOperation) {
+    std::vector<std::string> log;
+    Listener a{&log, "a"}, b{&log, "b"};
+    EXPECT_EQ(Bind(&a, &Listener::OnHit), Bind(&a, &Listener::OnHit));
+    EXPECT_FALSE(Bind(&a, &Listener::OnHit) == Bind(&b, &Listener::OnHit));
+    EXPECT_FALSE(Bind(&a, &Listener::OnHit) == Bind(&a, &Listener::Other));
+    Derived d;
+    EXPECT_EQ(Bind(&d, &Base::Ping), Action<>::Bind(&d, &Base::Ping));
+
+    Action<int> lambda = [](int) {};
+    Action<int> copy = lambda;
+    Action<int> sameCode = [](int) {};
+    EXPECT_EQ(lambda, copy);
+    EXPECT_FALSE(lambda == sameCode);
+    EXPECT_FALSE(lambda == Bind(&a, &Listener::OnHit));
+    EXPECT_EQ(Action<int>(), Action<int>(nullptr));
+    Action<int>()(3);  // a null action does nothing
+}
+
+TEST(Action, BoundToADestroyedComponentDoesNothing) {
+    struct Counter : Component {
+        int* hits = nullptr;
+        void Hit() { ++*hits; }
+    };
+    Engine engine;
+    int hits = 0;
+    auto* c = engine.CreateObject("o").AddComponent<Counter>();
+    c->hits = &hits;
+    Action<> act = Bind(c, &Counter::Hit);
+    act();
+    engine.Destroy(&c->gameObject());
+    act();
+    EXPECT_EQ(hits, 1);
+}
+
+TEST(Event, SubscribeRemovesAnEqualActionFirst) {
+    std::vector<std::string> log;
+    Listener a{&log, "a"}, b{&log, "b"};
+    Event<int> e;
+    e += Bind(&a, &Listener::OnHit);
+    e += Bind(&b, &Listener::OnHit);
+    e += Bind(&a, &Listener::OnHit);  // moves a to the end rather than adding it twice
+    e.Raise(1);
+    EXPECT_THAT(log, ElementsAre("b1", "a1"));
+    e -= Bind(&b, &Listener::OnHit);
+    log.clear();
+    e.Raise(2);
+    EXPECT_THAT(log, ElementsAre("a2"));
+    Event<int>().Raise(3);  // no subscriber: nothing happens
+}
+
+TEST(Event, RaiseUsesASnapshotSoChangesDuringARaiseAreSafe) {
+    std::vector<std::string> log;
+    Event<> e;
+    Action<> second = [&] { log.push_back("second"); };
+    Action<> late = [&] { log.push_back("late"); };
+    Action<> first;
+    first = [&] {
+        log.push_back("first");
+        e -= first;   // removing itself
+        e -= second;  // and one that is still to come in this raise
+        e += late;    // added during the raise: runs from the next raise on
+    };
+    e += first;
+    e += second;
+    e.Raise();
+    EXPECT_THAT(log, ElementsAre("first", "second"));
+    log.clear();
+    e.Raise();
+    EXPECT_THAT(log, ElementsAre("late"));
+}
+
+}  // namespace
+}  // namespace engine
