@@ -55,7 +55,11 @@ public:
 
 struct EngineOptions {
     std::string assetsDir = THARNVALE_ASSETS_DIR;
+    // Where this run keeps what it stores (settings, caches, the embedded database); empty
+    // means nothing is stored on disk.
+    std::string profileDir;
     float fixedDeltaTime = 0.02f;
+    uint64_t seed = 1;
 };
 
 class Engine {
