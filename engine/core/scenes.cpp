@@ -143,11 +143,14 @@ public:
     }
 
     void Abort() {
-        for (auto it = built_.rbegin(); it != built_.rend(); ++it)
-            if (!(*it)->destroyed() && !(*it)->transform().parent()) engine_.DestroyImmediate(*it);
-        for (SceneObject* o : built_)
-            if (!o->destroyed()) engine_.DestroyImmediate(o);
+        // Outside a frame DestroyImmediate frees at once, so later checks go through handles.
+        const std::vector<Ref<SceneObject>> built(built_.begin(), built_.end());
         built_.clear();
+        for (auto it = built.rbegin(); it != built.rend(); ++it)
+            if (SceneObject* o = it->get(); o && !o->destroyed() && !o->transform().parent())
+                engine_.DestroyImmediate(o);
+        for (const Ref<SceneObject>& r : built)
+            if (SceneObject* o = r.get(); o && !o->destroyed()) engine_.DestroyImmediate(o);
     }
 
     const std::vector<SceneObject*>& built() const { return built_; }
