@@ -6,8 +6,8 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/fields.h"
 #include "engine/core/log.h"
+#include "engine/core/scenes.h"
 
 namespace engine {
 namespace {
@@ -177,14 +177,17 @@ TEST_F(AudioTest, DeactivatingTheObjectStopsItsSound) {
 }
 
 TEST_F(AudioTest, SceneFieldsResolveTheClipAndClampTheVolume) {
-    AudioSource& s = MakeSource("s");
-    const Json fields = Json::parse(R"({"clip": "popup", "volume": 4, "loop": true})");
-    FieldVisitor reader(fields, nullptr);
-    s.VisitFields(reader);
-    ASSERT_TRUE(s.clip().has_value());
-    EXPECT_EQ(s.clip()->length, 0.5f);
-    EXPECT_EQ(s.volume(), 1.0f);
-    EXPECT_TRUE(s.loop());
+    std::string error;
+    ASSERT_TRUE(engine.scenes().LoadNow("SoundAndEffects", &error)) << error;
+    auto* s = engine.FindFirst<AudioSource>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->clip().has_value());
+    EXPECT_EQ(*s->clip(), (AudioClip{"EatingSound", 1.0f}));
+    EXPECT_EQ(s->volume(), 1.0f);
+    EXPECT_TRUE(s->loop());
+    EXPECT_TRUE(s->isPlaying());  // played on awake
+    ASSERT_EQ(audio.plays().size(), 1u);
+    EXPECT_EQ(audio.plays()[0].source, "Torch");
 }
 
 TEST_F(AudioTest, OneListenerAtATime) {

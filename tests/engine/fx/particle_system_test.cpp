@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/scenes.h"
 #include "engine/fx/effects.h"
 #include "engine/fx/particle_system.h"
+#include "engine/fx/weapon_trail.h"
 
 namespace engine {
 namespace {
@@ -165,6 +167,28 @@ TEST_F(ParticleTest, DeactivationResetsAndPlayOnAwakePlaysOnEnable) {
     EXPECT_TRUE(p.isPlaying());
     EXPECT_EQ(p.time(), 0.0f);
     EXPECT_THAT(Events(), ElementsAre("p particles-play", "p particles-play"));
+}
+
+TEST(EffectSceneTest, SceneFieldsSetUpParticlesAndTrails) {
+    EngineOptions options;
+    options.assetsDir = THARNVALE_TEST_DATA;
+    Engine engine(options);
+    std::string error;
+    ASSERT_TRUE(engine.scenes().LoadNow("SoundAndEffects", &error)) << error;
+    SceneObject* torch = engine.Find("Torch");
+    ASSERT_NE(torch, nullptr);
+    auto* fire = torch->GetComponent<ParticleSystem>();
+    auto* smoke = engine.Find("Torch/Smoke")->GetComponent<ParticleSystem>();
+    auto* trail = torch->GetComponent<WeaponTrail>();
+    EXPECT_TRUE(fire->isPlaying());  // on awake
+    EXPECT_FALSE(smoke->isPlaying());
+    EXPECT_EQ(smoke->startDelay, 0.3f);
+    for (int i = 0; i < 4; ++i) engine.Frame(0.1f);
+    EXPECT_EQ(fire->particleCount(), 4);  // 20 per second, living 0.2 s
+    for (int i = 0; i < 3; ++i) engine.Frame(0.1f);
+    EXPECT_TRUE(fire->isStopped());  // one 0.5 s cycle and its last particles
+    EXPECT_TRUE(trail->emitting());
+    EXPECT_EQ(trail->points().size(), 1u);  // each lives 0.1 s, one frame
 }
 
 }  // namespace
