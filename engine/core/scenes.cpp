@@ -143,11 +143,16 @@ public:
     }
 
     void Abort() {
-        for (auto it = built_.rbegin(); it != built_.rend(); ++it)
-            if (!(*it)->destroyed() && !(*it)->transform().parent()) engine_.DestroyImmediate(*it);
-        for (SceneObject* o : built_)
-            if (!o->destroyed()) engine_.DestroyImmediate(o);
+        // Destroying a top object takes its subtree with it and may free it at once, so pick
+        // the tops first and touch nothing built afterwards.
+        const std::set<SceneObject*> all(built_.begin(), built_.end());
+        std::vector<SceneObject*> tops;
+        for (SceneObject* o : built_) {
+            Transform* parent = o->transform().parent();
+            if (!parent || !all.count(&parent->gameObject())) tops.push_back(o);
+        }
         built_.clear();
+        for (SceneObject* o : tops) engine_.DestroyImmediate(o);
     }
 
     const std::vector<SceneObject*>& built() const { return built_; }
