@@ -45,6 +45,7 @@ private:
 UIEvents::UIEvents(Engine& engine) : engine_(engine) {
     // The UI's other systems exist from here on, so none is first made while a frame is
     // walking the list of systems.
+    engine.System<Input>();
     engine.System<UITemplates>();
     engine.System<UITextureSizes>();
     engine.System<UIScriptCommands>();

@@ -21,6 +21,11 @@ public:
     bool vertical() const { return vertical_; }
     void SetVertical(bool on) { vertical_ = on; }
     UIWidget* track() const;
+    SceneObject* thumb() const { return thumb_.get(); }
+    void SetThumb(SceneObject* thumb) {
+        thumb_ = thumb;
+        ShowValue();
+    }
 
     // The value at a screen point; nullopt when the slider has no track or root.
     std::optional<float> ValueAt(const Vector2& screen) const;
