@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/data/model/meta_item.h"
 
@@ -34,6 +36,15 @@ public:
     std::shared_ptr<const MetaItemObject> MetaItem;
     int State = 0;
     std::string UID;
+
+    // MetaID_State_Count_UID, e.g. "23121_0_14_0a1b2c3d".
+    std::string Serialize() const;
+    // The instance an item string describes; its definition is looked up in `items` and stays
+    // empty for an id no definition has. A string that is not four fields of the right form
+    // (an unsigned id, two integers, eight lowercase hex digits) gives nullopt and the reason.
+    static std::optional<ItemContainer> Deserialize(std::string_view text,
+                                                    const MetaItemStorage& items,
+                                                    std::string* error = nullptr);
 
     // The definition's id, or, for an instance whose id named no definition, the id it was
     // made or read with, so that writing it back loses nothing.
