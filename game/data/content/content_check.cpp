@@ -21,8 +21,7 @@ std::string At(const std::string& base, size_t index) {
 
 class Checker {
 public:
-    Checker(const GameData& data, const TemplateCatalog& templates)
-        : d_(data), templates_(templates) {}
+    Checker(const GameData& data, const AssetCatalog& assets) : d_(data), assets_(assets) {}
 
     std::vector<ContentProblem> Run() {
         CheckLoaded();
@@ -36,6 +35,7 @@ public:
         CheckNpcs();
         CheckLayouts();
         CheckLocations();
+        CheckSounds();
         return std::move(problems_);
     }
 
@@ -62,7 +62,7 @@ private:
         if (id != None && id != 0) Template(asset, field, id);
     }
     void NamedTemplate(std::string_view asset, const std::string& field, const std::string& name) {
-        if (!name.empty() && !templates_.Exists(name))
+        if (!name.empty() && !assets_.TemplateExists(name))
             Report(asset, field, "no template '" + name + "'");
     }
     void Item(std::string_view asset, const std::string& field, std::uint32_t id) {
@@ -122,11 +122,11 @@ private:
         const auto& paths = d_.SubjectEntityStorage->ObjectPathes;
         for (size_t i = 0; i < paths.size(); ++i) {
             const std::string field = At("/ObjectPathes", i);
-            if (!templates_.Exists(paths[i])) {
+            if (!assets_.TemplateExists(paths[i])) {
                 Report(asset, field, "no template '" + paths[i] + "'");
                 continue;
             }
-            const auto id = templates_.PoolId(paths[i]);
+            const auto id = assets_.PoolId(paths[i]);
             if (!id)
                 Report(asset, field,
                        "template '" + paths[i] + "' has no SubjectEntity at its root");
@@ -420,16 +420,25 @@ private:
                        "world " + std::to_string(points[i].world) + " does not exist");
     }
 
+    void CheckSounds() {
+        if (!d_.AudioContainer) return;
+        const auto& clips = d_.AudioContainer->audioClips;
+        for (size_t i = 0; i < clips.size(); ++i)
+            if (!assets_.SoundExists(clips[i]))
+                Report(DataManager::assetAudioContainerStoragePath, At("/audioClips", i),
+                       "the sound output has no clip '" + clips[i] + "'");
+    }
+
     const GameData& d_;
-    const TemplateCatalog& templates_;
+    const AssetCatalog& assets_;
     std::set<int> validTemplates_;
     std::vector<ContentProblem> problems_;
 };
 
 }  // namespace
 
-std::vector<ContentProblem> CheckContent(const GameData& data, const TemplateCatalog& templates) {
-    return Checker(data, templates).Run();
+std::vector<ContentProblem> CheckContent(const GameData& data, const AssetCatalog& assets) {
+    return Checker(data, assets).Run();
 }
 
 }  // namespace tharnvale

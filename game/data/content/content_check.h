@@ -1,12 +1,12 @@
 #pragma once
 // Checks the loaded content for broken references (an unknown item, spell, template, hair,
-// head object, NPC key or sound) and for arrays too short for the rules that read them. Each
+// head object, NPC key or sound clip) and for arrays too short for the rules that read them. Each
 // problem names the data file and the JSON pointer of the field.
 
 #include <string>
 #include <vector>
 
-#include "game/data/content/template_catalog.h"
+#include "game/data/content/asset_catalog.h"
 #include "game/data/storages/game_data.h"
 
 namespace tharnvale {
@@ -19,6 +19,6 @@ struct ContentProblem {
     std::string ToString() const { return file + " " + field + ": " + message; }
 };
 
-std::vector<ContentProblem> CheckContent(const GameData& data, const TemplateCatalog& templates);
+std::vector<ContentProblem> CheckContent(const GameData& data, const AssetCatalog& assets);
 
 }  // namespace tharnvale

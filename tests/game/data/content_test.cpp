@@ -36,7 +36,7 @@ protected:
     }
 
     static std::vector<std::string> Problems(const GameData& data) {
-        EngineTemplateCatalog catalog(*engine_);
+        EngineAssetCatalog catalog(*engine_);
         std::vector<std::string> out;
         for (const ContentProblem& p : CheckContent(data, catalog)) out.push_back(p.ToString());
         return out;
@@ -249,7 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                      Edit(d.SubjectEntityStorage,
                           [](auto& s) { s.ObjectPathes.push_back("Nothing"); });
                  },
-                 "data/Subject_Entities_Storage.json /ObjectPathes/51: no template 'Nothing'"}));
+                 "data/Subject_Entities_Storage.json /ObjectPathes/51: no template 'Nothing'"},
+        Breakage{
+            "sound clip",
+            [](GameData& d) { Edit(d.AudioContainer, [](auto& s) { s.audioClips[3] = "Pop"; }); },
+            "data/AudioContainer.json /audioClips/3: the sound output has no clip 'Pop'"}));
 
 TEST_F(Content, TemplatesAreKeyedByTheirPosition) {
     GameData broken = data_;
@@ -269,7 +273,7 @@ TEST_F(Content, MissingFilesAreNamed) {
     EXPECT_FALSE(none.Complete());
     EXPECT_EQ(errors.size(), 12u);
     EXPECT_THAT(errors, Contains(::testing::HasSubstr("data/Npc_Constructor.json")));
-    EngineTemplateCatalog catalog(*engine_);
+    EngineAssetCatalog catalog(*engine_);
     const auto problems = CheckContent(none, catalog);
     EXPECT_EQ(problems.size(), 12u);
     EXPECT_EQ(problems[0].ToString(), "data/Meta_Items_Storage.json : not loaded");

@@ -1,20 +1,21 @@
-#include "game/data/content/template_catalog.h"
+#include "game/data/content/asset_catalog.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/scenes.h"
 #include "game/data/pool/subject_entity.h"
 
 namespace tharnvale {
 
-bool EngineTemplateCatalog::Exists(std::string_view name) const {
+bool EngineAssetCatalog::TemplateExists(std::string_view name) const {
     return engine_.scenes().TemplateExists(name);
 }
 
-std::optional<int> EngineTemplateCatalog::PoolId(std::string_view name) const {
+std::optional<int> EngineAssetCatalog::PoolId(std::string_view name) const {
     auto cached = ids_.find(name);
     if (cached != ids_.end()) return cached->second;
     std::optional<int> id;
-    if (Exists(name)) {
+    if (TemplateExists(name)) {
         // Under an inactive holder the template's hooks never run.
         engine::SceneObject& holder = engine_.CreateObject("(template check)");
         holder.SetActive(false);
@@ -24,6 +25,10 @@ std::optional<int> EngineTemplateCatalog::PoolId(std::string_view name) const {
     }
     ids_.emplace(std::string(name), id);
     return id;
+}
+
+bool EngineAssetCatalog::SoundExists(std::string_view key) const {
+    return engine_.System<engine::Audio>().library().Find(key) != nullptr;
 }
 
 }  // namespace tharnvale
