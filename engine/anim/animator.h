@@ -68,7 +68,9 @@ public:
         params_.SetFloat(NameHash(name), name, value);
     }
     void SetFloat(int id, float value) { params_.SetFloat(id, {}, value); }
-    // Smooths towards value over about dampTime seconds; deltaTime is the caller's step.
+    // Smooths towards value over about dampTime seconds (a critically damped spring whose
+    // speed is kept between calls); deltaTime is the caller's step. A damp time of 0 or
+    // less sets the value outright.
     void SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
         params_.SetFloatDamped(NameHash(name), name, value, dampTime, deltaTime);
     }

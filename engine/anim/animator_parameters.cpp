@@ -81,6 +81,12 @@ void AnimatorParameters::SetFloatDamped(int id, std::string_view name, float val
     const int i = Resolve(id, name, AnimatorParameterType::Float, false);
     if (i < 0) return;
     Value& v = values_[static_cast<size_t>(i)];
+    // No damping time left means the value arrives now, not a hair's breadth short of it.
+    if (!(dampTime > 0.0f)) {
+        v.f = value;
+        v.velocity = 0.0f;
+        return;
+    }
     v.f = Mathf::SmoothDamp(v.f, value, v.velocity, dampTime, Mathf::Infinity, deltaTime);
 }
 

@@ -17,9 +17,10 @@ class Animator;
 using StateHook = std::function<void(Animator&, const AnimatorStateInfo&, int layerIndex)>;
 
 struct StateHooks {
-    StateHook onEnter;
-    StateHook onUpdate;  // each animator update while the state plays, blending ones included
-    StateHook onExit;
+    StateHook onEnter = nullptr;
+    StateHook onUpdate =
+        nullptr;  // each animator update while the state plays, blending ones included
+    StateHook onExit = nullptr;
 };
 
 // A list of keyed hooks with stable ids; removal by id is safe while hooks run.
