@@ -58,7 +58,7 @@ void Animator::RestartController() {
 }
 
 void Animator::Rebind() {
-    boneCache_.clear();
+    ForgetBones();
     RestartController();
 }
 
@@ -338,27 +338,42 @@ void Animator::SetLookAtWeight(float weight, float bodyWeight, float headWeight,
                Mathf::Clamp01(eyesWeight), Mathf::Clamp01(clampWeight)};
 }
 
+Transform* Animator::ResolveBone(BoneAnchor& cached, std::string_view boneName) {
+    // A bone that is not there stays missing until Rebind: searching every pass is slow.
+    if (!cached.resolved || (cached.present && !cached.anchor)) {
+        auto mapped = bones_.find(boneName);
+        Transform* t = mapped != bones_.end() ? transform().Find(mapped->second)
+                                              : transform().FindDeep(boneName);
+        cached = {t ? Ref<SceneObject>(t->gameObject()) : Ref<SceneObject>(), true, t != nullptr};
+    }
+    SceneObject* anchor = cached.anchor.get();
+    return anchor ? &anchor->transform() : nullptr;
+}
+
 Transform* Animator::GetBoneTransform(HumanBodyBones bone) {
-    return GetBoneTransform(HumanBodyBoneName(bone));
+    const auto i = static_cast<size_t>(bone);
+    return i < humanBones_.size() ? ResolveBone(humanBones_[i], HumanBodyBoneName(bone)) : nullptr;
 }
 
 Transform* Animator::GetBoneTransform(std::string_view boneName) {
     if (boneName.empty()) return nullptr;
-    auto it = boneCache_.find(boneName);
-    if (it == boneCache_.end() || (it->second.found && !it->second.anchor)) {
-        auto mapped = bones_.find(std::string(boneName));
-        Transform* t = mapped != bones_.end() ? transform().Find(mapped->second)
-                                              : transform().FindDeep(boneName);
-        BoneAnchor entry{t ? Ref<SceneObject>(t->gameObject()) : Ref<SceneObject>(), t != nullptr};
-        it = boneCache_.insert_or_assign(std::string(boneName), entry).first;
-    }
-    SceneObject* anchor = it->second.anchor.get();
-    return anchor ? &anchor->transform() : nullptr;
+    for (int b = 0; b < kHumanBodyBoneCount; ++b)
+        if (HumanBodyBoneName(static_cast<HumanBodyBones>(b)) == boneName)
+            return GetBoneTransform(static_cast<HumanBodyBones>(b));
+    auto it = otherBones_.find(boneName);
+    if (it == otherBones_.end())
+        it = otherBones_.emplace(std::string(boneName), BoneAnchor{}).first;
+    return ResolveBone(it->second, boneName);
 }
 
 void Animator::SetBonePath(std::string boneName, std::string path) {
-    boneCache_.erase(boneName);
     bones_[std::move(boneName)] = std::move(path);
+    ForgetBones();
+}
+
+void Animator::ForgetBones() {
+    humanBones_.fill(BoneAnchor{});
+    otherBones_.clear();
 }
 
 // ---- lifecycle ----
@@ -371,7 +386,7 @@ void Animator::VisitFields(FieldVisitor& v) {
     v("cullingMode", cullingMode);
     v("speed", speed);
     v("bones", bones_);
-    if (v.reading()) boneCache_.clear();
+    if (v.reading()) ForgetBones();
 }
 
 void Animator::Awake() {

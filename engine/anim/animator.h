@@ -186,6 +186,11 @@ protected:
     void OnDisable() override;
 
 private:
+    struct BoneAnchor {
+        Ref<SceneObject> anchor;
+        bool resolved = false;
+        bool present = false;  // an anchor was found, though it may have died since
+    };
     struct IKGoal {
         Vector3 position;
         Quaternion rotation;
@@ -204,6 +209,8 @@ private:
     void ApplyRootMotion(const RootMotionDelta& rm);
     RootMotionReceiver* FindRootMotionReceiver() const;
     void RunIKPass();
+    Transform* ResolveBone(BoneAnchor& cached, std::string_view boneName);
+    void ForgetBones();
 
     std::shared_ptr<const AnimatorController> controller_;
     std::string controllerName_;
@@ -226,12 +233,10 @@ private:
     Vector3 lookAtPosition_;
     LookAtWeights lookAt_;
 
-    std::map<std::string, std::string> bones_;
-    struct BoneAnchor {
-        Ref<SceneObject> anchor;
-        bool found = false;
-    };
-    std::map<std::string, BoneAnchor, std::less<>> boneCache_;  // cleared by Rebind
+    std::map<std::string, std::string, std::less<>> bones_;
+    // Both caches are cleared by Rebind and by new bone paths.
+    std::array<BoneAnchor, kHumanBodyBoneCount> humanBones_{};
+    std::map<std::string, BoneAnchor, std::less<>> otherBones_;
     bool registered_ = false;
 };
 

@@ -12,16 +12,14 @@ float StateSpeed(const AnimatorState& s, const AnimatorParameters& p) {
     return s.speed * (s.speedParameter >= 0 ? p.FloatAt(s.speedParameter) : 1.0f);
 }
 
-// Offset of the root at normalised time u, counting the whole loops before it.
-float Cumulative(const AnimationCurve& c, float u, bool loop) {
-    if (c.empty()) return 0.0f;
-    if (!loop) return c.Evaluate(Mathf::Clamp01(u));
-    const float whole = std::floor(u);
-    return whole * (c.Evaluate(1.0f) - c.Evaluate(0.0f)) + c.Evaluate(u - whole);
-}
-
+// How far the root moved between normalised times `from` and `to`, counting whole loops.
 float CurveDelta(const AnimationCurve& c, float from, float to, bool loop) {
-    return c.empty() ? 0.0f : Cumulative(c, to, loop) - Cumulative(c, from, loop);
+    if (c.empty()) return 0.0f;
+    if (!loop) return c.Evaluate(Mathf::Clamp01(to)) - c.Evaluate(Mathf::Clamp01(from));
+    const float loopFrom = std::floor(from), loopTo = std::floor(to);
+    float delta = c.Evaluate(to - loopTo) - c.Evaluate(from - loopFrom);
+    if (loopTo != loopFrom) delta += (loopTo - loopFrom) * (c.Evaluate(1.0f) - c.Evaluate(0.0f));
+    return delta;
 }
 
 bool Holds(const AnimatorCondition& c, const AnimatorParameters& p) {
