@@ -298,8 +298,8 @@ void Animator::ApplyRootMotion(const RootMotionDelta& rm) {
         receiver->ApplyRootMotion(deltaPosition_, deltaRotation_);
         return;
     }
-    transform().SetPositionAndRotation(transform().position() + deltaPosition_,
-                                       deltaRotation_ * rotation);
+    transform().SetPosition(transform().position() + deltaPosition_);
+    if (rm.yaw != 0.0f) transform().SetRotation(deltaRotation_ * rotation);
 }
 
 void Animator::RunIKPass() {
