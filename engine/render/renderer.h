@@ -51,7 +51,8 @@ public:
 
     // Seen by the main camera at the last render.
     bool isVisible() const { return visible_; }
-    // Tests pin the answer (true or false) or hand it back to the camera (nullopt).
+    // Tests pin the camera's answer (true or false) or hand it back (nullopt); a disabled
+    // renderer or one on an inactive object stays invisible either way.
     void ForceVisibility(std::optional<bool> visible) { forced_ = visible; }
     std::optional<bool> forcedVisibility() const { return forced_; }
 
