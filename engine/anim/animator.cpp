@@ -45,6 +45,7 @@ bool Animator::SetRuntimeAnimatorController(std::string_view name) {
 }
 
 void Animator::RestartController() {
+    warnedNoController_ = false;
     params_.Reset(controller_.get(), gameObject().name());
     layers_.clear();
     weights_.clear();
@@ -71,6 +72,14 @@ int Animator::parameterCount() const {
 const AnimatorLayer* Animator::Layer(int layer, const char* operation) const {
     if (controller_ && layer >= 0 && layer < layerCount())
         return &controller_->layers()[static_cast<size_t>(layer)];
+    // Bodies are often asked about before their controller arrives; say so once, not per call.
+    if (!controller_) {
+        if (!warnedNoController_)
+            Log::Warning("Animator on '" + gameObject().name() + "': " + operation +
+                         ": no controller yet");
+        warnedNoController_ = true;
+        return nullptr;
+    }
     Log::Warning("Animator on '" + gameObject().name() + "': " + operation + ": no layer " +
                  std::to_string(layer));
     return nullptr;

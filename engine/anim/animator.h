@@ -225,6 +225,7 @@ private:
     int sharedHookedVersion_ = -1;
     std::vector<StateNotice> notices_;
     bool advancing_ = false;
+    mutable bool warnedNoController_ = false;
 
     Vector3 deltaPosition_;
     Quaternion deltaRotation_;

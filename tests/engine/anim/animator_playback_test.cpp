@@ -96,6 +96,16 @@ TEST_F(PlaybackTest, EventsAtTheStartOfAClipAreNotLost) {
     EXPECT_THAT(raised, ElementsAre("Begin", "End", "Begin"));
 }
 
+TEST_F(PlaybackTest, HandlersMayDestroyTheAnimatedObjectMidUpdate) {
+    Animator& a = Make();
+    int ikPasses = 0;
+    a.onAnimatorIK += [&](int) { ++ikPasses; };
+    a.onAnimationEvent += [&](const std::string&) { engine.DestroyImmediate(&a.gameObject()); };
+    a.Advance(1.0f);  // crosses both step events; the first one ends the object
+    EXPECT_EQ(engine.ObjectCount(), 0u);
+    EXPECT_EQ(ikPasses, 0) << "nothing runs on a destroyed animator";
+}
+
 TEST_F(PlaybackTest, StateHooksRunOnEnterUpdateAndExitByNameTagOrBehaviour) {
     Animator& a = Make();
     std::vector<std::string> journal;
