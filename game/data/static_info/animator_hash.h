@@ -1,20 +1,13 @@
 #pragma once
 // Animator parameter names are turned into integer ids once, so the per-frame animation code
-// never hashes a name. The animator must key its parameters with the same function.
+// never hashes a name. The ids are the engine's own, so the animator finds them.
 
-#include <cstdint>
 #include <string_view>
+
+#include "engine/core/name_hash.h"
 
 namespace tharnvale {
 
-// 32-bit FNV-1a of the name's bytes, as a signed id.
-constexpr int AnimatorParameterHash(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (char c : name) {
-        hash ^= static_cast<std::uint8_t>(c);
-        hash *= 16777619u;
-    }
-    return static_cast<int>(hash);
-}
+constexpr int AnimatorParameterHash(std::string_view name) { return engine::NameHash(name); }
 
 }  // namespace tharnvale
