@@ -1,0 +1,130 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/app/functor_handler.h"
+#include "game/app/helper_extension.h"
+#include "game/app/math_appx.h"
+#include "game/app/timer_systems.h"
+
+namespace tharnvale {
+namespace {
+
+using engine::Color;
+using engine::LogCapture;
+using engine::LogLevel;
+
+class TimerSystemsTest : public ::testing::Test {
+protected:
+    engine::Engine engine;
+    TimerSystems& timers = Singleton<TimerSystems>::Current();
+};
+
+TEST_F(TimerSystemsTest, ClockAddsScaledFrameTimeAndTimeSpentInTheBackground) {
+    engine.Frame(0.016f);
+    EXPECT_FLOAT_EQ(timers.GlobalTimer(), 0.016f);
+
+    engine.time().timeScale = 0.5f;
+    engine.Frame(0.02f);
+    EXPECT_FLOAT_EQ(timers.GlobalTimer(), 0.026f);
+
+    const float before = timers.GlobalTimer();
+    engine.SendApplicationPause(true);
+    engine.time().realtimeSinceStartup += 30.0;  // the device sleeps; no frames run
+    engine.SendApplicationPause(false);
+    EXPECT_NEAR(timers.GlobalTimer(), before + 30.0f, 1e-4f);
+
+    // A resume without a pause before it must not add the whole uptime.
+    engine.SendApplicationPause(false);
+    EXPECT_NEAR(timers.GlobalTimer(), before + 30.0f, 1e-4f);
+}
+
+TEST_F(TimerSystemsTest, StopwatchesAreReadOnceAndTextAndIntKeysNeverMatch) {
+    LogCapture log;
+    timers.AddTimer("a");
+    engine.Frame(0.25f);
+    timers.AddTimer("a");  // keeps the first start
+    timers.AddTimer(1);
+    engine.Frame(0.125f);
+
+    EXPECT_FLOAT_EQ(timers.GetTimerValue("a"), 0.375f);
+    EXPECT_FLOAT_EQ(timers.GetTimerValue("a"), 0.0f);
+    EXPECT_FLOAT_EQ(timers.GetTimerValue("1"), 0.0f);
+    EXPECT_FLOAT_EQ(timers.GetTimerValue(1), 0.125f);
+    EXPECT_THAT(log.lines(), ::testing::Contains(
+                                 engine::LogLine{LogLevel::Warning, "Timer with a already exists"})
+                                 .Times(1));
+}
+
+TEST_F(TimerSystemsTest, ChangeGlobalSetsTheClock) {
+    timers.ChangeGlobal(100.0f);
+    engine.Frame(0.25f);
+    EXPECT_FLOAT_EQ(timers.GlobalTimer(), 100.25f);
+}
+
+TEST(HelperExtension, ColourTextRoundTripsInTheCultureFreeShortestForm) {
+    struct Case {
+        Color color;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{1.0f, 0.5f, 0.25f, 1.0f}, "1#0.5#0.25#1"},
+        {{200.0f / 255.0f, 0.0f, 0.1f, 0.65f}, "0.7843137#0#0.1#0.65"},
+        {{-0.5f, 2.0f, 1e-5f, 0.0f}, "-0.5#2#1E-05#0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HelperExtension::SerializeColor(c.color), c.text);
+        const std::optional<Color> back = HelperExtension::ParseColor(c.text);
+        ASSERT_TRUE(back) << c.text;
+        EXPECT_NEAR(back->r, c.color.r, 1e-6f) << c.text;
+        EXPECT_NEAR(back->g, c.color.g, 1e-6f) << c.text;
+        EXPECT_NEAR(back->b, c.color.b, 1e-6f) << c.text;
+        EXPECT_NEAR(back->a, c.color.a, 1e-6f) << c.text;
+    }
+}
+
+TEST(HelperExtension, MalformedColourTextIsRefused) {
+    for (const char* text :
+         {"", "1#0.5#0.25", "1#0.5#0.25#1#1", "1#0,5#0.25#1", "1#x#0#0", "1##0#0", "#1#0#0"})
+        EXPECT_FALSE(HelperExtension::ParseColor(text)) << text;
+}
+
+TEST(HelperExtension, SafeInvokeCallsOnlyASetTarget) {
+    int calls = 0;
+    HelperExtension::SafeInvoke(engine::Action<>());
+    HelperExtension::SafeInvoke(std::function<void(int)>(), 3);
+    HelperExtension::ClearInvoke(engine::Action<int, int>(), 1, 2);
+    HelperExtension::SafeInvoke(engine::Action<int>([&](int n) { calls += n; }), 2);
+    HelperExtension::ClearInvoke(
+        std::function<void(int, int, int)>([&](int a, int b, int c) { calls += a + b + c; }), 1, 2,
+        3);
+    EXPECT_EQ(calls, 8);
+}
+
+TEST(MathAppx, FlerpClampsTheFactorFirst) {
+    struct Case {
+        float t, expected;
+    };
+    for (const Case& c : {Case{1.5f, 4.0f}, Case{-1.0f, 2.0f}, Case{0.25f, 2.5f}})
+        EXPECT_FLOAT_EQ(MathAppx::Flerp(2.0f, 4.0f, c.t), c.expected) << c.t;
+    EXPECT_FLOAT_EQ(MathAppx::Abs(-3.5f), 3.5f);
+}
+
+TEST(FunctorHandler, ReadsTheCurrentValueEveryTime) {
+    bool flag = false;
+    int element = 7;
+    const FunctorHandlerStruct<bool> live([&] { return flag; });
+    const FunctorHandlerClass<int> object([&]() -> int* { return flag ? &element : nullptr; });
+    EXPECT_FALSE(live.Value());
+    EXPECT_EQ(object.Value(), nullptr);
+    flag = true;
+    EXPECT_TRUE(live.Value());
+    EXPECT_EQ(object.Value(), &element);
+}
+
+}  // namespace
+}  // namespace tharnvale
