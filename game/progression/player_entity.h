@@ -1,0 +1,34 @@
+#pragma once
+// State of the player that lives for the whole run: the settings record and the offline
+// account record, both kept in the stored settings of the run's profile folder.
+//
+// All of it is static; the scene object only lets other Parts reach it as a manager. The
+// stored settings belong to the profile folder of the running engine: when a later engine
+// uses another folder, the records loaded from the first one are dropped with its handle.
+// Without a profile folder everything is kept in memory only.
+
+#include "game/app/singleton.h"
+#include "game/progression/offline_store.h"
+#include "game/progression/player_data.h"
+
+namespace tharnvale {
+
+class PlayerEntity final : public Singleton<PlayerEntity> {
+public:
+    static PlayerData LocalConfig;
+
+    // LocalConfig = the stored settings record, or the defaults when none is stored (nothing
+    // is written). An unreadable record is set aside under a backup key and the defaults
+    // are used.
+    static void LoadPlayerLocalConfigs();
+    static bool SavePlayerLocalConfigs();
+
+    // Reads the offline account record once; later calls do nothing.
+    static void LoadPlayerLocalData();
+    // Rewrites the whole offline account record.
+    static bool SavePlayerLocalData();
+    // The offline account record with its operations; read first when not loaded yet.
+    static OfflineStore& LocalData();
+};
+
+}  // namespace tharnvale
