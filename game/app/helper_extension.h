@@ -1,6 +1,8 @@
 #pragma once
 // Generic helpers of the game code: invoking optional callbacks, and the colour text of the
-// saved appearance string.
+// saved appearance string (written and read by the data strings, whatever the locale).
+// Reading equipment and inventory lists of item strings is DeserializeItemContainers in
+// game/data/strings/item_string.h.
 
 #include <functional>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "engine/core/action.h"
 #include "engine/core/math/color.h"
+#include "game/data/strings/color_text.h"
 
 namespace tharnvale {
 
@@ -29,12 +32,14 @@ struct HelperExtension {
         SafeInvoke(target, std::forward<P>(params)...);
     }
 
-    // r#g#b#a, each channel in the culture-free shortest float form: (1, 0.5, 0.25, 1) is
-    // "1#0.5#0.25#1".
-    static std::string SerializeColor(const engine::Color& color);
-    // The four '#'-separated channels; none when there are fewer or more than four parts or
-    // a part is not a number.
-    static std::optional<engine::Color> ParseColor(std::string_view text);
+    // r#g#b#a: (1, 0.5, 0.25, 1) is "1#0.5#0.25#1".
+    static std::string SerializeColor(const engine::Color& color) {
+        return tharnvale::SerializeColor(color);
+    }
+    // None when the text is not four numbers.
+    static std::optional<engine::Color> ParseColor(std::string_view text) {
+        return tharnvale::ParseColor(text);
+    }
 };
 
 }  // namespace tharnvale

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/app/sh.h"
+
 namespace tharnvale {
 
 // A pair of texts: every keyed list of the account record.
@@ -21,12 +23,6 @@ struct KeyValSlot {
         field("value", self.value);
     }
 };
-
-// The entry that opens the account's character list and may appear in an inventory.
-inline constexpr const char* kReservedSlot = "_ReservedSlot";
-inline constexpr int kEquipmentSlotCount = 13;
-inline constexpr int kCharacteristicCount = 8;
-inline constexpr int kAttunedSpellCount = 6;
 
 // One stored character. Default-constructed it is the never-set record (texts empty, lists
 // empty, numbers 0); NewCharacterSlot gives the values of a newly created character.
@@ -87,7 +83,9 @@ struct CharacterSlot {
 
 struct AccountData {
     std::string MainGUID;  // never set, never read
-    std::vector<KeyValSlot> AccountSlots{{kReservedSlot, kReservedSlot}};
+    // Opens with the reserved entry, then {GUID, name} per character in creation order.
+    std::vector<KeyValSlot> AccountSlots{
+        {std::string(SH::NetRootPath::Reserved), std::string(SH::NetRootPath::Reserved)}};
     std::vector<CharacterSlot> CharacterSlots;
     CharacterSlot CurrentCharacter;  // never set, never read
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/text/number_text.h"
+#include "game/app/sh.h"
+#include "game/data/index_vocabulary.h"
+#include "game/data/strings/text_split.h"
 
 namespace tharnvale {
 namespace {
@@ -12,15 +15,16 @@ using engine::NumberText;
 // Every field as a newly made slot has it, before the creation's values go in.
 CharacterSlot NewSlot() {
     CharacterSlot slot;
-    slot.Characteristics.assign(kCharacteristicCount, 0);
+    slot.Characteristics.assign(Characteristic::Count, 0);
     slot.chGold = "0";
     slot.CWSlot = "10";
-    for (int n = 0; n < kEquipmentSlotCount; ++n) slot.slotsEq.push_back(NumberText::FormatInt(n));
+    for (int n = 0; n < EquipSlot::Count; ++n) slot.slotsEq.push_back(NumberText::FormatInt(n));
     slot.Exp = "0";
     slot.Fp = "0";
     slot.LC = "1";
     slot.pg = "0";
-    slot.Inventory = {KeyValSlot{kReservedSlot, kReservedSlot}};
+    const std::string reserved(SH::NetRootPath::Reserved);
+    slot.Inventory = {KeyValSlot{reserved, reserved}};
     slot.ttc = "c";
     slot.dead = -1;
     slot.scene = 0;
@@ -43,15 +47,9 @@ std::string JoinIds(const std::vector<int>& ids) {
 }  // namespace
 
 std::optional<std::string_view> ItemStringUid(std::string_view itemString) {
-    size_t start = 0;
-    for (int field = 0; field < 3; ++field) {
-        const size_t cut = itemString.find('_', start);
-        if (cut == std::string_view::npos) return std::nullopt;
-        start = cut + 1;
-    }
-    const std::string_view uid = itemString.substr(start);
-    if (uid.empty() || uid.find('_') != std::string_view::npos) return std::nullopt;
-    return uid;
+    const std::vector<std::string_view> fields = SplitText(itemString, '_');
+    if (fields.size() != 4 || fields[3].empty()) return std::nullopt;
+    return fields[3];
 }
 
 std::optional<CharacterSlot> BuildCharacterSlot(const CharacterCreation& creation,
@@ -60,10 +58,10 @@ std::optional<CharacterSlot> BuildCharacterSlot(const CharacterCreation& creatio
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
-    if (creation.equiped.size() != static_cast<size_t>(kEquipmentSlotCount))
+    if (creation.equiped.size() != static_cast<size_t>(EquipSlot::Count))
         return refuse(NumberText::FormatInt(static_cast<long long>(creation.equiped.size())) +
                       " equipment strings, not 13");
-    if (creation.characteristics.size() > static_cast<size_t>(kCharacteristicCount))
+    if (creation.characteristics.size() > static_cast<size_t>(Characteristic::Count))
         return refuse(
             NumberText::FormatInt(static_cast<long long>(creation.characteristics.size())) +
             " characteristics, at most 8");
@@ -86,8 +84,8 @@ std::optional<CharacterSlot> BuildCharacterSlot(const CharacterCreation& creatio
     std::vector<int> attuned(
         creation.spells.begin(),
         creation.spells.begin() +
-            static_cast<long>(std::min<size_t>(creation.spells.size(), kAttunedSpellCount)));
-    attuned.resize(kAttunedSpellCount, -1);
+            static_cast<long>(std::min<size_t>(creation.spells.size(), AttunedSpellCount)));
+    attuned.resize(AttunedSpellCount, -1);
     slot.atnsps = JoinIds(attuned);
     slot.gsps = JoinIds(creation.spells);
 

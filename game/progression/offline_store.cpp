@@ -312,7 +312,7 @@ void OfflineStore::GetCharacterInventory(std::string_view guid,
     Texts items;
     bool reservedSkipped = false;
     for (const KeyValSlot& entry : slot->Inventory) {
-        if (!reservedSkipped && entry.key == kReservedSlot) {
+        if (!reservedSkipped && entry.key == SH::NetRootPath::Reserved) {
             reservedSkipped = true;
             continue;
         }

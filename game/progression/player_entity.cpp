@@ -16,6 +16,7 @@
 namespace tharnvale {
 
 PlayerData PlayerEntity::LocalConfig;
+CharInfo PlayerEntity::CurrentCharacter;
 
 namespace {
 
@@ -57,7 +58,16 @@ engine::Prefs* StoredSettings() {
 
 }  // namespace
 
+const ItemContainer* PlayerEntity::GetCurrentEquipedWeapon() const {
+    const int slot = CurrentCharacter.CWSlot;
+    if (!EquipSlot::IsValid(slot)) return nullptr;
+    const std::optional<ItemContainer>& weapon =
+        CurrentCharacter.Equiped[static_cast<size_t>(slot)];
+    return weapon ? &*weapon : nullptr;
+}
+
 void PlayerEntity::LoadPlayerLocalConfigs() {
+    CurrentCharacter = CharInfo();
     engine::Prefs* prefs = StoredSettings();
     const std::string_view key = SH::ApplicationString::PrefsKey;
     if (!prefs || !prefs->HasKey(key)) {

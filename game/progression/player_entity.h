@@ -7,7 +7,11 @@
 // uses another folder, the records loaded from the first one are dropped with its handle.
 // Without a profile folder everything is kept in memory only.
 
+#include <string>
+#include <vector>
+
 #include "game/app/singleton.h"
+#include "game/data/model/char_info.h"
 #include "game/progression/offline_store.h"
 #include "game/progression/player_data.h"
 
@@ -16,10 +20,25 @@ namespace tharnvale {
 class PlayerEntity final : public Singleton<PlayerEntity> {
 public:
     static PlayerData LocalConfig;
+    // The selected character's record; its GUID is "default" until one is chosen.
+    static CharInfo CurrentCharacter;
 
-    // LocalConfig = the stored settings record, or the defaults when none is stored (nothing
-    // is written). An unreadable record is set aside under a backup key and the defaults
-    // are used.
+    // The player's character id everywhere: the entity manager, the database, the room.
+    static const std::string& MainCharacterGUID() { return CurrentCharacter.GUID; }
+
+    // The current character's thirteen equipment slots and inventory.
+    const std::array<std::optional<ItemContainer>, EquipSlot::Count>& GetEquipedItems() const {
+        return CurrentCharacter.Equiped;
+    }
+    const std::vector<ItemContainer>& GetInventoryItems() const {
+        return CurrentCharacter.Inventory;
+    }
+    // The weapon in hand; none when the slot its CWSlot names is empty or not a slot.
+    const ItemContainer* GetCurrentEquipedWeapon() const;
+
+    // A new empty CurrentCharacter; then LocalConfig = the stored settings record, or the
+    // defaults when none is stored (nothing is written). An unreadable record is set aside under a
+    // backup key and the defaults are used.
     static void LoadPlayerLocalConfigs();
     static bool SavePlayerLocalConfigs();
 
