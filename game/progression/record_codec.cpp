@@ -25,7 +25,7 @@ std::optional<R> ParseRecord(std::string_view text, const char* name, std::strin
 }  // namespace
 
 std::string EncodeSettingsRecord(const PlayerData& record) {
-    return DumpCompact(RecordToJson(record));
+    return RecordToText(record);
 }
 
 std::optional<PlayerData> DecodeSettingsRecord(std::string_view text, std::string* error) {
@@ -33,7 +33,7 @@ std::optional<PlayerData> DecodeSettingsRecord(std::string_view text, std::strin
 }
 
 std::string EncodeAccountRecord(const AccountData& record) {
-    return engine::Base64Encode(DumpCompact(RecordToJson(record)));
+    return engine::Base64Encode(RecordToText(record));
 }
 
 std::optional<AccountData> DecodeAccountRecord(std::string_view text, std::string* error) {

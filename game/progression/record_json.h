@@ -2,14 +2,17 @@
 // Plain stored records as JSON: one object per record, every field under its own name in
 // declaration order, texts as strings, integers as integer numbers, floats as numbers in
 // their shortest decimal form, booleans, lists as arrays and nested records as objects.
+// Records are written straight to text and read through nlohmann::ordered_json.
 //
 // A record lists its fields once, for writing and reading alike:
 //
 //   struct KeyValSlot {
 //       std::string key, value;
 //       template <class Self, class F>
-//       static void Fields(Self& self, F&& field) { field("key", self.key); field("value",
-//       self.value); }
+//       static void Fields(Self& self, F&& field) {
+//           field("key", self.key);
+//           field("value", self.value);
+//       }
 //   };
 //
 // Reading keeps a field's default when its key is absent (records written before the field
@@ -40,9 +43,13 @@ concept StoredRecord = requires(R& record) {
     R::Fields(record, [](const char*, auto&) {});
 };
 
-// The double nearest to the float's shortest decimal form, so that 0.3f is written "0.3"
-// and reads back as the same float.
-double ShortestDecimal(float value);
+namespace detail {
+
+void AppendText(std::string& out, std::string_view text);
+void AppendInteger(std::string& out, long long value);
+void AppendFloat(std::string& out, float value);
+
+}  // namespace detail
 
 namespace detail {
 
@@ -50,28 +57,41 @@ OrderedJson::const_iterator FindField(const OrderedJson& object, const char* nam
 [[noreturn]] void WrongType(const std::string& path, std::string_view expected);
 
 template <class T>
-OrderedJson FieldToJson(const T& value);
+void AppendField(std::string& out, const T& value);
 
 template <class T>
 void FieldFromJson(const OrderedJson& json, T& value, const std::string& path);
 
 template <class T>
-OrderedJson FieldToJson(const T& value) {
-    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>) {
-        return OrderedJson(value);
+void AppendField(std::string& out, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        out += value ? "true" : "false";
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        AppendText(out, value);
     } else if constexpr (std::is_integral_v<T>) {
-        return OrderedJson(static_cast<long long>(value));
+        AppendInteger(out, static_cast<long long>(value));
     } else if constexpr (std::is_same_v<T, float>) {
-        return OrderedJson(ShortestDecimal(value));
+        AppendFloat(out, value);
     } else if constexpr (StoredRecord<T>) {
-        OrderedJson out = OrderedJson::object();
-        T::Fields(value,
-                  [&out](const char* name, const auto& field) { out[name] = FieldToJson(field); });
-        return out;
+        out += '{';
+        bool first = true;
+        T::Fields(value, [&out, &first](const char* name, const auto& field) {
+            if (!first) out += ',';
+            first = false;
+            AppendText(out, name);
+            out += ':';
+            AppendField(out, field);
+        });
+        out += '}';
     } else {
-        OrderedJson out = OrderedJson::array();
-        for (const auto& element : value) out.push_back(FieldToJson(element));
-        return out;
+        out += '[';
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first) out += ',';
+            first = false;
+            AppendField(out, element);
+        }
+        out += ']';
     }
 }
 
@@ -111,9 +131,14 @@ void FieldFromJson(const OrderedJson& json, T& value, const std::string& path) {
 
 }  // namespace detail
 
+// Compact JSON text. Text that is not UTF-8 is written with U+FFFD in place of the bad
+// bytes, so the text is always valid JSON; floats take their shortest form that reads back
+// as the same float (0.3f is 0.3) and always carry a point or an exponent.
 template <StoredRecord R>
-OrderedJson RecordToJson(const R& record) {
-    return detail::FieldToJson(record);
+std::string RecordToText(const R& record) {
+    std::string out;
+    detail::AppendField(out, record);
+    return out;
 }
 
 // Throws RecordError; `name` starts the field paths in messages.
@@ -123,8 +148,5 @@ R RecordFromJson(const OrderedJson& json, const std::string& name) {
     detail::FieldFromJson(json, record, name);
     return record;
 }
-
-// Compact JSON text; bytes that are not UTF-8 are written as U+FFFD rather than failing.
-std::string DumpCompact(const OrderedJson& json);
 
 }  // namespace tharnvale
