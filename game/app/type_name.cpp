@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace tharnvale {
 
@@ -11,9 +12,17 @@ std::string QualifiedTypeName(const std::type_info& type) {
     int status = 0;
     const std::unique_ptr<char, decltype(&std::free)> demangled(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-    std::string name = (status == 0 && demangled) ? demangled.get() : type.name();
-    for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at + 1))
-        name.replace(at, 2, ".");
+    const std::string_view raw = (status == 0 && demangled) ? demangled.get() : type.name();
+    std::string name;
+    name.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw.compare(i, 2, "::") == 0) {
+            name += '.';
+            ++i;
+        } else {
+            name += raw[i];
+        }
+    }
     return name;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/platform.h"
 #include "engine/core/scenes.h"
 #include "game/app/audio_manager.h"
+#include "game/app/persistent_object.h"
 #include "game/data/character_static_info.h"
 #include "game/data/entity_objects_system.h"
 
@@ -236,10 +237,23 @@ TEST_F(AppTest, TheStartSceneCarriesThePersistentManagers) {
     EXPECT_TRUE(log.Contains("Offline record loaded"));
 
     const size_t objects = engine.ObjectCount();
-    ASSERT_TRUE(engine.scenes().BuildScene(nlohmann::json{{"objects", nlohmann::json::array()}},
-                                           "Empty", &error));
+    ASSERT_TRUE(
+        engine.scenes().BuildScene(nlohmann::json::parse(R"({"objects": []})"), "Empty", &error));
     EXPECT_EQ(engine.ObjectCount(), objects);
     EXPECT_EQ(&Singleton<AppHelper>::Current(), &started);
+}
+
+TEST(PersistentObject, KeepsItsObjectAcrossSceneLoads) {
+    engine::Engine engine;
+    engine::SceneObject& kept = engine.CreateObject("kept");
+    kept.AddComponent<PersistentObject>();
+    engine::SceneObject& dropped = engine.CreateObject("dropped");
+    const engine::Ref<engine::SceneObject> keptRef(kept), droppedRef(dropped);
+
+    ASSERT_TRUE(
+        engine.scenes().BuildScene(nlohmann::json::parse(R"({"objects": []})"), "empty", nullptr));
+    EXPECT_TRUE(keptRef);
+    EXPECT_FALSE(droppedRef);
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/scenes.h"
-#include "game/app/persistent_object.h"
 #include "game/app/singleton.h"
 
 namespace tharnvale {
@@ -55,19 +53,6 @@ TEST(Singleton, ManyThreadsReadTheSameCachedInstance) {
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(mismatches.load(), 0);
-}
-
-TEST(PersistentObject, KeepsItsObjectAcrossSceneLoads) {
-    engine::Engine engine;
-    engine::SceneObject& kept = engine.CreateObject("kept");
-    kept.AddComponent<PersistentObject>();
-    engine::SceneObject& dropped = engine.CreateObject("dropped");
-    const engine::Ref<engine::SceneObject> keptRef(kept), droppedRef(dropped);
-
-    ASSERT_TRUE(engine.scenes().BuildScene(nlohmann::json{{"objects", nlohmann::json::array()}},
-                                           "empty", nullptr));
-    EXPECT_TRUE(keptRef);
-    EXPECT_FALSE(droppedRef);
 }
 
 }  // namespace

@@ -28,17 +28,17 @@ protected:
 
 TEST_F(VersionCheckTest, OnlyTheTwoVersionsOfThisBuildAreAccepted) {
     struct Case {
-        nlohmann::json tree;
+        const char* tree;
         bool accepted;
     };
     const Case cases[] = {
-        {{{"vr", 900}}, true},      {{{"vr", 901}}, true},
-        {{{"vr", "901"}}, true},    {{{"vr", 899}}, false},
-        {{{"vr", 902}}, false},     {nlohmann::json::object(), false},
-        {{{"vr", "9o1"}}, false},   {{{"vr", 900.5}}, false},
-        {{{"vr", nullptr}}, false}, {{{"Ch", {{"vr", 900}}}}, false},
+        {R"({"vr": 900})", true},          {R"({"vr": 901})", true},    {R"({"vr": "901"})", true},
+        {R"({"vr": 899})", false},         {R"({"vr": 902})", false},   {R"({})", false},
+        {R"({"vr": "9o1"})", false},       {R"({"vr": 900.5})", false}, {R"({"vr": null})", false},
+        {R"({"Ch": {"vr": 900}})", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(Check(c.tree), c.accepted) << c.tree.dump();
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(nlohmann::json::parse(c.tree)), c.accepted) << c.tree;
 }
 
 class FailingDatabase final : public IRealtimeDatabase {
