@@ -7,6 +7,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
+#include "engine/tween/tweens.h"
 #include "game/app/audio_manager.h"
 #include "game/app/game_state_switcher.h"
 #include "game/data/character_static_info.h"
@@ -35,6 +36,7 @@ void AppHelper::StartUp() {
     Singleton<CharacterStaticInfo>::Current().Init();
     PlayerEntity::LoadPlayerLocalData();
     Singleton<EntityObjectsSystem>::Current().Init();
+    engine::Engine::Current().System<engine::Tweens>();
     // The state machine is built by the first per-frame step, which this post wakes.
     DeferredInvoke(engine::Bind(this, &AppHelper::InitStateMachine));
     inited_ = true;

@@ -8,6 +8,7 @@
 #include "app_test_support.h"
 #include "engine/core/platform.h"
 #include "engine/core/scenes.h"
+#include "engine/tween/tweens.h"
 #include "game/app/audio_manager.h"
 #include "game/app/persistent_object.h"
 #include "game/data/character_static_info.h"
@@ -207,6 +208,7 @@ TEST_F(AppTest, StartUpRunsOnceAndTheFirstFrameEntersTheFirstState) {
     EXPECT_EQ(Singleton<AudioManager>::Current().musicKey(), "Brave");
     EXPECT_TRUE(Singleton<CharacterStaticInfo>::Current().inited());
     EXPECT_TRUE(Singleton<EntityObjectsSystem>::Current().inited());
+    EXPECT_NE(engine.FindSystem<engine::Tweens>(), nullptr);
     ASSERT_TRUE(AppHelper::ScreenSizes());
     EXPECT_THAT(AppHelper::ScreenSizes()->widths, ElementsAre(1067, 1420, 1707, 2400));
     EXPECT_EQ(app->currentGameState(), GameStates::DisconnectState);
