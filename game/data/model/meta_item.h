@@ -87,10 +87,6 @@ public:
 
     virtual void Read(FieldReader& reader) { Fields(*this, reader); }
     virtual void Write(FieldWriter& writer) const { Fields(*this, writer); }
-
-protected:
-    MetaItemObject(const MetaItemObject&) = default;
-    MetaItemObject& operator=(const MetaItemObject&) = default;
 };
 
 class MetaWearObject : public MetaItemObject {

@@ -3,31 +3,21 @@
 // and the empty marker asset.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/data/json/json_fields.h"
 
 namespace tharnvale {
 
-struct AudioClipInfo {
-    // The sound key.
-    std::string name;
-    float length = 0;
-
-    template <class Self, class V>
-    static void Fields(Self& s, V& v) {
-        v("name", s.name);
-        v("length", s.length);
-    }
-};
-THARNVALE_RECORD_JSON(AudioClipInfo)
-
+// The sound clips the game plays, by key; the clips themselves (and their lengths) belong to
+// the sound output's clip library.
 struct AudioContainer {
-    std::vector<AudioClipInfo> audioClips;
+    std::vector<std::string> audioClips;
 
-    bool Has(const std::string& key) const {
-        for (const AudioClipInfo& clip : audioClips)
-            if (clip.name == key) return true;
+    bool Has(std::string_view key) const {
+        for (const std::string& clip : audioClips)
+            if (clip == key) return true;
         return false;
     }
 
