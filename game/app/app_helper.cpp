@@ -3,6 +3,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"
@@ -10,14 +11,20 @@
 #include "engine/tween/tweens.h"
 #include "game/app/audio_manager.h"
 #include "game/app/game_state_switcher.h"
-#include "game/data/character_static_info.h"
-#include "game/data/entity_objects_system.h"
+#include "game/data/pool/entity_objects_system.h"
+#include "game/data/static_info/character_static_info.h"
 #include "game/online/realtime_db_processor.h"
 #include "game/progression/player_entity.h"
 
 namespace tharnvale {
 
 using engine::Log;
+
+void AppHelper::Awake() {
+    std::vector<std::string> errors;
+    gameData_ = GameData::Load(gameObject().engine().assets(), &errors);
+    for (const std::string& error : errors) Log::Error(error);
+}
 
 void AppHelper::OnEnable() {
     StartUp();
@@ -33,9 +40,10 @@ void AppHelper::StartUp() {
     audio.PlayB("Brave");
     screenPresets_ =
         ComputeScreenPresets(engine::Screen::nativeWidth(), engine::Screen::nativeHeight());
-    Singleton<CharacterStaticInfo>::Current().Init();
+    CharacterStaticInfo::Init(gameData_.CharacterBalance, gameData_.CharacterViewData,
+                              gameData_.CharacterInfoAttack);
     PlayerEntity::LoadPlayerLocalData();
-    Singleton<EntityObjectsSystem>::Current().Init();
+    Singleton<EntityObjectsSystem>::Current().Init(gameData_);
     engine::Engine::Current().System<engine::Tweens>();
     // The state machine is built by the first per-frame step, which this post wakes.
     DeferredInvoke(engine::Bind(this, &AppHelper::InitStateMachine));

@@ -16,6 +16,7 @@
 #include "game/app/game_states.h"
 #include "game/app/screen_presets.h"
 #include "game/app/singleton.h"
+#include "game/data/storages/game_data.h"
 
 namespace tharnvale {
 
@@ -54,6 +55,43 @@ public:
     // Empty until the start-up sequence has run.
     static const std::optional<ScreenPresets>& ScreenSizes() { return screenPresets_; }
 
+    // The data assets, read when the application object is made; a storage that could not
+    // be read is null (and was reported in the log).
+    static std::shared_ptr<const CharacterViewDataStorage> CharacterViewData() {
+        return Data().CharacterViewData;
+    }
+    static std::shared_ptr<const CharacterBalanceStorage> CharacterBalance() {
+        return Data().CharacterBalance;
+    }
+    static std::shared_ptr<const CharacterAttackInfoStorage> CharacterInfoAttack() {
+        return Data().CharacterInfoAttack;
+    }
+    static std::shared_ptr<const tharnvale::HairStorage> HairStorage() {
+        return Data().HairStorage;
+    }
+    static std::shared_ptr<const tharnvale::MetaItemStorage> MetaItemStorage() {
+        return Data().MetaItemStorage;
+    }
+    static std::shared_ptr<const tharnvale::SpecialStorage> SpecialStorage() {
+        return Data().SpecialStorage;
+    }
+    static std::shared_ptr<const tharnvale::SpellsStorage> SpellsStorage() {
+        return Data().SpellsStorage;
+    }
+    static std::shared_ptr<const tharnvale::SubjectEntityStorage> SubjectEntityStorage() {
+        return Data().SubjectEntityStorage;
+    }
+    static std::shared_ptr<const tharnvale::AudioContainer> AudioContainer() {
+        return Data().AudioContainer;
+    }
+    static std::shared_ptr<const tharnvale::NPCB> NPCB() { return Data().NPCB; }
+    static std::shared_ptr<const tharnvale::NPCConstructor> NPCConstructor() {
+        return Data().NPCConstructor;
+    }
+    static std::shared_ptr<const tharnvale::SceneLocationData> SceneLocationData() {
+        return Data().SceneLocationData;
+    }
+
     GameStates nextGameState() const { return nextGameState_; }
     GameStates currentGameState() const { return currentGameState_; }
     bool idle() const { return disabled_.load(); }
@@ -64,10 +102,12 @@ public:
     int ExecutionOrder() const override { return -1000; }
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void Update() override;
 
 private:
+    static const GameData& Data() { return Singleton<AppHelper>::Current().gameData_; }
     void StartUp();
     void InitStateMachine();
     void OnStateMachineReady();
@@ -84,6 +124,7 @@ private:
     engine::DeferredQueue queue_;
     std::atomic<bool> disabled_{true};
     bool inited_ = false;
+    GameData gameData_;
 
     static std::optional<ScreenPresets> screenPresets_;
     static engine::RoutineHandle settingsRoutine_;

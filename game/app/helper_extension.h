@@ -1,17 +1,18 @@
 #pragma once
-// Generic helpers of the game code: invoking optional callbacks, and the colour text of the
-// saved appearance string (written and read by the data strings, whatever the locale).
-// Reading equipment and inventory lists of item strings is DeserializeItemContainers in
-// game/data/strings/item_string.h.
+// Generic helpers of the game code: invoking optional callbacks, reading lists of item
+// strings with the object pool's item look-up, and the colour text of the saved appearance
+// string. The string formats themselves belong to the game data (game/data/strings/).
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/core/action.h"
 #include "engine/core/math/color.h"
+#include "game/data/model/item_container.h"
 #include "game/data/strings/color_text.h"
 
 namespace tharnvale {
@@ -31,6 +32,18 @@ struct HelperExtension {
     static void ClearInvoke(const F& target, P&&... params) {
         SafeInvoke(target, std::forward<P>(params)...);
     }
+
+    using ItemList = std::vector<std::optional<ItemContainer>>;
+
+    // Equipment: the instance of array[i] goes to the index slotsSort[i] names, "-1" leaving
+    // it empty. Inventory: the instances in reading order. A malformed string or slot key
+    // refuses the whole list (none, with the reason). Each slot key or string read is
+    // logged as a warning, for tracing stored records.
+    static std::optional<ItemList> DeserializeItemContainers(
+        const std::vector<std::string>& array, const std::vector<std::string>& slotsSort,
+        std::string* error = nullptr);
+    static std::optional<ItemList> DeserializeItemContainers(const std::vector<std::string>& array,
+                                                             std::string* error = nullptr);
 
     // r#g#b#a: (1, 0.5, 0.25, 1) is "1#0.5#0.25#1".
     static std::string SerializeColor(const engine::Color& color) {

@@ -17,6 +17,7 @@ namespace tharnvale {
 
 PlayerData PlayerEntity::LocalConfig;
 CharInfo PlayerEntity::CurrentCharacter;
+CharacterCalculator PlayerEntity::CharacterCalcr;
 
 namespace {
 
@@ -67,6 +68,7 @@ const ItemContainer* PlayerEntity::GetCurrentEquipedWeapon() const {
 }
 
 void PlayerEntity::LoadPlayerLocalConfigs() {
+    CharacterCalcr = CharacterCalculator();
     CurrentCharacter = CharInfo();
     engine::Prefs* prefs = StoredSettings();
     const std::string_view key = SH::ApplicationString::PrefsKey;

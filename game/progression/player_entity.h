@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/app/singleton.h"
+#include "game/data/calculator/character_calculator.h"
 #include "game/data/model/char_info.h"
 #include "game/progression/offline_store.h"
 #include "game/progression/player_data.h"
@@ -22,6 +23,8 @@ public:
     static PlayerData LocalConfig;
     // The selected character's record; its GUID is "default" until one is chosen.
     static CharInfo CurrentCharacter;
+    // The current character's one calculator; the player's character follows its StatsUpdated.
+    static CharacterCalculator CharacterCalcr;
 
     // The player's character id everywhere: the entity manager, the database, the room.
     static const std::string& MainCharacterGUID() { return CurrentCharacter.GUID; }
@@ -36,9 +39,9 @@ public:
     // The weapon in hand; none when the slot its CWSlot names is empty or not a slot.
     const ItemContainer* GetCurrentEquipedWeapon() const;
 
-    // A new empty CurrentCharacter; then LocalConfig = the stored settings record, or the
-    // defaults when none is stored (nothing is written). An unreadable record is set aside under a
-    // backup key and the defaults are used.
+    // A new calculator and a new empty CurrentCharacter; then LocalConfig = the stored settings
+    // record, or the defaults when none is stored (nothing is written). An unreadable record is set
+    // aside under a backup key and the defaults are used.
     static void LoadPlayerLocalConfigs();
     static bool SavePlayerLocalConfigs();
 

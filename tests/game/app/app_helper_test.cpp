@@ -11,8 +11,7 @@
 #include "engine/tween/tweens.h"
 #include "game/app/audio_manager.h"
 #include "game/app/persistent_object.h"
-#include "game/data/character_static_info.h"
-#include "game/data/entity_objects_system.h"
+#include "game/data/pool/entity_objects_system.h"
 
 namespace tharnvale {
 namespace {
@@ -206,8 +205,15 @@ TEST_F(AppTest, StartUpRunsOnceAndTheFirstFrameEntersTheFirstState) {
               engine::ThreadPriority::BelowNormal);
     EXPECT_TRUE(Singleton<AudioManager>::Current().inited());
     EXPECT_EQ(Singleton<AudioManager>::Current().musicKey(), "Brave");
-    EXPECT_TRUE(Singleton<CharacterStaticInfo>::Current().inited());
-    EXPECT_TRUE(Singleton<EntityObjectsSystem>::Current().inited());
+    EXPECT_NE(Singleton<EntityObjectsSystem>::Current().GetMetaItem(31115), nullptr);
+    for (bool filled :
+         {AppHelper::CharacterViewData() != nullptr, AppHelper::CharacterBalance() != nullptr,
+          AppHelper::CharacterInfoAttack() != nullptr, AppHelper::HairStorage() != nullptr,
+          AppHelper::MetaItemStorage() != nullptr, AppHelper::SpecialStorage() != nullptr,
+          AppHelper::SpellsStorage() != nullptr, AppHelper::SubjectEntityStorage() != nullptr,
+          AppHelper::AudioContainer() != nullptr, AppHelper::NPCB() != nullptr,
+          AppHelper::NPCConstructor() != nullptr, AppHelper::SceneLocationData() != nullptr})
+        EXPECT_TRUE(filled);
     EXPECT_NE(engine.FindSystem<engine::Tweens>(), nullptr);
     ASSERT_TRUE(AppHelper::ScreenSizes());
     EXPECT_THAT(AppHelper::ScreenSizes()->widths, ElementsAre(1067, 1420, 1707, 2400));
@@ -234,6 +240,7 @@ TEST_F(AppTest, TheStartSceneCarriesThePersistentManagers) {
     Frame();
     AppHelper& started = Singleton<AppHelper>::Current();
     EXPECT_EQ(started.gameObject().name(), "AppHelper");
+    EXPECT_EQ(Singleton<EntityObjectsSystem>::Current().gameObject().name(), "EntityObjectsSystem");
     EXPECT_EQ(started.currentGameState(), GameStates::EnterGameState);
     EXPECT_TRUE(log.Contains("Settings record"));
     EXPECT_TRUE(log.Contains("Offline record loaded"));

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app_test_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/app/functor_handler.h"
@@ -70,6 +71,35 @@ TEST(HelperExtension, ColourTextReadsBackTheColourWritten) {
     EXPECT_EQ(HelperExtension::SerializeColor(color), "1#0.5#0.25#1");
     EXPECT_EQ(HelperExtension::ParseColor("1#0.5#0.25#1"), color);
     EXPECT_FALSE(HelperExtension::ParseColor("1#0.5#0.25"));
+}
+
+class ItemListTest : public testing::AppTest {
+protected:
+    void SetUp() override { StartApp(); }
+};
+
+TEST_F(ItemListTest, EquipmentStringsArePlacedBySlotKeyWithTheirDefinitions) {
+    const auto items =
+        HelperExtension::DeserializeItemContainers({"-1", "31115_0_1_0a1b2c3d"}, {"1", "0"});
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 2u);
+    ASSERT_TRUE((*items)[0]);
+    EXPECT_FALSE((*items)[1]);
+    const ItemContainer& herb = *(*items)[0];
+    EXPECT_EQ(herb.MetaID(), 31115u);
+    ASSERT_TRUE(herb.MetaItem);
+    EXPECT_EQ(herb.State, 0);
+    EXPECT_EQ(herb.Count, 1);
+    EXPECT_EQ(herb.UID, "0a1b2c3d");
+
+    const auto inventory = HelperExtension::DeserializeItemContainers({"31115_0_3_0a1b2c3d"});
+    ASSERT_TRUE(inventory);
+    EXPECT_EQ((*inventory)[0]->Count, 3);
+
+    std::string error;
+    EXPECT_FALSE(
+        HelperExtension::DeserializeItemContainers({"31115_0_1_0a1b2c3d"}, {"13"}, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(HelperExtension, SafeInvokeCallsOnlyASetTarget) {
