@@ -21,6 +21,9 @@ namespace tharnvale {
 using engine::Log;
 
 void AppHelper::Awake() {
+    // Worker threads post through Current(), which must find this instance cached: the
+    // scene search it would otherwise make is for the main thread only.
+    Singleton<AppHelper>::Current();
     std::vector<std::string> errors;
     gameData_ = GameData::Load(gameObject().engine().assets(), &errors);
     for (const std::string& error : errors) Log::Error(error);

@@ -30,6 +30,7 @@ public:
     // The object made here is not kept across scene loads: managers that must persist are
     // placed in the start scene beside a PersistentObject.
     static T& Current() {
+        // Recursive: creating the object runs its Awake, which may reach Current() again.
         std::lock_guard lock(lock_);
         if (T* cached = current_.get()) return *cached;
         engine::Engine& engine = engine::Engine::Current();
@@ -47,7 +48,7 @@ protected:
     Singleton() = default;
 
 private:
-    static inline std::mutex lock_;
+    static inline std::recursive_mutex lock_;
     static inline engine::Ref<T> current_;
 };
 

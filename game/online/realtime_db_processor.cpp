@@ -9,6 +9,11 @@ namespace tharnvale {
 RealtimeDbProcessor::RealtimeDbProcessor()
     : database_(std::make_unique<EmbeddedRealtimeDatabase>()) {}
 
+void RealtimeDbProcessor::Awake() {
+    // Its answers arrive on worker threads, which reach it only through the cached instance.
+    Singleton<RealtimeDbProcessor>::Current();
+}
+
 void RealtimeDbProcessor::SetDatabase(std::unique_ptr<IRealtimeDatabase> database) {
     database_ = std::move(database);
 }

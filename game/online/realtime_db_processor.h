@@ -21,6 +21,9 @@ public:
     // absent); a failed read requests the disconnected state instead and never answers.
     void CheckVersion(engine::Action<int> version);
 
+protected:
+    void Awake() override;
+
 private:
     std::unique_ptr<IRealtimeDatabase> database_;
 };

@@ -12,6 +12,15 @@ namespace tharnvale {
 // Named outside the anonymous namespace so its object name is predictable.
 class SampleManager final : public Singleton<SampleManager> {};
 
+// Caches itself from its own Awake, as managers that worker threads reach do.
+class SelfCachingManager final : public Singleton<SelfCachingManager> {
+protected:
+    void Awake() override { seenInAwake = &Singleton<SelfCachingManager>::Current(); }
+
+public:
+    SelfCachingManager* seenInAwake = nullptr;
+};
+
 namespace {
 
 TEST(Singleton, CreatesOneNamedObjectWhenTheSceneHasNone) {
@@ -39,6 +48,13 @@ TEST(Singleton, ADestroyedInstanceIsReplaced) {
     SampleManager& second = Singleton<SampleManager>::Current();
     EXPECT_TRUE(second.IsAlive());
     EXPECT_EQ(second.gameObject().name(), "(singleton) tharnvale.SampleManager");
+}
+
+TEST(Singleton, AManagerMadeOnDemandMayReachItselfFromItsAwake) {
+    engine::Engine engine;
+    SelfCachingManager& made = Singleton<SelfCachingManager>::Current();
+    EXPECT_EQ(made.seenInAwake, &made);
+    EXPECT_EQ(engine.ObjectCount(), 1u);
 }
 
 TEST(Singleton, ManyThreadsReadTheSameCachedInstance) {
