@@ -1,0 +1,37 @@
+#pragma once
+// Windows whose content comes with their own screens. Each is a class of its own, so that
+// lookups by class tell them apart, and each is built from a minimal template until its
+// screen replaces the alias with a real class.
+
+#include "game/ui/ui_window.h"
+
+namespace tharnvale {
+
+template <UIWindowEnum E>
+class PlaceholderWindow final : public UIWindow {
+public:
+    static constexpr UIWindowEnum kWindowEnum = E;
+    PlaceholderWindow() { WindowEnum = E; }
+};
+
+using ArenaRegistrationWindow = PlaceholderWindow<UIWindowEnum::ArenaRegistrationWindow>;
+using ArenaResultWindow = PlaceholderWindow<UIWindowEnum::ArenaResultWindow>;
+using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
+using BuyItemWindow = PlaceholderWindow<UIWindowEnum::BuyItemWindow>;
+using CharacterCreationWindow = PlaceholderWindow<UIWindowEnum::CharacterCreationWindow>;
+using DeathWindow = PlaceholderWindow<UIWindowEnum::DeathWindow>;
+using EnchantItemWindow = PlaceholderWindow<UIWindowEnum::EnchantItemWindow>;
+using FailedVersion = PlaceholderWindow<UIWindowEnum::FailedVersion>;
+using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
+using LobbyWindow = PlaceholderWindow<UIWindowEnum::LobbyWindow>;
+using LoginWindow = PlaceholderWindow<UIWindowEnum::LoginWindow>;
+using PopUpLootPreview = PlaceholderWindow<UIWindowEnum::PopUpLootPreview>;
+using SellItemsWindow = PlaceholderWindow<UIWindowEnum::SellItemsWindow>;
+using SettingsWindow = PlaceholderWindow<UIWindowEnum::SettingsWindow>;
+using ShowBySelectedWindow = PlaceholderWindow<UIWindowEnum::ShowBySelectedWindow>;
+using SpellVendorWindow = PlaceholderWindow<UIWindowEnum::SpellVendorWindow>;
+using StatsPopUp = PlaceholderWindow<UIWindowEnum::StatsPopUp>;
+using WinWindow = PlaceholderWindow<UIWindowEnum::WinWindow>;
+using ShowGlobalTravel = PlaceholderWindow<UIWindowEnum::ShowGlobalTravel>;
+
+}  // namespace tharnvale
