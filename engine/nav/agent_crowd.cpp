@@ -18,6 +18,7 @@ constexpr float kCrowdAgentRadius = 2.0f;
 constexpr float kResumeDistance = 0.25f;
 // Remaining path shorter than this is re-planned when the path was cut into pieces.
 constexpr int kReplanPolygons = 32;
+constexpr float kMaxSlowingUndone = 8.0f;
 
 float Distance(const float* a, const float* b) {
     return std::sqrt(dtVdistSqr(a, b));
@@ -61,7 +62,8 @@ const dtCrowdAgent& AgentCrowd::Agent(int id) const {
     return *const_cast<dtCrowd&>(*crowd_).getEditableAgent(id);
 }
 
-dtCrowdAgentParams AgentCrowd::ParamsFor(const CrowdAgentConfig& c, float maxSpeed) const {
+dtCrowdAgentParams AgentCrowd::ParamsFor(const CrowdAgentConfig& c, float maxSpeed,
+                                         bool avoid) const {
     dtCrowdAgentParams p{};
     p.radius = c.radius;
     p.height = c.height;
@@ -70,7 +72,7 @@ dtCrowdAgentParams AgentCrowd::ParamsFor(const CrowdAgentConfig& c, float maxSpe
     p.collisionQueryRange = c.radius * 12.0f;
     p.pathOptimizationRange = c.radius * 30.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (c.avoidance != ObstacleAvoidanceType::None) {
+    if (avoid && c.avoidance != ObstacleAvoidanceType::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
         p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(c.avoidance) - 1);
     }
@@ -87,7 +89,7 @@ int AgentCrowd::Add(const Vector3& position, const CrowdAgentConfig& config, std
         if (why) *why = "no navigation mesh is near";
         return -1;
     }
-    const dtCrowdAgentParams params = ParamsFor(config, 0.0f);
+    const dtCrowdAgentParams params = ParamsFor(config, 0.0f, true);
     const float p[3] = {onMesh.x, onMesh.y, onMesh.z};
     const int id = crowd_->addAgent(p, &params);
     if (id < 0) {
@@ -315,8 +317,25 @@ void AgentCrowd::PrepareStep(int id) {
         const float left = std::max(s.remaining - s.config.stoppingDistance, 0.0f);
         limit = std::min(limit, std::sqrt(2.0f * s.config.acceleration * left));
     }
-    if (s.paramsDirty || ag.params.maxSpeed != limit) {
-        const dtCrowdAgentParams params = ParamsFor(s.config, limit);
+    // Near the end of its path, Detour slows an agent in proportion to the distance left,
+    // and its avoidance keeps the agent a radius away from the mesh's edges, where partial
+    // paths (and many others) end. The braking above is what should decide, and the end must
+    // be reachable, so near it that slowing is undone (within reason: the crowd samples
+    // velocities up to the raised speed) and edges are not avoided.
+    float maxSpeed = limit;
+    bool nearEnd = false;
+    if (limit > 0.0f && ag.ncorners > 0 &&
+        (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        const float slowRadius = 2.0f * s.config.radius;
+        const float d = std::sqrt(dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]));
+        if (d < slowRadius) {
+            nearEnd = true;
+            maxSpeed = limit * std::min(kMaxSlowingUndone, slowRadius / std::max(d, 1e-4f));
+        }
+    }
+    const dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd);
+    if (s.paramsDirty || ag.params.maxSpeed != params.maxSpeed ||
+        ag.params.updateFlags != params.updateFlags) {
         crowd_->updateAgentParameters(id, &params);
         s.paramsDirty = false;
     }
@@ -331,6 +350,9 @@ void AgentCrowd::FinishStep(int id) {
     Slot& s = slots_[Index(id)];
     dtCrowdAgent& ag = Agent(id);
     if (!s.hasPath) return;
+    // Avoidance may pick a velocity a little above the (raised) crowd speed near the end.
+    const float fastest = s.config.speed;
+    if (dtVlenSqr(ag.vel) > fastest * fastest) dtVscale(ag.vel, ag.vel, fastest / dtVlen(ag.vel));
     if (s.truncated && ag.corridor.getPathCount() < kReplanPolygons) PlanTo(id, s.goalRef, s.goal);
     UpdateRemaining(id);
     const float arriveWithin = std::max(s.config.stoppingDistance, kArriveDistance);

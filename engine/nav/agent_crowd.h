@@ -90,7 +90,7 @@ private:
     static size_t Index(int id) { return static_cast<size_t>(id); }
     dtCrowdAgent& Agent(int id) { return *crowd_->getEditableAgent(id); }
     const dtCrowdAgent& Agent(int id) const;
-    dtCrowdAgentParams ParamsFor(const CrowdAgentConfig& config, float maxSpeed) const;
+    dtCrowdAgentParams ParamsFor(const CrowdAgentConfig& config, float maxSpeed, bool avoid) const;
     NavMeshPathStatus PlanTo(int id, dtPolyRef goalRef, const Vector3& goal);
     void Relocate(int id, dtPolyRef ref, const Vector3& at);
     void PrepareStep(int id);

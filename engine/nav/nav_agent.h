@@ -10,8 +10,9 @@
 // remainingDistance are known as soon as SetDestination returns. An agent brakes so as to
 // stop within stoppingDistance of the end of its path (autoBraking), steps onto the end
 // when it is closer than 5 cm, and then has arrived: velocity zero, remainingDistance at
-// most stoppingDistance, the path kept until ResetPath or a new destination. The crowd also
-// slows every agent within two radii of the end of its path, autoBraking or not.
+// most stoppingDistance, the path kept until ResetPath or a new destination. Without
+// autoBraking it runs at full speed until it arrives. An arrived agent pushed more than
+// 25 cm away walks back.
 //
 // Each physics step the object takes the agent's position (updatePosition) and turns
 // toward its horizontal velocity by at most angularSpeed degrees per second
