@@ -68,6 +68,12 @@ bool Navigation::Build() {
     mesh_ = nav_detail::LoadNavMesh(geometry, settings_, engine_.options().profileDir,
                                     engine_.scenes().activeScene(), stats_);
     if (!mesh_) return false;
+    if (mesh_->polygonCount() == 0) {
+        Log::Warning("Navigation mesh of '" + engine_.scenes().activeScene() +
+                     "' has no walkable floor");
+        mesh_.reset();
+        return false;
+    }
     std::string error;
     crowd_ = nav_detail::AgentCrowd::Create(*mesh_, maxAgents, &error);
     if (!crowd_) {
