@@ -150,6 +150,20 @@ TEST_F(RunGameTest, ScriptInputReachesTheGameForOneFrameEdges) {
     EXPECT_EQ(seen, (std::vector<std::string>{"down", "held", "up"}));
 }
 
+TEST_F(RunGameTest, TwoRunsOfTheSameScriptWriteTheSameLog) {
+    options.scriptPath = Script("frames 3\nlog \"mid\"\nwait 0.5\nscene Empty\nframes 2\n");
+    std::string logs[2];
+    for (std::string& text : logs) {
+        options.logPath = (dir / "run.log").string();
+        std::filesystem::remove(options.logPath);
+        ASSERT_EQ(RunGame(options), kExitOk);
+        std::ifstream in(options.logPath);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_FALSE(logs[0].empty());
+    EXPECT_EQ(logs[0], logs[1]);
+}
+
 TEST_F(RunGameTest, MissingStartSceneIsARuntimeFailure) {
     options.startScene = "NoSuchScene";
     EXPECT_EQ(RunGame(options), kExitFailure);
