@@ -241,7 +241,10 @@ void NavAgent::AfterStep(float dt) {
 }
 
 void NavAgent::VisitFields(FieldVisitor& v) {
-    std::string avoidance = kAvoidanceNames[static_cast<int>(avoidance_)];
+    // Through a JSON value, so that a name nobody knows gets an error of its own.
+    // (Filled in place: GCC 12 warns wrongly about a JSON string built from a character array.)
+    Json avoidance(Json::value_t::string);
+    avoidance.get_ref<std::string&>() = kAvoidanceNames[static_cast<int>(avoidance_)];
     v("speed", speed_);
     v("angularSpeed", angularSpeed_);
     v("acceleration", acceleration_);
@@ -259,8 +262,8 @@ void NavAgent::VisitFields(FieldVisitor& v) {
     auto require = [](bool ok, const char* field, const char* rule) {
         if (!ok) throw FieldError(std::string("field '") + field + "': " + rule);
     };
-    const auto* found =
-        std::find(std::begin(kAvoidanceNames), std::end(kAvoidanceNames), avoidance);
+    const std::string name = avoidance.is_string() ? avoidance.get<std::string>() : "";
+    const auto* found = std::find(std::begin(kAvoidanceNames), std::end(kAvoidanceNames), name);
     require(found != std::end(kAvoidanceNames), "obstacleAvoidanceType",
             "expected None, Low, Medium, Good or High");
     avoidance_ = static_cast<ObstacleAvoidanceType>(found - std::begin(kAvoidanceNames));

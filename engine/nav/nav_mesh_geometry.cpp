@@ -22,7 +22,23 @@ std::string PathOf(const Transform& t) {
 
 void NavMeshGeometry::VisitFields(FieldVisitor& v) {
     v("vertices", vertices);
-    v("triangles", triangles);
+    // Through a JSON value built one index at a time: the list is checked here, with an error
+    // that says what is wrong (and GCC 12 warns wrongly about an array made in one go).
+    Json list = Json::array();
+    for (int index : triangles) list.push_back(index);
+    v("triangles", list);
+    if (v.reading()) {
+        if (!list.is_array())
+            throw FieldError("field 'triangles': expected a list of vertex indices");
+        std::vector<int> read;
+        read.reserve(list.size());
+        for (const Json& index : list) {
+            if (!index.is_number_integer())
+                throw FieldError("field 'triangles': expected a list of vertex indices");
+            read.push_back(index.get<int>());
+        }
+        triangles = std::move(read);
+    }
     v("walkable", walkable);
 }
 

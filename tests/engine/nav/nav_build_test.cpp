@@ -211,18 +211,24 @@ TEST_F(NavBuildTest, AScenesMeshIsBuiltWhenItLoads) {
     EXPECT_TRUE(guard->SetDestination({3, 0, 3}));
 
     struct Bad {
+        int object;
         const char* fields;
         const char* message;
     };
     const Bad bad[] = {
-        {R"({"speed": -1})", "field 'speed': must not be negative"},
-        {R"({"radius": 0})", "field 'radius': must be above 0"},
-        {R"({"obstacleAvoidanceType": "Fast"})", "field 'obstacleAvoidanceType': expected None"},
-        {R"({"avoidancePriority": 100})", "field 'avoidancePriority'"},
+        {2, R"({"speed": -1})", "field 'speed': must not be negative"},
+        {2, R"({"radius": 0})", "field 'radius': must be above 0"},
+        {2, R"({"obstacleAvoidanceType": "Fast"})", "field 'obstacleAvoidanceType': expected None"},
+        {2, R"({"obstacleAvoidanceType": 2})", "field 'obstacleAvoidanceType': expected None"},
+        {2, R"({"avoidancePriority": 100})", "field 'avoidancePriority'"},
+        {1, R"({"triangles": [0, 1, "2"]})", "field 'triangles': expected a list of vertex"},
+        {1, R"({"triangles": 3})", "field 'triangles': expected a list of vertex"},
+        {1, R"({"vertices": [[0, 0]]})", "field 'vertices'"},
+        {0, R"({"cellSize": "fine"})", "field 'cellSize'"},
     };
     for (const Bad& b : bad) {
         Json broken = scene;
-        broken["objects"][2]["components"][0]["fields"] = Json::parse(b.fields);
+        broken["objects"][b.object]["components"][0]["fields"] = Json::parse(b.fields);
         std::string why;
         EXPECT_FALSE(engine.scenes().BuildScene(broken, "Yard", &why));
         EXPECT_NE(why.find(b.message), std::string::npos) << why;
