@@ -1,6 +1,7 @@
 #include "engine/nav/nav_mesh_geometry.h"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/component_registry.h"
@@ -18,27 +19,35 @@ std::string PathOf(const Transform& t) {
     return path;
 }
 
+// A list passes through a JSON value built one element at a time, and is checked element by
+// element with an error that says what was expected. (GCC 12, with JSON_DIAGNOSTICS, warns
+// wrongly about JSON arrays converted from vectors in one go.)
+template <class T>
+void VisitList(FieldVisitor& v, const char* name, std::vector<T>& list, const char* expected) {
+    Json json = Json::array();
+    for (const T& element : list) json.push_back(element);
+    v(name, json);
+    if (!v.reading()) return;
+    const std::string error = std::string("field '") + name + "': expected " + expected;
+    if (!json.is_array()) throw FieldError(error);
+    std::vector<T> read;
+    read.reserve(json.size());
+    for (const Json& element : json) {
+        if (std::is_integral_v<T> && !element.is_number_integer()) throw FieldError(error);
+        try {
+            read.push_back(element.get<T>());
+        } catch (const nlohmann::json::exception&) {
+            throw FieldError(error);
+        }
+    }
+    list = std::move(read);
+}
+
 }  // namespace
 
 void NavMeshGeometry::VisitFields(FieldVisitor& v) {
-    v("vertices", vertices);
-    // Through a JSON value built one index at a time: the list is checked here, with an error
-    // that says what is wrong (and GCC 12 warns wrongly about an array made in one go).
-    Json list = Json::array();
-    for (int index : triangles) list.push_back(index);
-    v("triangles", list);
-    if (v.reading()) {
-        if (!list.is_array())
-            throw FieldError("field 'triangles': expected a list of vertex indices");
-        std::vector<int> read;
-        read.reserve(list.size());
-        for (const Json& index : list) {
-            if (!index.is_number_integer())
-                throw FieldError("field 'triangles': expected a list of vertex indices");
-            read.push_back(index.get<int>());
-        }
-        triangles = std::move(read);
-    }
+    VisitList(v, "vertices", vertices, "a list of [x, y, z] points");
+    VisitList(v, "triangles", triangles, "a list of vertex indices");
     v("walkable", walkable);
 }
 

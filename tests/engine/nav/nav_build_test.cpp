@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -188,30 +190,51 @@ TEST_F(NavBuildTest, LargeLevelsAreBuiltInTiles) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "needs 24649 tiles"));
 }
 
+// A scene file with the fields of its three components in place of @0, @1 and @2.
+std::string YardScene(const std::string& settings, const std::string& floor,
+                      const std::string& guard) {
+    std::string text = R"({"objects": [
+        {"name": "Settings", "components": [{"type": "NavMeshSettings", "fields": @0}]},
+        {"name": "Floor", "position": [0, 0, 0],
+         "components": [{"type": "NavMeshGeometry", "fields": @1}]},
+        {"name": "Guard", "position": [-3, 0, -3],
+         "components": [{"type": "NavAgent", "fields": @2}]}
+    ]})";
+    const std::string fields[] = {settings, floor, guard};
+    for (int i = 0; i < 3; ++i) text.replace(text.find("@" + std::to_string(i)), 2, fields[i]);
+    return text;
+}
+
 TEST_F(NavBuildTest, AScenesMeshIsBuiltWhenItLoads) {
-    const Json scene = Json::parse(R"({"objects": [
-        {"name": "Settings", "components": [{"type": "NavMeshSettings",
-            "fields": {"agentRadius": 0.4, "agentMaxSlope": 40}}]},
-        {"name": "Floor", "position": [0, 0, 0], "components": [{"type": "NavMeshGeometry",
-            "fields": {"vertices": [[-5, 0, -5], [-5, 0, 5], [5, 0, 5], [5, 0, -5]],
-                       "triangles": [0, 1, 2, 0, 2, 3], "walkable": true}}]},
-        {"name": "Guard", "position": [-3, 0, -3], "components": [{"type": "NavAgent",
-            "fields": {"speed": 2, "angularSpeed": 360, "radius": 0.4, "stoppingDistance": 0.5,
-                       "obstacleAvoidanceType": "Low", "avoidancePriority": 42}}]}
-    ]})");
+    const std::string settings = R"({"agentRadius": 0.4, "agentMaxSlope": 40})";
+    const std::string floor = R"({"vertices": [[-5, 0, -5], [-5, 0, 5], [5, 0, 5], [5, 0, -5]],
+                                  "triangles": [0, 1, 2, 0, 2, 3], "walkable": true})";
+    const std::string guard = R"({"speed": 2, "angularSpeed": 360, "radius": 0.4,
+        "stoppingDistance": 0.5, "obstacleAvoidanceType": "Low", "avoidancePriority": 42})";
+    testing::TempProfile folder;
+    std::filesystem::create_directories(folder.path() / "scenes");
+    auto write = [&](const std::string& text) {
+        std::ofstream(folder.path() / "scenes" / "Yard.json", std::ios::trunc) << text;
+    };
+    write(YardScene(settings, floor, guard));
+    EngineOptions options;
+    options.assetsDir = folder.path().string();
+    Engine world(options);
+    Navigation& worldNav = world.System<Navigation>();
     std::string error;
-    ASSERT_TRUE(engine.scenes().BuildScene(scene, "Yard", &error)) << error;
-    EXPECT_TRUE(nav().hasMesh());
-    EXPECT_EQ(nav().settings().agentRadius, 0.4f);
-    auto* guard = engine.Find("Guard")->GetComponent<NavMeshAgent>();
-    ASSERT_NE(guard, nullptr);
-    EXPECT_TRUE(guard->isOnNavMesh());
-    EXPECT_EQ(guard->obstacleAvoidanceType(), ObstacleAvoidanceType::Low);
-    EXPECT_EQ(guard->avoidancePriority(), 42);
-    EXPECT_TRUE(guard->SetDestination({3, 0, 3}));
+    ASSERT_TRUE(world.scenes().LoadNow("Yard", &error)) << error;
+    EXPECT_TRUE(worldNav.hasMesh());
+    EXPECT_EQ(worldNav.settings().agentRadius, 0.4f);
+    auto* agent = world.Find("Guard")->GetComponent<NavMeshAgent>();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_EQ(agent->speed(), 2.0f);
+    EXPECT_EQ(agent->obstacleAvoidanceType(), ObstacleAvoidanceType::Low);
+    EXPECT_EQ(agent->avoidancePriority(), 42);
+    EXPECT_TRUE(agent->SetDestination({3, 0, 3}));
 
     struct Bad {
-        int object;
+        int component;
         const char* fields;
         const char* message;
     };
@@ -222,18 +245,21 @@ TEST_F(NavBuildTest, AScenesMeshIsBuiltWhenItLoads) {
         {2, R"({"obstacleAvoidanceType": 2})", "field 'obstacleAvoidanceType': expected None"},
         {2, R"({"avoidancePriority": 100})", "field 'avoidancePriority'"},
         {1, R"({"triangles": [0, 1, "2"]})", "field 'triangles': expected a list of vertex"},
+        {1, R"({"triangles": [0, 1, 2.5]})", "field 'triangles': expected a list of vertex"},
         {1, R"({"triangles": 3})", "field 'triangles': expected a list of vertex"},
-        {1, R"({"vertices": [[0, 0]]})", "field 'vertices'"},
+        {1, R"({"vertices": [[0, 0]]})", "field 'vertices': expected a list of [x, y, z]"},
         {0, R"({"cellSize": "fine"})", "field 'cellSize'"},
     };
     for (const Bad& b : bad) {
-        Json broken = scene;
-        broken["objects"][b.object]["components"][0]["fields"] = Json::parse(b.fields);
+        SCOPED_TRACE(b.fields);
+        std::string parts[] = {settings, floor, guard};
+        parts[b.component] = b.fields;
+        write(YardScene(parts[0], parts[1], parts[2]));
         std::string why;
-        EXPECT_FALSE(engine.scenes().BuildScene(broken, "Yard", &why));
+        EXPECT_FALSE(world.scenes().LoadNow("Yard", &why));
         EXPECT_NE(why.find(b.message), std::string::npos) << why;
     }
-    EXPECT_TRUE(guard->isOnNavMesh()) << "a broken file leaves the world as it was";
+    EXPECT_TRUE(agent->isOnNavMesh()) << "a broken file leaves the world as it was";
 }
 
 }  // namespace
