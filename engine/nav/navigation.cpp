@@ -64,6 +64,7 @@ bool Navigation::Build() {
     }
 
     DropMesh();
+    meshScene_ = engine_.scenes().activeScene();
     if (geometry.empty()) return false;
     mesh_ = nav_detail::LoadNavMesh(geometry, settings_, engine_.options().profileDir,
                                     engine_.scenes().activeScene(), stats_);
@@ -96,7 +97,9 @@ void Navigation::SceneLoaded(const std::string&) {
 
 void Navigation::Register(NavAgent& agent) {
     agents_.emplace_back(&agent);
-    agent.Attach();
+    // While a new scene is being built the mesh is still the old scene's; its agents are put
+    // on their own mesh once the scene has loaded.
+    if (meshScene_ == engine_.scenes().activeScene()) agent.Attach();
 }
 
 void Navigation::Unregister(NavAgent& agent) {

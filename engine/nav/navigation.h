@@ -82,6 +82,7 @@ private:
     Engine& engine_;
     NavBuildSettings settings_;
     NavBuildStats stats_;
+    std::string meshScene_;  // the active scene when the mesh was built
     std::unique_ptr<nav_detail::DetourMesh> mesh_;
     std::unique_ptr<nav_detail::AgentCrowd> crowd_;  // uses mesh_, so it is freed first
     std::vector<Ref<NavAgent>> agents_;              // in the order they were enabled

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/nav/nav_mesh_settings.h"
 #include "nav_agent_fixture.h"
 
 namespace engine {
@@ -178,6 +179,39 @@ TEST_F(NavAgentTest, ANewMeshPutsTheAgentsBackOnItWithTheirDestinations) {
     EXPECT_FALSE(engine.System<Navigation>().Build());
     EXPECT_FALSE(walker.isOnNavMesh());
     EXPECT_FALSE(walker.SetDestination(kSouth));
+}
+
+TEST_F(NavAgentTest, AFullCrowdRefusesMoreAgents) {
+    engine.CreateObject("Settings").AddComponent<NavMeshSettings>()->maxAgents = 2;
+    ASSERT_TRUE(engine.System<Navigation>().Build());
+    NavAgent& a = Spawn(kSouth, "a");
+    NavAgent& b = Spawn(kNorth, "b");
+    NavAgent& c = Spawn({0, 0, -8}, "c");
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_TRUE(b.isOnNavMesh());
+    EXPECT_FALSE(c.isOnNavMesh());
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "'c' is off the mesh: all 2 agent places are taken"));
+    // A place that comes free goes to the next agent enabled.
+    a.SetEnabled(false);
+    c.SetEnabled(false);
+    c.SetEnabled(true);
+    EXPECT_TRUE(c.isOnNavMesh());
+}
+
+TEST_F(NavAgentTest, AgentsWalkingHeadOnPassEachOther) {
+    NavAgent& a = Spawn({-8, 0, -5}, "a");
+    NavAgent& b = Spawn({8, 0, -5}, "b");
+    ASSERT_TRUE(a.SetDestination({8, 0, -5}));
+    ASSERT_TRUE(b.SetDestination({-8, 0, -5}));
+    float closest = 100;
+    RunUntil([&] {
+        closest = std::min(closest, Vector3::Distance(a.nextPosition(), b.nextPosition()));
+        return Arrived(a) && Arrived(b);
+    });
+    EXPECT_GT(closest, 1.0f) << "two radii of 0.6 never overlap much";
+    EXPECT_TRUE(Near(a.nextPosition(), {8, 0, -5}));
+    EXPECT_TRUE(Near(b.nextPosition(), {-8, 0, -5}));
 }
 
 }  // namespace

@@ -262,5 +262,32 @@ TEST_F(NavBuildTest, AScenesMeshIsBuiltWhenItLoads) {
     EXPECT_TRUE(agent->isOnNavMesh()) << "a broken file leaves the world as it was";
 }
 
+TEST_F(NavBuildTest, AgentsOfANewSceneGoOnItsMeshNotTheOldOne) {
+    testing::TempProfile folder;
+    std::filesystem::create_directories(folder.path() / "scenes");
+    // Two yards far apart, each with a guard on its own floor.
+    for (const auto& [name, x] : {std::pair<const char*, int>{"West", 0}, {"East", 100}}) {
+        const std::string at = std::to_string(x);
+        std::ofstream(folder.path() / "scenes" / (std::string(name) + ".json")) << R"({"objects": [
+                {"name": "Floor", "position": [)" + at + R"(, 0, 0)" + R"(],
+                 "components": [{"type": "NavMeshGeometry", "fields": {
+                    "vertices": [[-5, 0, -5], [-5, 0, 5], [5, 0, 5], [5, 0, -5]],
+                    "triangles": [0, 1, 2, 0, 2, 3]}}]},
+                {"name": "Guard", "position": [)" + at + R"(, 0, 0)" + R"(],
+                 "components": [{"type": "NavAgent"}]}]})";
+    }
+    EngineOptions options;
+    options.assetsDir = folder.path().string();
+    Engine world(options);
+    ASSERT_TRUE(world.scenes().LoadNow("West"));
+    ASSERT_TRUE(world.Find("Guard")->GetComponent<NavAgent>()->isOnNavMesh());
+    log.Clear();
+    ASSERT_TRUE(world.scenes().LoadNow("East"));
+    auto* guard = world.Find("Guard")->GetComponent<NavAgent>();
+    EXPECT_TRUE(guard->isOnNavMesh());
+    EXPECT_NEAR(guard->nextPosition().x, 100.0f, 1e-4f);
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "off the mesh")) << "not even for a moment";
+}
+
 }  // namespace
 }  // namespace engine
