@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/nav/nav_mesh_settings.h"
 #include "nav_agent_fixture.h"
 
 namespace engine {
@@ -180,6 +181,32 @@ TEST_F(NavAgentTest, TurnsTowardItsMovementAtTheAngularSpeed) {
     Run(60);
     EXPECT_GT(agent.velocity().magnitude(), 1.0f);
     EXPECT_EQ(t.rotation(), kept);
+}
+
+TEST(NavAgentLongWay, APathLongerThanTheCrowdHoldsIsFollowedToTheEnd) {
+    Log::SetStderr(false);
+    Engine engine;
+    // 800 units of 3.2-unit tiles: a path of some 250 polygons, walked in pieces.
+    engine.CreateObject("Settings").AddComponent<NavMeshSettings>()->build.tileSize = 16;
+    testing::AddBox(engine, "Strip", {400, -0.5f, 0}, {800, 1, 4});
+    ASSERT_TRUE(engine.System<Navigation>().Build());
+    SceneObject& o = engine.CreateObject("runner");
+    o.transform().SetPosition({1, 0, 0});
+    auto* agent = o.AddComponent<NavAgent>();
+    agent->SetSpeed(40);
+    agent->SetAcceleration(100);
+    ASSERT_TRUE(agent->SetDestination({799, 0, 0}));
+    EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::Complete);
+    EXPECT_NEAR(agent->remainingDistance(), 798.0f, 0.01f);
+    int steps = 0;
+    while (steps < 2000 && !(steps > 0 && agent->velocity() == Vector3::zero())) {
+        engine.Frame(kStep);
+        ++steps;
+    }
+    Log::SetStderr(true);
+    EXPECT_NEAR(o.transform().position().x, 799.0f, 1e-3f);
+    EXPECT_EQ(agent->remainingDistance(), 0.0f);
+    EXPECT_LT(steps * kStep, 798.0f / 40 + 1);
 }
 
 // Agents crossing each other's way: the same calls and steps give the same bits.
