@@ -350,7 +350,7 @@ bool Scenes::BuildSceneAs(const Json& scene, const std::string& source, const st
         if (error) *error = builder.Describe(e.what());
         return false;
     }
-    for (auto& s : engine_.systems_) s->SceneLoaded(name);
+    engine_.ForEachSystem([&](EngineSystem& s) { s.SceneLoaded(name); });
     return true;
 }
 

@@ -72,6 +72,19 @@ void Input::EndTouch(int fingerId) {
     pendingTouches_.push_back({fingerId, at, Vector2(), TouchPhase::Ended});
 }
 
+void Input::SetGamepadButton(std::string_view button, bool down) {
+    SetKey(PadKey(button), down);
+}
+bool Input::GetGamepadButton(std::string_view button) const {
+    return GetKey(PadKey(button));
+}
+bool Input::GetGamepadButtonDown(std::string_view button) const {
+    return GetKeyDown(PadKey(button));
+}
+bool Input::GetGamepadButtonUp(std::string_view button) const {
+    return GetKeyUp(PadKey(button));
+}
+
 bool Input::GetKey(std::string_view key) const {
     return held_.count(key) > 0;
 }

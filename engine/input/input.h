@@ -14,6 +14,18 @@
 
 namespace engine {
 
+// Axes the game reads by name; back ends set them with Input::SetAxis.
+struct InputAxes {
+    static constexpr std::string_view Vertical = "Vertical";
+    static constexpr std::string_view Horizontal = "Horizontal";
+    static constexpr std::string_view VerticalJoyStick = "VerticalJoyStick";
+    static constexpr std::string_view HorizontalJoyStick = "HorizontalJoyStick";
+    static constexpr std::string_view JoyStickDeltaX = "JoyStickDeltaX";
+    static constexpr std::string_view JoyStickDeltaY = "JoyStickDeltaY";
+    static constexpr std::string_view MouseDeltaX = "MouseDeltaX";
+    static constexpr std::string_view MouseDeltaY = "MouseDeltaY";
+};
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -39,6 +51,10 @@ public:
     void BeginTouch(int fingerId, const Vector2& position);
     void MoveTouch(int fingerId, const Vector2& position);
     void EndTouch(int fingerId);
+    // Gamepad buttons by name ("A", "B", "Start", ...), with the same one-frame edges as keys.
+    void SetGamepadButton(std::string_view button, bool down);
+    // Set by the UI each frame, before the game's updates run.
+    void SetPointerOverUI(bool over) { pointerOverUI_ = over; }
 
     // Reading (game).
     bool GetKey(std::string_view key) const;
@@ -51,12 +67,19 @@ public:
     Vector2 mousePosition() const { return mousePosition_; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
+    bool GetGamepadButton(std::string_view button) const;
+    bool GetGamepadButtonDown(std::string_view button) const;
+    bool GetGamepadButtonUp(std::string_view button) const;
+    // A pointer is over a widget that takes hits, or is dragging one: the world should not
+    // react to it (camera turns, taps on the ground).
+    bool isPointerOverUI() const { return pointerOverUI_; }
 
 private:
     struct Edges {
         std::set<std::string, std::less<>> down, up;
     };
     static std::string MouseKey(int button) { return "mouse" + std::to_string(button); }
+    static std::string PadKey(std::string_view button) { return "gamepad:" + std::string(button); }
 
     Engine& engine_;
     std::set<std::string, std::less<>> held_;
@@ -65,6 +88,7 @@ private:
     Vector2 mousePosition_;
     std::vector<Touch> touches_;
     std::vector<Touch> pendingTouches_;
+    bool pointerOverUI_ = false;
 };
 
 }  // namespace engine

@@ -46,5 +46,21 @@ TEST(Input, TouchPhasesAndATapBetweenTwoFrames) {
     EXPECT_EQ(in.touches()[0].phase, TouchPhase::Stationary);
 }
 
+TEST(Input, GamepadButtonsByNameHaveEdgesAndStayApartFromKeys) {
+    Engine engine;
+    Input& in = engine.System<Input>();
+    in.SetGamepadButton("A", true);
+    engine.Frame(0.02f);
+    EXPECT_TRUE(in.GetGamepadButtonDown("A"));
+    EXPECT_TRUE(in.GetGamepadButton("A"));
+    EXPECT_FALSE(in.GetKey("A"));
+    in.SetGamepadButton("A", false);
+    engine.Frame(0.02f);
+    EXPECT_TRUE(in.GetGamepadButtonUp("A"));
+    EXPECT_FALSE(in.GetGamepadButton("A"));
+    in.SetAxis(InputAxes::JoyStickDeltaX, 0.5f);
+    EXPECT_EQ(in.GetAxis("JoyStickDeltaX"), 0.5f);
+}
+
 }  // namespace
 }  // namespace engine
