@@ -242,9 +242,7 @@ void NavAgent::AfterStep(float dt) {
 
 void NavAgent::VisitFields(FieldVisitor& v) {
     // Through a JSON value, so that a name nobody knows gets an error of its own.
-    // (Filled in place: GCC 12 warns wrongly about a JSON string built from a character array.)
-    Json avoidance(Json::value_t::string);
-    avoidance.get_ref<std::string&>() = kAvoidanceNames[static_cast<int>(avoidance_)];
+    Json avoidance = kAvoidanceNames[static_cast<int>(avoidance_)];
     v("speed", speed_);
     v("angularSpeed", angularSpeed_);
     v("acceleration", acceleration_);

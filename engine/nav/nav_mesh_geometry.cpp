@@ -19,9 +19,8 @@ std::string PathOf(const Transform& t) {
     return path;
 }
 
-// A list passes through a JSON value built one element at a time, and is checked element by
-// element with an error that says what was expected. (GCC 12, with JSON_DIAGNOSTICS, warns
-// wrongly about JSON arrays converted from vectors in one go.)
+// A list passes through a JSON value and is checked element by element, with an error that
+// says what was expected rather than what the JSON library tripped over.
 template <class T>
 void VisitList(FieldVisitor& v, const char* name, std::vector<T>& list, const char* expected) {
     Json json = Json::array();
