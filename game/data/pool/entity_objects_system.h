@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "game/app/singleton.h"
 #include "game/data/pool/pool_manager.h"
 #include "game/data/storages/game_data.h"
 
 namespace tharnvale {
 
-class EntityObjectsSystem : public engine::Component {
+class EntityObjectsSystem : public Singleton<EntityObjectsSystem> {
 public:
     // Takes the five storages and builds the pool over the template list; once at start.
     void Init(const GameData& data);
