@@ -6,8 +6,8 @@
 #include "engine/core/platform.h"
 #include "engine/core/text/number_text.h"
 #include "game/app/app_helper.h"
-#include "game/camera/camera_proccesor.h"
-#include "game/input/input_wrapper.h"
+#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/input_wrapper.h"
 #include "game/progression/player_entity.h"
 
 namespace tharnvale {

@@ -1,9 +1,9 @@
-#include "game/input/input_wrapper.h"
+#include "game/camera_input/camera_proccesor.h"
 
 #include "engine/core/component_registry.h"
 
 namespace tharnvale {
 
-ENGINE_COMPONENT(InputWrapper);
+ENGINE_COMPONENT(CameraProccesor);
 
 }  // namespace tharnvale

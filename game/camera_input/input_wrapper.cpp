@@ -1,9 +1,9 @@
-#include "game/camera/camera_proccesor.h"
+#include "game/camera_input/input_wrapper.h"
 
 #include "engine/core/component_registry.h"
 
 namespace tharnvale {
 
-ENGINE_COMPONENT(CameraProccesor);
+ENGINE_COMPONENT(InputWrapper);
 
 }  // namespace tharnvale
