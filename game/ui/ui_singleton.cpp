@@ -1,5 +1,7 @@
 #include "game/ui/ui_singleton.h"
 
+#include "game/app/app_helper.h"
+
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -235,10 +237,9 @@ void UISingleton::Dispose() {
         engine::Log::Error("UISingleton: no loading fade to cover the state change");
         return;
     }
-    engine::Engine* engine = &gameObject().engine();
-    // Reported through the queue so that the next executor starts in a later frame, not
-    // inside the fade's own setter.
-    fade->OnLoad([engine, ready] { engine->mainThreadQueue().Post(ready); });
+    // Reported through the application's queue so that the next executor starts in a later
+    // frame, not inside the fade's own setter.
+    fade->OnLoad([ready] { AppHelper::Current().DeferredInvoke(ready); });
 }
 
 }  // namespace tharnvale

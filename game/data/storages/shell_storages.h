@@ -28,18 +28,7 @@ struct AudioContainer {
 };
 THARNVALE_RECORD_JSON(AudioContainer)
 
-struct UICollector {
-    std::string DefaultAtlas;
-    // Window template names by window number.
-    std::vector<std::string> windows;
-
-    template <class Self, class V>
-    static void Fields(Self& s, V& v) {
-        v("DefaultAtlas", s.DefaultAtlas);
-        v("windows", s.windows);
-    }
-};
-THARNVALE_RECORD_JSON(UICollector)
+// The window templates list (UICollector) belongs to the user interface: game/ui/ui_collector.h.
 
 struct Dunmere {
     template <class Self, class V>
