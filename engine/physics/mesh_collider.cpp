@@ -56,15 +56,47 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> trian
     return true;
 }
 
+namespace {
+
+// Lists go through Json by hand: handing the field visitor a whole vector makes GCC 12 warn
+// falsely inside nlohmann's conversion.
+template <class T>
+Json WriteList(const std::vector<T>& list) {
+    Json out = Json::array();
+    for (const T& item : list) out.push_back(Json(item));
+    return out;
+}
+
+template <class T>
+std::vector<T> ReadList(const Json& json, const char* field, std::vector<T> absent) {
+    if (json.is_null()) return absent;
+    try {
+        return json.get<std::vector<T>>();
+    } catch (const Json::exception& e) {
+        const std::string what = e.what();
+        const size_t cut = what.find("] ");
+        RequireField(field, cut == std::string::npos ? what : what.substr(cut + 2));
+        return absent;
+    }
+}
+
+}  // namespace
+
 void MeshCollider::VisitFields(FieldVisitor& visitor) {
     Collider::VisitFields(visitor);
     bool convex = convex_;
-    std::vector<Vector3> vertices = vertices_;
-    std::vector<int> triangles = triangles_;
+    Json points;
+    Json indices;
+    if (!visitor.reading()) {
+        points = WriteList(vertices_);
+        indices = WriteList(triangles_);
+    }
     visitor("convex", convex);
-    visitor("vertices", vertices);
-    visitor("triangles", triangles);
+    visitor("vertices", points);
+    visitor("triangles", indices);
     if (!visitor.reading()) return;
+    std::vector<Vector3> vertices = ReadList(points, "vertices", vertices_);
+    std::vector<int> triangles = ReadList(indices, "triangles", triangles_);
     RequireField("triangles", Validate(vertices, triangles, convex));
     convex_ = convex;
     vertices_ = std::move(vertices);

@@ -74,6 +74,8 @@ TEST_F(SceneCollidersTest, MalformedColliderFailsTheLoadNamingTheField) {
         {{{"type", "MeshCollider"},
           {"fields", {{"vertices", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}}, {"triangles", {0, 1, 7}}}}},
          "field 'triangles': index 2 (7) is outside the 3 vertices"},
+        {{{"type", "MeshCollider"}, {"fields", {{"convex", true}, {"vertices", {{0, 0}}}}}},
+         "(MeshCollider): field 'vertices': (/0) expected a 3-vector"},
         {{{"type", "CharacterController"}, {"fields", {{"skinWidth", -0.1}}}},
          "(CharacterController): field 'skinWidth': must be finite and not negative"},
         {{{"type", "CharacterController"}, {"fields", {{"isTrigger", true}}}},
@@ -113,6 +115,18 @@ TEST_F(SceneCollidersTest, ColliderFieldsRoundTrip) {
     EXPECT_EQ(copy->direction(), 2);
     EXPECT_TRUE(copy->isTrigger());
     EXPECT_NEAR(copy->bounds().size().z, 3.0f, 1e-4f);
+
+    auto* mesh = o.AddComponent<MeshCollider>();
+    mesh->SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2});
+    Json meshOut;
+    FieldVisitor meshWriter(meshOut, nullptr);
+    mesh->VisitFields(meshWriter);
+    auto* meshCopy = engine.CreateObject("Mesh copy").AddComponent<MeshCollider>();
+    const Json& meshIn = meshOut;
+    FieldVisitor meshReader(meshIn, nullptr);
+    meshCopy->VisitFields(meshReader);
+    EXPECT_EQ(meshCopy->vertices(), mesh->vertices());
+    EXPECT_EQ(meshCopy->triangles(), mesh->triangles());
 }
 
 }  // namespace
