@@ -1,6 +1,7 @@
-#include "engine/core/log.h"
+// Tharnvale: the game's executable. Headless for now; see --help.
 
-int main() {
-    engine::Log::Info("Tharnvale");
-    return 0;
+#include "engine/runner/runner.h"
+
+int main(int argc, char** argv) {
+    return engine::RunGameMain(argc, argv);
 }

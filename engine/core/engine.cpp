@@ -44,6 +44,15 @@ Engine* Engine::CurrentOrNull() {
     return currentEngine;
 }
 
+void Engine::ForEachSystem(const std::function<void(EngineSystem&)>& fn) {
+    // A snapshot: a hook may create a system, which then joins from the next hook on.
+    // Systems live as long as the engine, so the pointers stay valid.
+    std::vector<EngineSystem*> snapshot;
+    snapshot.reserve(systems_.size());
+    for (auto& s : systems_) snapshot.push_back(s.get());
+    for (EngineSystem* s : snapshot) fn(*s);
+}
+
 void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
     EngineSystem* raw = system.get();
     systemsByType_[type] = raw;
@@ -145,7 +154,7 @@ void Engine::RunPhysicsStep() {
     const float frameDelta = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
     RunPhase([](Component& c) { c.FixedUpdate(); });
-    for (auto& s : systems_) s->PhysicsStep();
+    ForEachSystem([&](EngineSystem& s) { s.PhysicsStep(); });
     routines_.ResumeFixedStep();
     time_.fixedTime += time_.fixedDeltaTime;
     time_.deltaTime = frameDelta;
@@ -166,7 +175,7 @@ void Engine::Frame(float dt) {
     time_.unscaledTime += dt;
 
     mainThreadQueue_.Drain();
-    for (auto& s : systems_) s->FrameBegin();
+    ForEachSystem([&](EngineSystem& s) { s.FrameBegin(); });
 
     // 1. A requested scene replaces the loaded one.
     scenes_->ApplyPending();
@@ -186,17 +195,17 @@ void Engine::Frame(float dt) {
     }
     // 4. Update.
     RunPhase([](Component& c) { c.Update(); });
-    for (auto& s : systems_) s->AfterUpdate();
+    ForEachSystem([&](EngineSystem& s) { s.AfterUpdate(); });
     // 5. Routines waiting for a frame, seconds or a condition.
     routines_.ResumeFrameWaits();
     // 6. LateUpdate.
     RunPhase([](Component& c) { c.LateUpdate(); });
-    for (auto& s : systems_) s->AfterLateUpdate();
+    ForEachSystem([&](EngineSystem& s) { s.AfterLateUpdate(); });
     // 7. Rendering.
-    for (auto& s : systems_) s->Render();
+    ForEachSystem([&](EngineSystem& s) { s.Render(); });
     // 8. End of frame.
     routines_.ResumeEndOfFrame();
-    for (auto& s : systems_) s->FrameEnd();
+    ForEachSystem([&](EngineSystem& s) { s.FrameEnd(); });
     // 9. Destruction.
     DestroyMarked();
     time_.time += time_.deltaTime;
@@ -274,7 +283,7 @@ void Engine::DestroyNow(SceneObject& object) {
     }
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
-        for (auto& s : systems_) s->ObjectDestroying(*o);
+        ForEachSystem([&](EngineSystem& s) { s.ObjectDestroying(*o); });
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* o = *it;

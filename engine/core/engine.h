@@ -149,6 +149,7 @@ private:
         return !c->destroyed_ && (includeInactive || c->gameObject().activeInHierarchy());
     }
     void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    void ForEachSystem(const std::function<void(EngineSystem&)>& fn);
     void RegisterComponent(Component& c);
     void ActivateComponent(Component& c);
     void DeactivateComponent(Component& c);

@@ -143,11 +143,16 @@ public:
     }
 
     void Abort() {
-        for (auto it = built_.rbegin(); it != built_.rend(); ++it)
-            if (!(*it)->destroyed() && !(*it)->transform().parent()) engine_.DestroyImmediate(*it);
-        for (SceneObject* o : built_)
-            if (!o->destroyed()) engine_.DestroyImmediate(o);
+        // Destroying a top object takes its subtree with it and may free it at once, so pick
+        // the tops first and touch nothing built afterwards.
+        const std::set<SceneObject*> all(built_.begin(), built_.end());
+        std::vector<SceneObject*> tops;
+        for (SceneObject* o : built_) {
+            Transform* parent = o->transform().parent();
+            if (!parent || !all.count(&parent->gameObject())) tops.push_back(o);
+        }
         built_.clear();
+        for (SceneObject* o : tops) engine_.DestroyImmediate(o);
     }
 
     const std::vector<SceneObject*>& built() const { return built_; }
@@ -345,7 +350,7 @@ bool Scenes::BuildSceneAs(const Json& scene, const std::string& source, const st
         if (error) *error = builder.Describe(e.what());
         return false;
     }
-    for (auto& s : engine_.systems_) s->SceneLoaded(name);
+    engine_.ForEachSystem([&](EngineSystem& s) { s.SceneLoaded(name); });
     return true;
 }
 
@@ -367,11 +372,19 @@ const Json* Scenes::TemplateJson(std::string_view name, std::string* error) {
 
 SceneObject* Scenes::BuildTemplate(const Json& root, const std::string& source, Transform* parent,
                                    std::string* error) {
+    return BuildTemplateAt(root, source, parent, std::nullopt, error);
+}
+
+SceneObject* Scenes::BuildTemplateAt(const Json& root, const std::string& source, Transform* parent,
+                                     const std::optional<std::pair<Vector3, Quaternion>>& pose,
+                                     std::string* error) {
     SceneBuilder builder(engine_, *this, source, activeScene_);
     Scope& scope = builder.NewScope(true);
     try {
         SceneObject& obj = builder.BuildNode(root, nullptr, "root", scope, 0);
         if (parent) obj.transform().SetParent(parent, false);
+        // The pose is set before hooks run, so Awake already sees where the object stands.
+        if (pose) obj.transform().SetPositionAndRotation(pose->first, pose->second);
         builder.Finish();
         return &obj;
     } catch (const BuildError& e) {
@@ -381,40 +394,25 @@ SceneObject* Scenes::BuildTemplate(const Json& root, const std::string& source, 
     }
 }
 
-SceneObject* Scenes::Instantiate(std::string_view templateName, Transform* parent) {
+SceneObject* Scenes::InstantiateAt(std::string_view templateName, Transform* parent,
+                                   const std::optional<std::pair<Vector3, Quaternion>>& pose) {
     std::string error;
-    const Json* json = TemplateJson(templateName, &error);
-    SceneObject* obj =
-        json ? BuildTemplate((*json)["objects"][0],
-                             "templates/" + std::string(templateName) + ".json", parent, &error)
-             : nullptr;
+    SceneObject* obj = nullptr;
+    if (const Json* json = TemplateJson(templateName, &error))
+        obj = BuildTemplateAt((*json)["objects"][0],
+                              "templates/" + std::string(templateName) + ".json", parent, pose,
+                              &error);
     if (!obj) Log::Error("Instantiate failed: " + error);
     return obj;
 }
 
+SceneObject* Scenes::Instantiate(std::string_view templateName, Transform* parent) {
+    return InstantiateAt(templateName, parent, std::nullopt);
+}
+
 SceneObject* Scenes::Instantiate(std::string_view templateName, const Vector3& position,
                                  const Quaternion& rotation, Transform* parent) {
-    std::string error;
-    const Json* json = TemplateJson(templateName, &error);
-    if (!json) {
-        Log::Error("Instantiate failed: " + error);
-        return nullptr;
-    }
-    // The pose is set before hooks run, so Awake already sees where the object stands.
-    SceneBuilder builder(engine_, *this, "templates/" + std::string(templateName) + ".json",
-                         activeScene_);
-    Scope& scope = builder.NewScope(true);
-    try {
-        SceneObject& obj = builder.BuildNode((*json)["objects"][0], nullptr, "root", scope, 0);
-        if (parent) obj.transform().SetParent(parent, false);
-        obj.transform().SetPositionAndRotation(position, rotation);
-        builder.Finish();
-        return &obj;
-    } catch (const BuildError& e) {
-        builder.Abort();
-        Log::Error("Instantiate failed: " + builder.Describe(e.what()));
-        return nullptr;
-    }
+    return InstantiateAt(templateName, parent, std::make_pair(position, rotation));
 }
 
 }  // namespace engine

@@ -16,9 +16,11 @@
 // the file and where in it, and nothing of that file is left in the world.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -75,6 +77,11 @@ private:
     const Json* TemplateJson(std::string_view name, std::string* error);
     bool BuildSceneAs(const Json& scene, const std::string& source, const std::string& name,
                       std::string* error);
+    SceneObject* BuildTemplateAt(const Json& root, const std::string& source, Transform* parent,
+                                 const std::optional<std::pair<Vector3, Quaternion>>& pose,
+                                 std::string* error);
+    SceneObject* InstantiateAt(std::string_view templateName, Transform* parent,
+                               const std::optional<std::pair<Vector3, Quaternion>>& pose);
 
     Engine& engine_;
     std::string activeScene_;

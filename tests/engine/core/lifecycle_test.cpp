@@ -183,3 +183,30 @@ TEST(Transform, ParentingKeepsWorldPoseAndRefusesCycles) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+struct LateSystem : EngineSystem {
+    explicit LateSystem(Engine&) {}
+    int begins = 0;
+    void FrameBegin() override { ++begins; }
+};
+struct SpawningSystem : EngineSystem {
+    explicit SpawningSystem(Engine& e) : engine(e) {}
+    Engine& engine;
+    // Asking for another system from inside a hook must not disturb the running loop.
+    void FrameBegin() override { engine.System<LateSystem>(); }
+};
+
+TEST(EngineSystems, ASystemCreatedInsideAHookJoinsFromTheNextHook) {
+    Engine engine;
+    engine.System<SpawningSystem>();
+    engine.Frame(0.02f);
+    EXPECT_EQ(engine.System<LateSystem>().begins, 0);
+    engine.Frame(0.02f);
+    EXPECT_EQ(engine.System<LateSystem>().begins, 1);
+}
+
+}  // namespace
+}  // namespace engine

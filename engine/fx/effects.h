@@ -1,0 +1,43 @@
+#pragma once
+// Runs the clocks of particle systems (and of weapon trails that advance by themselves) at
+// the start of each frame, and records every play, stop, pause and clear they are given.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/fx/effect_record.h"
+
+namespace engine {
+
+class ParticleSystem;
+class WeaponTrail;
+
+class Effects : public EngineSystem {
+public:
+    explicit Effects(Engine& engine) : engine_(engine) {}
+
+    const std::vector<EffectRecord>& records() const { return records_; }
+    std::vector<EffectRecord> RecordsOf(std::string_view objectName) const;
+    // Every record, one line each.
+    std::string Log() const;
+    void ClearRecords() { records_.clear(); }
+
+    void FrameBegin() override;
+
+    // Called by the components.
+    void Attach(ParticleSystem& system);
+    void Detach(ParticleSystem& system);
+    void Attach(WeaponTrail& trail);
+    void Detach(WeaponTrail& trail);
+    void Record(const Component& effect, EffectEvent event, float seconds = 0.0f);
+
+private:
+    Engine& engine_;
+    std::vector<Ref<ParticleSystem>> systems_;
+    std::vector<Ref<WeaponTrail>> trails_;
+    std::vector<EffectRecord> records_;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// What the player is pressing, as the game reads it each frame. A back end (the script
+// driver now, a desktop window later) feeds it between frames; edges ("went down this
+// frame") last for exactly one frame.
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+// Axes the game reads by name; back ends set them with Input::SetAxis.
+struct InputAxes {
+    static constexpr std::string_view Vertical = "Vertical";
+    static constexpr std::string_view Horizontal = "Horizontal";
+    static constexpr std::string_view VerticalJoyStick = "VerticalJoyStick";
+    static constexpr std::string_view HorizontalJoyStick = "HorizontalJoyStick";
+    static constexpr std::string_view JoyStickDeltaX = "JoyStickDeltaX";
+    static constexpr std::string_view JoyStickDeltaY = "JoyStickDeltaY";
+    static constexpr std::string_view MouseDeltaX = "MouseDeltaX";
+    static constexpr std::string_view MouseDeltaY = "MouseDeltaY";
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input : public EngineSystem {
+public:
+    explicit Input(Engine& engine) : engine_(engine) {}
+    int Priority() const override { return -1000; }  // edges clear before anything else runs
+    void FrameBegin() override;
+
+    static Input& Current() { return Engine::Current().System<Input>(); }
+
+    // Feeding (back ends).
+    void SetKey(std::string_view key, bool down);
+    void SetAxis(std::string_view axis, float value);
+    void SetMouseButton(int button, bool down);
+    void SetMousePosition(const Vector2& position);
+    void BeginTouch(int fingerId, const Vector2& position);
+    void MoveTouch(int fingerId, const Vector2& position);
+    void EndTouch(int fingerId);
+    // Gamepad buttons by name ("A", "B", "Start", ...), with the same one-frame edges as keys.
+    void SetGamepadButton(std::string_view button, bool down);
+    // Set by the UI each frame, before the game's updates run.
+    void SetPointerOverUI(bool over) { pointerOverUI_ = over; }
+
+    // Reading (game).
+    bool GetKey(std::string_view key) const;
+    bool GetKeyDown(std::string_view key) const;
+    bool GetKeyUp(std::string_view key) const;
+    float GetAxis(std::string_view axis) const;
+    bool GetMouseButton(int button) const;
+    bool GetMouseButtonDown(int button) const;
+    bool GetMouseButtonUp(int button) const;
+    Vector2 mousePosition() const { return mousePosition_; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    bool GetGamepadButton(std::string_view button) const;
+    bool GetGamepadButtonDown(std::string_view button) const;
+    bool GetGamepadButtonUp(std::string_view button) const;
+    // A pointer is over a widget that takes hits, or is dragging one: the world should not
+    // react to it (camera turns, taps on the ground).
+    bool isPointerOverUI() const { return pointerOverUI_; }
+
+private:
+    struct Edges {
+        std::set<std::string, std::less<>> down, up;
+    };
+    static std::string MouseKey(int button) { return "mouse" + std::to_string(button); }
+    static std::string PadKey(std::string_view button) { return "gamepad:" + std::string(button); }
+
+    Engine& engine_;
+    std::set<std::string, std::less<>> held_;
+    Edges pending_, current_;  // fed since the last frame / visible during this frame
+    std::map<std::string, float, std::less<>> axes_;
+    Vector2 mousePosition_;
+    std::vector<Touch> touches_;
+    std::vector<Touch> pendingTouches_;
+    bool pointerOverUI_ = false;
+};
+
+}  // namespace engine

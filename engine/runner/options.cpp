@@ -1,0 +1,93 @@
+#include "engine/runner/options.h"
+
+#include <cmath>
+
+#include "engine/core/text/number_text.h"
+
+namespace engine {
+namespace {
+
+bool PositiveFinite(double v) {
+    return std::isfinite(v) && v > 0;
+}
+
+}  // namespace
+
+std::string RunOptionsUsage(const std::string& program) {
+    return "Usage: " + program +
+           " [options]\n"
+           "  --profile DIR      where settings and saves are kept (default "
+           "$XDG_DATA_HOME/tharnvale,\n"
+           "                     else ~/.local/share/tharnvale)\n"
+           "  --frames N         run N frames, then exit\n"
+           "  --seconds S        run S seconds of game time, then exit\n"
+           "  --frame-time SEC   length of one frame (default 0.0166667)\n"
+           "  --fixed-step SEC   length of one physics step (default 0.02)\n"
+           "  --seed N           seed of the random numbers (default 1)\n"
+           "  --script FILE      drive the game with a script of commands\n"
+           "  --log FILE         also write the log to FILE\n"
+           "  --scene NAME       start scene (default Start)\n"
+           "  --assets DIR       assets folder (default: the one of this build)\n"
+           "  --quiet            do not print the log to the terminal\n"
+           "  --help             show this help\n";
+}
+
+ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
+    ParsedOptions out;
+    RunOptions& o = out.options;
+    auto fail = [&](std::string message) {
+        out.error = std::move(message);
+        return out;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) return nullptr;
+            return &args[++i];
+        };
+        auto needs = [&](const char* what) { return fail("option " + arg + " needs " + what); };
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--quiet") {
+            o.quiet = true;
+        } else if (arg == "--profile" || arg == "--script" || arg == "--log" || arg == "--scene" ||
+                   arg == "--assets") {
+            const std::string* v = value();
+            if (!v || v->empty()) return needs("a value");
+            if (arg == "--profile") o.profileDir = *v;
+            if (arg == "--script") o.scriptPath = *v;
+            if (arg == "--log") o.logPath = *v;
+            if (arg == "--scene") o.startScene = *v;
+            if (arg == "--assets") o.assetsDir = *v;
+        } else if (arg == "--frames" || arg == "--seed") {
+            const std::string* v = value();
+            if (!v) return needs("a whole number");
+            auto n = NumberText::ParseInt(*v);
+            if (!n || *n < 0)
+                return fail("option " + arg + ": '" + *v + "' is not a whole number >= 0");
+            if (arg == "--frames")
+                o.frames = *n;
+            else
+                o.seed = static_cast<unsigned long long>(*n);
+        } else if (arg == "--seconds" || arg == "--frame-time" || arg == "--fixed-step") {
+            const std::string* v = value();
+            if (!v) return needs("a number of seconds");
+            auto s = NumberText::ParseDouble(*v);
+            const bool zeroAllowed = arg == "--seconds";
+            if (!s || !std::isfinite(*s) || *s < 0 || (!zeroAllowed && !PositiveFinite(*s)) ||
+                (arg != "--seconds" && *s > 10.0))
+                return fail("option " + arg + ": '" + *v + "' is not a valid number of seconds");
+            if (arg == "--seconds")
+                o.seconds = *s;
+            else if (arg == "--frame-time")
+                o.frameTime = static_cast<float>(*s);
+            else
+                o.fixedStep = static_cast<float>(*s);
+        } else {
+            return fail("unknown option " + arg + " (see --help)");
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

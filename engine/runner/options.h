@@ -1,0 +1,33 @@
+#pragma once
+// Command line of the game's executable.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct RunOptions {
+    std::string profileDir;  // empty until resolved: the user's data folder
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    float frameTime = 1.0f / 60.0f;
+    float fixedStep = 0.02f;
+    unsigned long long seed = 1;
+    std::string scriptPath;
+    std::string logPath;
+    std::string startScene = "Start";
+    std::string assetsDir;  // empty: the assets folder the build knows
+    bool quiet = false;
+    bool help = false;
+};
+
+struct ParsedOptions {
+    RunOptions options;
+    std::string error;  // one line naming the option; empty when the line was fine
+};
+
+ParsedOptions ParseRunOptions(const std::vector<std::string>& args);
+std::string RunOptionsUsage(const std::string& program);
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include "engine/runner/runner.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scenes.h"
+#include "engine/runner/script.h"
+#include "engine/store/profile.h"
+
+namespace engine {
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+// A run-time failure: one line with its cause, in the log and on the terminal.
+int Fail(const RunOptions& options, const std::string& why) {
+    Log::Error(why);
+    if (options.quiet) std::cerr << "tharnvale: " << why << "\n";
+    return kExitFailure;
+}
+
+extern "C" void OnStopSignal(int) {
+    stopRequested.store(true);
+}
+
+struct RunLimits {
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    bool Reached(const Engine& e) const {
+        if (frames && e.time().frameCount >= *frames) return true;
+        if (seconds && e.time().unscaledTime + 1e-6 >= *seconds) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepare) {
+    stopRequested.store(false);
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    Log::SetStderr(!options.quiet);
+    if (!options.logPath.empty() && !Log::SetFile(options.logPath)) {
+        std::cerr << "tharnvale: cannot write the log file " << options.logPath << "\n";
+        return kExitFailure;
+    }
+    struct CloseLog {
+        ~CloseLog() { Log::SetFile(""); }
+    } closeLog;
+
+    // The script is read and checked before anything starts, so a typo costs nothing.
+    std::vector<ScriptLine> script;
+    std::string scriptText;
+    if (!options.scriptPath.empty()) {
+        std::ifstream in(options.scriptPath, std::ios::binary);
+        if (!in) {
+            std::cerr << "tharnvale: cannot read the script " << options.scriptPath << "\n";
+            return kExitBadArguments;
+        }
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        scriptText = buffer.str();
+    }
+
+    EngineOptions engineOptions;
+    if (!options.assetsDir.empty()) engineOptions.assetsDir = options.assetsDir;
+    std::filesystem::path profile = options.profileDir.empty()
+                                        ? DefaultProfileDirectory()
+                                        : std::filesystem::path(options.profileDir);
+    if (profile.empty()) {
+        std::cerr << "tharnvale: no profile folder (set HOME or pass --profile DIR)\n";
+        return kExitFailure;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(profile, ec);
+    if (ec) {
+        std::cerr << "tharnvale: cannot create the profile folder " << profile.string() << ": "
+                  << ec.message() << "\n";
+        return kExitFailure;
+    }
+    engineOptions.profileDir = profile.string();
+    engineOptions.fixedDeltaTime = options.fixedStep;
+    engineOptions.seed = options.seed;
+
+    Engine engine(engineOptions);
+    ScriptDriver& driver = engine.System<ScriptDriver>();
+    if (prepare) prepare(engine);
+    if (!options.scriptPath.empty()) {
+        std::string error;
+        auto parsed = ScriptDriver::Parse(scriptText, options.scriptPath, &error);
+        if (!parsed || !driver.Validate(*parsed, options.scriptPath, &error)) {
+            std::cerr << "tharnvale: " << error << "\n";
+            return kExitBadArguments;
+        }
+        script = std::move(*parsed);
+    }
+
+    Log::Info("Tharnvale starting: profile " + engineOptions.profileDir);
+    std::string error;
+    if (!engine.scenes().LoadNow(options.startScene, &error)) return Fail(options, error);
+
+    RunLimits limits{options.frames, options.seconds};
+    auto frame = [&] { engine.Frame(options.frameTime); };
+    auto stopNow = [&] { return stopRequested.load() || limits.Reached(engine); };
+
+    for (const ScriptLine& line : script) {
+        if (stopNow()) break;
+        ScriptStep step = driver.Execute(line);
+        if (!step.error.empty()) {
+            return Fail(options, "Script failed: " + options.scriptPath + ":" +
+                                     std::to_string(line.number) + ": " + step.error);
+        }
+        if (step.quit) {
+            Log::Info("Script asked to quit");
+            return kExitOk;
+        }
+        for (long long i = 0; i < step.frames && !stopNow(); ++i) frame();
+        if (step.seconds > 0) {
+            const double until = engine.time().time + step.seconds;
+            while (engine.time().time + 1e-6 < until && !stopNow()) frame();
+        }
+    }
+    if (!script.empty() && !options.frames && !options.seconds) {
+        Log::Info("Script finished");
+        return kExitOk;
+    }
+    while (!stopNow()) frame();
+    Log::Info("Tharnvale stopping after " + std::to_string(engine.time().frameCount) + " frames");
+    return kExitOk;
+}
+
+int RunGameMain(int argc, char** argv, const std::function<void(Engine&)>& prepare) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParsedOptions parsed = ParseRunOptions(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "tharnvale: " << parsed.error << "\n";
+        return kExitBadArguments;
+    }
+    if (parsed.options.help) {
+        std::cout << RunOptionsUsage("tharnvale");
+        return kExitOk;
+    }
+    return RunGame(parsed.options, prepare);
+}
+
+}  // namespace engine

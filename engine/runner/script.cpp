@@ -1,0 +1,206 @@
+#include "engine/runner/script.h"
+
+#include <cmath>
+
+#include "engine/core/scenes.h"
+#include "engine/core/text/number_text.h"
+#include "engine/core/text/utf8.h"
+#include "engine/input/input.h"
+
+namespace engine {
+
+std::optional<float> ScriptNumber(const std::string& word) {
+    auto v = NumberText::ParseFloat(word);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
+ScriptDriver::ScriptDriver(Engine& engine)
+    : engine_(engine), capture_(std::make_unique<LogCapture>()) {
+    Register("frames", 1, 1, [](const auto& a) {
+        auto n = NumberText::ParseInt(a[0]);
+        if (!n || *n < 0)
+            return ScriptStep::Fail("frames needs a whole number >= 0, got '" + a[0] + "'");
+        ScriptStep s;
+        s.frames = *n;
+        return s;
+    });
+    Register("wait", 1, 1, [](const auto& a) {
+        auto t = ScriptNumber(a[0]);
+        if (!t || *t < 0) return ScriptStep::Fail("wait needs seconds >= 0, got '" + a[0] + "'");
+        ScriptStep s;
+        s.seconds = *t;
+        return s;
+    });
+    Register("key", 2, 2, [this](const auto& a) {
+        Input& input = engine_.System<Input>();
+        if (a[0] == "down")
+            input.SetKey(a[1], true);
+        else if (a[0] == "up")
+            input.SetKey(a[1], false);
+        else if (a[0] == "tap") {
+            input.SetKey(a[1], true);
+            // Released after one frame has seen it down.
+            ScriptStep s;
+            s.frames = 1;
+            tapKey_ = a[1];
+            return s;
+        } else
+            return ScriptStep::Fail("key takes down, up or tap, got '" + a[0] + "'");
+        return ScriptStep{};
+    });
+    Register("axis", 2, 2, [this](const auto& a) {
+        auto v = ScriptNumber(a[1]);
+        if (!v) return ScriptStep::Fail("axis needs a number, got '" + a[1] + "'");
+        engine_.System<Input>().SetAxis(a[0], *v);
+        return ScriptStep{};
+    });
+    Register("mouse", 2, 3, [this](const auto& a) {
+        Input& input = engine_.System<Input>();
+        if (a[0] == "move" && a.size() == 3) {
+            auto x = ScriptNumber(a[1]), y = ScriptNumber(a[2]);
+            if (!x || !y) return ScriptStep::Fail("mouse move needs two numbers");
+            input.SetMousePosition({*x, *y});
+        } else if ((a[0] == "down" || a[0] == "up") && a.size() == 2) {
+            auto b = NumberText::ParseInt32(a[1]);
+            if (!b || *b < 0 || *b > 2) return ScriptStep::Fail("mouse buttons are 0, 1 and 2");
+            input.SetMouseButton(*b, a[0] == "down");
+        } else {
+            return ScriptStep::Fail("mouse takes 'move X Y', 'down B' or 'up B'");
+        }
+        return ScriptStep{};
+    });
+    Register("touch", 2, 4, [this](const auto& a) {
+        Input& input = engine_.System<Input>();
+        auto id = NumberText::ParseInt32(a[1]);
+        if (!id || *id < 0)
+            return ScriptStep::Fail("touch needs a finger id >= 0, got '" + a[1] + "'");
+        if ((a[0] == "begin" || a[0] == "move") && a.size() == 4) {
+            auto x = ScriptNumber(a[2]), y = ScriptNumber(a[3]);
+            if (!x || !y) return ScriptStep::Fail("touch " + a[0] + " needs a position X Y");
+            if (a[0] == "begin")
+                input.BeginTouch(*id, {*x, *y});
+            else
+                input.MoveTouch(*id, {*x, *y});
+        } else if (a[0] == "end" && a.size() == 2) {
+            input.EndTouch(*id);
+        } else {
+            return ScriptStep::Fail("touch takes 'begin ID X Y', 'move ID X Y' or 'end ID'");
+        }
+        return ScriptStep{};
+    });
+    Register("scene", 1, 1, [this](const auto& a) {
+        if (!engine_.scenes().SceneExists(a[0]))
+            return ScriptStep::Fail("no scene named '" + a[0] + "'");
+        engine_.scenes().Load(a[0]);
+        return ScriptStep{};
+    });
+    Register("log", 1, 1, [](const auto& a) {
+        Log::Info(a[0]);
+        return ScriptStep{};
+    });
+    Register("expect-log", 1, 1, [this](const auto& a) {
+        if (!capture_->Contains(a[0]))
+            return ScriptStep::Fail("no log line contains \"" + a[0] + "\"");
+        return ScriptStep{};
+    });
+    Register("quit", 0, 0, [](const auto&) {
+        ScriptStep s;
+        s.quit = true;
+        return s;
+    });
+}
+
+void ScriptDriver::Register(std::string name, size_t minArgs, size_t maxArgs, Handler handler) {
+    commands_[std::move(name)] = Command{minArgs, maxArgs, std::move(handler)};
+}
+
+std::optional<std::vector<ScriptLine>> ScriptDriver::Parse(const std::string& text,
+                                                           const std::string& source,
+                                                           std::string* error) {
+    std::vector<ScriptLine> lines;
+    if (!IsValidUtf8(text)) {
+        if (error) *error = source + ": not UTF-8 text";
+        return std::nullopt;
+    }
+    int number = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string raw =
+            text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? text.size() + 1 : end + 1;
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        ScriptLine line{number, {}};
+        std::string word;
+        bool inWord = false, quoted = false;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            char c = raw[i];
+            if (quoted) {
+                if (c == '\\' && i + 1 < raw.size() && (raw[i + 1] == '"' || raw[i + 1] == '\\')) {
+                    word += raw[++i];
+                } else if (c == '"') {
+                    quoted = false;
+                } else {
+                    word += c;
+                }
+            } else if (c == '"') {
+                quoted = inWord = true;
+            } else if (c == '#' && !inWord) {
+                break;
+            } else if (c == ' ' || c == '\t') {
+                if (inWord) line.words.push_back(std::move(word));
+                word.clear();
+                inWord = false;
+            } else {
+                word += c;
+                inWord = true;
+            }
+        }
+        if (quoted) {
+            if (error) *error = source + ":" + std::to_string(number) + ": unclosed quote";
+            return std::nullopt;
+        }
+        if (inWord) line.words.push_back(std::move(word));
+        if (!line.words.empty()) lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool ScriptDriver::Validate(const std::vector<ScriptLine>& lines, const std::string& source,
+                            std::string* error) const {
+    for (const ScriptLine& line : lines) {
+        auto it = commands_.find(line.words[0]);
+        const std::string at = source + ":" + std::to_string(line.number) + ": ";
+        if (it == commands_.end()) {
+            if (error) *error = at + "unknown command '" + line.words[0] + "'";
+            return false;
+        }
+        const size_t args = line.words.size() - 1;
+        if (args < it->second.minArgs || args > it->second.maxArgs) {
+            if (error)
+                *error = at + "'" + line.words[0] + "' takes " +
+                         std::to_string(it->second.minArgs) +
+                         (it->second.maxArgs != it->second.minArgs
+                              ? " to " + std::to_string(it->second.maxArgs)
+                              : "") +
+                         " arguments, got " + std::to_string(args);
+            return false;
+        }
+    }
+    return true;
+}
+
+ScriptStep ScriptDriver::Execute(const ScriptLine& line) {
+    if (!tapKey_.empty()) {
+        engine_.System<Input>().SetKey(tapKey_, false);
+        tapKey_.clear();
+    }
+    auto it = commands_.find(line.words[0]);
+    if (it == commands_.end()) return ScriptStep::Fail("unknown command '" + line.words[0] + "'");
+    const std::vector<std::string> args(line.words.begin() + 1, line.words.end());
+    return it->second.handler(args);
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#include "engine/ui/ui_label.h"
+
+#include "engine/core/component_registry.h"
+#include "engine/core/fields.h"
+#include "engine/core/text/utf8.h"
+#include "engine/ui/markup.h"
+
+namespace engine {
+
+ENGINE_COMPONENT(UILabel);
+
+void UILabel::VisitFields(FieldVisitor& v) {
+    UIWidget::VisitFields(v);
+    v("text", text_);
+    v("plainText", plainText_);
+    v("maxLength", maxLength_);
+    v("fontSize", fontSize_);
+    v("spacingX", spacingX_);
+    v("spacingY", spacingY_);
+    v("useFloatSpacing", useFloatSpacing_);
+    if (v.reading() && maxLength_ < 0) maxLength_ = 0;
+}
+
+std::string UILabel::renderedText() const {
+    // Text from the network may be broken UTF-8; a label never draws half a character.
+    std::string shown = SanitizeUtf8(plainText_ ? text_ : StripMarkup(text_));
+    if (maxLength_ > 0) shown = std::string(Utf8Truncate(shown, static_cast<size_t>(maxLength_)));
+    return shown;
+}
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/runner/options.h"
+#include "engine/runner/runner.h"
+#include "engine/runner/script.h"
+
+namespace engine {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct OptionCase {
+    std::vector<std::string> args;
+    std::string error;  // fragment of the expected error; empty when the line is fine
+};
+
+class RunOptionsTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(RunOptionsTest, ParsesOrNamesTheBadOption) {
+    ParsedOptions parsed = ParseRunOptions(GetParam().args);
+    if (GetParam().error.empty())
+        EXPECT_EQ(parsed.error, "");
+    else
+        EXPECT_THAT(parsed.error, HasSubstr(GetParam().error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RunOptionsTest,
+    ::testing::Values(
+        OptionCase{{}, ""}, OptionCase{{"--frames", "10", "--seed", "7"}, ""},
+        OptionCase{{"--seconds", "2.5", "--frame-time", "0.02", "--fixed-step", "0.01"}, ""},
+        OptionCase{{"--frames"}, "--frames needs"}, OptionCase{{"--frames", "-3"}, "--frames"},
+        OptionCase{{"--frames", "3.5"}, "--frames"}, OptionCase{{"--seconds", "2,5"}, "--seconds"},
+        OptionCase{{"--frame-time", "0"}, "--frame-time"},
+        OptionCase{{"--fixed-step", "nan"}, "--fixed-step"}, OptionCase{{"--profile"}, "--profile"},
+        OptionCase{{"--script", ""}, "--script"}, OptionCase{{"--jump"}, "unknown option --jump"}));
+
+TEST(RunOptions, ValuesLandInTheirFields) {
+    ParsedOptions p =
+        ParseRunOptions({"--frames", "12", "--seconds", "3", "--frame-time", "0.05", "--seed", "99",
+                         "--profile", "/tmp/p", "--log", "l.txt", "--script", "s.txt"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.frames, 12);
+    EXPECT_EQ(p.options.seconds, 3.0);
+    EXPECT_FLOAT_EQ(p.options.frameTime, 0.05f);
+    EXPECT_EQ(p.options.seed, 99u);
+    EXPECT_EQ(p.options.profileDir, "/tmp/p");
+    EXPECT_EQ(p.options.logPath, "l.txt");
+    EXPECT_EQ(p.options.scriptPath, "s.txt");
+}
+
+TEST(ScriptParse, WordsQuotesCommentsAndLineNumbers) {
+    std::string error;
+    auto lines = ScriptDriver::Parse(
+        "# title\n\nlog \"two words\" # trailing\r\nkey  down\tSpace\n"
+        "expect-log \"say \\\"hi\\\"\"\n",
+        "s.txt", &error);
+    ASSERT_TRUE(lines) << error;
+    ASSERT_EQ(lines->size(), 3u);
+    EXPECT_EQ((*lines)[0].number, 3);
+    EXPECT_EQ((*lines)[0].words, (std::vector<std::string>{"log", "two words"}));
+    EXPECT_EQ((*lines)[1].words, (std::vector<std::string>{"key", "down", "Space"}));
+    EXPECT_EQ((*lines)[2].words, (std::vector<std::string>{"expect-log", "say \"hi\""}));
+    EXPECT_FALSE(ScriptDriver::Parse("log \"open\n", "s.txt", &error));
+    EXPECT_EQ(error, "s.txt:1: unclosed quote");
+}
+
+TEST(ScriptValidate, UnknownCommandsAndArgumentCountsAreCaughtBeforeRunning) {
+    Engine engine;
+    ScriptDriver& driver = engine.System<ScriptDriver>();
+    std::string error;
+    auto lines = ScriptDriver::Parse("frames 1\njump 3\n", "s.txt", &error);
+    EXPECT_FALSE(driver.Validate(*lines, "s.txt", &error));
+    EXPECT_EQ(error, "s.txt:2: unknown command 'jump'");
+    lines = ScriptDriver::Parse("key down\n", "s.txt", &error);
+    EXPECT_FALSE(driver.Validate(*lines, "s.txt", &error));
+    EXPECT_THAT(error, HasSubstr("s.txt:1: 'key' takes 2 arguments, got 1"));
+}
+
+class RunGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("tharnvale-runner-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        options.profileDir = (dir / "profile").string();
+        options.assetsDir = THARNVALE_TEST_DATA;
+        options.startScene = "Empty";
+        options.quiet = true;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Script(const std::string& text) {
+        auto p = dir / "script.txt";
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    std::filesystem::path dir;
+    RunOptions options;
+};
+
+TEST_F(RunGameTest, FramesLimitAndLogFile) {
+    options.frames = 3;
+    options.logPath = (dir / "run.log").string();
+    EXPECT_EQ(RunGame(options), kExitOk);
+    std::ifstream in(options.logPath);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_THAT(all, HasSubstr("stopping after 3 frames"));
+}
+
+TEST_F(RunGameTest, ScriptChecksPassOrFailWithExitCodes) {
+    options.scriptPath = Script("log \"hello there\"\nwait 0.1\nexpect-log hello\n");
+    EXPECT_EQ(RunGame(options), kExitOk);
+    options.scriptPath = Script("expect-log \"never written\"\n");
+    EXPECT_EQ(RunGame(options), kExitFailure);
+    options.scriptPath = Script("frames lots\n");
+    EXPECT_EQ(RunGame(options), kExitFailure);
+    options.scriptPath = Script("teleport\n");
+    EXPECT_EQ(RunGame(options), kExitBadArguments);
+    options.scriptPath = (dir / "missing.txt").string();
+    EXPECT_EQ(RunGame(options), kExitBadArguments);
+}
+
+TEST_F(RunGameTest, ScriptInputReachesTheGameForOneFrameEdges) {
+    struct Probe : Component {
+        std::vector<std::string>* seen = nullptr;
+        void Update() override {
+            Input& in = Input::Current();
+            if (in.GetKeyDown("Space")) seen->push_back("down");
+            if (in.GetKey("Space")) seen->push_back("held");
+            if (in.GetKeyUp("Space")) seen->push_back("up");
+        }
+    };
+    std::vector<std::string> seen;
+    options.scriptPath = Script("key tap Space\nframes 2\n");
+    auto prepare = [&](Engine& e) {
+        SceneObject& probe = e.CreateObject("probe");
+        probe.SetPersistent(true);  // outlives the start scene's load
+        probe.AddComponent<Probe>()->seen = &seen;
+    };
+    EXPECT_EQ(RunGame(options, prepare), kExitOk);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "held", "up"}));
+}
+
+TEST_F(RunGameTest, TwoRunsOfTheSameScriptWriteTheSameLog) {
+    options.scriptPath = Script("frames 3\nlog \"mid\"\nwait 0.5\nscene Empty\nframes 2\n");
+    std::string logs[2];
+    for (std::string& text : logs) {
+        options.logPath = (dir / "run.log").string();
+        std::filesystem::remove(options.logPath);
+        ASSERT_EQ(RunGame(options), kExitOk);
+        std::ifstream in(options.logPath);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_FALSE(logs[0].empty());
+    EXPECT_EQ(logs[0], logs[1]);
+}
+
+TEST_F(RunGameTest, MissingStartSceneIsARuntimeFailure) {
+    options.startScene = "NoSuchScene";
+    EXPECT_EQ(RunGame(options), kExitFailure);
+}
+
+}  // namespace
+}  // namespace engine
