@@ -93,6 +93,23 @@ void BM_PhysicsRaycast_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsRaycast_Ours)->Unit(benchmark::kMillisecond);
 
+// The same with a layer mask and triggers left out, which makes each candidate's collider
+// be looked at: the cost of the filtering itself.
+void BM_PhysicsRaycast_OursMasked(benchmark::State& state) {
+    QueryScene& s = Scene();
+    int hits = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kQueries; ++i) {
+            RaycastHit hit;
+            hits += Physics::Raycast(s.origins[i], s.directions[i], hit, kRayLength, ~(1 << 2),
+                                     QueryTriggerInteraction::Ignore);
+            benchmark::DoNotOptimize(hit.distance);
+        }
+    }
+    state.counters["hits"] = hits / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PhysicsRaycast_OursMasked)->Unit(benchmark::kMillisecond);
+
 void BM_PhysicsRaycast_RawBullet(benchmark::State& state) {
     QueryScene& s = Scene();
     btCollisionWorld& world = s.bullet();
@@ -125,6 +142,21 @@ void BM_PhysicsSphereCast_Ours(benchmark::State& state) {
     state.counters["hits"] = hits / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PhysicsSphereCast_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_PhysicsSphereCast_OursMasked(benchmark::State& state) {
+    QueryScene& s = Scene();
+    int hits = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kQueries; ++i) {
+            RaycastHit hit;
+            hits += Physics::SphereCast(s.origins[i], kSweepRadius, s.directions[i], hit,
+                                        kSweepLength, ~(1 << 2), QueryTriggerInteraction::Ignore);
+            benchmark::DoNotOptimize(hit.distance);
+        }
+    }
+    state.counters["hits"] = hits / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PhysicsSphereCast_OursMasked)->Unit(benchmark::kMillisecond);
 
 void BM_PhysicsSphereCast_RawBullet(benchmark::State& state) {
     QueryScene& s = Scene();

@@ -24,6 +24,8 @@ struct QueryFilter {
 
     bool Accepts(const Collider& c) const;
     bool Accepts(const btBroadphaseProxy* proxy) const {
+        // The usual query takes everything: spare it a look at each candidate's collider.
+        if (layerMask == ~0u && hitTriggers) return true;
         return Accepts(*ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
     }
 };
