@@ -20,6 +20,9 @@ namespace {
 // Every move backs off this far from what it touched, so the next sweep starts just clear.
 constexpr float kContactOffset = 1e-3f;
 constexpr int kMaxSlides = 4;
+// A capsule resting on an edge touches it at a slant while standing on the face beyond; but
+// when the touch is nearly side-on it hangs there by its flank, so it must slip off instead.
+constexpr float kEdgeSupportY = 0.3f;
 
 enum class Pass { Side, Down };
 
@@ -37,6 +40,10 @@ struct Mover {
     float bottom;     // from the capsule's centre down to its lowest point, skin included
 
     bool Walkable(const Vector3& normal) const { return normal.y >= walkableY - 1e-4f; }
+    bool Supports(const CapsuleSweeper::Hit& hit, const Vector3& center) const {
+        return Walkable(hit.normal) ||
+               (hit.normal.y >= kEdgeSupportY && Walkable(sweeper.SurfaceNormal(hit, center)));
+    }
 
     // Collide and slide: moves until the motion is spent, blocked, or out of slides.
     // `landing` is where the down pass touched ground; `steepLanding` that it met ground too
@@ -55,7 +62,7 @@ struct Mover {
             const Vector3 left = dir * (length - travel);
             const Vector3 n = hit.normal;
             if (pass == Pass::Down) {
-                if (Walkable(n) || Walkable(sweeper.SurfaceNormal(hit, c))) {
+                if (Supports(hit, c)) {
                     flags |= CollisionFlags::Below;
                     landing = hit.point;
                     break;
@@ -87,8 +94,9 @@ struct Mover {
     }
 
     // Lift by the step offset, move sideways, then settle down again: a ledge no higher than
-    // the lift is stepped onto, a taller one blocks the sideways move.
-    Slide Run(Vector3 c, const Vector3& motion, float stepUp) const {
+    // the lift is stepped onto, a taller one blocks the sideways move. Ground no further than
+    // `snap` below is followed down, so walking down a slope or a step stays grounded.
+    Slide Run(Vector3 c, const Vector3& motion, float stepUp, float snap) const {
         Slide out;
         const float startY = c.y;
         const float vertical = motion.y;
@@ -108,6 +116,13 @@ struct Mover {
         const float drop = std::min(stepUp, lifted) + std::max(-vertical, 0.0f);
         if (drop > 0.0f)
             c = Along(c, Vector3::down() * drop, Pass::Down, out.flags, landing, steep);
+        if (snap > 0.0f && vertical <= 0.0f && !Any(out.flags & CollisionFlags::Below)) {
+            const CapsuleSweeper::Hit hit = sweeper.Sweep(c, Vector3::down() * snap);
+            if (hit.hit && Supports(hit, c)) {
+                c.y -= std::max(hit.distance - kContactOffset, 0.0f);
+                out.flags |= CollisionFlags::Below;
+            }
+        }
         out.center = c;
         out.badStep = stepUp > 0.0f && ((steep && c.y > startY + kContactOffset) ||
                                         landing.y > startY - bottom + stepUp + kContactOffset);
@@ -154,8 +169,8 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     CollisionFlags flags = CollisionFlags::None;
     if (motion.magnitude() >= minMoveDistance_) {
         const float stepUp = isGrounded_ ? stepOffset_ : 0.0f;
-        Slide slide = mover.Run(c, motion, stepUp);
-        if (slide.badStep) slide = mover.Run(c, motion, 0.0f);
+        Slide slide = mover.Run(c, motion, stepUp, stepUp);
+        if (slide.badStep) slide = mover.Run(c, motion, 0.0f, stepUp);
         c = slide.center;
         flags = slide.flags;
     }

@@ -6,7 +6,8 @@
 // it through the world and never lets it pass through anything solid, however fast it goes
 // or however thin the wall: it stops on contact and slides along what it touched. It keeps
 // `skinWidth` away from every surface (it stands that far above the floor), steps up onto
-// ledges no higher than `stepOffset` while grounded, and does not walk up slopes steeper
+// ledges no higher than `stepOffset` while grounded (and follows the ground down as far,
+// so it stays grounded walking down slopes and steps), and does not walk up slopes steeper
 // than `slopeLimit` degrees (it slides down them instead). A controller that starts a move
 // inside geometry is pushed out first.
 //
@@ -44,8 +45,9 @@ public:
     // Moves by `motion` (world units, this call) and reports what the capsule touched:
     // Below when it ends on walkable ground, Sides for walls, steep slopes and other bodies,
     // Above for a ceiling that stopped upward motion. A disabled controller does not move
-    // and reports None; a motion shorter than `minMoveDistance` moves nothing and reports
-    // None; a non-finite motion is refused with a logged error.
+    // and reports None; a motion shorter than `minMoveDistance` is not made (the capsule is
+    // only pushed out of anything it overlaps) and reports None; a non-finite motion is
+    // refused with a logged error.
     CollisionFlags Move(const Vector3& motion);
     // Moves at `speed` (units per second) over the current delta time, ignoring speed.y:
     // gravity (Physics::gravity()) is added by the controller itself, accumulating while the

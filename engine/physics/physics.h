@@ -11,8 +11,8 @@
 // distance (Infinity by default) and a QueryTriggerInteraction. A zero or non-finite
 // direction, a non-finite origin, a negative or non-finite distance and a radius that is not
 // positive give no hit, never NaN. Queries ignore the layer collision matrix (only the mask
-// counts) and never start inside a convex collider: a ray from inside a box leaves it without
-// a hit. Triangle meshes are hit from either side.
+// counts). A ray that starts inside a solid (convex) collider leaves it without hitting it;
+// triangle meshes are hit from either side. Queries hit character controllers' capsules.
 //  - Raycast: the nearest hit. RaycastAll: one hit per collider (its nearest), nearest first;
 //    equal distances in instance id order.
 //  - Linecast(start, end): Raycast from start towards end, no further than end; the hit's
@@ -42,7 +42,12 @@
 //    (its remaining reports of that step are dropped); enabled again, it reports an enter for
 //    whatever it overlaps, so disabling and re-enabling a trigger reports again what is inside;
 //  - a pair is reported once per step however many contact points it has; a trigger mesh that
-//    is not convex only meets convex colliders.
+//    is not convex only meets convex colliders;
+//  - static geometry pairs like anything else (a weapon's hit box striking a wall reports it);
+//    keep volumes that only care about bodies off the level's layers with the matrix, which
+//    also spares the work of testing them against it;
+//  - a handler learns the other collider, not which of its own object's colliders was touched:
+//    a volume whose owner needs to tell belongs on a child object of its own.
 
 #include <memory>
 #include <vector>

@@ -111,6 +111,29 @@ TEST_F(ControllerTest, WalksUpAWalkableRamp) {
     EXPECT_TRUE(track.back().grounded);
 }
 
+TEST_F(ControllerTest, StaysGroundedWalkingDownARampOrAStep) {
+    struct Case {
+        const char* name;
+        Vector3 start;
+        Vector3 speed;
+        float seconds;  // ending on the floor beyond
+    };
+    const Case cases[] = {
+        {"ramp", {0, 2.5f, -18}, {0, 0, 3}, 2.5f},
+        {"step", {0, 0.4f, 12}, {0, 0, 3}, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharacterController& cc = Spawn(c.start);
+        Walk(cc, Vector3::zero(), 1.0f);
+        ASSERT_TRUE(cc.isGrounded());
+        for (const Sample& s : Walk(cc, c.speed, c.seconds))
+            ASSERT_TRUE(s.grounded) << s.position.z;
+        EXPECT_NEAR(cc.transform().position().y, kRestHeight, 0.005f);
+        engine.DestroyImmediate(&cc.gameObject());
+    }
+}
+
 TEST_F(ControllerTest, DoesNotClimbASlopeSteeperThanTheLimit) {
     CharacterController& cc = Spawn({-6, 0.1f, -9});
     Settle(cc);
@@ -152,6 +175,17 @@ TEST_F(ControllerTest, FallsOffALedgeAndLandsOnTheFloor) {
     EXPECT_NEAR((landing + 1)->velocity.y, 0.0f, 0.01f);
     EXPECT_TRUE(track.back().grounded);
     EXPECT_NEAR(track.back().position.y, kRestHeight, 0.005f);
+}
+
+TEST_F(ControllerTest, SlipsOffAnEdgeItTouchesOnlyByItsFlank) {
+    // The lower sphere (radius plus skin) touches the platform's top edge 10 degrees above
+    // its own centre's level: nothing to stand on.
+    const float angle = 10.0f * Mathf::Deg2Rad;
+    const Vector3 sphere(kPlatformEdgeX - (kReach + 5e-4f) * Mathf::Cos(angle),
+                         kPlatformHeight + kReach * Mathf::Sin(angle), 0);
+    CharacterController& cc = Spawn(sphere - Vector3(0, 0.5f, 0));
+    Walk(cc, Vector3::zero(), 1.0f);
+    EXPECT_NEAR(cc.transform().position().y, kRestHeight, 0.005f);
 }
 
 TEST_F(ControllerTest, NeverPassesThroughAThinWallHoweverFast) {
