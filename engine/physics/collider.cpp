@@ -31,8 +31,9 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
+    if (!wantsWorld_) return;
     wantsWorld_ = false;
-    if (world_) world_->Remove(*this);
+    gameObject().engine().System<Physics>().world().Remove(*this);
 }
 
 void Collider::ShapeChanged() {

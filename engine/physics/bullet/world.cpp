@@ -47,7 +47,12 @@ void World::Add(Collider& c) {
     }
     UpdatePose(c);
     ColliderBody& body = *c.body_;
-    if (!body.shape) return;
+    if (!body.shape) {
+        if (std::find(shapeless_.begin(), shapeless_.end(), &c) == shapeless_.end())
+            shapeless_.push_back(&c);
+        return;
+    }
+    std::erase(shapeless_, &c);
     body.object.setUserPointer(&c);
     // Static, so Bullet never parks a far-flung or huge collider as "out of the world".
     body.object.setCollisionFlags(body.object.getCollisionFlags() |
@@ -60,6 +65,7 @@ void World::Add(Collider& c) {
 }
 
 void World::Remove(Collider& c) {
+    std::erase(shapeless_, &c);
     if (c.world_ != this) return;
     triggers_.Forget(c);
     world_.removeCollisionObject(&c.body_->object);
@@ -87,30 +93,43 @@ void World::Refresh(Collider& c) {
 void World::Sync() {
     const uint64_t now = engine_.poseStamp();
     if (now == syncedStamp_) return;
+    std::vector<Collider*> lost;  // squashed flat by their scale: nothing left to collide with
     for (Collider* c : active_) {
         if (ChainStamp(c->transform()) <= c->body_->syncedStamp) continue;
         UpdatePose(*c);
-        world_.updateSingleAabb(&c->body_->object);
+        if (c->body_->shape)
+            world_.updateSingleAabb(&c->body_->object);
+        else
+            lost.push_back(c);
     }
+    for (Collider* c : lost) {
+        Remove(*c);
+        shapeless_.push_back(c);
+    }
+    const std::vector<Collider*> waiting = shapeless_;
+    for (Collider* c : waiting)
+        if (ChainStamp(c->transform()) > c->body_->syncedStamp) Add(*c);
     syncedStamp_ = now;
 }
 
-void World::UpdatePose(Collider& c) {
+void World::UpdatePose(const Collider& c) {
     ColliderBody& body = *c.body_;
     const Transform& t = c.transform();
-    const Vector3 scale = t.lossyScale();
+    Vector3 scale = t.lossyScale();
+    const bool finiteScale = IsFinite(scale);
+    if (!finiteScale) scale = body.built ? body.builtScale : Vector3::one();
     if (!body.built || scale != body.builtScale) {
         body.shape.reset();
         c.BuildShape(body, scale);
         body.builtScale = scale;
         body.built = true;
-        if (body.shape) body.object.setCollisionShape(body.shape.get());
+        body.object.setCollisionShape(body.shape.get());
     }
     body.syncedStamp = c.gameObject().engine().poseStamp();
     const Quaternion rotation = c.followsRotation() ? t.rotation() : Quaternion::identity();
     const Vector3 position = t.position() + rotation * Vector3::Scale(c.localCenter(), scale);
-    if (!IsFinite(position) || !IsFinite(Vector3(rotation.x, rotation.y, rotation.z)) ||
-        !std::isfinite(rotation.w)) {
+    if (!finiteScale || !IsFinite(position) ||
+        !IsFinite(Vector3(rotation.x, rotation.y, rotation.z)) || !std::isfinite(rotation.w)) {
         // A broken pose would poison the broadphase tree: keep the last good one.
         if (!body.warnedBadPose)
             Log::Warning("Collider on '" + c.gameObject().name() +
@@ -126,7 +145,7 @@ const btCollisionObject* World::CurrentBody(const Collider& c) {
     if (c.world_)
         c.world_->Sync();
     else
-        UpdatePose(const_cast<Collider&>(c));
+        UpdatePose(c);
     return c.body_->shape ? &c.body_->object : nullptr;
 }
 

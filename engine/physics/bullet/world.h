@@ -42,7 +42,8 @@ public:
     Engine& engine() const { return engine_; }
     const std::vector<Collider*>& colliders() const { return active_; }
 
-    // Membership: a collider enters when enabled with a shape and leaves when disabled.
+    // Membership: a collider enters when enabled with a shape and leaves when disabled; one
+    // enabled without a shape waits until it has one.
     void Add(Collider& c);
     void Remove(Collider& c);
     // After a field that shapes the collider changed.
@@ -52,7 +53,7 @@ public:
     // Brings every collider whose object moved since the last call to its pose.
     void Sync();
     // Builds the shape and takes the object's pose for one collider, in the world or not.
-    static void UpdatePose(Collider& c);
+    static void UpdatePose(const Collider& c);
     static ColliderBody& BodyOf(const Collider& c) { return *c.body_; }
     // The collider's shape at its object's current pose; null when it has none.
     static const btCollisionObject* CurrentBody(const Collider& c);
@@ -98,6 +99,9 @@ private:
     btCollisionWorld world_;
 
     std::vector<Collider*> active_;
+    // Enabled but with nothing to collide with (an empty mesh, a scale of zero): they join
+    // once a change gives them a shape.
+    std::vector<Collider*> shapeless_;
     uint64_t syncedStamp_ = 0;
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;

@@ -272,6 +272,38 @@ TEST_F(QueriesTest, OnlyCollidersInTheWorldAreHit) {
     EXPECT_FALSE(kept.collider);  // a stored hit does not dangle
 }
 
+TEST_F(QueriesTest, ANonFinitePoseKeepsTheColliderWhereItWas) {
+    BoxCollider& box = AddBox("Box", {0, 0, 5}, {2, 2, 2});
+    box.transform().SetPosition({std::nanf(""), 0, 5});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Box' has a non-finite pose"));
+    box.transform().SetPosition({0, 0, 8});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 7.0f, 1e-4f);
+}
+
+TEST_F(QueriesTest, ColliderWithoutAShapeJoinsOnceItHasOne) {
+    SceneObject& o = engine.CreateObject("Sheet");
+    o.transform().SetPosition({0, 0, 5});
+    auto* mesh = o.AddComponent<MeshCollider>();
+    const auto hits = [] { return Physics::Raycast({0, 0, 0}, Vector3::forward()); };
+    EXPECT_FALSE(hits());  // no mesh yet
+    mesh->SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
+    EXPECT_TRUE(hits());
+    o.transform().SetLocalScale({1, 0, 1});  // squashed to a line
+    EXPECT_FALSE(hits());
+    o.transform().SetLocalScale({1, 1, 1});
+    EXPECT_TRUE(hits());
+    o.transform().SetLocalScale({1, 0, 1});
+    mesh->SetEnabled(false);
+    o.transform().SetLocalScale({1, 1, 1});
+    EXPECT_FALSE(hits());  // disabled while squashed: it stays out
+    mesh->SetEnabled(true);
+    EXPECT_TRUE(hits());
+}
+
 TEST_F(QueriesTest, ShapeChangesTakeEffectAtOnceAndBadValuesAreRefused) {
     BoxCollider& box = AddBox("Box", {0, 0, 5}, {2, 2, 2});
     RaycastHit hit;
