@@ -1,0 +1,389 @@
+#include "engine/nav/agent_crowd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <DetourCommon.h>
+#include <DetourPathQueue.h>
+#include <DetourStatus.h>
+
+#include "engine/nav/detour_mesh.h"
+
+namespace engine::nav_detail {
+namespace {
+
+// Sizes the crowd's proximity grid; larger agents still work, only less efficiently.
+constexpr float kCrowdAgentRadius = 2.0f;
+// An agent that has arrived sets off again only when pushed this much further away.
+constexpr float kResumeDistance = 0.25f;
+// Remaining path shorter than this is re-planned when the path was cut into pieces.
+constexpr int kReplanPolygons = 32;
+constexpr float kMaxSlowingUndone = 8.0f;
+
+float Distance(const float* a, const float* b) {
+    return std::sqrt(dtVdistSqr(a, b));
+}
+
+void Zero(float* v) {
+    v[0] = v[1] = v[2] = 0.0f;
+}
+
+}  // namespace
+
+std::unique_ptr<AgentCrowd> AgentCrowd::Create(DetourMesh& mesh, int maxAgents,
+                                               std::string* error) {
+    std::unique_ptr<AgentCrowd> self(new AgentCrowd(mesh));
+    self->crowd_.reset(dtAllocCrowd());
+    if (!self->crowd_ || !self->crowd_->init(maxAgents, kCrowdAgentRadius, &mesh.mesh())) {
+        if (error)
+            *error = "the crowd of " + std::to_string(maxAgents) + " agents cannot be set up";
+        return nullptr;
+    }
+    // One set of sampling settings per avoidance level above None, coarse to fine.
+    const unsigned char levels[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+    for (int i = 0; i < 4; ++i) {
+        dtObstacleAvoidanceParams params = *self->crowd_->getObstacleAvoidanceParams(0);
+        params.velBias = 0.5f;
+        params.adaptiveDivs = levels[i][0];
+        params.adaptiveRings = levels[i][1];
+        params.adaptiveDepth = levels[i][2];
+        self->crowd_->setObstacleAvoidanceParams(i, &params);
+    }
+    self->slots_.resize(static_cast<size_t>(maxAgents));
+    self->path_.resize(DetourMesh::kMaxPathPolygons);
+    self->corners_.resize(DetourMesh::kMaxCorners * 3);
+    return self;
+}
+
+AgentCrowd::~AgentCrowd() = default;
+
+const dtCrowdAgent& AgentCrowd::Agent(int id) const {
+    // dtCrowd offers no const access to one agent; reading through it changes nothing.
+    return *const_cast<dtCrowd&>(*crowd_).getEditableAgent(id);
+}
+
+dtCrowdAgentParams AgentCrowd::ParamsFor(const CrowdAgentConfig& c, float maxSpeed,
+                                         bool avoid) const {
+    dtCrowdAgentParams p{};
+    p.radius = c.radius;
+    p.height = c.height;
+    p.maxAcceleration = c.acceleration;
+    p.maxSpeed = maxSpeed;
+    p.collisionQueryRange = c.radius * 12.0f;
+    p.pathOptimizationRange = c.radius * 30.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (avoid && c.avoidance != ObstacleAvoidanceType::None) {
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(c.avoidance) - 1);
+    }
+    p.separationWeight = 2.0f;
+    p.queryFilterType = 0;
+    return p;
+}
+
+int AgentCrowd::Add(const Vector3& position, const CrowdAgentConfig& config, std::string* why) {
+    Vector3 onMesh;
+    const dtPolyRef ref =
+        mesh_.Nearest(position, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas), onMesh);
+    if (!ref) {
+        if (why) *why = "no navigation mesh is near";
+        return -1;
+    }
+    const dtCrowdAgentParams params = ParamsFor(config, 0.0f, true);
+    const float p[3] = {onMesh.x, onMesh.y, onMesh.z};
+    const int id = crowd_->addAgent(p, &params);
+    if (id < 0) {
+        if (why) *why = "all " + std::to_string(slots_.size()) + " agent places are taken";
+        return -1;
+    }
+    slots_[Index(id)] = Slot{};
+    slots_[Index(id)].used = true;
+    slots_[Index(id)].config = config;
+    return id;
+}
+
+void AgentCrowd::Remove(int id) {
+    crowd_->removeAgent(id);
+    slots_[Index(id)] = Slot{};
+}
+
+void AgentCrowd::Configure(int id, const CrowdAgentConfig& config) {
+    Slot& s = slots_[Index(id)];
+    if (s.config == config) return;
+    s.config = config;
+    s.paramsDirty = true;
+}
+
+NavMeshPathStatus AgentCrowd::pathStatus(int id) const {
+    const Slot& s = slots_[Index(id)];
+    return s.hasPath ? s.status : NavMeshPathStatus::Invalid;
+}
+
+NavMeshPathStatus AgentCrowd::Plan(int id, const Vector3& target, Vector3& destination) {
+    const dtCrowdAgent& ag = Agent(id);
+    if (!ag.active || ag.state == DT_CROWDAGENT_STATE_INVALID) return NavMeshPathStatus::Invalid;
+    Vector3 goal;
+    const dtPolyRef goalRef =
+        mesh_.Nearest(target, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas), goal);
+    if (!goalRef) return NavMeshPathStatus::Invalid;
+    const NavMeshPathStatus status = PlanTo(id, goalRef, goal);
+    if (status != NavMeshPathStatus::Invalid) destination = goal;
+    return status;
+}
+
+NavMeshPathStatus AgentCrowd::PlanTo(int id, dtPolyRef goalRef, const Vector3& goal) {
+    dtCrowdAgent& ag = Agent(id);
+    const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
+    const float to[3] = {goal.x, goal.y, goal.z};
+    int count = 0;
+    const dtStatus found =
+        mesh_.query().findPath(ag.corridor.getFirstPoly(), goalRef, ag.npos, to, &filter,
+                               path_.data(), &count, DetourMesh::kMaxPathPolygons);
+    if (dtStatusFailed(found) || count == 0) return NavMeshPathStatus::Invalid;
+    const bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) ||
+                         dtStatusDetail(found, DT_OUT_OF_NODES) ||
+                         path_[static_cast<size_t>(count - 1)] != goalRef;
+    const bool truncated = count > kCorridorPolygons;
+    if (truncated) count = kCorridorPolygons;
+    const dtPolyRef last = path_[static_cast<size_t>(count - 1)];
+    float end[3] = {goal.x, goal.y, goal.z};
+    if (last != goalRef) mesh_.query().closestPointOnPoly(last, to, end, nullptr);
+
+    ag.corridor.setCorridor(end, path_.data(), count);
+    ag.boundary.reset();
+    ag.partial = partial;
+    ag.targetRef = last;
+    dtVcopy(ag.targetPos, end);
+    ag.targetPathqRef = DT_PATHQ_INVALID;
+    ag.targetReplan = false;
+    ag.targetReplanTime = 0.0f;
+    ag.targetState = DT_CROWDAGENT_TARGET_VALID;
+
+    Slot& s = slots_[Index(id)];
+    s.hasPath = true;
+    s.arrived = false;
+    s.truncated = truncated;
+    s.status = partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
+    s.goalRef = goalRef;
+    s.goal = goal;
+    s.remaining = ExactRemaining(id);
+    return s.status;
+}
+
+void AgentCrowd::ClearPath(int id) {
+    dtCrowdAgent& ag = Agent(id);
+    crowd_->resetMoveTarget(id);
+    if (ag.corridor.getFirstPoly()) ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+    ag.ncorners = 0;
+    Slot& s = slots_[Index(id)];
+    s.hasPath = false;
+    s.arrived = false;
+    s.truncated = false;
+    s.status = NavMeshPathStatus::Invalid;
+    s.remaining = 0.0f;
+    s.remainingExact = true;
+}
+
+void AgentCrowd::Relocate(int id, dtPolyRef ref, const Vector3& at) {
+    dtCrowdAgent& ag = Agent(id);
+    const float p[3] = {at.x, at.y, at.z};
+    ag.corridor.reset(ref, p);
+    dtVcopy(ag.npos, p);
+    ag.boundary.reset();
+    ag.topologyOptTime = 0.0f;
+    ag.nneis = 0;
+    ag.ncorners = 0;
+    ag.state = DT_CROWDAGENT_STATE_WALKING;
+}
+
+bool AgentCrowd::MoveTo(int id, const Vector3& position) {
+    dtCrowdAgent& ag = Agent(id);
+    const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
+    Vector3 onMesh;
+    const dtPolyRef ref = mesh_.Nearest(position, mesh_.projectionExtents(), filter, onMesh);
+    if (!ref) return false;
+    const float p[3] = {onMesh.x, onMesh.y, onMesh.z};
+    Slot& s = slots_[Index(id)];
+    // A walk keeps the path; when walls are in the way (or the jump is long) the agent is
+    // put down at the point instead and its path planned again from there.
+    if (ag.state == DT_CROWDAGENT_STATE_WALKING &&
+        ag.corridor.movePosition(p, &mesh_.query(), &filter) &&
+        dtVdist2DSqr(ag.corridor.getPos(), p) <= 1e-4f) {
+        dtVcopy(ag.npos, ag.corridor.getPos());
+    } else {
+        Relocate(id, ref, onMesh);
+        if (s.hasPath) PlanTo(id, s.goalRef, s.goal);
+    }
+    if (s.hasPath) s.remaining = ExactRemaining(id);
+    return true;
+}
+
+bool AgentCrowd::Teleport(int id, const Vector3& position) {
+    Vector3 onMesh;
+    const dtPolyRef ref =
+        mesh_.Nearest(position, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas), onMesh);
+    if (!ref) return false;
+    Relocate(id, ref, onMesh);
+    dtCrowdAgent& ag = Agent(id);
+    Zero(ag.vel);
+    Zero(ag.dvel);
+    Zero(ag.nvel);
+    ag.desiredSpeed = 0.0f;
+    ClearPath(id);
+    return true;
+}
+
+Vector3 AgentCrowd::Position(int id) const {
+    return ToVector(Agent(id).npos);
+}
+Vector3 AgentCrowd::Velocity(int id) const {
+    return ToVector(Agent(id).vel);
+}
+Vector3 AgentCrowd::DesiredVelocity(int id) const {
+    return ToVector(Agent(id).nvel);
+}
+void AgentCrowd::SetVelocity(int id, const Vector3& v) {
+    float* vel = Agent(id).vel;
+    vel[0] = v.x;
+    vel[1] = v.y;
+    vel[2] = v.z;
+}
+
+float AgentCrowd::RemainingDistance(int id) {
+    Slot& s = slots_[Index(id)];
+    if (!s.hasPath) return 0.0f;
+    if (!s.remainingExact) s.remaining = ExactRemaining(id);
+    return s.remaining;
+}
+
+float AgentCrowd::ExactRemaining(int id) {
+    Slot& s = slots_[Index(id)];
+    const dtPathCorridor& c = Agent(id).corridor;
+    s.remainingExact = !s.truncated;
+    if (c.getPathCount() == 0) return 0.0f;
+    int count = 0;
+    const dtStatus st = mesh_.query().findStraightPath(c.getPos(), c.getTarget(), c.getPath(),
+                                                       c.getPathCount(), corners_.data(), nullptr,
+                                                       nullptr, &count, DetourMesh::kMaxCorners);
+    float sum = 0.0f;
+    if (dtStatusFailed(st) || count == 0) {
+        sum = Distance(c.getPos(), c.getTarget());
+    } else {
+        const float* at = c.getPos();
+        for (int i = 0; i < count; ++i) {
+            sum += Distance(at, &corners_[static_cast<size_t>(i) * 3]);
+            at = &corners_[static_cast<size_t>(i) * 3];
+        }
+        if (dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
+            sum += Distance(at, c.getTarget());
+            s.remainingExact = false;
+        }
+    }
+    if (s.truncated) {
+        const float goal[3] = {s.goal.x, s.goal.y, s.goal.z};
+        sum += Distance(c.getTarget(), goal);
+    }
+    return sum;
+}
+
+void AgentCrowd::UpdateRemaining(int id) {
+    Slot& s = slots_[Index(id)];
+    const dtCrowdAgent& ag = Agent(id);
+    // The crowd's look-ahead corners give a cheap lower bound; the exact length is worth its
+    // cost only near the end, where braking and arriving depend on it.
+    if (ag.ncorners > 0 && !s.truncated) {
+        float sum = Distance(ag.npos, ag.cornerVerts);
+        for (int i = 1; i < ag.ncorners; ++i)
+            sum += Distance(&ag.cornerVerts[(i - 1) * 3], &ag.cornerVerts[i * 3]);
+        const bool endSeen = ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END;
+        const float speed = s.config.speed;
+        const float brake = speed * speed / (2.0f * std::max(s.config.acceleration, 0.01f));
+        if (!endSeen && sum > s.config.stoppingDistance + brake + kResumeDistance + 1.0f) {
+            s.remaining = sum;
+            s.remainingExact = false;
+            return;
+        }
+    }
+    s.remaining = ExactRemaining(id);
+}
+
+void AgentCrowd::PrepareStep(int id) {
+    Slot& s = slots_[Index(id)];
+    dtCrowdAgent& ag = Agent(id);
+    const bool holding = s.config.stopped || s.arrived;
+    float limit = (!s.hasPath || holding) ? 0.0f : s.config.speed;
+    if (limit > 0.0f && s.config.autoBraking) {
+        // The speed from which the agent can still stop by the stopping distance.
+        const float left = std::max(s.remaining - s.config.stoppingDistance, 0.0f);
+        limit = std::min(limit, std::sqrt(2.0f * s.config.acceleration * left));
+    }
+    // Near the end of its path, Detour slows an agent in proportion to the distance left,
+    // and its avoidance keeps the agent a radius away from the mesh's edges, where partial
+    // paths (and many others) end. The braking above is what should decide, and the end must
+    // be reachable, so near it that slowing is undone (within reason: the crowd samples
+    // velocities up to the raised speed) and edges are not avoided.
+    float maxSpeed = limit;
+    bool nearEnd = false;
+    if (limit > 0.0f && ag.ncorners > 0 &&
+        (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        const float slowRadius = 2.0f * s.config.radius;
+        const float d = std::sqrt(dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]));
+        if (d < slowRadius) {
+            nearEnd = true;
+            maxSpeed = limit * std::min(kMaxSlowingUndone, slowRadius / std::max(d, 1e-4f));
+        }
+    }
+    const dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd);
+    if (s.paramsDirty || ag.params.maxSpeed != params.maxSpeed ||
+        ag.params.updateFlags != params.updateFlags) {
+        crowd_->updateAgentParameters(id, &params);
+        s.paramsDirty = false;
+    }
+    if (holding) {
+        Zero(ag.vel);
+        Zero(ag.nvel);
+        Zero(ag.dvel);
+    }
+}
+
+void AgentCrowd::FinishStep(int id) {
+    Slot& s = slots_[Index(id)];
+    dtCrowdAgent& ag = Agent(id);
+    if (!s.hasPath) return;
+    // Avoidance may pick a velocity a little above the (raised) crowd speed near the end.
+    const float fastest = s.config.speed;
+    if (dtVlenSqr(ag.vel) > fastest * fastest) dtVscale(ag.vel, ag.vel, fastest / dtVlen(ag.vel));
+    if (s.truncated && ag.corridor.getPathCount() < kReplanPolygons) PlanTo(id, s.goalRef, s.goal);
+    UpdateRemaining(id);
+    const float arriveWithin = std::max(s.config.stoppingDistance, kArriveDistance);
+    if (!s.arrived && !s.truncated && s.remaining <= arriveWithin) {
+        s.arrived = true;
+        if (s.config.stoppingDistance < kArriveDistance) {
+            const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
+            float end[3];
+            dtVcopy(end, ag.corridor.getTarget());
+            ag.corridor.movePosition(end, &mesh_.query(), &filter);
+            dtVcopy(ag.npos, ag.corridor.getPos());
+            s.remaining = ExactRemaining(id);
+        }
+    } else if (s.arrived && s.remaining > arriveWithin + kResumeDistance) {
+        s.arrived = false;
+    }
+    if (s.arrived || s.config.stopped) {
+        Zero(ag.vel);
+        Zero(ag.nvel);
+        Zero(ag.dvel);
+    }
+}
+
+void AgentCrowd::Step(float dt) {
+    if (!(dt > 0.0f)) return;
+    const int n = static_cast<int>(slots_.size());
+    for (int id = 0; id < n; ++id)
+        if (slots_[Index(id)].used) PrepareStep(id);
+    crowd_->update(dt, nullptr);
+    for (int id = 0; id < n; ++id)
+        if (slots_[Index(id)].used) FinishStep(id);
+}
+
+}  // namespace engine::nav_detail

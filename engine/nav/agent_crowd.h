@@ -1,0 +1,108 @@
+#pragma once
+// Agents moving over a Detour mesh: a dtCrowd steers and moves them, and this class plans
+// their paths at once (no path is ever pending), brakes them before the end of the path and
+// stops them there. Internal to engine/nav: NavAgent is the face game code sees.
+//
+// Paths are found here and handed to the crowd's corridors, so Detour's own queued
+// re-planning never starts; a path longer than a corridor holds is followed in pieces,
+// re-planned from wherever the agent is when it nears the end of a piece.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/nav/detour_handles.h"
+#include "engine/nav/nav_types.h"
+
+namespace engine::nav_detail {
+
+class DetourMesh;
+
+struct CrowdAgentConfig {
+    float radius = 0.5f;
+    float height = 2.0f;
+    float speed = 3.5f;
+    float acceleration = 8.0f;
+    float stoppingDistance = 0.0f;
+    bool autoBraking = true;
+    bool stopped = false;
+    ObstacleAvoidanceType avoidance = ObstacleAvoidanceType::High;
+
+    bool operator==(const CrowdAgentConfig&) const = default;
+};
+
+class AgentCrowd {
+public:
+    static std::unique_ptr<AgentCrowd> Create(DetourMesh& mesh, int maxAgents, std::string* error);
+    ~AgentCrowd();
+    AgentCrowd(const AgentCrowd&) = delete;
+    AgentCrowd& operator=(const AgentCrowd&) = delete;
+
+    // Puts an agent on the mesh point nearest `position`; -1 and *why when there is none
+    // near or every place is taken.
+    int Add(const Vector3& position, const CrowdAgentConfig& config, std::string* why);
+    void Remove(int id);
+    void Configure(int id, const CrowdAgentConfig& config);
+
+    // Plans from the agent's position to the mesh point nearest `target` (returned in
+    // `destination`). Invalid when no mesh point is near the target; the old path stays then.
+    NavMeshPathStatus Plan(int id, const Vector3& target, Vector3& destination);
+    void ClearPath(int id);
+    bool hasPath(int id) const { return slots_[Index(id)].hasPath; }
+    NavMeshPathStatus pathStatus(int id) const;
+
+    // Walks the agent over the mesh to the point nearest `position`, keeping its path; jumps
+    // there (and re-plans) when the walk is blocked. False when no mesh point is near.
+    bool MoveTo(int id, const Vector3& position);
+    // Puts the agent on the mesh point nearest `position`, at rest and without a path.
+    bool Teleport(int id, const Vector3& position);
+
+    Vector3 Position(int id) const;
+    Vector3 Velocity(int id) const;
+    Vector3 DesiredVelocity(int id) const;
+    void SetVelocity(int id, const Vector3& velocity);
+    // Along the path, from the agent to its end; 0 without a path.
+    float RemainingDistance(int id);
+
+    void Step(float dt);
+
+    // Closer than this to the end of its path, an agent steps onto it and has arrived.
+    static constexpr float kArriveDistance = 0.05f;
+    static constexpr int kCorridorPolygons = 200;
+
+private:
+    struct Slot {
+        bool used = false;
+        CrowdAgentConfig config;
+        bool paramsDirty = true;
+        bool hasPath = false;
+        bool arrived = false;
+        bool truncated = false;
+        NavMeshPathStatus status = NavMeshPathStatus::Invalid;
+        dtPolyRef goalRef = 0;
+        Vector3 goal;
+        float remaining = 0.0f;
+        bool remainingExact = true;
+    };
+
+    explicit AgentCrowd(DetourMesh& mesh) : mesh_(mesh) {}
+    static size_t Index(int id) { return static_cast<size_t>(id); }
+    dtCrowdAgent& Agent(int id) { return *crowd_->getEditableAgent(id); }
+    const dtCrowdAgent& Agent(int id) const;
+    dtCrowdAgentParams ParamsFor(const CrowdAgentConfig& config, float maxSpeed, bool avoid) const;
+    NavMeshPathStatus PlanTo(int id, dtPolyRef goalRef, const Vector3& goal);
+    void Relocate(int id, dtPolyRef ref, const Vector3& at);
+    void PrepareStep(int id);
+    void FinishStep(int id);
+    float ExactRemaining(int id);
+    void UpdateRemaining(int id);
+
+    DetourMesh& mesh_;
+    CrowdPtr crowd_;
+    std::vector<Slot> slots_;
+    std::vector<dtPolyRef> path_;
+    std::vector<float> corners_;
+};
+
+}  // namespace engine::nav_detail

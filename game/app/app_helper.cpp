@@ -1,0 +1,140 @@
+#include "game/app/app_helper.h"
+
+#include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/component_registry.h"
+#include "engine/core/log.h"
+#include "engine/core/platform.h"
+#include "engine/tween/tweens.h"
+#include "game/app/audio_manager.h"
+#include "game/app/game_state_switcher.h"
+#include "game/data/pool/entity_objects_system.h"
+#include "game/data/static_info/character_static_info.h"
+#include "game/online/realtime_db_processor.h"
+#include "game/progression/player_entity.h"
+
+namespace tharnvale {
+
+using engine::Log;
+
+void AppHelper::Awake() {
+    // Worker threads post through Current(), which must find this instance cached: the
+    // scene search it would otherwise make is for the main thread only.
+    Singleton<AppHelper>::Current();
+    std::vector<std::string> errors;
+    gameData_ = GameData::Load(gameObject().engine().assets(), &errors);
+    for (const std::string& error : errors) Log::Error(error);
+}
+
+void AppHelper::OnEnable() {
+    StartUp();
+}
+
+void AppHelper::StartUp() {
+    if (inited_) return;
+    Log::Info("Application start-up");
+    engine::Application::SetBackgroundLoadingPriority(engine::ThreadPriority::BelowNormal);
+    PlayerEntity::LoadPlayerLocalConfigs();
+    AudioManager& audio = Singleton<AudioManager>::Current();
+    audio.Init();
+    audio.PlayB("Brave");
+    screenPresets_ =
+        ComputeScreenPresets(engine::Screen::nativeWidth(), engine::Screen::nativeHeight());
+    CharacterStaticInfo::Init(gameData_.CharacterBalance, gameData_.CharacterViewData,
+                              gameData_.CharacterInfoAttack);
+    PlayerEntity::LoadPlayerLocalData();
+    Singleton<EntityObjectsSystem>::Current().Init(gameData_);
+    engine::Engine::Current().System<engine::Tweens>();
+    // The state machine is built by the first per-frame step, which this post wakes.
+    DeferredInvoke(engine::Bind(this, &AppHelper::InitStateMachine));
+    inited_ = true;
+}
+
+void AppHelper::InitStateMachine() {
+    GameStateSwitcher::Init(engine::Bind(this, &AppHelper::OnStateMachineReady));
+}
+
+void AppHelper::OnStateMachineReady() {
+    nextGameState_ = GameStates::EnterGameState;
+    nwm_ = false;
+    Wake();
+}
+
+void AppHelper::DeferredInvoke(engine::Action<> action) {
+    // Appended before the wake-up, so a step that sees the flag cleared also finds the action.
+    queue_.Post(std::move(action), true);
+    Wake();
+}
+
+void AppHelper::AddNextState(GameStates nextState, bool nwm) {
+    nextGameState_ = nextState;
+    nwm_ = nwm;
+    Wake();
+}
+
+void AppHelper::RestartCurrentState() {
+    AddNextState(currentGameState_, true);
+}
+
+void AppHelper::GoOffline() {
+    GoIdleIfNothingWaits();
+    engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
+}
+
+void AppHelper::GOOnline() {
+    GoIdleIfNothingWaits();
+    engine::Screen::SetSleepTimeout(engine::Screen::NeverSleep);
+}
+
+void AppHelper::CheckVersion(engine::Action<bool> checked) {
+    Singleton<RealtimeDbProcessor>::Current().CheckVersion([checked](int version) {
+        Singleton<AppHelper>::Current().DeferredInvoke(
+            [checked, version] { checked(version == Version || version == SupVersion); });
+    });
+}
+
+void AppHelper::Wake() {
+    std::lock_guard lock(queue_.Mutex());
+    disabled_.store(false);
+}
+
+void AppHelper::GoIdleIfNothingWaits() {
+    std::lock_guard lock(queue_.Mutex());
+    if (queue_.EmptyLocked()) disabled_.store(true);
+}
+
+void AppHelper::Update() {
+    if (disabled_.load()) return;
+    if (DrainDeferred()) GoIdleIfNothingWaits();
+
+    if (nextGameState_ == currentGameState_ && !nwm_) return;
+    nwm_ = false;
+    // Before the change: a request made while the state machine runs clears it again and
+    // is carried out at the next step.
+    GoIdleIfNothingWaits();
+    const GameStates state = nextGameState_;
+    GameStateSwitcher::ChangeGameState(state);
+    currentGameState_ = state;
+}
+
+bool AppHelper::DrainDeferred() {
+    bool ran = false;
+    // Each action leaves the queue before it runs, so one that fails never runs again; the
+    // others still run.
+    while (std::optional<engine::Action<>> next = queue_.TakeNext()) {
+        ran = true;
+        try {
+            (*next)();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("A deferred action failed: ") + e.what());
+        }
+    }
+    return ran;
+}
+
+ENGINE_COMPONENT(AppHelper);
+
+}  // namespace tharnvale

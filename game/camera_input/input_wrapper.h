@@ -1,0 +1,14 @@
+#pragma once
+// The input hub, reduced to what the settings routine calls; reloading its configuration
+// has nothing to reload.
+
+#include "game/app/singleton.h"
+
+namespace tharnvale {
+
+class InputWrapper final : public Singleton<InputWrapper> {
+public:
+    void LoadConfig() {}
+};
+
+}  // namespace tharnvale

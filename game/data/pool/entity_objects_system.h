@@ -1,0 +1,57 @@
+#pragma once
+// The one component that answers look-ups into the item, spell, hair and head-object storages
+// and hands out and takes back pooled objects. Its own node is the parent of every object that
+// rests in the pool; routines that belong to no character run on it.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "game/app/singleton.h"
+#include "game/data/pool/pool_manager.h"
+#include "game/data/storages/game_data.h"
+
+namespace tharnvale {
+
+class EntityObjectsSystem : public Singleton<EntityObjectsSystem> {
+public:
+    // Takes the five storages and builds the pool over the template list; once at start.
+    void Init(const GameData& data);
+
+    // The first definition with that id, by a linear scan in storage order; empty for none.
+    std::shared_ptr<const MetaItemObject> GetMetaItem(std::uint32_t id) const;
+    // By index; empty outside the storage.
+    std::shared_ptr<const MetaSpell> GetMetaSpell(int id) const;
+    std::shared_ptr<const MetaHair> GetMetaHair(int id) const;
+    std::shared_ptr<const MetaSpecialObject> GetMetaSpecialObject(int id) const;
+    // New lists in storage order.
+    std::vector<MetaHair> GetGenderMetaHairs(int genderChar) const;
+    std::vector<MetaSpecialObject> GetGenderMetaSpecialObjects(int specialSlot,
+                                                               int genderChar) const;
+    // The item storage itself, for building and reading item instances; empty before Init.
+    const MetaItemStorage& Items() const;
+
+    SubjectEntity* Pop(int id);
+    SubjectEntity* AskItem(int id);
+    // Disables the object, queues it under its own ID and parents it under this node. An
+    // object that already rests is left alone.
+    void ReturnToPool(SubjectEntity* subjectEntity);
+    void ClearPool();
+
+    PoolManager* poolManager() { return pool_.get(); }
+
+private:
+    engine::Transform& TemplateHolder();
+
+    std::shared_ptr<const SubjectEntityStorage> subjects_;
+    std::shared_ptr<const MetaItemStorage> items_;
+    std::shared_ptr<const HairStorage> hairs_;
+    std::shared_ptr<const SpecialStorage> specials_;
+    std::shared_ptr<const SpellsStorage> spells_;
+    std::unique_ptr<PoolManager> pool_;
+    engine::Ref<engine::SceneObject> templateHolder_;
+};
+
+}  // namespace tharnvale

@@ -1,0 +1,55 @@
+#pragma once
+// Resting objects by template id, each queue first in, first out. Weapons, wear, effects and
+// projectiles are reused instead of being made and destroyed during play.
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "engine/core/object.h"
+#include "game/data/pool/subject_entity.h"
+#include "game/data/storages/indexed_storages.h"
+
+namespace engine {
+class Engine;
+class Transform;
+}  // namespace engine
+
+namespace tharnvale {
+
+class PoolManager {
+public:
+    PoolManager(engine::Engine& engine, std::shared_ptr<const SubjectEntityStorage> storage);
+
+    // The oldest resting object of template `id`, or a new instance when the queue is empty
+    // or its oldest object has been destroyed meanwhile. The object comes back detached and
+    // as it rested (inactive once returned); the caller enables and places it. Null for an
+    // id outside the template list or a template without a SubjectEntity at its root.
+    SubjectEntity* Pop(int id);
+    // Disables the object and queues it under its own ID, whatever id it was popped with.
+    // False (and nothing queued) for an object that already rests.
+    bool ReturnPool(SubjectEntity& entity);
+    // Destroys every resting object; objects in use are not touched.
+    void ClearPool();
+
+    // The template of `id` itself, built once under the inactive `holder` and never handed
+    // out, for reading a template's settings.
+    SubjectEntity* AskItem(int id, engine::Transform& holder);
+
+    bool IsResting(const SubjectEntity& entity) const;
+    size_t RestingCount(int id) const;
+    const std::shared_ptr<const SubjectEntityStorage>& assetPoolObjectsStorage() const {
+        return storage_;
+    }
+
+private:
+    SubjectEntity* Instantiate(int id, engine::Transform* parent);
+
+    engine::Engine& engine_;
+    std::shared_ptr<const SubjectEntityStorage> storage_;
+    std::map<int, std::deque<engine::Ref<SubjectEntity>>> poolObjects;
+    std::map<int, engine::Ref<SubjectEntity>> templates_;
+};
+
+}  // namespace tharnvale

@@ -1,0 +1,28 @@
+#pragma once
+// Base of every object the pool hands out or a scene places: weapons, wear, hair, head
+// objects, effects, projectiles, loot, body segments and bodies.
+
+#include "engine/core/component.h"
+#include "engine/core/fields.h"
+#include "engine/core/transform.h"
+
+namespace tharnvale {
+
+class SubjectEntity : public engine::Component {
+public:
+    // The pool template this object belongs to, set on the template; -1 when built in code.
+    int ID = -1;
+
+    engine::Transform& CashedTransform() const { return transform(); }
+
+    // The pool may call Disable more than once on a returned object, so overrides must be
+    // idempotent, and each calls the base.
+    virtual void Disable();
+    virtual void Enable();
+    // Each physics step, for objects registered as moving.
+    virtual void FixedMove() {}
+
+    void VisitFields(engine::FieldVisitor& v) override { v("ID", ID); }
+};
+
+}  // namespace tharnvale

@@ -1,0 +1,44 @@
+#pragma once
+// The data assets the game reads, loaded once at start and shared read-only afterwards. The
+// application object holds one of these and hands the storages out.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/storages/character_attack_info_storage.h"
+#include "game/data/storages/character_balance_storage.h"
+#include "game/data/storages/character_view_data_storage.h"
+#include "game/data/storages/indexed_storages.h"
+#include "game/data/storages/meta_item_storage.h"
+#include "game/data/storages/shell_storages.h"
+#include "game/data/storages/world_storages.h"
+
+namespace engine {
+class Assets;
+}
+
+namespace tharnvale {
+
+struct GameData {
+    std::shared_ptr<const tharnvale::MetaItemStorage> MetaItemStorage;
+    std::shared_ptr<const tharnvale::SpellsStorage> SpellsStorage;
+    std::shared_ptr<const tharnvale::HairStorage> HairStorage;
+    std::shared_ptr<const tharnvale::SpecialStorage> SpecialStorage;
+    std::shared_ptr<const tharnvale::SubjectEntityStorage> SubjectEntityStorage;
+    std::shared_ptr<const CharacterBalanceStorage> CharacterBalance;
+    std::shared_ptr<const CharacterViewDataStorage> CharacterViewData;
+    std::shared_ptr<const CharacterAttackInfoStorage> CharacterInfoAttack;
+    std::shared_ptr<const tharnvale::NPCConstructor> NPCConstructor;
+    std::shared_ptr<const tharnvale::NPCB> NPCB;
+    std::shared_ptr<const tharnvale::SceneLocationData> SceneLocationData;
+    std::shared_ptr<const tharnvale::AudioContainer> AudioContainer;
+
+    // Reads every storage from assets/data under its asset name. A storage that is missing
+    // or malformed stays null and adds an error naming its file and field.
+    static GameData Load(engine::Assets& assets, std::vector<std::string>* errors = nullptr);
+
+    bool Complete() const;
+};
+
+}  // namespace tharnvale

@@ -1,0 +1,226 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "anim_fixture.h"
+#include "engine/core/test_components.h"
+
+namespace engine::testing {
+namespace {
+
+using TransitionTest = AnimFixture;
+
+// Frames of 1/8 s: binary fractions keep normalised times exact.
+constexpr float kFrame = 0.125f;
+
+TEST_F(TransitionTest, TriggerFiresInTheAnimatorUpdateNotWhenSet) {
+    Animator& a = Make();
+    a.SetTrigger("Jump");
+    // Setting moves nothing: the trigger waits, the state stays.
+    EXPECT_TRUE(a.GetBool("Jump"));
+    EXPECT_TRUE(IsCurrent(a, "Idle"));
+    EXPECT_FALSE(a.IsInTransition(0));
+
+    engine.Frame(kFrame);
+    EXPECT_TRUE(a.IsInTransition(0));
+    EXPECT_TRUE(a.GetNextAnimatorStateInfo(0).IsName("Jump"));
+    EXPECT_FALSE(a.GetBool("Jump")) << "the transition that fired consumes its trigger";
+}
+
+TEST_F(TransitionTest, ParametersSetDuringUpdateCountInThatFramesAnimatorUpdateOnly) {
+    Animator& a = Make();
+    auto* driver = a.gameObject().AddComponent<Hooked>();
+    int frame = 0;
+    driver->onUpdate = [&](Hooked&) {
+        if (++frame == 2) a.SetBool("Run", true);
+    };
+    engine.Frame(kFrame);
+    EXPECT_TRUE(IsCurrent(a, "Idle"));
+    engine.Frame(kFrame);
+    EXPECT_TRUE(IsCurrent(a, "Run")) << "set in Update, taken in the same frame's animator update";
+}
+
+TEST_F(TransitionTest, TriggerSetWhileATransitionRunsWaitsForTheNextTransitionThatTestsIt) {
+    Animator& a = Make();
+    a.SetTrigger("Jump");
+    engine.Frame(kFrame);  // Idle -> Jump starts, two frames long
+    ASSERT_TRUE(a.IsInTransition(0));
+    a.SetTrigger("Jump");
+
+    engine.Frame(kFrame);  // halfway: nothing new may start, though Idle tests the trigger
+    EXPECT_TRUE(a.IsInTransition(0));
+    EXPECT_TRUE(a.GetBool("Jump"));
+    engine.Frame(kFrame);  // the blend ends; Jump has no transition testing the trigger
+    EXPECT_TRUE(IsCurrent(a, "Jump"));
+    EXPECT_FALSE(a.IsInTransition(0));
+    EXPECT_TRUE(a.GetBool("Jump"));
+
+    Frames(2, kFrame);  // Jump reaches its exit time: Jump -> Idle starts
+    EXPECT_TRUE(a.IsInTransition(0));
+    EXPECT_TRUE(a.GetBool("Jump"));
+
+    engine.Frame(kFrame);  // back in Idle, whose Jump transition takes the waiting trigger
+    EXPECT_TRUE(IsCurrent(a, "Idle"));
+    EXPECT_TRUE(a.GetNextAnimatorStateInfo(0).IsName("Jump"));
+    EXPECT_FALSE(a.GetBool("Jump"));
+}
+
+TEST_F(TransitionTest, ResetTriggerWithdrawsItBeforeTheUpdate) {
+    Animator& a = Make();
+    a.SetTrigger("Jump");
+    a.ResetTrigger("Jump");
+    engine.Frame(kFrame);
+    EXPECT_TRUE(IsCurrent(a, "Idle"));
+    EXPECT_FALSE(a.IsInTransition(0));
+}
+
+TEST_F(TransitionTest, ExitTimeOfOneWaitsForTheEndOfTheClip) {
+    Animator& a = Make();
+    a.Play("Jump");     // 0.5 s clip: a quarter per frame
+    Frames(4, kFrame);  // the Play is applied in the first update, then 0.25 per frame
+    EXPECT_TRUE(IsCurrent(a, "Jump"));
+    EXPECT_FLOAT_EQ(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0f);
+    EXPECT_TRUE(a.IsInTransition(0)) << "normalised time reached 1";
+    EXPECT_TRUE(a.GetNextAnimatorStateInfo(0).IsName("Idle"));
+}
+
+TEST_F(TransitionTest, ExitTimeBelowOneIsMetOncePerLoopWhileConditionsHold) {
+    Animator& a = MakeInline(R"({
+        "parameters": [{"name": "Go", "type": "Bool"}],
+        "layers": [{"name": "L", "states": [
+            {"name": "A", "loop": true, "transitions": [
+                {"to": "B", "exitTime": 0.5, "conditions": [{"parameter": "Go", "mode": "If"}]}]},
+            {"name": "B"}]}]})");
+    Frames(4, kFrame);  // crosses 0.5 with Go false
+    a.SetBool("Go", true);
+    Frames(3, kFrame);  // 0.875: past this loop's exit time
+    EXPECT_TRUE(IsCurrent(a, "A"));
+    Frames(4, kFrame);  // 1.375
+    EXPECT_TRUE(IsCurrent(a, "A"));
+    engine.Frame(kFrame);  // 1.5: the next loop's exit time
+    EXPECT_TRUE(IsCurrent(a, "B"));
+}
+
+TEST_F(TransitionTest, AnyStateTransitionsWinAndRespectCanTransitionToSelf) {
+    Animator& a = Make();
+    int deadEntered = 0;
+    a.AddStateHook("Dead",
+                   {.onEnter = [&](Animator&, const AnimatorStateInfo&, int) { ++deadEntered; }});
+    a.SetBool("Run", true);
+    engine.Frame(kFrame);
+    ASSERT_TRUE(IsCurrent(a, "Run"));
+
+    a.SetTrigger("Die");
+    a.SetBool("Run", false);  // Run -> Idle holds too, but any-state transitions come first
+    engine.Frame(kFrame);
+    EXPECT_TRUE(IsCurrent(a, "Dead"));
+    EXPECT_EQ(deadEntered, 1);
+
+    a.SetTrigger("Die");
+    Frames(3, kFrame);
+    EXPECT_TRUE(IsCurrent(a, "Dead"));
+    EXPECT_EQ(deadEntered, 1) << "a transition into the current state is barred";
+    EXPECT_TRUE(a.GetBool("Die")) << "a barred transition consumes nothing";
+}
+
+TEST_F(TransitionTest, CurrentIsTheSourceStateWithItsTagWhileTheTransitionRuns) {
+    Animator& a = Make();
+    a.SetTrigger("Jump");
+    engine.Frame(kFrame);
+    ASSERT_TRUE(a.IsInTransition(0));
+    const AnimatorStateInfo current = a.GetCurrentAnimatorStateInfo(0);
+    EXPECT_TRUE(current.IsName("Idle"));
+    EXPECT_TRUE(current.IsName("Base Layer.Idle"));
+    EXPECT_TRUE(current.IsTag("Movement"));
+    EXPECT_FALSE(current.IsTag("ONFIRE"));
+    EXPECT_EQ(a.GetNextAnimatorStateInfo(0).tagHash, Animator::StringToHash("ONFIRE"));
+    EXPECT_FLOAT_EQ(a.GetAnimatorTransitionInfo(0).normalizedTime, 0.0f);
+
+    engine.Frame(kFrame);
+    EXPECT_FLOAT_EQ(a.GetAnimatorTransitionInfo(0).normalizedTime, 0.5f);
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsTag("Movement"));
+    engine.Frame(kFrame);
+    EXPECT_FALSE(a.IsInTransition(0));
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsTag("ONFIRE"));
+    EXPECT_EQ(a.GetNextAnimatorStateInfo(0).shortNameHash, 0);
+}
+
+TEST_F(TransitionTest, PlayAndCrossFadeWaitForTheNextUpdate) {
+    Animator& a = Make();
+    a.Play("Dead", -1, 0.5f);
+    EXPECT_TRUE(IsCurrent(a, "Idle"));
+    engine.Frame(kFrame);
+    EXPECT_TRUE(IsCurrent(a, "Dead"));
+    EXPECT_FLOAT_EQ(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f + kFrame / 2.0f);
+
+    a.CrossFadeInFixedTime("Idle", 0.25f);
+    EXPECT_FALSE(a.IsInTransition(0));
+    engine.Frame(kFrame);
+    EXPECT_TRUE(a.IsInTransition(0));
+    EXPECT_FLOAT_EQ(a.GetAnimatorTransitionInfo(0).duration, 0.25f);
+    Frames(2, kFrame);
+    EXPECT_TRUE(IsCurrent(a, "Idle"));
+
+    a.Play("Block");  // found on the arms layer
+    engine.Frame(kFrame);
+    EXPECT_TRUE(IsCurrent(a, "Block", 1));
+    EXPECT_TRUE(IsCurrent(a, "Idle", 0));
+}
+
+TEST_F(TransitionTest, ConditionModesCompareParametersWithThresholds) {
+    struct Case {
+        const char* type;
+        const char* mode;
+        const char* threshold;  // JSON, or "" for none
+        const char* set;        // parameter value set before the update
+        bool fires;
+    };
+    const Case cases[] = {
+        {"Float", "Greater", "0.5", "0.75", true}, {"Float", "Greater", "0.5", "0.5", false},
+        {"Float", "Less", "0.5", "0.25", true},    {"Float", "Less", "0.5", "0.5", false},
+        {"Int", "Greater", "2", "3", true},        {"Int", "Less", "2", "2", false},
+        {"Int", "Equals", "2", "2", true},         {"Int", "Equals", "2", "-2", false},
+        {"Int", "NotEqual", "2", "1", true},       {"Int", "NotEqual", "2", "2", false},
+        {"Bool", "If", "", "true", true},          {"Bool", "IfNot", "", "true", false},
+        {"Bool", "IfNot", "", "false", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.mode + " " + c.threshold + " with " + c.set);
+        const std::string threshold =
+            *c.threshold ? std::string(R"(, "threshold": )") + c.threshold : "";
+        Animator& a =
+            MakeInline(std::string(R"({"parameters": [{"name": "P", "type": ")") + c.type +
+                       R"("}], "layers": [{"name": "L", "states": [{"name": "A", "transitions": [
+                {"to": "B", "conditions": [{"parameter": "P", "mode": ")" +
+                       c.mode + "\"" + threshold + R"(}]}]}, {"name": "B"}]}]})");
+        const nlohmann::json value = nlohmann::json::parse(c.set);
+        if (value.is_boolean())
+            a.SetBool("P", value.get<bool>());
+        else if (std::string(c.type) == "Int")
+            a.SetInteger("P", value.get<int>());
+        else
+            a.SetFloat("P", value.get<float>());
+        a.Advance(kFrame);
+        EXPECT_EQ(IsCurrent(a, "B"), c.fires);
+    }
+}
+
+TEST_F(TransitionTest, NormalisedDurationsCountInSourceClipLengths) {
+    Animator& a = MakeInline(R"({
+        "parameters": [{"name": "Go", "type": "Trigger"}],
+        "layers": [{"name": "L", "states": [
+            {"name": "A", "length": 2, "transitions": [{"to": "B", "duration": 0.25, "fixedDuration": false,
+                "conditions": [{"parameter": "Go", "mode": "If"}]}]},
+            {"name": "B", "length": 0.5}]}]})");
+    a.SetTrigger("Go");
+    a.Advance(kFrame);
+    EXPECT_FLOAT_EQ(a.GetAnimatorTransitionInfo(0).duration, 0.5f);
+    a.Advance(0.25f);
+    EXPECT_FLOAT_EQ(a.GetAnimatorTransitionInfo(0).normalizedTime, 0.5f);
+    a.Advance(0.25f);
+    EXPECT_TRUE(IsCurrent(a, "B"));
+    EXPECT_FLOAT_EQ(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0f)
+        << "0.5 s of a 0.5 s clip";
+}
+
+}  // namespace
+}  // namespace engine::testing
