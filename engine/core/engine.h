@@ -85,6 +85,10 @@ public:
     const EngineOptions& options() const { return options_; }
     LayerNames& layers() { return layers_; }
     PlatformState& platform() { return platform_; }
+    // Grows whenever any transform of this engine changes its own pose or parent, and each
+    // transform's changeStamp() takes the new value: a system that mirrors poses skips its
+    // whole pass while this stands still, and otherwise compares stamps against its last pass.
+    uint64_t poseStamp() const { return poseStamp_; }
 
     // Objects.
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -139,6 +143,7 @@ private:
     friend class Component;
     friend class Scenes;
     friend class SceneBuilder;
+    friend class Transform;
 
     static bool Usable(const Component* c, bool includeInactive) {
         return !c->destroyed_ && (includeInactive || c->gameObject().activeInHierarchy());
@@ -169,6 +174,7 @@ private:
     bool inFrame_ = false;
     int phaseDepth_ = 0;
     uint64_t nextCreationSeq_ = 1;
+    uint64_t poseStamp_ = 0;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;   // creation order, for searches

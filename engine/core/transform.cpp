@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
+
+void Transform::Touch() {
+    changeStamp_ = ++owner_->engine().poseStamp_;
+}
 
 void Transform::SetLocalPosition(const Vector3& p) {
     localPosition_ = p;

@@ -81,13 +81,14 @@ public:
     void DetachChildren();
 
     // Grows on every change of this transform's own pose or parent; systems that mirror
-    // poses compare it (a parent's change does not bump its children's).
+    // poses compare it (a parent's change does not bump its children's). The value is the
+    // engine's poseStamp() at that change, so stamps of different transforms compare too.
     uint64_t changeStamp() const { return changeStamp_; }
 
 private:
     friend class SceneObject;
     friend class Engine;
-    void Touch() { ++changeStamp_; }
+    void Touch();
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;

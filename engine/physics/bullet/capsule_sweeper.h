@@ -1,0 +1,48 @@
+#pragma once
+// Moves an upright capsule through the world for a character controller: sweeps, pushing
+// out of overlaps, and a look at the surface under a contact. Only what the controller may
+// collide with counts: solid colliders on layers the matrix lets meet it, not the
+// controller's own object or anything below it in the hierarchy. Engine-internal.
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace engine::physics_detail {
+
+class World;
+
+class CapsuleSweeper {
+public:
+    // `straight` is the length of the capsule's cylinder, between its end spheres.
+    CapsuleSweeper(World& world, const Collider& self, float radius, float straight);
+
+    struct Hit {
+        bool hit = false;
+        float distance = 0.0f;  // how far the centre travels before touching
+        Vector3 normal;         // out of the touched surface
+        Vector3 point;
+        const btCollisionObject* object = nullptr;
+    };
+    // The first contact when the capsule centred at `from` moves by `motion`. Contacts that
+    // the motion leaves or only grazes do not stop it.
+    Hit Sweep(const Vector3& from, const Vector3& motion) const;
+    // Where the capsule centred at `center` ends up once pushed out of what it overlaps.
+    Vector3 Depenetrate(const Vector3& center) const;
+    // The normal of the face just under a contact: a capsule resting on a step's edge
+    // touches it at an angle, yet stands on the flat top. Falls back to the contact normal.
+    Vector3 SurfaceNormal(const Hit& hit, const Vector3& center) const;
+
+    bool Blocks(const Collider& other) const;
+
+private:
+    World& world_;
+    const Collider& self_;
+    btCapsuleShape shape_;
+};
+
+}  // namespace engine::physics_detail

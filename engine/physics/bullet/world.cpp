@@ -1,0 +1,191 @@
+#include "engine/physics/bullet/world.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/physics/bullet/convert.h"
+#include "engine/physics/bullet/geometry.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+// The newest change stamp on the way from the transform up to its root: a collider is out
+// of date exactly when this passed the stamp it was last posed at.
+uint64_t ChainStamp(const Transform& t) {
+    uint64_t stamp = 0;
+    for (const Transform* p = &t; p; p = p->parent()) stamp = std::max(stamp, p->changeStamp());
+    return stamp;
+}
+
+}  // namespace
+
+bool QueryFilter::Accepts(const Collider& c) const {
+    const int layer = c.gameObject().layer();
+    if (((layerMask >> layer) & 1u) == 0) return false;
+    return hitTriggers || !c.isTrigger();
+}
+
+World::World(Engine& engine)
+    : engine_(engine),
+      dispatcher_(&config_),
+      broadphase_(&pairCache_),
+      world_(&dispatcher_, &broadphase_, &config_) {}
+
+World::~World() {
+    // Colliders normally leave before the world goes; any still here must not point at it.
+    for (Collider* c : active_) {
+        world_.removeCollisionObject(&c->body_->object);
+        c->world_ = nullptr;
+    }
+}
+
+void World::Add(Collider& c) {
+    if (c.world_) {
+        Refresh(c);
+        return;
+    }
+    UpdatePose(c);
+    ColliderBody& body = *c.body_;
+    if (!body.shape) {
+        if (std::find(shapeless_.begin(), shapeless_.end(), &c) == shapeless_.end())
+            shapeless_.push_back(&c);
+        return;
+    }
+    std::erase(shapeless_, &c);
+    body.object.setUserPointer(&c);
+    // Static, so Bullet never parks a far-flung or huge collider as "out of the world".
+    body.object.setCollisionFlags(body.object.getCollisionFlags() |
+                                  btCollisionObject::CF_STATIC_OBJECT);
+    world_.addCollisionObject(&body.object, btBroadphaseProxy::DefaultFilter,
+                              btBroadphaseProxy::AllFilter);
+    c.world_ = this;
+    c.worldIndex_ = active_.size();
+    active_.push_back(&c);
+}
+
+void World::Remove(Collider& c) {
+    std::erase(shapeless_, &c);
+    if (c.world_ != this) return;
+    triggers_.Forget(c);
+    world_.removeCollisionObject(&c.body_->object);
+    Collider* last = active_.back();
+    active_[c.worldIndex_] = last;
+    last->worldIndex_ = c.worldIndex_;
+    active_.pop_back();
+    c.world_ = nullptr;
+}
+
+void World::Refresh(Collider& c) {
+    c.body_->built = false;
+    if (!c.world_) {
+        Add(c);
+        return;
+    }
+    UpdatePose(c);
+    if (!c.body_->shape) {
+        Remove(c);
+        return;
+    }
+    world_.updateSingleAabb(&c.body_->object);
+}
+
+void World::Sync() {
+    const uint64_t now = engine_.poseStamp();
+    if (now == syncedStamp_) return;
+    std::vector<Collider*> lost;  // squashed flat by their scale: nothing left to collide with
+    for (Collider* c : active_) {
+        if (ChainStamp(c->transform()) <= c->body_->syncedStamp) continue;
+        UpdatePose(*c);
+        if (c->body_->shape)
+            world_.updateSingleAabb(&c->body_->object);
+        else
+            lost.push_back(c);
+    }
+    for (Collider* c : lost) {
+        Remove(*c);
+        shapeless_.push_back(c);
+    }
+    const std::vector<Collider*> waiting = shapeless_;
+    for (Collider* c : waiting)
+        if (ChainStamp(c->transform()) > c->body_->syncedStamp) Add(*c);
+    syncedStamp_ = now;
+}
+
+void World::UpdatePose(const Collider& c) {
+    ColliderBody& body = *c.body_;
+    const Transform& t = c.transform();
+    Vector3 scale = t.lossyScale();
+    const bool finiteScale = IsFinite(scale);
+    if (!finiteScale) scale = body.built ? body.builtScale : Vector3::one();
+    if (!body.built || scale != body.builtScale) {
+        body.shape.reset();
+        c.BuildShape(body, scale);
+        body.builtScale = scale;
+        body.built = true;
+        body.object.setCollisionShape(body.shape.get());
+    }
+    body.syncedStamp = c.gameObject().engine().poseStamp();
+    const Quaternion rotation = c.followsRotation() ? t.rotation() : Quaternion::identity();
+    const Vector3 position = t.position() + rotation * Vector3::Scale(c.localCenter(), scale);
+    if (!finiteScale || !IsFinite(position) ||
+        !IsFinite(Vector3(rotation.x, rotation.y, rotation.z)) || !std::isfinite(rotation.w)) {
+        // A broken pose would poison the broadphase tree: keep the last good one.
+        if (!body.warnedBadPose)
+            Log::Warning("Collider on '" + c.gameObject().name() +
+                         "' has a non-finite pose; it stays where it was");
+        body.warnedBadPose = true;
+        return;
+    }
+    body.warnedBadPose = false;
+    body.object.setWorldTransform(Pose(position, rotation));
+}
+
+const btCollisionObject* World::CurrentBody(const Collider& c) {
+    if (c.world_)
+        c.world_->Sync();
+    else
+        UpdatePose(c);
+    return c.body_->shape ? &c.body_->object : nullptr;
+}
+
+void World::SetIgnore(int layer1, int layer2, bool ignore) {
+    const uint32_t bit1 = 1u << layer1;
+    const uint32_t bit2 = 1u << layer2;
+    if (ignore) {
+        ignore_[layer1] |= bit2;
+        ignore_[layer2] |= bit1;
+    } else {
+        ignore_[layer1] &= ~bit2;
+        ignore_[layer2] &= ~bit1;
+    }
+}
+
+QueryFilter World::Filter(int layerMask, QueryTriggerInteraction triggers) const {
+    QueryFilter f;
+    f.layerMask = static_cast<uint32_t>(layerMask);
+    f.hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                    (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    return f;
+}
+
+float World::Reach(const Vector3& origin) const {
+    if (active_.empty()) return 0.0f;
+    btVector3 lo, hi;
+    broadphase_.getBroadphaseAabb(lo, hi);
+    const Vector3 far(std::max(std::abs(origin.x - lo.x()), std::abs(hi.x() - origin.x)),
+                      std::max(std::abs(origin.y - lo.y()), std::abs(hi.y() - origin.y)),
+                      std::max(std::abs(origin.z - lo.z()), std::abs(hi.z() - origin.z)));
+    return far.magnitude() + 1.0f;
+}
+
+void World::CollectWalkable(std::vector<Vector3>& vertices, std::vector<int>& triangles) {
+    Sync();
+    for (const Collider* c : active_) {
+        if (!c->walkable() || c->isTrigger()) continue;
+        const Vector3 s = c->body_->builtScale;
+        AppendTriangles(c->body_->object, s.x * s.y * s.z < 0.0f, vertices, triangles);
+    }
+}
+
+}  // namespace engine::physics_detail

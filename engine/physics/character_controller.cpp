@@ -1,0 +1,266 @@
+#include "engine/physics/character_controller.h"
+
+#include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/fields.h"
+#include "engine/core/log.h"
+#include "engine/physics/bullet/body.h"
+#include "engine/physics/bullet/capsule_sweeper.h"
+#include "engine/physics/bullet/convert.h"
+#include "engine/physics/bullet/world.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/value_checks.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+
+// Every move backs off this far from what it touched, so the next sweep starts just clear.
+constexpr float kContactOffset = 1e-3f;
+constexpr int kMaxSlides = 4;
+// A capsule resting on an edge touches it at a slant while standing on the face beyond; but
+// when the touch is nearly side-on it hangs there by its flank, so it must slip off instead.
+constexpr float kEdgeSupportY = 0.3f;
+
+enum class Pass { Side, Down };
+
+struct Slide {
+    Vector3 center;
+    CollisionFlags flags = CollisionFlags::None;
+    // The lift by the step offset got it somewhere a step must not lead: onto something
+    // higher than the step offset, or higher up ground too steep to stand on.
+    bool badStep = false;
+};
+
+struct Mover {
+    const CapsuleSweeper& sweeper;
+    float walkableY;  // cosine of the slope limit
+    float bottom;     // from the capsule's centre down to its lowest point, skin included
+
+    bool Walkable(const Vector3& normal) const { return normal.y >= walkableY - 1e-4f; }
+    bool Supports(const CapsuleSweeper::Hit& hit, const Vector3& center) const {
+        return Walkable(hit.normal) ||
+               (hit.normal.y >= kEdgeSupportY && Walkable(sweeper.SurfaceNormal(hit, center)));
+    }
+
+    // Collide and slide: moves until the motion is spent, blocked, or out of slides.
+    // `landing` is where the down pass touched ground; `steepLanding` that it met ground too
+    // steep to stand on.
+    Vector3 Along(Vector3 c, const Vector3& motion, Pass pass, CollisionFlags& flags,
+                  Vector3& landing, bool& steepLanding) const {
+        Vector3 remaining = motion;
+        for (int i = 0; i < kMaxSlides; ++i) {
+            const float length = remaining.magnitude();
+            if (length < 1e-6f) break;
+            const Vector3 dir = remaining / length;
+            const CapsuleSweeper::Hit hit = sweeper.Sweep(c, remaining);
+            if (!hit.hit) return c + remaining;
+            const float travel = std::max(hit.distance - kContactOffset, 0.0f);
+            c += dir * travel;
+            const Vector3 left = dir * (length - travel);
+            const Vector3 n = hit.normal;
+            if (pass == Pass::Down) {
+                if (Supports(hit, c)) {
+                    flags |= CollisionFlags::Below;
+                    landing = hit.point;
+                    break;
+                }
+                // Too steep to stand on: keep falling, down along the slope.
+                flags |= CollisionFlags::Sides;
+                steepLanding = true;
+                remaining = Vector3::ProjectOnPlane(left, n);
+                if (remaining.y > -1e-6f) break;
+                continue;
+            }
+            if (n.y < -1e-3f) {
+                // Facing down: a ceiling when flat enough to stand on upside down.
+                flags |= Walkable(-n) ? CollisionFlags::Above : CollisionFlags::Sides;
+                remaining = Vector3::ProjectOnPlane(left, n);
+            } else if (Walkable(n)) {
+                remaining = Vector3::ProjectOnPlane(left, n);
+            } else {
+                flags |= CollisionFlags::Sides;
+                // A wall or a steep slope: slide along it without climbing it.
+                Vector3 across(n.x, 0.0f, n.z);
+                across = across.normalized();
+                if (across == Vector3::zero()) across = n;
+                remaining = left - across * Vector3::Dot(left, across);
+            }
+            if (Vector3::Dot(remaining, motion) <= 0.0f) break;
+        }
+        return c;
+    }
+
+    // Lift by the step offset, move sideways, then settle down again: a ledge no higher than
+    // the lift is stepped onto, a taller one blocks the sideways move. Ground no further than
+    // `snap` below is followed down, so walking down a slope or a step stays grounded.
+    Slide Run(Vector3 c, const Vector3& motion, float stepUp, float snap) const {
+        Slide out;
+        const float startY = c.y;
+        const float vertical = motion.y;
+        const Vector3 horizontal(motion.x, 0.0f, motion.z);
+        if (horizontal.sqrMagnitude() < 1e-12f) stepUp = 0.0f;
+        const float rise = stepUp + std::max(vertical, 0.0f);
+        float lifted = 0.0f;
+        if (rise > 0.0f) {
+            const CapsuleSweeper::Hit hit = sweeper.Sweep(c, Vector3::up() * rise);
+            lifted = hit.hit ? std::max(hit.distance - kContactOffset, 0.0f) : rise;
+            if (hit.hit && vertical > 0.0f) out.flags |= CollisionFlags::Above;
+            c.y += lifted;
+        }
+        bool steep = false;
+        Vector3 landing(0.0f, Mathf::NegativeInfinity, 0.0f);
+        c = Along(c, horizontal, Pass::Side, out.flags, landing, steep);
+        const float drop = std::min(stepUp, lifted) + std::max(-vertical, 0.0f);
+        if (drop > 0.0f)
+            c = Along(c, Vector3::down() * drop, Pass::Down, out.flags, landing, steep);
+        if (snap > 0.0f && vertical <= 0.0f && !Any(out.flags & CollisionFlags::Below)) {
+            const CapsuleSweeper::Hit hit = sweeper.Sweep(c, Vector3::down() * snap);
+            if (hit.hit && Supports(hit, c)) {
+                c.y -= std::max(hit.distance - kContactOffset, 0.0f);
+                out.flags |= CollisionFlags::Below;
+            }
+        }
+        out.center = c;
+        out.badStep = stepUp > 0.0f && ((steep && c.y > startY + kContactOffset) ||
+                                        landing.y > startY - bottom + stepUp + kContactOffset);
+        return out;
+    }
+};
+
+}  // namespace
+
+struct CharacterController::Dimensions {
+    float radius;
+    float height;
+    float straight;  // the cylinder between the end spheres
+    Vector3 offset;  // from the object's position to the capsule's centre
+};
+
+CharacterController::Dimensions CharacterController::ScaledDimensions() const {
+    const Vector3 s = transform().lossyScale();
+    Dimensions d;
+    d.radius = radius_ * std::max(std::abs(s.x), std::abs(s.z));
+    d.height = std::max(height_ * std::abs(s.y), 2.0f * d.radius);
+    d.straight = d.height - 2.0f * d.radius;
+    d.offset = Vector3::Scale(center_, s);
+    return d;
+}
+
+CollisionFlags CharacterController::Move(const Vector3& motion) {
+    if (!isActiveAndEnabled()) return CollisionFlags::None;
+    if (!IsFinite(motion)) {
+        Log::Error("CharacterController on '" + name() + "': Move with a non-finite motion");
+        return CollisionFlags::None;
+    }
+    Engine& engine = gameObject().engine();
+    World& world = engine.System<Physics>().world();
+    world.Sync();
+    const Dimensions d = ScaledDimensions();
+    Transform& t = transform();
+    const Vector3 start = t.position();
+    const CapsuleSweeper sweeper(world, *this, d.radius + skinWidth_, d.straight);
+    const Mover mover{sweeper, Mathf::Cos(slopeLimit_ * Mathf::Deg2Rad),
+                      d.straight / 2 + d.radius + skinWidth_};
+
+    Vector3 c = sweeper.Depenetrate(start + d.offset);
+    CollisionFlags flags = CollisionFlags::None;
+    if (motion.magnitude() >= minMoveDistance_) {
+        const float stepUp = isGrounded_ ? stepOffset_ : 0.0f;
+        Slide slide = mover.Run(c, motion, stepUp, stepUp);
+        if (slide.badStep) slide = mover.Run(c, motion, 0.0f, stepUp);
+        c = slide.center;
+        flags = slide.flags;
+    }
+    const Vector3 end = c - d.offset;
+    if (end != start) t.SetPosition(end);
+    const float dt = engine.time().deltaTime;
+    velocity_ = dt > 0.0f ? (end - start) / dt : Vector3::zero();
+    collisionFlags_ = flags;
+    isGrounded_ = Any(flags & CollisionFlags::Below);
+    return flags;
+}
+
+bool CharacterController::SimpleMove(const Vector3& speed) {
+    if (!isActiveAndEnabled()) return false;
+    if (!IsFinite(speed)) {
+        Log::Error("CharacterController on '" + name() + "': SimpleMove with a non-finite speed");
+        return isGrounded_;
+    }
+    const float dt = gameObject().engine().time().deltaTime;
+    const Vector3 g = gameObject().engine().System<Physics>().world().gravity;
+    fallVelocity_ = (isGrounded_ ? Vector3::zero() : fallVelocity_) + g * dt;
+    Move(Vector3(speed.x, 0.0f, speed.z) * dt + fallVelocity_ * dt);
+    if (isGrounded_) fallVelocity_ = Vector3::zero();
+    return isGrounded_;
+}
+
+bool CharacterController::SetNonNegative(float& field, float value, const char* what) {
+    if (!AcceptValue(*this, what, SizeProblem(value))) return false;
+    field = value;
+    return true;
+}
+
+void CharacterController::SetCenter(const Vector3& value) {
+    if (!AcceptValue(*this, "center", FiniteProblem(value))) return;
+    center_ = value;
+    ShapeChanged();
+}
+void CharacterController::SetHeight(float value) {
+    if (SetNonNegative(height_, value, "height")) ShapeChanged();
+}
+void CharacterController::SetRadius(float value) {
+    if (SetNonNegative(radius_, value, "radius")) ShapeChanged();
+}
+void CharacterController::SetSlopeLimit(float degrees) {
+    SetNonNegative(slopeLimit_, degrees, "slopeLimit");
+}
+void CharacterController::SetStepOffset(float value) {
+    SetNonNegative(stepOffset_, value, "stepOffset");
+}
+void CharacterController::SetSkinWidth(float value) {
+    SetNonNegative(skinWidth_, value, "skinWidth");
+}
+void CharacterController::SetMinMoveDistance(float value) {
+    SetNonNegative(minMoveDistance_, value, "minMoveDistance");
+}
+
+void CharacterController::VisitFields(FieldVisitor& visitor) {
+    Vector3 center = center_;
+    float height = height_, radius = radius_, slope = slopeLimit_, step = stepOffset_,
+          skin = skinWidth_, minMove = minMoveDistance_;
+    visitor("center", center);
+    visitor("height", height);
+    visitor("radius", radius);
+    visitor("slopeLimit", slope);
+    visitor("stepOffset", step);
+    visitor("skinWidth", skin);
+    visitor("minMoveDistance", minMove);
+    if (!visitor.reading()) return;
+    RequireField("center", FiniteProblem(center));
+    RequireField("height", SizeProblem(height));
+    RequireField("radius", SizeProblem(radius));
+    RequireField("slopeLimit", SizeProblem(slope));
+    RequireField("stepOffset", SizeProblem(step));
+    RequireField("skinWidth", SizeProblem(skin));
+    RequireField("minMoveDistance", SizeProblem(minMove));
+    center_ = center;
+    height_ = height;
+    radius_ = radius;
+    slopeLimit_ = slope;
+    stepOffset_ = step;
+    skinWidth_ = skin;
+    minMoveDistance_ = minMove;
+    ShapeChanged();
+}
+
+void CharacterController::BuildShape(ColliderBody& body, const Vector3&) const {
+    const Dimensions d = ScaledDimensions();
+    body.shape = std::make_unique<btCapsuleShape>(d.radius, d.straight);
+}
+
+ENGINE_COMPONENT(CharacterController);
+
+}  // namespace engine

@@ -1,0 +1,408 @@
+#include <cmath>
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
+    std::vector<std::string> out;
+    for (const RaycastHit& h : hits) out.push_back(h.collider ? h.collider->name() : "<gone>");
+    return out;
+}
+std::vector<std::string> Names(const std::vector<Ref<Collider>>& colliders) {
+    std::vector<std::string> out;
+    for (const auto& c : colliders) out.push_back(c->name());
+    return out;
+}
+
+bool Finite(const RaycastHit& h) {
+    return std::isfinite(h.distance) && std::isfinite(h.point.x) && std::isfinite(h.point.y) &&
+           std::isfinite(h.point.z) && std::isfinite(h.normal.x);
+}
+
+using QueriesTest = PhysicsTest;
+
+TEST_F(QueriesTest, RaycastReportsTheNearestSurface) {
+    AddBox("Far", {0, 0, 10}, {2, 2, 2});
+    AddBox("Near", {0, 0, 5}, {2, 2, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 2}, hit));  // direction need not be unit
+    EXPECT_EQ(hit.collider->name(), "Near");
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    EXPECT_TRUE(Vector3::Approximately(hit.point, {0, 0, 4}, 1e-4f));
+    EXPECT_TRUE(Vector3::Approximately(hit.normal, {0, 0, -1}, 1e-4f));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 3.9f));
+    // From inside a solid the ray leaves it unseen and finds the next one.
+    ASSERT_TRUE(Physics::Raycast({0, 0, 5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->name(), "Far");
+}
+
+TEST_F(QueriesTest, RaycastAllListsEachColliderOnceNearestFirst) {
+    // Made far to near, so creation order is not the answer. The mesh has two parallel
+    // sheets the ray crosses: it is still one collider with one (its nearest) hit.
+    AddBox("Third", {0, 0, 9}, {2, 2, 2});
+    SceneObject& sheets = engine.CreateObject("Sheets");
+    sheets.AddComponent<MeshCollider>()->SetMesh({{-1, -1, 6},
+                                                  {1, -1, 6},
+                                                  {1, 1, 6},
+                                                  {-1, 1, 6},
+                                                  {-1, -1, 6.5f},
+                                                  {1, -1, 6.5f},
+                                                  {1, 1, 6.5f},
+                                                  {-1, 1, 6.5f}},
+                                                 {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+    AddSphere("First", {0, 0, 3}, 0.5f);
+    AddSphere("Behind", {0, 0, -3}, 0.5f);
+    const std::vector<RaycastHit> hits = Physics::RaycastAll({0, 0, 0}, Vector3::forward());
+    EXPECT_THAT(Names(hits), ElementsAre("First", "Sheets", "Third"));
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_NEAR(hits[0].distance, 2.5f, 1e-4f);
+    EXPECT_NEAR(hits[1].distance, 6.0f, 1e-4f);
+    EXPECT_NEAR(hits[2].distance, 8.0f, 1e-4f);
+    EXPECT_THAT(Names(Physics::RaycastAll({0, 0, 0}, Vector3::forward(), 7.0f)),
+                ElementsAre("First", "Sheets"));
+}
+
+TEST_F(QueriesTest, TriangleMeshesAreHitFromEitherSide) {
+    AddQuad("Sheet", {-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit));
+    EXPECT_TRUE(Vector3::Approximately(hit.normal, Vector3::up(), 1e-4f));
+    ASSERT_TRUE(Physics::Raycast({0, -5, 0}, Vector3::up(), hit));
+    EXPECT_TRUE(Vector3::Approximately(hit.normal, Vector3::down(), 1e-4f));
+}
+
+TEST_F(QueriesTest, LinecastStopsAtItsEndAndMeasuresFromItsStart) {
+    AddBox("Wall", {0, 1, 5}, {4, 2, 0.2f});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Linecast({0, 1, 1}, {0, 1, 9}, hit));
+    EXPECT_NEAR(hit.distance, 3.9f, 1e-4f);
+    EXPECT_FALSE(Physics::Linecast({0, 1, 1}, {0, 1, 4.8f}));
+    EXPECT_FALSE(Physics::Linecast({0, 1, 1}, {0, 1, 1}));
+}
+
+TEST_F(QueriesTest, LayerMaskAndTriggerChoiceSelectWhatIsHit) {
+    BoxCollider& solid = AddBox("Solid", {0, 0, 10}, {2, 2, 2});
+    solid.gameObject().SetLayer(17);
+    BoxCollider& zone = AddBox("Zone", {0, 0, 5}, {2, 2, 2});
+    zone.SetIsTrigger(true);
+    zone.gameObject().SetLayer(10);
+    struct Case {
+        int mask;
+        QueryTriggerInteraction triggers;
+        bool globalHitsTriggers;
+        const char* expected;  // nullptr: no hit
+    };
+    using Q = QueryTriggerInteraction;
+    const Case cases[] = {
+        {Physics::AllLayers, Q::UseGlobal, true, "Zone"},
+        {Physics::AllLayers, Q::UseGlobal, false, "Solid"},
+        {Physics::AllLayers, Q::Ignore, true, "Solid"},
+        {Physics::AllLayers, Q::Collide, false, "Zone"},
+        {1 << 17, Q::Collide, true, "Solid"},
+        {1 << 10, Q::Collide, true, "Zone"},
+        {1 << 10, Q::Ignore, true, nullptr},
+        {(1 << 17) | (1 << 19), Q::UseGlobal, true, "Solid"},
+        {0, Q::Collide, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "mask " << c.mask << " triggers " << static_cast<int>(c.triggers)
+                     << " global " << c.globalHitsTriggers);
+        Physics::SetQueriesHitTriggers(c.globalHitsTriggers);
+        RaycastHit hit;
+        const bool found = Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, Physics::Infinity,
+                                            c.mask, c.triggers);
+        ASSERT_EQ(found, c.expected != nullptr);
+        if (found) {
+            EXPECT_EQ(hit.collider->name(), c.expected);
+        }
+        EXPECT_EQ(Physics::OverlapSphere({0, 0, 5}, 0.5f, c.mask, c.triggers).size(),
+                  std::string(c.expected ? c.expected : "") == "Zone" ? 1u : 0u);
+    }
+}
+
+TEST_F(QueriesTest, SphereCastAllReportsWhatItStartsInAtDistanceZero) {
+    AddBox("Inside", {0, 0, 0.4f}, {1, 1, 1});  // overlaps the sphere at the start
+    AddSphere("Ahead", {0, 0, 6}, 0.5f);
+    AddBox("Beyond", {0, 0, 20}, {1, 1, 1});
+    AddSphere("Behind", {0, 0, -3}, 0.5f);
+    AddSphere("Aside", {3, 0, 3}, 0.5f);
+    const std::vector<RaycastHit> hits =
+        Physics::SphereCastAll({0, 0, 0}, 1.0f, Vector3::forward(), 10.0f);
+    EXPECT_THAT(Names(hits), ElementsAre("Inside", "Ahead"));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[0].point, Vector3::zero());
+    EXPECT_EQ(hits[0].normal, Vector3::back());
+    EXPECT_NEAR(hits[1].distance, 4.5f, 1e-3f);
+    EXPECT_TRUE(Vector3::Approximately(hits[1].point, {0, 0, 5.5f}, 1e-3f));
+    EXPECT_TRUE(Vector3::Approximately(hits[1].normal, Vector3::back(), 1e-3f));
+    // Distance 0: just what it starts in.
+    EXPECT_THAT(Names(Physics::SphereCastAll({0, 0, 0}, 1.0f, Vector3::forward(), 0.0f)),
+                ElementsAre("Inside"));
+}
+
+TEST_F(QueriesTest, SphereAndCapsuleCastFindTheNearestColliderOnTheirWay) {
+    AddBox("Wall", {0, 0, 6}, {4, 4, 1});
+    AddSphere("Post", {1.6f, 0, 3}, 0.2f);
+    RaycastHit hit;
+    // A thin ray passes the post; a fat sphere does not.
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+    EXPECT_EQ(hit.collider->name(), "Wall");
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 1.5f, Vector3::forward(), hit));
+    EXPECT_EQ(hit.collider->name(), "Post");
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, Vector3::forward(), hit));
+    EXPECT_EQ(hit.collider->name(), "Wall");
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+    // A capsule lying along x reaches the post with its end.
+    ASSERT_TRUE(Physics::CapsuleCast({-1, 0, 0}, {1.3f, 0, 0}, 0.3f, Vector3::forward(), hit));
+    EXPECT_EQ(hit.collider->name(), "Post");
+    ASSERT_TRUE(Physics::CapsuleCast({-1, 0, 0}, {1, 0, 0}, 0.3f, Vector3::forward(), hit));
+    EXPECT_EQ(hit.collider->name(), "Wall");
+    EXPECT_NEAR(hit.distance, 5.2f, 1e-3f);
+}
+
+TEST_F(QueriesTest, OverlapSphereListsOverlappingCollidersByInstanceId) {
+    AddSphere("A", {0.8f, 0, 0}, 0.5f);
+    AddBox("B", {-1.2f, 0, 0}, {1, 1, 1});
+    AddSphere("Apart", {2.0f, 0, 0}, 0.5f);
+    AddBox("Just clear", {0, 1.6f, 0}, {1, 1, 1});
+    EXPECT_THAT(Names(Physics::OverlapSphere(Vector3::zero(), 1.0f)), ElementsAre("A", "B"));
+}
+
+TEST_F(QueriesTest, DegenerateInputsGiveNoHitAndNoNaN) {
+    AddSphere("Target", {0, 0, 60}, 1.0f);
+    const float nan = std::nanf("");
+    const float inf = Mathf::Infinity;
+    // Which queries the bad value reaches: rays take no radius, overlaps no direction.
+    enum Reach { All, ShapesOnly, NotOverlaps };
+    struct Case {
+        const char* name;
+        Vector3 origin;
+        Vector3 direction;
+        float distance;
+        float radius;
+        Reach reach;
+    };
+    const Case cases[] = {
+        {"zero direction", {0, 0, 55}, Vector3::zero(), 10, 0.5f, NotOverlaps},
+        {"tiny direction", {0, 0, 55}, {0, 0, 1e-9f}, 10, 0.5f, NotOverlaps},
+        {"NaN direction", {0, 0, 55}, {nan, 0, 1}, 10, 0.5f, NotOverlaps},
+        {"negative distance", {0, 0, 55}, {0, 0, 1}, -1, 0.5f, NotOverlaps},
+        {"NaN distance", {0, 0, 55}, {0, 0, 1}, nan, 0.5f, NotOverlaps},
+        {"NaN origin", {nan, 0, 55}, {0, 0, 1}, 10, 0.5f, All},
+        {"infinite origin", {0, inf, 55}, {0, 0, 1}, 10, 0.5f, All},
+        {"negative radius", {0, 0, 55}, {0, 0, 1}, 10, -0.5f, ShapesOnly},
+        {"zero radius", {0, 0, 55}, {0, 0, 1}, 10, 0.0f, ShapesOnly},
+        {"NaN radius", {0, 0, 55}, {0, 0, 1}, 10, nan, ShapesOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        if (c.reach != ShapesOnly) {
+            EXPECT_FALSE(Physics::Raycast(c.origin, c.direction, hit, c.distance));
+            EXPECT_THAT(Physics::RaycastAll(c.origin, c.direction, c.distance), IsEmpty());
+            EXPECT_FALSE(Physics::Linecast(c.origin, c.origin + c.direction * c.distance));
+        }
+        EXPECT_FALSE(Physics::SphereCast(c.origin, c.radius, c.direction, hit, c.distance));
+        EXPECT_THAT(Physics::SphereCastAll(c.origin, c.radius, c.direction, c.distance), IsEmpty());
+        EXPECT_FALSE(Physics::CapsuleCast(c.origin, c.origin + Vector3::up(), c.radius, c.direction,
+                                          hit, c.distance));
+        if (c.reach != NotOverlaps) {
+            EXPECT_THAT(Physics::OverlapSphere(c.origin, c.radius), IsEmpty());
+        }
+    }
+    // The same queries with good input find the target, so the table tests the input.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 55}, 0.5f, {0, 0, 1}, hit, 10));
+    EXPECT_TRUE(Finite(hit));
+    EXPECT_EQ(hit.collider->name(), "Target");
+    EXPECT_THAT(Physics::OverlapSphere({0, 0, 59}, 0.5f), ::testing::SizeIs(1));
+}
+
+TEST_F(QueriesTest, CollidersFollowTheirObjectAndItsParentsAtOnce) {
+    SceneObject& body = engine.CreateObject("Body");
+    SceneObject& bone = engine.CreateObject("Bone", &body.transform());
+    bone.transform().SetLocalPosition({0, 1, 0});
+    auto* box = bone.AddComponent<BoxCollider>();
+    box->SetCenter({0, 0, 0.5f});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, -5}, Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
+
+    body.transform().SetPosition({0, 0, 3});  // only the parent moves
+    ASSERT_TRUE(Physics::Raycast({0, 1, -5}, Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 8.0f, 1e-4f);
+
+    body.transform().SetLocalScale({2, 2, 2});  // bone now at y 2, box 2 m, centre z 4
+    EXPECT_FALSE(Physics::Raycast({0, 0.9f, -5}, Vector3::forward(), 20.0f));
+    ASSERT_TRUE(Physics::Raycast({0, 2, -5}, Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 8.0f, 1e-4f);
+
+    body.transform().SetRotation(Quaternion::Euler(0, 90, 0));  // +z turns to +x
+    const Bounds b = box->bounds();
+    EXPECT_TRUE(Vector3::Approximately(b.center, {1, 2, 3}, 1e-4f));
+    EXPECT_TRUE(Vector3::Approximately(b.size(), {2, 2, 2}, 1e-4f));
+}
+
+TEST_F(QueriesTest, OnlyCollidersInTheWorldAreHit) {
+    BoxCollider& box = AddBox("Box", {0, 0, 5}, {2, 2, 2});
+    const auto hits = [] { return Physics::Raycast({0, 0, 0}, Vector3::forward()); };
+    EXPECT_TRUE(hits());
+    box.SetEnabled(false);
+    EXPECT_FALSE(hits());
+    box.SetEnabled(true);
+    EXPECT_TRUE(hits());
+    box.gameObject().SetActive(false);
+    EXPECT_FALSE(hits());
+    box.gameObject().SetActive(true);
+    RaycastHit kept;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), kept));
+    engine.Destroy(&box.gameObject());
+    EXPECT_FALSE(hits());
+    EXPECT_FALSE(kept.collider);  // a stored hit does not dangle
+}
+
+TEST_F(QueriesTest, ANonFinitePoseKeepsTheColliderWhereItWas) {
+    BoxCollider& box = AddBox("Box", {0, 0, 5}, {2, 2, 2});
+    box.transform().SetPosition({std::nanf(""), 0, 5});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'Box' has a non-finite pose"));
+    box.transform().SetPosition({0, 0, 8});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 7.0f, 1e-4f);
+}
+
+TEST_F(QueriesTest, ColliderWithoutAShapeJoinsOnceItHasOne) {
+    SceneObject& o = engine.CreateObject("Sheet");
+    o.transform().SetPosition({0, 0, 5});
+    auto* mesh = o.AddComponent<MeshCollider>();
+    const auto hits = [] { return Physics::Raycast({0, 0, 0}, Vector3::forward()); };
+    EXPECT_FALSE(hits());  // no mesh yet
+    mesh->SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
+    EXPECT_TRUE(hits());
+    o.transform().SetLocalScale({1, 0, 1});  // squashed to a line
+    EXPECT_FALSE(hits());
+    o.transform().SetLocalScale({1, 1, 1});
+    EXPECT_TRUE(hits());
+    o.transform().SetLocalScale({1, 0, 1});
+    mesh->SetEnabled(false);
+    o.transform().SetLocalScale({1, 1, 1});
+    EXPECT_FALSE(hits());  // disabled while squashed: it stays out
+    mesh->SetEnabled(true);
+    EXPECT_TRUE(hits());
+}
+
+TEST_F(QueriesTest, ShapeChangesTakeEffectAtOnceAndBadValuesAreRefused) {
+    BoxCollider& box = AddBox("Box", {0, 0, 5}, {2, 2, 2});
+    RaycastHit hit;
+    box.SetSize({2, 2, 6});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 2.0f, 1e-4f);
+    box.SetSize({2, -2, 2});
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "BoxCollider on 'Box': size must be finite and "
+                             "not negative, got [2, -2, 2]"));
+    EXPECT_EQ(box.size(), Vector3(2, 2, 6));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+    EXPECT_NEAR(hit.distance, 2.0f, 1e-4f);
+
+    SceneObject& o = engine.CreateObject("Mesh");
+    auto* mesh = o.AddComponent<MeshCollider>();
+    EXPECT_FALSE(mesh->SetMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 3}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "index 2 (3) is outside the 3 vertices"));
+    EXPECT_FALSE(mesh->SetMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1}));
+    EXPECT_TRUE(mesh->vertices().empty());
+}
+
+TEST_F(QueriesTest, ClosestPointIsOnTheSurfaceOrThePointItselfInside) {
+    BoxCollider& box = AddBox("Box", {10, 0, 0}, {2, 2, 2});
+    SphereCollider& ball = AddSphere("Ball", {0, 0, 10}, 1.0f);
+    MeshCollider& sheet = AddQuad("Sheet", {-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1});
+    SceneObject& pill = engine.CreateObject("Pill");
+    pill.transform().SetPosition({0, 0, -10});
+    auto* capsule = pill.AddComponent<CapsuleCollider>();  // along y, ends at y = +-1
+    struct Case {
+        const Collider* collider;
+        Vector3 from;
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {&box, {14, 0, 0}, {11, 0, 0}},
+        {&box, {13, 3, 0}, {11, 1, 0}},
+        {&box, {10.5f, 0.2f, 0}, {10.5f, 0.2f, 0}},  // inside
+        {&ball, {0, 5, 10}, {0, 1, 10}},
+        {&ball, {0, 0.1f, 10}, {0, 0.1f, 10}},
+        {&sheet, {0.3f, 4, 0.2f}, {0.3f, 0, 0.2f}},
+        {&sheet, {0.3f, -4, 0.2f}, {0.3f, 0, 0.2f}},
+        {&sheet, {5, 1, 0}, {1, 0, 0}},
+        {capsule, {0, 5, -10}, {0, 1, -10}},
+        {capsule, {3, 0, -10}, {0.5f, 0, -10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.collider->name());
+        EXPECT_TRUE(Vector3::Approximately(c.collider->ClosestPoint(c.from), c.expected, 2e-3f))
+            << c.from.x << " " << c.from.y << " " << c.from.z;
+    }
+}
+
+TEST_F(QueriesTest, WalkableTrianglesAreWorldSpaceAndFaceOutwards) {
+    BoxCollider& floor = AddBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    floor.SetWalkable(true);
+    AddBox("Crate", {3, 0.5f, 3}, {1, 1, 1});  // not walkable
+    BoxCollider& zone = AddBox("Zone", {0, 1, 0}, {2, 2, 2});
+    zone.SetWalkable(true);
+    zone.SetIsTrigger(true);  // triggers never count
+    MeshCollider& ramp = AddQuad("Ramp", {20, 0, 0}, {20, 0, 4}, {24, 2, 4}, {24, 2, 0});
+    ramp.SetWalkable(true);
+
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    Physics::CollectWalkableTriangles(vertices, triangles);
+    ASSERT_EQ(triangles.size(), (12u + 2u) * 3u);
+    int facingUp = 0;
+    for (size_t i = 0; i < triangles.size(); i += 3) {
+        const Vector3 a = vertices[triangles[i]];
+        const Vector3 b = vertices[triangles[i + 1]];
+        const Vector3 c = vertices[triangles[i + 2]];
+        const Vector3 n = Vector3::Cross(b - a, c - a).normalized();
+        const Vector3 mid = (a + b + c) / 3.0f;
+        if (mid.x < 10) {
+            EXPECT_GT(Vector3::Dot(n, mid - Vector3(0, -0.5f, 0)), 0.0f);  // out of the box
+            if (n.y > 0.99f) {
+                ++facingUp;
+                EXPECT_NEAR(mid.y, 0.0f, 1e-4f);
+            }
+        } else {
+            EXPECT_GE(mid.x, 20.0f);
+        }
+    }
+    EXPECT_EQ(facingUp, 2);
+}
+
+TEST_F(QueriesTest, LayerCollisionMatrixIsSymmetricAndChecksItsLayers) {
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(15, 16));
+    Physics::IgnoreLayerCollision(16, 15);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(15, 16));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(16, 15));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(15, 17));
+    Physics::IgnoreLayerCollision(15, 16, false);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(16, 15));
+    Physics::IgnoreLayerCollision(3, 32);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "layers 3 and 32 are not both in 0..31"));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(-1, 3));
+}
+
+}  // namespace
+}  // namespace engine::testing

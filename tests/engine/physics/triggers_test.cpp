@@ -1,0 +1,245 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Writes "Self+Other" for an enter and "Self-Other" for an exit into a shared journal.
+class Listener : public Component {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::function<void(Collider&)> onEnter;
+
+    void OnTriggerEnter(Collider& other) override {
+        journal->push_back(name() + "+" + other.name());
+        if (onEnter) onEnter(other);
+    }
+    void OnTriggerExit(Collider& other) override {
+        journal->push_back(name() + "-" + other.name());
+    }
+};
+
+class TriggerTest : public PhysicsTest {
+protected:
+    // A 2 m trigger cube at the origin, and a ball outside it.
+    TriggerTest()
+        : zone(AddBox("Zone", Vector3::zero(), {2, 2, 2})),
+          ball(AddSphere("Ball", {5, 0, 0}, 0.25f)) {
+        zone.SetIsTrigger(true);
+        Listen(zone);
+        Listen(ball);
+    }
+    Listener& Listen(Collider& c) {
+        auto* l = c.gameObject().AddComponent<Listener>();
+        l->journal = &journal;
+        return *l;
+    }
+    std::vector<std::string> Take() {
+        Step();
+        return std::exchange(journal, {});
+    }
+
+public:  // the case tables below reach them through a reference
+    BoxCollider& zone;
+    SphereCollider& ball;
+    std::vector<std::string> journal;
+};
+
+TEST_F(TriggerTest, EnterAndExitReachBothObjectsOncePerPair) {
+    EXPECT_THAT(Take(), IsEmpty());
+    ball.transform().SetPosition({0.5f, 0, 0});
+    EXPECT_THAT(Take(), ElementsAre("Zone+Ball", "Ball+Zone"));
+    ball.transform().SetPosition({-0.5f, 0, 0});  // still inside
+    EXPECT_THAT(Take(), IsEmpty());
+    ball.transform().SetPosition({5, 0, 0});
+    EXPECT_THAT(Take(), ElementsAre("Zone-Ball", "Ball-Zone"));
+}
+
+TEST_F(TriggerTest, ReportsOnlyAtAPhysicsStep) {
+    ball.transform().SetPosition({0.5f, 0, 0});
+    engine.Frame(kStep / 2);  // a frame with no physics step
+    EXPECT_THAT(journal, IsEmpty());
+    engine.Frame(kStep / 2);
+    EXPECT_THAT(journal, ElementsAre("Zone+Ball", "Ball+Zone"));
+}
+
+TEST_F(TriggerTest, ColliderMadeInsideATriggerEntersAtTheNextStep) {
+    Take();
+    SphereCollider& late = AddSphere("Late", {0, 0.5f, 0}, 0.25f);
+    EXPECT_THAT(journal, IsEmpty());
+    EXPECT_THAT(Take(), ElementsAre("Zone+Late"));
+    (void)late;
+}
+
+TEST_F(TriggerTest, HowAColliderLeavesDecidesWhetherItReportsAnExit) {
+    using Action = std::function<void(TriggerTest&)>;
+    const std::vector<std::string> exits = {"Zone-Ball", "Ball-Zone"};
+    struct Case {
+        const char* name;
+        Action leave;
+        std::vector<std::string> reported;  // at the step after leaving
+        Action comeBack;                    // after which the pair enters again
+    };
+    const std::vector<Case> cases = {
+        {"moved out",
+         [](TriggerTest& t) {
+             t.ball.transform().SetPosition({5, 0, 0});
+         },
+         exits,
+         [](TriggerTest& t) {
+             t.ball.transform().SetPosition({0.5f, 0, 0});
+         }},
+        {"collider disabled",
+         [](TriggerTest& t) { t.ball.SetEnabled(false); },
+         {},
+         [](TriggerTest& t) { t.ball.SetEnabled(true); }},
+        {"object deactivated",
+         [](TriggerTest& t) { t.ball.gameObject().SetActive(false); },
+         {},
+         [](TriggerTest& t) { t.ball.gameObject().SetActive(true); }},
+        {"trigger disabled",
+         [](TriggerTest& t) { t.zone.SetEnabled(false); },
+         {},
+         [](TriggerTest& t) { t.zone.SetEnabled(true); }},
+        {"trigger's object deactivated",
+         [](TriggerTest& t) { t.zone.gameObject().SetActive(false); },
+         {},
+         [](TriggerTest& t) { t.zone.gameObject().SetActive(true); }},
+        {"layers made to ignore each other",
+         [](TriggerTest& t) {
+             t.ball.gameObject().SetLayer(5);
+             Physics::IgnoreLayerCollision(0, 5);
+         },
+         exits, [](TriggerTest&) { Physics::IgnoreLayerCollision(0, 5, false); }},
+        {"no longer a trigger", [](TriggerTest& t) { t.zone.SetIsTrigger(false); }, exits,
+         [](TriggerTest& t) { t.zone.SetIsTrigger(true); }},
+        // Off and on again between two steps: the trigger reports what is inside anew.
+        {"trigger toggled between steps",
+         [](TriggerTest& t) {
+             t.zone.SetEnabled(false);
+             t.zone.SetEnabled(true);
+         },
+         {"Zone+Ball", "Ball+Zone"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ball.transform().SetPosition({0.5f, 0, 0});
+        Take();
+        c.leave(*this);
+        EXPECT_EQ(Take(), c.reported);
+        if (c.comeBack) {
+            c.comeBack(*this);
+            EXPECT_THAT(Take(), ElementsAre("Zone+Ball", "Ball+Zone"));
+        }
+        ball.transform().SetPosition({5, 0, 0});
+        Take();
+    }
+}
+
+TEST_F(TriggerTest, DestroyedColliderLeavesSilently) {
+    ball.transform().SetPosition({0.5f, 0, 0});
+    Take();
+    engine.Destroy(&ball.gameObject());
+    EXPECT_THAT(Take(), IsEmpty());
+    AddSphere("Other", {0, 0.5f, 0}, 0.25f);
+    EXPECT_THAT(Take(), ElementsAre("Zone+Other"));
+}
+
+TEST_F(TriggerTest, TwoTriggersMeetAsOnePair) {
+    ball.SetIsTrigger(true);
+    ball.transform().SetPosition({0.5f, 0, 0});
+    EXPECT_THAT(Take(), ElementsAre("Zone+Ball", "Ball+Zone"));
+}
+
+TEST_F(TriggerTest, ExitsComeFirstThenEntersEachInInstanceIdOrder) {
+    // Made in this order, so ids rise from Zone through B3.
+    BoxCollider& second = AddBox("Zone2", {10, 0, 0}, {2, 2, 2});
+    second.SetIsTrigger(true);
+    Listen(second);
+    SphereCollider& b1 = AddSphere("B1", {50, 0, 0}, 0.25f);
+    SphereCollider& b2 = AddSphere("B2", {0.5f, 0, 0}, 0.25f);
+    Take();
+    // In one step: Ball and B1 come into Zone2, B2 moves from Zone to Zone2.
+    b1.transform().SetPosition({10, 0.5f, 0});
+    b2.transform().SetPosition({10, -0.5f, 0});
+    ball.transform().SetPosition({10.5f, 0, 0});
+    EXPECT_THAT(Take(), ElementsAre("Zone-B2", "Ball+Zone2", "Zone2+Ball", "Zone2+B1", "Zone2+B2"));
+}
+
+TEST_F(TriggerTest, ControllerCapsuleTriggersLikeAnyCollider) {
+    SceneObject& hero = engine.CreateObject("Hero");
+    hero.transform().SetPosition({0, -1, 6});
+    hero.AddComponent<CharacterController>()->SetCenter({0, 1, 0});
+    Take();
+    hero.transform().SetPosition({0, -1, 0});
+    EXPECT_THAT(Take(), ElementsAre("Zone+Hero"));
+}
+
+TEST_F(TriggerTest, CollidersOnTheTriggersOwnObjectDoNotPair) {
+    zone.gameObject().AddComponent<SphereCollider>();
+    EXPECT_THAT(Take(), IsEmpty());
+}
+
+TEST_F(TriggerTest, ChildFollowingItsMovingParentEnters) {
+    SceneObject& arm = engine.CreateObject("Arm");
+    arm.transform().SetPosition({8, 0, 0});
+    SceneObject& hand = engine.CreateObject("Hand", &arm.transform());
+    hand.transform().SetLocalPosition({1, 0, 0});
+    hand.AddComponent<SphereCollider>()->SetRadius(0.2f);
+    Take();
+    arm.transform().SetPosition({-1, 0, 0});  // only the parent moves
+    EXPECT_THAT(Take(), ElementsAre("Zone+Hand"));
+}
+
+TEST_F(TriggerTest, ConvexWedgeTriggerFromEightPoints) {
+    SceneObject& rig = engine.CreateObject("Rig");
+    rig.transform().SetPosition({0, 0, 20});
+    auto* wedge = rig.AddComponent<MeshCollider>();
+    wedge->SetConvex(true);
+    ASSERT_TRUE(wedge->SetMesh({{-0.5f, -0.5f, 0},
+                                {0.5f, -0.5f, 0},
+                                {-0.5f, 0.5f, 0},
+                                {0.5f, 0.5f, 0},
+                                {-4, -2, 10},
+                                {4, -2, 10},
+                                {-4, 2, 10},
+                                {4, 2, 10}}));
+    wedge->SetIsTrigger(true);
+    Listen(*wedge);
+    Take();
+    ball.transform().SetPosition({3, 0, 29});  // inside the wide end
+    EXPECT_THAT(Take(), ElementsAre("Ball+Rig", "Rig+Ball"));
+    ball.transform().SetPosition({3, 0, 21});  // beside the narrow end: outside
+    EXPECT_THAT(Take(), ElementsAre("Ball-Rig", "Rig-Ball"));
+}
+
+TEST_F(TriggerTest, ColliderDisabledByAHandlerGetsNoMoreReports) {
+    // The zone's handler switches the ball off on contact, before the ball hears of it;
+    // a weapon's hit box that disarms itself on its first impact relies on this.
+    zone.gameObject().GetComponent<Listener>()->onEnter = [](Collider& other) {
+        other.SetEnabled(false);
+    };
+    ball.transform().SetPosition({0.5f, 0, 0});
+    EXPECT_THAT(Take(), ElementsAre("Zone+Ball"));
+    EXPECT_THAT(Take(), IsEmpty());
+}
+
+TEST_F(TriggerTest, OnlyEnabledComponentsHear) {
+    Listener& quiet = Listen(ball);
+    quiet.SetEnabled(false);
+    ball.transform().SetPosition({0.5f, 0, 0});
+    EXPECT_THAT(Take(), ElementsAre("Zone+Ball", "Ball+Zone"));
+}
+
+}  // namespace
+}  // namespace engine::testing
