@@ -11,6 +11,7 @@
 #include "engine/nav/nav_mesh_geometry.h"
 #include "engine/nav/nav_mesh_loader.h"
 #include "engine/nav/nav_mesh_settings.h"
+#include "engine/physics/physics.h"
 
 namespace engine {
 namespace {
@@ -34,6 +35,16 @@ void Navigation::RemoveGeometryProvider(int id) {
     std::erase_if(providers_, [id](const auto& p) { return p.first == id; });
 }
 
+void Navigation::CollectWalkableColliders(NavGeometry& geometry) {
+    // Level colliders marked walkable are floor for the agents too. Only when the scene has
+    // physics at all: the navigation never creates a physics world of its own.
+    if (!engine_.FindSystem<Physics>()) return;
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    Physics::CollectWalkableTriangles(vertices, triangles);
+    if (!triangles.empty()) geometry.Add("walkable colliders", vertices, triangles, true);
+}
+
 void Navigation::DropMesh() {
     for (const Ref<NavAgent>& agent : agents_)
         if (agent) agent->Detach();
@@ -44,6 +55,7 @@ void Navigation::DropMesh() {
 bool Navigation::Build() {
     NavGeometry geometry;
     CollectNavMeshGeometry(engine_, geometry);
+    CollectWalkableColliders(geometry);
     for (auto& [id, provider] : providers_) provider(engine_, geometry);
 
     settings_ = NavBuildSettings{};

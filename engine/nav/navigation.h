@@ -77,6 +77,7 @@ private:
     friend class NavAgent;
     void Register(NavAgent& agent);
     void Unregister(NavAgent& agent);
+    void CollectWalkableColliders(NavGeometry& geometry);
     void DropMesh();
 
     Engine& engine_;

@@ -263,4 +263,11 @@ void CharacterController::BuildShape(ColliderBody& body, const Vector3&) const {
 
 ENGINE_COMPONENT(CharacterController);
 
+void CharacterController::ApplyRootMotion(const Vector3& deltaPosition,
+                                          const Quaternion& deltaRotation) {
+    Move(deltaPosition);
+    Transform& t = transform();
+    t.SetRotation(deltaRotation * t.rotation());
+}
+
 }  // namespace engine

@@ -20,6 +20,7 @@
 // its size follows the object's scale (height with y, radius with the larger of x and z).
 
 #include <cstdint>
+#include "engine/anim/animator_receivers.h"
 
 #include "engine/physics/collider.h"
 
@@ -40,8 +41,12 @@ constexpr bool Any(CollisionFlags f) {
     return f != CollisionFlags::None;
 }
 
-class CharacterController : public Collider {
+// Animated root motion reaches the world through Move, so an animated step collides and
+// slides like any other.
+class CharacterController : public Collider, public RootMotionReceiver {
 public:
+    void ApplyRootMotion(const Vector3& deltaPosition, const Quaternion& deltaRotation) override;
+
     // Moves by `motion` (world units, this call) and reports what the capsule touched:
     // Below when it ends on walkable ground, Sides for walls, steep slopes and other bodies,
     // Above for a ceiling that stopped upward motion. A disabled controller does not move
