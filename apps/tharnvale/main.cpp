@@ -1,7 +1,12 @@
 // Tharnvale: the game's executable. Headless for now; see --help.
 
+#include "engine/core/engine.h"
 #include "engine/runner/runner.h"
+#include "engine/ui/ui_events.h"
 
 int main(int argc, char** argv) {
-    return engine::RunGameMain(argc, argv);
+    return engine::RunGameMain(argc, argv, [](engine::Engine& engine) {
+        // Pointer events reach the widgets, and scripts may press and check them.
+        engine.System<engine::UIEvents>();
+    });
 }
