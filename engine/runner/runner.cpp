@@ -19,6 +19,10 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
+// Game time is a float sum of frame times, which drifts by far less than this over a run
+// but by more than 1e-6: without it "--seconds 2" at 60 frames a second ran 121 frames.
+constexpr double kTimeTolerance = 1e-4;
+
 // A run-time failure: one line with its cause, in the log and on the terminal.
 int Fail(const RunOptions& options, const std::string& why) {
     Log::Error(why);
@@ -35,7 +39,7 @@ struct RunLimits {
     std::optional<double> seconds;
     bool Reached(const Engine& e) const {
         if (frames && e.time().frameCount >= *frames) return true;
-        if (seconds && e.time().unscaledTime + 1e-6 >= *seconds) return true;
+        if (seconds && e.time().unscaledTime + kTimeTolerance >= *seconds) return true;
         return false;
     }
 };
@@ -124,7 +128,7 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
         for (long long i = 0; i < step.frames && !stopNow(); ++i) frame();
         if (step.seconds > 0) {
             const double until = engine.time().time + step.seconds;
-            while (engine.time().time + 1e-6 < until && !stopNow()) frame();
+            while (engine.time().time + kTimeTolerance < until && !stopNow()) frame();
         }
     }
     if (!script.empty() && !options.frames && !options.seconds) {

@@ -116,6 +116,16 @@ TEST_F(RunGameTest, FramesLimitAndLogFile) {
     EXPECT_THAT(all, HasSubstr("stopping after 3 frames"));
 }
 
+TEST_F(RunGameTest, SecondsLimitRunsExactlyThatManyFrames) {
+    options.seconds = 2.0;
+    options.frameTime = 1.0f / 60.0f;
+    options.logPath = (dir / "run.log").string();
+    EXPECT_EQ(RunGame(options), kExitOk);
+    std::ifstream in(options.logPath);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_THAT(all, HasSubstr("stopping after 120 frames"));
+}
+
 TEST_F(RunGameTest, ScriptChecksPassOrFailWithExitCodes) {
     options.scriptPath = Script("log \"hello there\"\nwait 0.1\nexpect-log hello\n");
     EXPECT_EQ(RunGame(options), kExitOk);
