@@ -17,8 +17,9 @@
 //
 // Reading keeps a field's default when its key is absent (records written before the field
 // existed) and ignores unknown keys; a value of the wrong type is a RecordError naming the
-// field's path.
+// field's path. A float written as null (it was not finite) reads as the field's default.
 
+#include <cmath>
 #include <concepts>
 #include <limits>
 #include <stdexcept>
@@ -105,14 +106,24 @@ void FieldFromJson(const OrderedJson& json, T& value, const std::string& path) {
         value = json.get<std::string>();
     } else if constexpr (std::is_integral_v<T>) {
         if (!json.is_number_integer()) WrongType(path, "an integer");
+        // An unsigned number above the signed range would wrap when read as long long.
+        if (json.is_number_unsigned() &&
+            json.get<unsigned long long>() >
+                static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            WrongType(path, "an integer in range");
         const long long wide = json.get<long long>();
         if (wide < static_cast<long long>(std::numeric_limits<T>::min()) ||
             wide > static_cast<long long>(std::numeric_limits<T>::max()))
             WrongType(path, "an integer in range");
         value = static_cast<T>(wide);
     } else if constexpr (std::is_same_v<T, float>) {
+        // A float that was not finite is written as null: the field keeps its default.
+        if (json.is_null()) return;
         if (!json.is_number()) WrongType(path, "a number");
-        value = json.get<float>();
+        const double wide = json.get<double>();
+        if (!(std::fabs(wide) <= static_cast<double>(std::numeric_limits<float>::max())))
+            WrongType(path, "a number in range");
+        value = static_cast<float>(wide);
     } else if constexpr (StoredRecord<T>) {
         if (!json.is_object()) WrongType(path, "an object");
         T::Fields(value, [&json, &path](const char* name, auto& field) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,30 @@ TEST(StoredRecords, OlderRecordsWithoutSomeFieldsReadWithTheDefaults) {
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->CountMaxFps, 30);
     EXPECT_EQ(settings->Resolution, 2);
+}
+
+TEST(StoredRecords, ASettingWithoutAFiniteValueDoesNotMakeTheRecordUnreadable) {
+    PlayerData settings;
+    settings.Resolution = 3;
+    settings.ViewedTUPP = true;
+    settings.musicVolume = std::numeric_limits<float>::quiet_NaN();
+    settings.sfxVolume = std::numeric_limits<float>::infinity();
+    std::string reason;
+    const std::optional<PlayerData> back =
+        DecodeSettingsRecord(EncodeSettingsRecord(settings), &reason);
+    ASSERT_TRUE(back) << reason;
+    EXPECT_EQ(back->Resolution, 3);
+    EXPECT_TRUE(back->ViewedTUPP);
+    EXPECT_EQ(back->musicVolume, PlayerData().musicVolume);
+    EXPECT_EQ(back->sfxVolume, PlayerData().sfxVolume);
+}
+
+TEST(StoredRecords, NumbersOutsideTheFieldsRangeAreRefused) {
+    std::string reason;
+    EXPECT_FALSE(DecodeSettingsRecord(R"({"sfxVolume":1e39})", &reason));
+    EXPECT_EQ(reason, "field 'PlayerData.sfxVolume': expected a number in range");
+    EXPECT_FALSE(DecodeSettingsRecord(R"({"Resolution":18446744073709551615})", &reason));
+    EXPECT_EQ(reason, "field 'PlayerData.Resolution': expected an integer in range");
 }
 
 TEST(StoredRecords, TextsThatAreNotTheRecordAreRefusedWithTheReason) {
