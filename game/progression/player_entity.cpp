@@ -29,6 +29,8 @@ struct StoredState {
     bool bound = false;
     std::unique_ptr<engine::Prefs> prefs;
     std::optional<OfflineStore> accData;
+    // The stored settings could not be read nor set aside: saving would overwrite them.
+    bool settingsUnsaveable = false;
 };
 
 StoredState& State() {
@@ -43,6 +45,7 @@ engine::Prefs* StoredSettings() {
     if (state.bound && state.profile == profile) return state.prefs.get();
     state.accData.reset();
     state.prefs.reset();
+    state.settingsUnsaveable = false;
     state.profile = profile;
     state.bound = true;
     if (profile.empty()) {
@@ -71,6 +74,7 @@ void PlayerEntity::LoadPlayerLocalConfigs() {
     CharacterCalcr = CharacterCalculator();
     CurrentCharacter = CharInfo();
     engine::Prefs* prefs = StoredSettings();
+    State().settingsUnsaveable = false;
     const std::string_view key = SH::ApplicationString::PrefsKey;
     if (!prefs || !prefs->HasKey(key)) {
         LocalConfig = PlayerData();
@@ -86,14 +90,21 @@ void PlayerEntity::LoadPlayerLocalConfigs() {
     }
     LocalConfig = PlayerData();
     const std::string backup = KeepUnreadableRecord(*prefs, key, text);
+    State().settingsUnsaveable = backup.empty();
     Log::Error(
         "The settings could not be read (" + reason + "); defaults are used" +
-        (backup.empty() ? std::string() : ", the old record is kept under '" + backup + "'"));
+        (backup.empty()
+             ? std::string("; it could not be set aside, so the settings are not saved this run")
+             : ", the old record is kept under '" + backup + "'"));
 }
 
 bool PlayerEntity::SavePlayerLocalConfigs() {
     engine::Prefs* prefs = StoredSettings();
     if (!prefs) return false;
+    if (State().settingsUnsaveable) {
+        Log::Error("Settings not saved: the stored record could not be read or set aside");
+        return false;
+    }
     return prefs->SetString(SH::ApplicationString::PrefsKey, EncodeSettingsRecord(LocalConfig));
 }
 

@@ -42,6 +42,7 @@ public:
     // A new calculator and a new empty CurrentCharacter; then LocalConfig = the stored settings
     // record, or the defaults when none is stored (nothing is written). An unreadable record is set
     // aside under a backup key and the defaults are used.
+    // When it cannot be set aside, SavePlayerLocalConfigs refuses until a later load.
     static void LoadPlayerLocalConfigs();
     static bool SavePlayerLocalConfigs();
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/prefs.h"
@@ -76,6 +78,23 @@ TEST_F(PlayerEntityTest, UnreadableSettingsGiveTheDefaultsAndAreSetAside) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "The settings could not be read"));
     EXPECT_EQ(OpenPrefs()->GetString(std::string(SH::ApplicationString::PrefsKey) + ".unreadable"),
               "{\"Resolution\":");
+}
+
+TEST_F(PlayerEntityTest, UnreadableSettingsThatCannotBeSetAsideAreNeverOverwritten) {
+    const std::string key(SH::ApplicationString::PrefsKey);
+    {
+        const auto prefs = OpenPrefs();
+        // Every backup key is taken by another text.
+        prefs->SetString(key + ".unreadable", "old 1");
+        for (int n = 2; n <= 100; ++n)
+            prefs->SetString(key + ".unreadable." + std::to_string(n), "old " + std::to_string(n));
+        prefs->SetString(key, "{\"Resolution\":");
+    }
+    engine::Engine engine(profile.Options());
+    PlayerEntity::LoadPlayerLocalConfigs();
+    EXPECT_EQ(PlayerEntity::LocalConfig, PlayerData());
+    EXPECT_FALSE(PlayerEntity::SavePlayerLocalConfigs());
+    EXPECT_EQ(OpenPrefs()->GetString(key), "{\"Resolution\":");
 }
 
 TEST_F(PlayerEntityTest, TheWeaponInHandIsTheSlotThatCWSlotNames) {
