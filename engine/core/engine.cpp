@@ -9,7 +9,20 @@
 namespace engine {
 namespace {
 Engine* currentEngine = nullptr;
-}
+
+// Holds off ReleaseDead while hooks run: a hook that destroys something outside a frame
+// must not free objects the caller is still walking.
+class HookScope {
+public:
+    explicit HookScope(int& depth) : depth_(depth) { ++depth_; }
+    ~HookScope() { --depth_; }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+
+private:
+    int& depth_;
+};
+}  // namespace
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
@@ -23,8 +36,11 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
     // Tear down like a final scene unload: hooks run while the world is still whole.
-    for (auto& obj : objects_)
-        if (!obj->destroyed_ && !obj->transform_.parent()) DestroyNow(*obj);
+    // Indexed: a destroy hook may create objects, which are torn down in turn.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& obj = *objects_[i];
+        if (!obj.destroyed_ && !obj.transform_.parent()) DestroyNow(obj);
+    }
     inFrame_ = false;
     phaseDepth_ = 0;
     ReleaseDead();
@@ -231,17 +247,23 @@ void Engine::Destroy(SceneObject* object, float delay) {
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
     Component& c = *component;
-    DeactivateComponent(c);
-    c.StopAllRoutines();
-    if (c.awoken_) c.OnDestroy();
-    c.destroyed_ = true;
-    SceneObject& obj = c.gameObject();
-    auto it = std::find_if(obj.components_.begin(), obj.components_.end(),
-                           [&](auto& p) { return p.get() == &c; });
-    if (it != obj.components_.end()) {
-        deadComponents_.push_back(std::move(*it));
-        obj.components_.erase(it);
-        deadComponents_.back()->MarkDead();
+    {
+        HookScope hooks(phaseDepth_);
+        DeactivateComponent(c);
+        c.StopAllRoutines();
+        if (!c.destroyed_ && c.awoken_) c.OnDestroy();
+    }
+    // A hook that destroyed the object has already destroyed this component with it.
+    if (!c.destroyed_) {
+        c.destroyed_ = true;
+        SceneObject& obj = c.gameObject();
+        auto it = std::find_if(obj.components_.begin(), obj.components_.end(),
+                               [&](auto& p) { return p.get() == &c; });
+        if (it != obj.components_.end()) {
+            deadComponents_.push_back(std::move(*it));
+            obj.components_.erase(it);
+            deadComponents_.back()->MarkDead();
+        }
     }
     if (!inFrame_) ReleaseDead();
 }
@@ -270,6 +292,7 @@ void Engine::DestroyMarked() {
 
 void Engine::DestroyNow(SceneObject& object) {
     if (object.destroyed_) return;
+    HookScope hooks(phaseDepth_);
     // Disable hooks first for the whole subtree, then destroy hooks, children before parents.
     object.destroyed_ = true;
     object.RefreshActivation(false);
@@ -344,8 +367,12 @@ std::vector<SceneObject*> Engine::FindWithTag(std::string_view tag) const {
 
 void Engine::SendApplicationPause(bool paused) {
     MergeNewComponents();
-    for (Component* c : updateOrder_)
-        if (!c->destroyed_ && c->enableCalled_) c->OnApplicationPause(paused);
+    {
+        HookScope hooks(phaseDepth_);
+        for (Component* c : updateOrder_)
+            if (!c->destroyed_ && c->enableCalled_) c->OnApplicationPause(paused);
+    }
+    ReleaseDead();
 }
 
 SceneObject& CreateObject(std::string name, Transform* parent) {

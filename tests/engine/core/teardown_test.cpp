@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+namespace {
+
+// Runs arbitrary code from the hooks that the engine calls outside a frame.
+class Hook : public Component {
+public:
+    std::function<void(Hook&)> onDestroy;
+    std::function<void(Hook&)> onPause;
+
+protected:
+    void OnDestroy() override {
+        if (onDestroy) onDestroy(*this);
+    }
+    void OnApplicationPause(bool) override {
+        if (onPause) onPause(*this);
+    }
+};
+
+TEST(TeardownTest, OnDestroyThatDestroysASiblingOutsideAFrameKeepsTheObjectAlive) {
+    Engine engine;
+    SceneObject& o = engine.CreateObject("o");
+    auto* first = o.AddComponent<Hook>();
+    auto* second = o.AddComponent<Hook>();
+    int secondDestroyed = 0;
+    second->onDestroy = [&](Hook&) { ++secondDestroyed; };
+    first->onDestroy = [&](Hook&) { Destroy(second); };
+    engine.DestroyImmediate(&o);
+    EXPECT_EQ(secondDestroyed, 1);
+    EXPECT_EQ(engine.ObjectCount(), 0u);
+}
+
+TEST(TeardownTest, PauseHookThatDestroysItsComponentDoesNotBreakTheBroadcast) {
+    Engine engine;
+    int paused = 0;
+    for (int i = 0; i < 4; ++i) {
+        auto* h = engine.CreateObject("o" + std::to_string(i)).AddComponent<Hook>();
+        h->onPause = [&](Hook& self) {
+            ++paused;
+            Destroy(&self);
+        };
+    }
+    engine.Frame(0.0f);
+    engine.SendApplicationPause(true);
+    EXPECT_EQ(paused, 4);
+}
+
+TEST(TeardownTest, OnDestroyThatCreatesAnObjectDuringEngineTeardown) {
+    int created = 0;
+    {
+        Engine engine;
+        auto* h = engine.CreateObject("o").AddComponent<Hook>();
+        h->onDestroy = [&](Hook&) {
+            for (int i = 0; i < 64; ++i) CreateObject("spawned");
+            ++created;
+        };
+        engine.CreateObject("after");
+    }
+    EXPECT_EQ(created, 1);
+}
+
+}  // namespace
+}  // namespace engine
