@@ -66,3 +66,47 @@ TEST(TeardownTest, OnDestroyThatCreatesAnObjectDuringEngineTeardown) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+class OnUpdate : public Component {
+public:
+    std::function<void()> run;
+
+protected:
+    void Update() override {
+        if (run) run();
+    }
+};
+
+TEST(TeardownTest, ReparentingOntoAnObjectDestroyedThisFrameIsRefused) {
+    Engine engine;
+    SceneObject& doomed = engine.CreateObject("doomed");
+    SceneObject& child = engine.CreateObject("child");
+    bool attached = true;
+    engine.CreateObject("driver").AddComponent<OnUpdate>()->run = [&] {
+        engine.DestroyImmediate(&doomed);
+        attached = child.transform().SetParent(&doomed.transform(), true);
+    };
+    engine.Frame(0.0f);
+    EXPECT_FALSE(attached);
+    EXPECT_EQ(child.transform().parent(), nullptr);
+    EXPECT_EQ(child.transform().position(), Vector3(0, 0, 0));
+}
+
+TEST(TeardownTest, ReparentingAnObjectDestroyedThisFrameIsRefused) {
+    Engine engine;
+    SceneObject& parent = engine.CreateObject("parent");
+    SceneObject& doomed = engine.CreateObject("doomed");
+    engine.CreateObject("driver").AddComponent<OnUpdate>()->run = [&] {
+        engine.DestroyImmediate(&doomed);
+        doomed.transform().SetParent(&parent.transform(), true);
+    };
+    engine.Frame(0.0f);
+    EXPECT_TRUE(parent.transform().children().empty());
+    EXPECT_EQ(parent.transform().Find("doomed"), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
