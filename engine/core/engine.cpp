@@ -9,19 +9,6 @@
 namespace engine {
 namespace {
 Engine* currentEngine = nullptr;
-
-// Holds off ReleaseDead while hooks run: a hook that destroys something outside a frame
-// must not free objects the caller is still walking.
-class HookScope {
-public:
-    explicit HookScope(int& depth) : depth_(depth) { ++depth_; }
-    ~HookScope() { --depth_; }
-    HookScope(const HookScope&) = delete;
-    HookScope& operator=(const HookScope&) = delete;
-
-private:
-    int& depth_;
-};
 }  // namespace
 
 Engine::Engine(EngineOptions options)
@@ -98,6 +85,7 @@ void Engine::RegisterComponent(Component& c) {
 
 void Engine::ActivateComponent(Component& c) {
     if (c.destroyed_) return;
+    HookScope hooks(*this);
     if (!c.awoken_) {
         c.awoken_ = true;
         c.Awake();
@@ -111,6 +99,7 @@ void Engine::ActivateComponent(Component& c) {
 
 void Engine::DeactivateComponent(Component& c) {
     if (!c.enableCalled_) return;
+    HookScope hooks(*this);
     c.enableCalled_ = false;
     c.OnDisable();
 }
@@ -248,7 +237,7 @@ void Engine::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
     Component& c = *component;
     {
-        HookScope hooks(phaseDepth_);
+        HookScope hooks(*this);
         DeactivateComponent(c);
         c.StopAllRoutines();
         if (!c.destroyed_ && c.awoken_) c.OnDestroy();
@@ -292,7 +281,7 @@ void Engine::DestroyMarked() {
 
 void Engine::DestroyNow(SceneObject& object) {
     if (object.destroyed_) return;
-    HookScope hooks(phaseDepth_);
+    HookScope hooks(*this);
     // Disable hooks first for the whole subtree, then destroy hooks, children before parents.
     object.destroyed_ = true;
     object.RefreshActivation(false);
@@ -368,7 +357,7 @@ std::vector<SceneObject*> Engine::FindWithTag(std::string_view tag) const {
 void Engine::SendApplicationPause(bool paused) {
     MergeNewComponents();
     {
-        HookScope hooks(phaseDepth_);
+        HookScope hooks(*this);
         for (Component* c : updateOrder_)
             if (!c->destroyed_ && c->enableCalled_) c->OnApplicationPause(paused);
     }
