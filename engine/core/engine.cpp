@@ -234,8 +234,9 @@ void Engine::Destroy(SceneObject* object, float delay) {
 }
 
 void Engine::Destroy(Component* component) {
-    if (!component || component->destroyed_) return;
+    if (!component || component->destroyed_ || component->destroying_) return;
     Component& c = *component;
+    c.destroying_ = true;
     {
         HookScope hooks(*this);
         DeactivateComponent(c);
@@ -303,7 +304,10 @@ void Engine::DestroyNow(SceneObject& object) {
             Component& c = *o->components_[i];
             if (c.destroyed_) continue;
             c.StopAllRoutines();
-            if (c.awoken_) c.OnDestroy();
+            if (c.awoken_ && !c.destroying_) {
+                c.destroying_ = true;
+                c.OnDestroy();
+            }
             c.destroyed_ = true;
             c.MarkDead();
         }

@@ -110,3 +110,40 @@ TEST(TeardownTest, ReparentingAnObjectDestroyedThisFrameIsRefused) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(TeardownTest, ComponentsThatDestroyEachOtherInOnDestroyAreEachDestroyedOnce) {
+    Engine engine;
+    SceneObject& o = engine.CreateObject("o");
+    auto* a = o.AddComponent<Hook>();
+    auto* b = o.AddComponent<Hook>();
+    int destroyed = 0;
+    a->onDestroy = [&](Hook&) {
+        ++destroyed;
+        Destroy(b);
+    };
+    b->onDestroy = [&](Hook&) {
+        ++destroyed;
+        Destroy(a);
+    };
+    Destroy(a);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(o.GetComponent<Hook>(), nullptr);
+}
+
+TEST(TeardownTest, OnDestroyThatDestroysItsOwnComponentAgainRunsOnce) {
+    Engine engine;
+    SceneObject& o = engine.CreateObject("o");
+    int destroyed = 0;
+    o.AddComponent<Hook>()->onDestroy = [&](Hook& self) {
+        ++destroyed;
+        Destroy(&self);
+    };
+    engine.DestroyImmediate(&o);
+    EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace
+}  // namespace engine
