@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "engine/core/engine.h"
 
@@ -143,6 +144,26 @@ TEST(TeardownTest, OnDestroyThatDestroysItsOwnComponentAgainRunsOnce) {
     };
     engine.DestroyImmediate(&o);
     EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(TeardownTest, ComponentAddedToAnObjectDestroyedThisFrameGoesWithIt) {
+    Engine engine;
+    SceneObject& doomed = engine.CreateObject("doomed");
+    bool done = false;
+    engine.CreateObject("driver").AddComponent<OnUpdate>()->run = [&] {
+        if (std::exchange(done, true)) return;
+        engine.DestroyImmediate(&doomed);
+        doomed.AddComponent<Hook>();
+    };
+    engine.Frame(0.0f);
+    engine.Frame(0.0f);
+    EXPECT_EQ(engine.ObjectCount(), 1u);
 }
 
 }  // namespace
