@@ -85,6 +85,7 @@ private:
     bool enableCalled_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    bool destroying_ = false;  // its OnDestroy is running
     std::vector<std::shared_ptr<RoutineTask>> routines_;
 };
 

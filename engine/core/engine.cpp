@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 Engine* currentEngine = nullptr;
-}
+}  // namespace
 
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)),
@@ -23,8 +23,11 @@ Engine::Engine(EngineOptions options)
 
 Engine::~Engine() {
     // Tear down like a final scene unload: hooks run while the world is still whole.
-    for (auto& obj : objects_)
-        if (!obj->destroyed_ && !obj->transform_.parent()) DestroyNow(*obj);
+    // Indexed: a destroy hook may create objects, which are torn down in turn.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& obj = *objects_[i];
+        if (!obj.destroyed_ && !obj.transform_.parent()) DestroyNow(obj);
+    }
     inFrame_ = false;
     phaseDepth_ = 0;
     ReleaseDead();
@@ -82,6 +85,7 @@ void Engine::RegisterComponent(Component& c) {
 
 void Engine::ActivateComponent(Component& c) {
     if (c.destroyed_) return;
+    HookScope hooks(*this);
     if (!c.awoken_) {
         c.awoken_ = true;
         c.Awake();
@@ -95,6 +99,7 @@ void Engine::ActivateComponent(Component& c) {
 
 void Engine::DeactivateComponent(Component& c) {
     if (!c.enableCalled_) return;
+    HookScope hooks(*this);
     c.enableCalled_ = false;
     c.OnDisable();
 }
@@ -229,19 +234,26 @@ void Engine::Destroy(SceneObject* object, float delay) {
 }
 
 void Engine::Destroy(Component* component) {
-    if (!component || component->destroyed_) return;
+    if (!component || component->destroyed_ || component->destroying_) return;
     Component& c = *component;
-    DeactivateComponent(c);
-    c.StopAllRoutines();
-    if (c.awoken_) c.OnDestroy();
-    c.destroyed_ = true;
-    SceneObject& obj = c.gameObject();
-    auto it = std::find_if(obj.components_.begin(), obj.components_.end(),
-                           [&](auto& p) { return p.get() == &c; });
-    if (it != obj.components_.end()) {
-        deadComponents_.push_back(std::move(*it));
-        obj.components_.erase(it);
-        deadComponents_.back()->MarkDead();
+    c.destroying_ = true;
+    {
+        HookScope hooks(*this);
+        DeactivateComponent(c);
+        c.StopAllRoutines();
+        if (!c.destroyed_ && c.awoken_) c.OnDestroy();
+    }
+    // A hook that destroyed the object has already destroyed this component with it.
+    if (!c.destroyed_) {
+        c.destroyed_ = true;
+        SceneObject& obj = c.gameObject();
+        auto it = std::find_if(obj.components_.begin(), obj.components_.end(),
+                               [&](auto& p) { return p.get() == &c; });
+        if (it != obj.components_.end()) {
+            deadComponents_.push_back(std::move(*it));
+            obj.components_.erase(it);
+            deadComponents_.back()->MarkDead();
+        }
     }
     if (!inFrame_) ReleaseDead();
 }
@@ -270,6 +282,7 @@ void Engine::DestroyMarked() {
 
 void Engine::DestroyNow(SceneObject& object) {
     if (object.destroyed_) return;
+    HookScope hooks(*this);
     // Disable hooks first for the whole subtree, then destroy hooks, children before parents.
     object.destroyed_ = true;
     object.RefreshActivation(false);
@@ -291,7 +304,10 @@ void Engine::DestroyNow(SceneObject& object) {
             Component& c = *o->components_[i];
             if (c.destroyed_) continue;
             c.StopAllRoutines();
-            if (c.awoken_) c.OnDestroy();
+            if (c.awoken_ && !c.destroying_) {
+                c.destroying_ = true;
+                c.OnDestroy();
+            }
             c.destroyed_ = true;
             c.MarkDead();
         }
@@ -344,8 +360,12 @@ std::vector<SceneObject*> Engine::FindWithTag(std::string_view tag) const {
 
 void Engine::SendApplicationPause(bool paused) {
     MergeNewComponents();
-    for (Component* c : updateOrder_)
-        if (!c->destroyed_ && c->enableCalled_) c->OnApplicationPause(paused);
+    {
+        HookScope hooks(*this);
+        for (Component* c : updateOrder_)
+            if (!c->destroyed_ && c->enableCalled_) c->OnApplicationPause(paused);
+    }
+    ReleaseDead();
 }
 
 SceneObject& CreateObject(std::string name, Transform* parent) {

@@ -162,6 +162,19 @@ private:
     void DestroyNow(SceneObject& object);
     void ReleaseDead();
 
+    // Holds off ReleaseDead while hooks run: a hook that destroys something outside a frame
+    // must not free objects the caller is still walking.
+    class HookScope {
+    public:
+        explicit HookScope(Engine& engine) : engine_(engine) { ++engine_.phaseDepth_; }
+        ~HookScope() { --engine_.phaseDepth_; }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+
     EngineOptions options_;
     TimeState time_;
     LayerNames layers_;

@@ -23,6 +23,12 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     c.object_ = this;
     components_.push_back(std::move(component));
     engine_->RegisterComponent(c);
+    if (destroyed_) {
+        // Goes with its object, whose hooks have already run; the engine's lists drop it.
+        c.destroyed_ = true;
+        c.MarkDead();
+        return;
+    }
     if (!suspended_ && activeInHierarchy_) engine_->ActivateComponent(c);
 }
 

@@ -131,6 +131,7 @@ public:
     }
 
     void Finish() {
+        Engine::HookScope hooks(engine_);
         ResolveReferences();
         for (SceneObject* o : built_) o->suspended_ = false;
         // Awake and OnEnable in tree order, once the whole file is built and linked.
@@ -152,6 +153,7 @@ public:
             if (!parent || !all.count(&parent->gameObject())) tops.push_back(o);
         }
         built_.clear();
+        Engine::HookScope hooks(engine_);
         for (SceneObject* o : tops) engine_.DestroyImmediate(o);
     }
 
@@ -341,15 +343,21 @@ bool Scenes::BuildSceneAs(const Json& scene, const std::string& source, const st
             builder.BuildNode(objects[i], nullptr, where, scope, 0);
         }
         builder.ResolveReferences();
-        for (SceneObject* o : old)
-            if (!o->destroyed()) engine_.DestroyImmediate(o);
+        {
+            // Destroy hooks may take other old roots along; keep them allocated until done.
+            Engine::HookScope hooks(engine_);
+            for (SceneObject* o : old)
+                if (!o->destroyed()) engine_.DestroyImmediate(o);
+        }
         activeScene_ = name;
         builder.Finish();
     } catch (const BuildError& e) {
         builder.Abort();
+        engine_.ReleaseDead();
         if (error) *error = builder.Describe(e.what());
         return false;
     }
+    engine_.ReleaseDead();
     engine_.ForEachSystem([&](EngineSystem& s) { s.SceneLoaded(name); });
     return true;
 }

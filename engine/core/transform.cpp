@@ -116,6 +116,8 @@ Transform& Transform::root() {
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return true;
     if (parent && parent->IsChildOf(*this)) return false;
+    // A destroyed object is freed at the end of the frame; links to it would dangle.
+    if (owner_->destroyed_ || (parent && parent->owner_->destroyed_)) return false;
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
