@@ -1,9 +1,3 @@
-// GCC 12 at -O2 reports a false out-of-bounds access inside the JSON library's checked mode
-// when a string field is written (nlohmann/json issue 3808); the JSON code is sound.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 15
-#pragma GCC diagnostic ignored "-Warray-bounds"
-#endif
-
 #include "game/data/json/json_fields.h"
 
 #include <algorithm>
