@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ make cmake ninja-build ccache pkg-config locales
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libsqlite3-dev
+  nlohmann-json3-dev libsqlite3-dev libssl-dev
   libbullet-dev librecast-dev libenet-dev
 )
 

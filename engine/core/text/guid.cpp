@@ -1,8 +1,7 @@
 #include "engine/core/text/guid.h"
 
-#include <random>
-
 #include "engine/core/random.h"
+#include "engine/core/secure_random.h"
 
 namespace engine {
 namespace {
@@ -33,9 +32,8 @@ Guid Guid::FromRandomWords(const std::array<std::uint32_t, 4>& words) {
 }
 
 Guid Guid::NewGuid() {
-    std::random_device device;
     std::array<std::uint32_t, 4> words{};
-    for (auto& word : words) word = static_cast<std::uint32_t>(device());
+    FillSecureRandom(words.data(), sizeof(words));
     return FromRandomWords(words);
 }
 

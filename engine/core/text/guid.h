@@ -20,7 +20,8 @@ public:
     Guid() = default;
     explicit Guid(const std::array<std::uint8_t, 16>& bytes) : bytes_(bytes) {}
 
-    // From the operating system's entropy source, for ids that must not repeat between runs.
+    // From the kernel's cryptographic random source: account and character ids must be neither
+    // guessed nor repeated between runs.
     static Guid NewGuid();
     // From a seeded generator, so tests and replays get the same ids.
     static Guid NewGuid(Random& random);

@@ -1,0 +1,39 @@
+#include "engine/db/tree_backend.h"
+
+namespace engine::db {
+namespace {
+
+DbStatus CheckValue(const Path& at, const nlohmann::json& value, bool top) {
+    if (value.is_null()) {
+        if (top) return DbStatus::Ok();
+        return DbStatus::Fail(DbError::BadValue, "null inside the value at " + PathText(at));
+    }
+    if (value.is_array() || value.is_binary() || value.is_discarded())
+        return DbStatus::Fail(DbError::BadValue, "not a tree value at " + PathText(at));
+    if (!value.is_object()) return DbStatus::Ok();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!IsValidKey(it.key()))
+            return DbStatus::Fail(DbError::BadPath, "bad key under " + PathText(at));
+        Path child = at;
+        child.push_back(it.key());
+        if (DbStatus s = CheckValue(child, it.value(), false); !s.ok()) return s;
+    }
+    return DbStatus::Ok();
+}
+
+}  // namespace
+
+DbStatus CheckUpdate(const std::vector<TreeWrite>& writes) {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (DbStatus s = CheckValue(writes[i].path, writes[i].value, true); !s.ok()) return s;
+        for (std::size_t j = 0; j < i; ++j)
+            if (IsPrefixOf(writes[i].path, writes[j].path) ||
+                IsPrefixOf(writes[j].path, writes[i].path))
+                return DbStatus::Fail(DbError::BadPath, "overlapping paths " +
+                                                            PathText(writes[j].path) + " and " +
+                                                            PathText(writes[i].path));
+    }
+    return DbStatus::Ok();
+}
+
+}  // namespace engine::db

@@ -1,0 +1,68 @@
+#pragma once
+// The store behind the database client: the embedded SQLite file by default, or a shared
+// server that implements the same calls. Calls block and are made from the client's worker
+// thread; an implementation checks the access rules itself (the client is not trusted with
+// them) and makes each write one atomic, durable commit.
+//
+// A session is one client's view: what it has proven decides what the rules let it do.
+// Proving an identity for the first time claims it: its secret's SHA-256 is kept, and a
+// later proof of the same id must bring the same secret. Secrets are never stored in clear
+// and never logged.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/db/db_status.h"
+#include "engine/db/tree_path.h"
+#include "engine/db/tree_write.h"
+
+namespace engine::db {
+
+using SessionId = std::uint64_t;
+
+struct Credential {
+    std::string identity;  // "account" for an account of the tree, else an identity name
+    std::string id;        // the account id or the external user id; a valid key
+    std::string secret;    // 32 random bytes, as 64 hexadecimal digits
+};
+inline constexpr const char* kAccountIdentity = "account";
+
+struct ReadResult {
+    DbStatus status;
+    nlohmann::json value;  // null when absent
+};
+
+// The transaction's function: given the node's value (null when absent), the value to
+// store (null removes) or nullopt to give up.
+using TransactionFunction = std::function<std::optional<nlohmann::json>(const nlohmann::json&)>;
+
+class ITreeBackend {
+public:
+    virtual ~ITreeBackend() = default;
+
+    virtual SessionId OpenSession() = 0;
+    virtual void CloseSession(SessionId session) = 0;
+    virtual DbStatus Prove(SessionId session, const Credential& credential) = 0;
+
+    virtual ReadResult Get(SessionId session, const Path& path) = 0;
+    // All writes or none; paths must not overlap.
+    virtual DbStatus Update(SessionId session, const std::vector<TreeWrite>& writes) = 0;
+    // Reads, calls `change` and writes its answer in one commit; answers the value stored.
+    virtual ReadResult Transaction(SessionId session, const Path& path,
+                                   const TransactionFunction& change) = 0;
+
+    // A number that moves whenever any client of the store commits a change, this
+    // process's or another's; the client re-reads its listened paths when it moves.
+    virtual std::uint64_t ChangeCount() = 0;
+};
+
+// Checks the shape of an update before any back end sees it: valid keys in every value,
+// no arrays, no overlapping paths.
+DbStatus CheckUpdate(const std::vector<TreeWrite>& writes);
+
+}  // namespace engine::db

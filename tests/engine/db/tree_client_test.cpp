@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "db_fixture.h"
+
+namespace engine::db::testing {
+namespace {
+
+using nlohmann::json;
+
+class TreeClientTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::filesystem::path file = dir.path() / "tree.sqlite3";
+    std::shared_ptr<SqliteTreeBackend> store = OpenStore(file);
+    TreeClient client{store};
+    Sync db{client};
+    void SetUp() override { db.SignInNewAccount("me"); }
+};
+
+TEST_F(TreeClientTest, SetGetAndRemoveKeepValuesAndTypes) {
+    ASSERT_TRUE(db.Set("a/b", "text").ok());
+    ASSERT_TRUE(db.Set("a/n", 0).ok());
+    ASSERT_TRUE(db.Set("a/f", 1.5).ok());
+    EXPECT_EQ(db.Value("a"), json::parse(R"({"b": "text", "n": 0, "f": 1.5})"));
+    EXPECT_EQ(db.Get("a/n").second.ValueText(), "0");
+    EXPECT_EQ(db.Get("/a/b/").second.key(), "b");
+    ASSERT_TRUE(db.Remove("a/b").ok());
+    EXPECT_FALSE(db.Get("a/b").second.exists());
+    EXPECT_TRUE(db.Get("a").second.exists());
+}
+
+TEST_F(TreeClientTest, EmptyNodesVanish) {
+    ASSERT_TRUE(db.Set("p/only", "x").ok());
+    ASSERT_TRUE(db.Remove("p/only").ok());
+    EXPECT_FALSE(db.Get("p").second.exists());
+    ASSERT_TRUE(db.Set("q", json::object()).ok());
+    EXPECT_FALSE(db.Get("q").second.exists());
+    // A leaf under an old leaf replaces it, and a leaf over a subtree replaces that.
+    ASSERT_TRUE(db.Set("r", "leaf").ok());
+    ASSERT_TRUE(db.Set("r/child", 1).ok());
+    EXPECT_EQ(db.Value("r"), json::parse(R"({"child": 1})"));
+    ASSERT_TRUE(db.Set("r", "leaf again").ok());
+    EXPECT_EQ(db.Value("r"), "leaf again");
+    EXPECT_FALSE(db.Get("r/child").second.exists());
+}
+
+TEST_F(TreeClientTest, ChildrenListIntegerKeysFirstInNumericOrder) {
+    ASSERT_TRUE(db.Set("c", json::parse(R"({"10": 1, "9": 1, "b": 1, "a": 1, "-3": 1, "007": 1})")).ok());
+    std::vector<std::string> keys;
+    for (const Snapshot& child : db.Get("c").second.Children()) keys.push_back(child.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"-3", "9", "10", "007", "a", "b"}));
+}
+
+TEST_F(TreeClientTest, BadPathsAndValuesEndWithANamedErrorAndChangeNothing) {
+    ASSERT_TRUE(db.Set("keep", 1).ok());
+    const std::pair<std::string, json> bad[] = {
+        {"a//b", 1}, {"a.b", 1}, {"a/$x", 1}, {"a/[0]", 1}, {"a#", 1}, {std::string("a\nb"), 1},
+    };
+    for (const auto& [path, value] : bad) EXPECT_EQ(db.Set(path, value).error, DbError::BadPath) << path;
+    EXPECT_EQ(db.Set("x", json::array({1, 2})).error, DbError::BadValue);
+    EXPECT_EQ(db.Set("x", json::parse(R"({"a": {"b.c": 1}})")).error, DbError::BadPath);
+    EXPECT_EQ(db.Get("a//b").first.error, DbError::BadPath);
+    EXPECT_EQ(db.Value(""), json::parse(R"({"keep": 1, "ro": 900})"));
+}
+
+TEST_F(TreeClientTest, AnUpdateIsAllOrNothing) {
+    ASSERT_TRUE(db.Update({{"/u/a", 1}, {"/u/b", "2"}, {"/mine/me/x", 3}}).ok());
+    EXPECT_EQ(db.Value("u"), json::parse(R"({"a": 1, "b": "2"})"));
+    // One refused path refuses the whole update.
+    EXPECT_EQ(db.Update({{"/u/a", 5}, {"/ro", 1}}).error, DbError::Denied);
+    EXPECT_EQ(db.Update({{"/u/a", 5}, {"/mine/other/x", 1}}).error, DbError::Denied);
+    EXPECT_EQ(db.Update({{"/u/a", 5}, {"/u", 1}}).error, DbError::BadPath);
+    EXPECT_EQ(db.Update({{"/u/a", 5}, {"/u//c", 1}}).error, DbError::BadPath);
+    EXPECT_EQ(db.Value("u/a"), 1);
+    EXPECT_EQ(db.Value("ro"), 900);
+}
+
+TEST_F(TreeClientTest, ATransactionReadsAndWritesInOneCommit) {
+    std::promise<std::pair<DbStatus, Snapshot>> done;
+    for (int i = 0; i < 3; ++i) {
+        std::promise<void> step;
+        client.Transaction("counter", [](const json& v) -> std::optional<json> {
+            return v.is_number() ? v.get<int>() + 1 : 1;
+        }, [&](const DbStatus& s, const Snapshot&) {
+            EXPECT_TRUE(s.ok());
+            step.set_value();
+        });
+        step.get_future().get();
+    }
+    EXPECT_EQ(db.Value("counter"), 3);
+    client.Transaction("counter", [](const json&) { return std::optional<json>(); },
+                       [&](const DbStatus& s, const Snapshot& v) { done.set_value({s, v}); });
+    EXPECT_EQ(done.get_future().get().first.error, DbError::Aborted);
+    EXPECT_EQ(db.Value("counter"), 3);
+}
+
+TEST_F(TreeClientTest, TwoClientsOnOneFileSeeEachOthersCommitsAndListenersFireAfterThem) {
+    auto otherStore = OpenStore(file);
+    TreeClient other(otherStore, ClientOptions{std::chrono::milliseconds(5000), std::chrono::milliseconds(10)});
+    Sync otherDb(other);
+    otherDb.SignInNewAccount("you");
+    ASSERT_TRUE(db.Set("shared/marker", "1").ok());
+    EXPECT_EQ(otherDb.Value("shared/marker"), "1");
+
+    std::mutex m;
+    std::vector<std::string> values, children;
+    std::promise<void> attached, changed;
+    std::atomic<int> calls{0};
+    auto valueId = other.Listen("shared/marker", TreeClient::ListenKind::Value, [&](const Snapshot& s) {
+        std::lock_guard lock(m);
+        values.push_back(s.ValueText());
+        if (++calls == 2) changed.set_value();
+    }, [&](const DbStatus& s) {
+        EXPECT_TRUE(s.ok());
+        attached.set_value();
+    });
+    std::promise<void> childSeen;
+    other.Listen("shared", TreeClient::ListenKind::ChildChanged, [&](const Snapshot& s) {
+        std::lock_guard lock(m);
+        children.push_back(s.key() + "=" + s.ValueText());
+        if (children.size() == 1) childSeen.set_value();
+    }, [](const DbStatus&) {});
+    attached.get_future().get();
+    ASSERT_TRUE(db.Set("shared/marker", "2").ok());
+    changed.get_future().get();
+    childSeen.get_future().get();
+    other.Unlisten(valueId);
+    ASSERT_TRUE(db.Set("shared/marker", "3").ok());
+    EXPECT_EQ(otherDb.Value("shared/marker"), "3");
+    std::lock_guard lock(m);
+    EXPECT_EQ(values, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(children.front(), "marker=2");
+}
+
+TEST_F(TreeClientTest, AListenerOnAPathTheSessionMayNotReadIsRefused) {
+    std::promise<DbStatus> attached;
+    client.Listen("mine/other", TreeClient::ListenKind::Value, [](const Snapshot&) { ADD_FAILURE(); },
+                  [&](const DbStatus& s) { attached.set_value(s); });
+    EXPECT_EQ(attached.get_future().get().error, DbError::Denied);
+}
+
+TEST_F(TreeClientTest, OfflineOperationsEndWithOffline) {
+    client.GoOffline();
+    EXPECT_EQ(db.Set("x", 1).error, DbError::Offline);
+    client.GoOnline();
+    EXPECT_TRUE(db.Set("x", 1).ok());
+}
+
+// A back end that answers late.
+class SlowBackend final : public ITreeBackend {
+public:
+    explicit SlowBackend(std::shared_ptr<ITreeBackend> inner) : inner_(std::move(inner)) {}
+    std::atomic<int> delayMs{0};
+    SessionId OpenSession() override { return inner_->OpenSession(); }
+    void CloseSession(SessionId s) override { inner_->CloseSession(s); }
+    DbStatus Prove(SessionId s, const Credential& c) override { return inner_->Prove(s, c); }
+    ReadResult Get(SessionId s, const Path& p) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+        return inner_->Get(s, p);
+    }
+    DbStatus Update(SessionId s, const std::vector<TreeWrite>& w) override { return inner_->Update(s, w); }
+    ReadResult Transaction(SessionId s, const Path& p, const TransactionFunction& f) override {
+        return inner_->Transaction(s, p, f);
+    }
+    std::uint64_t ChangeCount() override { return inner_->ChangeCount(); }
+
+private:
+    std::shared_ptr<ITreeBackend> inner_;
+};
+
+TEST_F(TreeClientTest, AnOperationWithoutAnAnswerInTimeEndsOnceWithTimedOut) {
+    auto slow = std::make_shared<SlowBackend>(store);
+    TreeClient late(slow, ClientOptions{std::chrono::milliseconds(50), std::chrono::milliseconds(100)});
+    slow->delayMs = 300;
+    std::atomic<int> endings{0};
+    std::promise<DbStatus> first;
+    late.Get("anything", [&](const DbStatus& s, const Snapshot&) {
+        if (endings++ == 0) first.set_value(s);
+    });
+    EXPECT_EQ(first.get_future().get().error, DbError::TimedOut);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(endings.load(), 1);
+}
+
+TEST(TreeStore, ClaimsAreKeptAsDigestsAndASecondSecretIsRefused) {
+    TempDir dir;
+    const auto file = dir.path() / "tree.sqlite3";
+    const std::string secret = SecureRandomHex(32);
+    {
+        TreeClient client(OpenStore(file));
+        Sync db(client);
+        EXPECT_TRUE(db.Prove(kAccountIdentity, "acc", secret).ok());
+        EXPECT_EQ(db.Prove(kAccountIdentity, "acc", SecureRandomHex(32)).error, DbError::BadCredential);
+        EXPECT_EQ(db.Prove(kAccountIdentity, "acc", "short").error, DbError::BadCredential);
+        EXPECT_EQ(db.Prove("nosuch", "acc", secret).error, DbError::BadCredential);
+        EXPECT_EQ(db.Prove(kAccountIdentity, "a/b", secret).error, DbError::BadCredential);
+    }
+    {
+        TreeClient client(OpenStore(file));
+        Sync db(client);
+        EXPECT_EQ(db.Set("mine/acc/x", 1).error, DbError::Denied);
+        EXPECT_TRUE(db.Prove(kAccountIdentity, "acc", secret).ok());
+        EXPECT_TRUE(db.Set("mine/acc/x", 1).ok());
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str().find(secret), std::string::npos);
+}
+
+TEST(TreeStore, AnIdentityProvedOnAnotherServiceReachesTheAccountItsLinkNames) {
+    TempDir dir;
+    TreeClient client(OpenStore(dir.path() / "tree.sqlite3"));
+    Sync db(client);
+    const std::string ext = SecureRandomHex(32);
+    db.SignInNewAccount("acc");
+    ASSERT_TRUE(db.Prove("ext", "user1", ext).ok());
+    EXPECT_EQ(db.Set("links/user1", "someone-else").error, DbError::Denied);
+    EXPECT_EQ(db.Set("links/user2", "acc").error, DbError::Denied);
+    ASSERT_TRUE(db.Set("links/user1", "acc").ok());
+    ASSERT_TRUE(db.Set("mine/acc/x", 1).ok());
+
+    TreeClient second(OpenStore(dir.path() / "tree.sqlite3"));
+    Sync other(second);
+    EXPECT_EQ(other.Get("mine/acc/x").first.error, DbError::Denied);
+    ASSERT_TRUE(other.Prove("ext", "user1", ext).ok());
+    EXPECT_EQ(other.Value("mine/acc/x"), 1);
+}
+
+TEST(TreeStore, AFreshStoreIsSeededOnce) {
+    TempDir dir;
+    const auto file = dir.path() / "tree.sqlite3";
+    {
+        TreeClient client(OpenStore(file, {{"ro", 900}}));
+        Sync db(client);
+        EXPECT_EQ(db.Value("ro"), 900);
+    }
+    TreeClient client(OpenStore(file, {{"ro", 555}}));
+    Sync db(client);
+    EXPECT_EQ(db.Value("ro"), 900);
+}
+
+TEST(TreeStore, AFileThatIsNotADatabaseIsKeptAsideAndNeverOverwritten) {
+    TempDir dir;
+    const auto file = dir.path() / "tree.sqlite3";
+    const std::string junk(8192, 'j');
+    std::ofstream(file, std::ios::binary) << junk;
+    auto store = OpenStore(file);
+    ASSERT_TRUE(store);
+    std::ifstream aside(dir.path() / "tree.sqlite3.unreadable", std::ios::binary);
+    std::stringstream bytes;
+    bytes << aside.rdbuf();
+    EXPECT_EQ(bytes.str(), junk);
+    TreeClient client(store);
+    EXPECT_EQ(Sync(client).Value("ro"), 900);
+}
+
+}  // namespace
+}  // namespace engine::db::testing
