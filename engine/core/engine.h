@@ -60,6 +60,8 @@ struct EngineOptions {
     // Where this run keeps what it stores (settings, caches, the embedded database); empty
     // means nothing is stored on disk.
     std::string profileDir;
+    // The realtime database's file; empty: "realtime.sqlite3" in the profile.
+    std::string databasePath;
     float fixedDeltaTime = 0.02f;
     uint64_t seed = 1;
 };

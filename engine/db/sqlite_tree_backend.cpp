@@ -65,10 +65,14 @@ struct SubtreeKeys {
 
 nlohmann::json LeafValue(sqlite3_stmt* s, int kindColumn) {
     switch (sqlite3_column_int(s, kindColumn)) {
-        case kInteger: return sqlite3_column_int64(s, kindColumn + 1);
-        case kFloat: return sqlite3_column_double(s, kindColumn + 1);
-        case kBool: return sqlite3_column_int(s, kindColumn + 1) != 0;
-        default: return sqlite::ColumnBytes(s, kindColumn + 1);
+        case kInteger:
+            return sqlite3_column_int64(s, kindColumn + 1);
+        case kFloat:
+            return sqlite3_column_double(s, kindColumn + 1);
+        case kBool:
+            return sqlite3_column_int(s, kindColumn + 1) != 0;
+        default:
+            return sqlite::ColumnBytes(s, kindColumn + 1);
     }
 }
 
@@ -80,7 +84,8 @@ bool IsUnreadable(int code) {
 // The first free "<file>.unreadable", "<file>.unreadable-2", ...
 fs::path AsideName(const fs::path& file) {
     fs::path aside = file.string() + ".unreadable";
-    for (int n = 2; fs::exists(aside); ++n) aside = file.string() + ".unreadable-" + std::to_string(n);
+    for (int n = 2; fs::exists(aside); ++n)
+        aside = file.string() + ".unreadable-" + std::to_string(n);
     return aside;
 }
 
@@ -146,24 +151,40 @@ sqlite::Connection OpenStore(const fs::path& file, const nlohmann::json& seed, b
         if (!sqlite::Execute(raw, kSchema, error)) return nullptr;
         const std::string stamp = "PRAGMA user_version = " + std::to_string(kFormatVersion);
         if (!sqlite::Execute(raw, stamp.c_str(), error)) return nullptr;
-        // Seed leaves, each a top-level key.
-        if (seed.is_object())
-            for (auto it = seed.begin(); it != seed.end(); ++it) {
-                sqlite::Statement ins = sqlite::Prepare(raw, kInsertLeaf, error);
-                if (!ins) return nullptr;
-                const std::string key = it.key();
-                sqlite::BindBytes(ins.get(), 1, key);
-                std::string text;
-                if (it->is_number_integer()) {
-                    sqlite3_bind_int(ins.get(), 2, kInteger);
-                    sqlite3_bind_int64(ins.get(), 3, it->get<std::int64_t>());
-                } else {
-                    text = it->is_string() ? it->get<std::string>() : it->dump();
-                    sqlite3_bind_int(ins.get(), 2, kText);
-                    sqlite::BindBytes(ins.get(), 3, text);
+        // The seed, leaf by leaf.
+        std::vector<std::pair<std::string, const nlohmann::json*>> leaves;
+        std::function<void(const std::string&, const nlohmann::json&)> flatten =
+            [&](const std::string& at, const nlohmann::json& v) {
+                if (v.is_object()) {
+                    for (auto it = v.begin(); it != v.end(); ++it)
+                        if (IsValidKey(it.key()))
+                            flatten(at.empty() ? it.key() : at + "/" + it.key(), *it);
+                } else if (!at.empty() && !v.is_null() && !v.is_array()) {
+                    leaves.emplace_back(at, &v);
                 }
-                if (sqlite3_step(ins.get()) != SQLITE_DONE) return failed("seed");
+            };
+        flatten("", seed);
+        for (const auto& [path, leaf] : leaves) {
+            sqlite::Statement ins = sqlite::Prepare(raw, kInsertLeaf, error);
+            if (!ins) return nullptr;
+            sqlite::BindBytes(ins.get(), 1, path);
+            std::string text;
+            if (leaf->is_number_integer()) {
+                sqlite3_bind_int(ins.get(), 2, kInteger);
+                sqlite3_bind_int64(ins.get(), 3, leaf->get<std::int64_t>());
+            } else if (leaf->is_number_float()) {
+                sqlite3_bind_int(ins.get(), 2, kFloat);
+                sqlite3_bind_double(ins.get(), 3, leaf->get<double>());
+            } else if (leaf->is_boolean()) {
+                sqlite3_bind_int(ins.get(), 2, kBool);
+                sqlite3_bind_int(ins.get(), 3, leaf->get<bool>() ? 1 : 0);
+            } else {
+                text = leaf->get<std::string>();
+                sqlite3_bind_int(ins.get(), 2, kText);
+                sqlite::BindBytes(ins.get(), 3, text);
             }
+            if (sqlite3_step(ins.get()) != SQLITE_DONE) return failed("seed");
+        }
         version = kFormatVersion;
     }
     if (!sqlite::Execute(raw, "COMMIT", error)) return nullptr;
@@ -220,8 +241,9 @@ std::unique_ptr<SqliteTreeBackend> SqliteTreeBackend::Open(const fs::path& file,
         const fs::path aside = AsideName(file);
         fs::rename(file, aside, ec);
         if (ec) {
-            if (error) *error = "database " + Quote(file) + " is unreadable (" + why +
-                                ") and could not be moved aside: " + ec.message();
+            if (error)
+                *error = "database " + Quote(file) + " is unreadable (" + why +
+                         ") and could not be moved aside: " + ec.message();
             return nullptr;
         }
         // The journal files belong to the file moved aside; a fresh store must not replay them.
@@ -311,8 +333,8 @@ DbStatus SqliteTreeBackend::Prove(SessionId session, const Credential& credentia
     if (!IsValidKey(credential.id))
         return DbStatus::Fail(DbError::BadCredential, "malformed " + credential.identity + " id");
     if (!IsWellFormedSecret(credential.secret))
-        return DbStatus::Fail(DbError::BadCredential, "malformed secret for " +
-                                                          credential.identity + " " + credential.id);
+        return DbStatus::Fail(DbError::BadCredential,
+                              "malformed secret for " + credential.identity + " " + credential.id);
     DbStatus status;
     if (!Begin(&status, true)) return status;
     const std::string key = credential.identity + "/" + credential.id;
@@ -337,8 +359,9 @@ DbStatus SqliteTreeBackend::Prove(SessionId session, const Credential& credentia
     if (stored) {
         Rollback();
         if (!SameDigest(*stored, digest))
-            return DbStatus::Fail(DbError::BadCredential,
-                                  credential.identity + " " + credential.id + " is claimed by another secret");
+            return DbStatus::Fail(
+                DbError::BadCredential,
+                credential.identity + " " + credential.id + " is claimed by another secret");
     } else {
         sqlite3_stmt* insert = Cached(kInsertCredential);
         bool inserted = false;
@@ -367,8 +390,10 @@ nlohmann::json SqliteTreeBackend::ReadNode(const Path& path, DbStatus* status) {
         *status = StorageFailure("read");
         return nullptr;
     }
+    // Bound without a copy: the keys must outlive the steps.
+    const SubtreeKeys keys(path);
     sqlite::ResetOnExit reset(s);
-    if (!path.empty()) SubtreeKeys(path).Bind(s);
+    if (!path.empty()) keys.Bind(s);
     nlohmann::json node;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -403,8 +428,9 @@ bool SqliteTreeBackend::WriteNode(const TreeWrite& write, DbStatus* status) {
     } else {
         sqlite3_stmt* s = Cached(kDeleteSubtree);
         if (!s) return step(s);
+        const SubtreeKeys keys(write.path);
         sqlite::ResetOnExit reset(s);
-        SubtreeKeys(write.path).Bind(s);
+        keys.Bind(s);
         if (!step(s)) return false;
     }
     if (write.value.is_null()) return true;
@@ -439,9 +465,10 @@ bool SqliteTreeBackend::WriteNode(const TreeWrite& write, DbStatus* status) {
         std::string bytes;
         if (v.is_number_integer()) {
             sqlite3_bind_int(s, 2, kInteger);
-            sqlite3_bind_int64(s, 3, v.is_number_unsigned()
-                                         ? static_cast<std::int64_t>(v.get<std::uint64_t>())
-                                         : v.get<std::int64_t>());
+            sqlite3_bind_int64(s, 3,
+                               v.is_number_unsigned()
+                                   ? static_cast<std::int64_t>(v.get<std::uint64_t>())
+                                   : v.get<std::int64_t>());
         } else if (v.is_number_float()) {
             sqlite3_bind_int(s, 2, kFloat);
             sqlite3_bind_double(s, 3, v.get<double>());
@@ -545,7 +572,8 @@ std::uint64_t SqliteTreeBackend::ChangeCount() {
     std::uint64_t others = 0;
     if (s) {
         sqlite::ResetOnExit reset(s);
-        if (sqlite3_step(s) == SQLITE_ROW) others = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
+        if (sqlite3_step(s) == SQLITE_ROW)
+            others = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
     }
     return others + localCommits_;
 }

@@ -19,6 +19,9 @@ std::string RunOptionsUsage(const std::string& program) {
            "  --profile DIR      where settings and saves are kept (default "
            "$XDG_DATA_HOME/tharnvale,\n"
            "                     else ~/.local/share/tharnvale)\n"
+           "  --database FILE    realtime database file (default: realtime.sqlite3 in the "
+           "profile);\n"
+           "                     profiles given one file share its accounts\n"
            "  --frames N         run N frames, then exit\n"
            "  --seconds S        run S seconds of game time, then exit\n"
            "  --frame-time SEC   length of one frame (default 0.0166667)\n"
@@ -51,7 +54,7 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
         } else if (arg == "--quiet") {
             o.quiet = true;
         } else if (arg == "--profile" || arg == "--script" || arg == "--log" || arg == "--scene" ||
-                   arg == "--assets") {
+                   arg == "--assets" || arg == "--database") {
             const std::string* v = value();
             if (!v || v->empty()) return needs("a value");
             if (arg == "--profile") o.profileDir = *v;
@@ -59,6 +62,7 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             if (arg == "--log") o.logPath = *v;
             if (arg == "--scene") o.startScene = *v;
             if (arg == "--assets") o.assetsDir = *v;
+            if (arg == "--database") o.databasePath = *v;
         } else if (arg == "--frames" || arg == "--seed") {
             const std::string* v = value();
             if (!v) return needs("a whole number");

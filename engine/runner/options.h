@@ -8,7 +8,8 @@
 namespace engine {
 
 struct RunOptions {
-    std::string profileDir;  // empty until resolved: the user's data folder
+    std::string profileDir;    // empty until resolved: the user's data folder
+    std::string databasePath;  // empty: the realtime database file inside the profile
     std::optional<long long> frames;
     std::optional<double> seconds;
     float frameTime = 1.0f / 60.0f;

@@ -90,6 +90,7 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
         return kExitFailure;
     }
     engineOptions.profileDir = profile.string();
+    engineOptions.databasePath = options.databasePath;
     engineOptions.fixedDeltaTime = options.fixedStep;
     engineOptions.seed = options.seed;
 

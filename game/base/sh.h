@@ -16,6 +16,8 @@ struct SH {
     struct NetworkString {
         // The cached guest account id.
         static constexpr std::string_view AccountKeyNETGUID = "Qelt_Cashed_Guid";
+        // The secret that proves the cached guest account to the database; never logged.
+        static constexpr std::string_view AccountKeySecret = "Qelt_Cashed_Guid_Secret";
     };
 
     struct SpashScreens {

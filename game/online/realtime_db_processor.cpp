@@ -1,33 +1,257 @@
 #include "game/online/realtime_db_processor.h"
 
 #include "engine/core/component_registry.h"
+#include "engine/core/log.h"
 #include "game/base/application.h"
-#include "game/online/embedded_realtime_database.h"
+#include "game/base/sh.h"
+#include "game/online/db_reading.h"
+#include "game/online/online_database.h"
+#include "game/online/user_authorization.h"
 
 namespace tharnvale {
 
-RealtimeDbProcessor::RealtimeDbProcessor()
-    : database_(std::make_unique<EmbeddedRealtimeDatabase>()) {}
+using engine::db::DbStatus;
+using engine::db::Snapshot;
+using namespace db_reading;
+
+RealtimeDbProcessor::RealtimeDbProcessor() = default;
+
+RealtimeDbProcessor::~RealtimeDbProcessor() {
+    if (IPlayerSaveOnline::Current() == this) IPlayerSaveOnline::SetCurrent(nullptr);
+}
 
 void RealtimeDbProcessor::Awake() {
     // Its answers arrive on worker threads, which reach it only through the cached instance.
     Singleton<RealtimeDbProcessor>::Current();
+    IPlayerSaveOnline::SetCurrent(this);
 }
 
-void RealtimeDbProcessor::SetDatabase(std::unique_ptr<IRealtimeDatabase> database) {
-    database_ = std::move(database);
+void RealtimeDbProcessor::OnDestroy() {
+    if (IPlayerSaveOnline::Current() == this) IPlayerSaveOnline::SetCurrent(nullptr);
+    // Joins the worker, so that no answer reaches this object after it is gone.
+    client_.reset();
+    inited_ = false;
+}
+
+void RealtimeDbProcessor::SetDatabase(std::shared_ptr<engine::db::ITreeBackend> backend,
+                                      engine::db::ClientOptions options) {
+    client_.reset();
+    inited_ = false;
+    backend_ = std::move(backend);
+    clientOptions_ = options;
+}
+
+engine::db::TreeClient* RealtimeDbProcessor::Client() {
+    if (client_) return client_.get();
+    if (!backend_) {
+        const auto file = GameDatabaseFile();
+        std::string error;
+        backend_ = OpenGameDatabase(file, &error);
+        if (!backend_) {
+            engine::Log::Error("Database: " + error);
+            return nullptr;
+        }
+        engine::Log::Info("Database: " + file.string());
+    }
+    client_ = std::make_unique<engine::db::TreeClient>(backend_, clientOptions_);
+    for (const engine::db::Credential& credential : credentials_) {
+        client_->Prove(credential, [what = credential.identity + " " + credential.id](
+                                       const DbStatus& s) { Failed(s, "proof of " + what); });
+    }
+    return client_.get();
+}
+
+void RealtimeDbProcessor::Post(engine::Action<> action) {
+    IApplication::Current().DeferredInvoke(std::move(action));
+}
+
+void RealtimeDbProcessor::RequestDisconnect(const std::string& why) {
+    engine::Log::Error("Database: " + why);
+    Post([] { IApplication::Current().AddNextState(GameStates::DisconnectState, false); });
+}
+
+bool RealtimeDbProcessor::Failed(const DbStatus& status, const std::string& what) {
+    if (status.ok()) return false;
+    RequestDisconnect(what + " failed: " + status.ToString());
+    return true;
+}
+
+bool RealtimeDbProcessor::Refuse(const std::string& id, const char* what) {
+    // The id may be anything a peer sent; only its length goes to the log.
+    engine::Log::Error(std::string("Database: refused a malformed ") + what + " (" +
+                       std::to_string(id.size()) + " bytes); nothing read or written");
+    return false;
+}
+
+bool RealtimeDbProcessor::CheckGuid(const std::string& id, const char* what) {
+    return IsGuidText(id) || Refuse(id, what);
+}
+
+bool RealtimeDbProcessor::CheckKey(const std::string& id, const char* what) {
+    return IsKeyText(id) || Refuse(id, what);
+}
+
+void RealtimeDbProcessor::Init(engine::Action<> rdy) {
+    if (inited_) {
+        rdy();
+        return;
+    }
+    engine::db::TreeClient* client = Client();
+    if (!client) {
+        RequestDisconnect("cannot connect");
+        return;
+    }
+    client->GoOnline();
+    inited_ = true;
+    Post(std::move(rdy));
+}
+
+void RealtimeDbProcessor::Offline() {
+    if (!client_ || !inited_) return;
+    client_->GoOffline();
+    inited_ = false;
+}
+
+void RealtimeDbProcessor::Disconnect() {
+    if (client_) client_->GoOffline();
+}
+
+void RealtimeDbProcessor::Prove(const engine::db::Credential& credential) {
+    credentials_.push_back(credential);
+    if (!client_) return;  // proved when the client connects
+    client_->Prove(credential, [what = credential.identity + " " + credential.id](
+                                   const DbStatus& s) { Failed(s, "proof of " + what); });
+}
+
+void RealtimeDbProcessor::FailConnection(engine::Action<> action) {
+    action = nullptr;  // released, never run
+    Post([] { IApplication::Current().AddNextState(GameStates::DisconnectState, false); });
 }
 
 void RealtimeDbProcessor::CheckVersion(engine::Action<int> version) {
-    database_->ReadVersion([version](const VersionRead& read) {
-        IApplication& app = IApplication::Current();
-        if (read.failed) {
-            app.DeferredInvoke(
-                [] { IApplication::Current().AddNextState(GameStates::DisconnectState, false); });
-            return;
+    engine::db::TreeClient* client = Client();
+    if (!client) return RequestDisconnect("no database for the version check");
+    const std::string path(SH::NetRootPath::ProjectVersion);
+    client->Get(path, [version, path](const DbStatus& s, const Snapshot& node) {
+        if (Failed(s, "read " + path)) return;
+        int v = 0;
+        if (node.exists() && !node.value().is_object()) {
+            // A float or a text that is not an integer is no version this build knows.
+            if (node.value().is_number_integer() || node.value().is_string())
+                v = ReadInt(node, path, 0);
+            else
+                engine::Log::Warning("Stored data version '" + node.value().dump() +
+                                     "' is not an integer; read as 0");
         }
-        app.DeferredInvoke([version, v = read.version] { version(v); });
+        Post([version, v] { version(v); });
     });
+}
+
+void RealtimeDbProcessor::ChekOrReg(const std::string& newguid, engine::Action<bool> completed) {
+    if (!CheckGuid(newguid, "account id")) return;
+    engine::db::TreeClient* client = Client();
+    if (!client) return RequestDisconnect("no database");
+    client->Get(AccountPath(newguid), [completed](const DbStatus& s, const Snapshot& node) {
+        completed(s.ok() && node.exists());
+    });
+}
+
+void RealtimeDbProcessor::RegistrationNewAccountFromGUID(const std::string& newguid,
+                                                         engine::Action<> completed) {
+    if (!CheckGuid(newguid, "account id")) return;
+    engine::db::TreeClient* client = Client();
+    if (!client) return RequestDisconnect("no database");
+    const std::string path = AccountPath(newguid, std::string(SH::NetRootPath::AccProtector) + "/" +
+                                                      std::string(SH::NetRootPath::Reserved));
+    client->Set(path, std::string(SH::NetRootPath::Reserved), [completed, path](const DbStatus& s) {
+        if (Failed(s, "registration")) return;
+        completed();
+    });
+}
+
+void RealtimeDbProcessor::StartWithCheckOfReg(engine::Action<> rdy) {
+    const std::string account = UserAuthorization::CurrentGUID;
+    ChekOrReg(account, [this, account, rdy](bool exists) {
+        if (exists) return Post(rdy);
+        RegistrationNewAccountFromGUID(account, [rdy] { Post(rdy); });
+    });
+}
+
+namespace {
+
+std::string LinkPath(std::string_view root, const std::string& id) {
+    return std::string(root) + "/" + id;
+}
+
+}  // namespace
+
+void RealtimeDbProcessor::SetFBLinkerGuestID(const std::string& currentGUID,
+                                             const std::string& fBLinkerID,
+                                             engine::Action<> setted) {
+    if (!CheckKey(fBLinkerID, "social-network user") || !CheckGuid(currentGUID, "account id"))
+        return;
+    if (auto* client = Client())
+        client->Set(LinkPath(SH::NetRootPath::FBLinkers, fBLinkerID), currentGUID,
+                    [setted](const DbStatus& s) {
+                        if (!Failed(s, "social-network link write")) Post(setted);
+                    });
+}
+
+void RealtimeDbProcessor::GetFBLinker(const std::string& fBLinkerID,
+                                      engine::Action<const std::string&> res) {
+    if (!CheckKey(fBLinkerID, "social-network user")) return;
+    const std::string path = LinkPath(SH::NetRootPath::FBLinkers, fBLinkerID);
+    if (auto* client = Client())
+        client->Get(path, [res, path](const DbStatus& s, const Snapshot& node) {
+            if (Failed(s, "social-network link read")) return;
+            std::string linked = ReadText(node, path, "");
+            Post([res, linked] { res(linked); });
+        });
+}
+
+void RealtimeDbProcessor::SetGPCLinkerGuestID(const std::string& currentGUID,
+                                              const std::string& GPClinker,
+                                              engine::Action<> setted) {
+    if (!CheckKey(GPClinker, "game-services user") || !CheckGuid(currentGUID, "account id")) return;
+    if (auto* client = Client())
+        client->Set(LinkPath(SH::NetRootPath::GPCLinkers, GPClinker), currentGUID,
+                    [setted](const DbStatus& s) {
+                        if (!Failed(s, "game-services link write")) Post(setted);
+                    });
+}
+
+void RealtimeDbProcessor::GetGPCLinker(const std::string& gpcLinker,
+                                       engine::Action<const std::string&> res) {
+    if (!CheckKey(gpcLinker, "game-services user")) return;
+    const std::string path = LinkPath(SH::NetRootPath::GPCLinkers, gpcLinker);
+    if (auto* client = Client())
+        client->Get(path, [res, path](const DbStatus& s, const Snapshot& node) {
+            if (Failed(s, "game-services link read")) return;
+            std::string linked = ReadText(node, path, "");
+            Post([res, linked] { res(linked); });
+        });
+}
+
+void RealtimeDbProcessor::CheckCountOfCharacters(engine::Action<int64_t> count) {
+    const std::string account = UserAuthorization::CurrentGUID;
+    if (!CheckGuid(account, "account id")) return;
+    const std::string path = AccountPath(account, SH::NetRootPath::AccProtector);
+    if (auto* client = Client())
+        client->Get(path, [count](const DbStatus& s, const Snapshot& node) {
+            if (Failed(s, "character count")) return;
+            // Every child but the reserved slot is a character, whether or not the slot is there.
+            int64_t n = 0;
+            for (const Snapshot& child : node.Children())
+                if (child.key() != SH::NetRootPath::Reserved) ++n;
+            Post([count, n] { count(n); });
+        });
+}
+
+void RealtimeDbProcessor::ReadPath(const std::string& path, engine::db::TreeClient::ReadDone done) {
+    engine::db::TreeClient* client = Client();
+    if (!client)
+        return done(DbStatus::Fail(engine::db::DbError::Offline, "no database"), Snapshot());
+    client->Get(path, std::move(done));
 }
 
 ENGINE_COMPONENT(RealtimeDbProcessor);

@@ -49,7 +49,8 @@ TEST_F(TreeClientTest, EmptyNodesVanish) {
 }
 
 TEST_F(TreeClientTest, ChildrenListIntegerKeysFirstInNumericOrder) {
-    ASSERT_TRUE(db.Set("c", json::parse(R"({"10": 1, "9": 1, "b": 1, "a": 1, "-3": 1, "007": 1})")).ok());
+    ASSERT_TRUE(
+        db.Set("c", json::parse(R"({"10": 1, "9": 1, "b": 1, "a": 1, "-3": 1, "007": 1})")).ok());
     std::vector<std::string> keys;
     for (const Snapshot& child : db.Get("c").second.Children()) keys.push_back(child.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"-3", "9", "10", "007", "a", "b"}));
@@ -60,7 +61,8 @@ TEST_F(TreeClientTest, BadPathsAndValuesEndWithANamedErrorAndChangeNothing) {
     const std::pair<std::string, json> bad[] = {
         {"a//b", 1}, {"a.b", 1}, {"a/$x", 1}, {"a/[0]", 1}, {"a#", 1}, {std::string("a\nb"), 1},
     };
-    for (const auto& [path, value] : bad) EXPECT_EQ(db.Set(path, value).error, DbError::BadPath) << path;
+    for (const auto& [path, value] : bad)
+        EXPECT_EQ(db.Set(path, value).error, DbError::BadPath) << path;
     EXPECT_EQ(db.Set("x", json::array({1, 2})).error, DbError::BadValue);
     EXPECT_EQ(db.Set("x", json::parse(R"({"a": {"b.c": 1}})")).error, DbError::BadPath);
     EXPECT_EQ(db.Get("a//b").first.error, DbError::BadPath);
@@ -83,24 +85,31 @@ TEST_F(TreeClientTest, ATransactionReadsAndWritesInOneCommit) {
     std::promise<std::pair<DbStatus, Snapshot>> done;
     for (int i = 0; i < 3; ++i) {
         std::promise<void> step;
-        client.Transaction("counter", [](const json& v) -> std::optional<json> {
-            return v.is_number() ? v.get<int>() + 1 : 1;
-        }, [&](const DbStatus& s, const Snapshot&) {
-            EXPECT_TRUE(s.ok());
-            step.set_value();
-        });
+        client.Transaction(
+            "counter",
+            [](const json& v) -> std::optional<json> {
+                return v.is_number() ? v.get<int>() + 1 : 1;
+            },
+            [&](const DbStatus& s, const Snapshot&) {
+                EXPECT_TRUE(s.ok());
+                step.set_value();
+            });
         step.get_future().get();
     }
     EXPECT_EQ(db.Value("counter"), 3);
-    client.Transaction("counter", [](const json&) { return std::optional<json>(); },
-                       [&](const DbStatus& s, const Snapshot& v) { done.set_value({s, v}); });
+    client.Transaction(
+        "counter", [](const json&) { return std::optional<json>(); },
+        [&](const DbStatus& s, const Snapshot& v) {
+            done.set_value({s, v});
+        });
     EXPECT_EQ(done.get_future().get().first.error, DbError::Aborted);
     EXPECT_EQ(db.Value("counter"), 3);
 }
 
 TEST_F(TreeClientTest, TwoClientsOnOneFileSeeEachOthersCommitsAndListenersFireAfterThem) {
     auto otherStore = OpenStore(file);
-    TreeClient other(otherStore, ClientOptions{std::chrono::milliseconds(5000), std::chrono::milliseconds(10)});
+    TreeClient other(otherStore,
+                     ClientOptions{std::chrono::milliseconds(5000), std::chrono::milliseconds(10)});
     Sync otherDb(other);
     otherDb.SignInNewAccount("you");
     ASSERT_TRUE(db.Set("shared/marker", "1").ok());
@@ -110,20 +119,26 @@ TEST_F(TreeClientTest, TwoClientsOnOneFileSeeEachOthersCommitsAndListenersFireAf
     std::vector<std::string> values, children;
     std::promise<void> attached, changed;
     std::atomic<int> calls{0};
-    auto valueId = other.Listen("shared/marker", TreeClient::ListenKind::Value, [&](const Snapshot& s) {
-        std::lock_guard lock(m);
-        values.push_back(s.ValueText());
-        if (++calls == 2) changed.set_value();
-    }, [&](const DbStatus& s) {
-        EXPECT_TRUE(s.ok());
-        attached.set_value();
-    });
+    auto valueId = other.Listen(
+        "shared/marker", TreeClient::ListenKind::Value,
+        [&](const Snapshot& s) {
+            std::lock_guard lock(m);
+            values.push_back(s.ValueText());
+            if (++calls == 2) changed.set_value();
+        },
+        [&](const DbStatus& s) {
+            EXPECT_TRUE(s.ok());
+            attached.set_value();
+        });
     std::promise<void> childSeen;
-    other.Listen("shared", TreeClient::ListenKind::ChildChanged, [&](const Snapshot& s) {
-        std::lock_guard lock(m);
-        children.push_back(s.key() + "=" + s.ValueText());
-        if (children.size() == 1) childSeen.set_value();
-    }, [](const DbStatus&) {});
+    auto childId = other.Listen(
+        "shared", TreeClient::ListenKind::ChildChanged,
+        [&](const Snapshot& s) {
+            std::lock_guard lock(m);
+            children.push_back(s.key() + "=" + s.ValueText());
+            if (children.size() == 1) childSeen.set_value();
+        },
+        [](const DbStatus&) {});
     attached.get_future().get();
     ASSERT_TRUE(db.Set("shared/marker", "2").ok());
     changed.get_future().get();
@@ -131,6 +146,8 @@ TEST_F(TreeClientTest, TwoClientsOnOneFileSeeEachOthersCommitsAndListenersFireAf
     other.Unlisten(valueId);
     ASSERT_TRUE(db.Set("shared/marker", "3").ok());
     EXPECT_EQ(otherDb.Value("shared/marker"), "3");
+    // The handlers use this test's locals: no call may start once they are gone.
+    other.Unlisten(childId);
     std::lock_guard lock(m);
     EXPECT_EQ(values, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(children.front(), "marker=2");
@@ -138,8 +155,9 @@ TEST_F(TreeClientTest, TwoClientsOnOneFileSeeEachOthersCommitsAndListenersFireAf
 
 TEST_F(TreeClientTest, AListenerOnAPathTheSessionMayNotReadIsRefused) {
     std::promise<DbStatus> attached;
-    client.Listen("mine/other", TreeClient::ListenKind::Value, [](const Snapshot&) { ADD_FAILURE(); },
-                  [&](const DbStatus& s) { attached.set_value(s); });
+    client.Listen(
+        "mine/other", TreeClient::ListenKind::Value, [](const Snapshot&) { ADD_FAILURE(); },
+        [&](const DbStatus& s) { attached.set_value(s); });
     EXPECT_EQ(attached.get_future().get().error, DbError::Denied);
 }
 
@@ -162,7 +180,9 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
         return inner_->Get(s, p);
     }
-    DbStatus Update(SessionId s, const std::vector<TreeWrite>& w) override { return inner_->Update(s, w); }
+    DbStatus Update(SessionId s, const std::vector<TreeWrite>& w) override {
+        return inner_->Update(s, w);
+    }
     ReadResult Transaction(SessionId s, const Path& p, const TransactionFunction& f) override {
         return inner_->Transaction(s, p, f);
     }
@@ -174,7 +194,8 @@ private:
 
 TEST_F(TreeClientTest, AnOperationWithoutAnAnswerInTimeEndsOnceWithTimedOut) {
     auto slow = std::make_shared<SlowBackend>(store);
-    TreeClient late(slow, ClientOptions{std::chrono::milliseconds(50), std::chrono::milliseconds(100)});
+    TreeClient late(slow,
+                    ClientOptions{std::chrono::milliseconds(50), std::chrono::milliseconds(100)});
     slow->delayMs = 300;
     std::atomic<int> endings{0};
     std::promise<DbStatus> first;
@@ -194,7 +215,8 @@ TEST(TreeStore, ClaimsAreKeptAsDigestsAndASecondSecretIsRefused) {
         TreeClient client(OpenStore(file));
         Sync db(client);
         EXPECT_TRUE(db.Prove(kAccountIdentity, "acc", secret).ok());
-        EXPECT_EQ(db.Prove(kAccountIdentity, "acc", SecureRandomHex(32)).error, DbError::BadCredential);
+        EXPECT_EQ(db.Prove(kAccountIdentity, "acc", SecureRandomHex(32)).error,
+                  DbError::BadCredential);
         EXPECT_EQ(db.Prove(kAccountIdentity, "acc", "short").error, DbError::BadCredential);
         EXPECT_EQ(db.Prove("nosuch", "acc", secret).error, DbError::BadCredential);
         EXPECT_EQ(db.Prove(kAccountIdentity, "a/b", secret).error, DbError::BadCredential);
