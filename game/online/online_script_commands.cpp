@@ -1,6 +1,8 @@
 #include "game/online/online_script_commands.h"
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "engine/core/text/guid.h"
 #include "engine/runner/script.h"
@@ -12,6 +14,20 @@ namespace tharnvale {
 namespace {
 
 using Args = std::vector<std::string>;
+
+// Headless frames take microseconds while the database answers on its own thread in
+// milliseconds; once a script has used the database, each frame lasts at least this long in
+// real time, so that "wait 2" gives the answers time to arrive.
+constexpr auto kPacedFrame = std::chrono::milliseconds(2);
+
+class DbScriptPacer final : public engine::EngineSystem {
+public:
+    explicit DbScriptPacer(engine::Engine&) {}
+    void FrameEnd() override {
+        if (enabled) std::this_thread::sleep_for(kPacedFrame);
+    }
+    bool enabled = false;
+};
 
 RealtimeDbProcessor& Db() {
     return Singleton<RealtimeDbProcessor>::Current();
@@ -107,7 +123,9 @@ engine::ScriptStep Check(const Args& a) {
 void RegisterOnlineScriptCommands(engine::Engine& engine) {
     engine::ScriptDriver* driver = engine.FindSystem<engine::ScriptDriver>();
     if (!driver) return;
-    driver->Register("db", 1, 2, [](const Args& a) -> engine::ScriptStep {
+    DbScriptPacer* pacer = &engine.System<DbScriptPacer>();
+    driver->Register("db", 1, 2, [pacer](const Args& a) -> engine::ScriptStep {
+        pacer->enabled = true;
         if (a[0] == "sign-in" && a.size() == 2) return SignIn(a);
         if (a[0] == "create" && a.size() == 2) return Create(a);
         if (a[0] == "characters" && a.size() == 1) return Characters(a);
