@@ -34,7 +34,8 @@ DesktopFrontEnd::DesktopFrontEnd(Engine& engine, const RunOptions& options)
             return ScriptStep{};
         }
         std::string why;
-        if (!desktop_->Screenshot(a[0], &why)) return ScriptStep::Fail("screenshot " + a[0] + ": " + why);
+        if (!desktop_->Screenshot(a[0], &why))
+            return ScriptStep::Fail("screenshot " + a[0] + ": " + why);
         Log::Info("Screenshot written: " + a[0]);
         return ScriptStep{};
     });
@@ -42,8 +43,10 @@ DesktopFrontEnd::DesktopFrontEnd(Engine& engine, const RunOptions& options)
 
 float DesktopFrontEnd::NextFrameTime(float fixed) {
     if (!desktop_) return fixed;
-    const int rate = Quality::targetFrameRate() > 0 ? Quality::targetFrameRate() : kDefaultFrameRate;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    const int rate =
+        Quality::targetFrameRate() > 0 ? Quality::targetFrameRate() : kDefaultFrameRate;
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
     if (!started_) {
         started_ = true;
         last_ = Clock::now();

@@ -22,8 +22,14 @@ float Stick(Sint16 raw) {
 
 bool IsMovementKey(SDL_Scancode sc) {
     switch (sc) {
-        case SDL_SCANCODE_W: case SDL_SCANCODE_A: case SDL_SCANCODE_S: case SDL_SCANCODE_D:
-        case SDL_SCANCODE_UP: case SDL_SCANCODE_DOWN: case SDL_SCANCODE_LEFT: case SDL_SCANCODE_RIGHT:
+        case SDL_SCANCODE_W:
+        case SDL_SCANCODE_A:
+        case SDL_SCANCODE_S:
+        case SDL_SCANCODE_D:
+        case SDL_SCANCODE_UP:
+        case SDL_SCANCODE_DOWN:
+        case SDL_SCANCODE_LEFT:
+        case SDL_SCANCODE_RIGHT:
             return true;
         default:
             return false;
@@ -106,8 +112,10 @@ void DesktopInput::Key(const SDL_KeyboardEvent& key) {
     if (IsMovementKey(key.keysym.scancode)) MovementAxes();
     if (!down) return;
     if (UIInput* field = SelectedInput()) {
-        if (key.keysym.scancode == SDL_SCANCODE_BACKSPACE) field->SetText(WithoutLast(field->text()));
-        if (key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
+        if (key.keysym.scancode == SDL_SCANCODE_BACKSPACE)
+            field->SetText(WithoutLast(field->text()));
+        if (key.keysym.scancode == SDL_SCANCODE_RETURN ||
+            key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
             field->Submit();
     }
 }
@@ -115,7 +123,8 @@ void DesktopInput::Key(const SDL_KeyboardEvent& key) {
 void DesktopInput::MovementAxes() {
     Input& input = engine_.System<Input>();
     auto held = [&](const char* a, const char* b) { return input.GetKey(a) || input.GetKey(b); };
-    const float h = (held("D", "RightArrow") ? 1.0f : 0.0f) - (held("A", "LeftArrow") ? 1.0f : 0.0f);
+    const float h =
+        (held("D", "RightArrow") ? 1.0f : 0.0f) - (held("A", "LeftArrow") ? 1.0f : 0.0f);
     const float v = (held("W", "UpArrow") ? 1.0f : 0.0f) - (held("S", "DownArrow") ? 1.0f : 0.0f);
     input.SetAxis(InputAxes::Horizontal, h);
     input.SetAxis(InputAxes::Vertical, v);
@@ -144,11 +153,20 @@ void DesktopInput::Pad(const SDL_Event& e) {
         if (e.caxis.which != padId_) return;
         const float v = Stick(e.caxis.value);
         switch (e.caxis.axis) {
-            case SDL_CONTROLLER_AXIS_LEFTX: input.SetAxis(InputAxes::HorizontalJoyStick, v); break;
-            case SDL_CONTROLLER_AXIS_LEFTY: input.SetAxis(InputAxes::VerticalJoyStick, -v); break;
-            case SDL_CONTROLLER_AXIS_RIGHTX: input.SetAxis(InputAxes::JoyStickDeltaX, v); break;
-            case SDL_CONTROLLER_AXIS_RIGHTY: input.SetAxis(InputAxes::JoyStickDeltaY, -v); break;
-            default: break;
+            case SDL_CONTROLLER_AXIS_LEFTX:
+                input.SetAxis(InputAxes::HorizontalJoyStick, v);
+                break;
+            case SDL_CONTROLLER_AXIS_LEFTY:
+                input.SetAxis(InputAxes::VerticalJoyStick, -v);
+                break;
+            case SDL_CONTROLLER_AXIS_RIGHTX:
+                input.SetAxis(InputAxes::JoyStickDeltaX, v);
+                break;
+            case SDL_CONTROLLER_AXIS_RIGHTY:
+                input.SetAxis(InputAxes::JoyStickDeltaY, -v);
+                break;
+            default:
+                break;
         }
         return;
     }

@@ -26,8 +26,8 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
     return true;
 }
 
-std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title, int width,
-                                                   int height, std::string* error) {
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title, int width, int height,
+                                                   std::string* error) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         return nullptr;
@@ -42,11 +42,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const std::string& title, int
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    if (!w->window_)
-        return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+    w->window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!w->window_) return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_)
         return fail("OpenGL " + std::to_string(kGlMajor) + "." + std::to_string(kGlMinor) +

@@ -95,10 +95,9 @@ std::optional<MeshData> LoadObjMesh(const std::string& path, std::string* error)
             for (size_t k = 1; k + 1 < count; ++k) {
                 MeshVertex tri[3] = {corners[0], corners[k], corners[k + 1]};
                 if (!haveNormals) {
-                    // OBJ faces run counter-clockwise seen from outside in a right-handed
-                    // frame; in this left-handed one that outside is this cross product.
-                    const Vector3 n = Vector3::Cross(tri[2].position - tri[0].position,
-                                                     tri[1].position - tri[0].position)
+                    // OBJ faces run counter-clockwise seen from outside.
+                    const Vector3 n = Vector3::Cross(tri[1].position - tri[0].position,
+                                                     tri[2].position - tri[0].position)
                                           .normalized();
                     for (MeshVertex& c : tri) c.normal = n;
                 }

@@ -154,9 +154,11 @@ const TextImage* TextRenderer::Get(const std::string& text, int pixelSize, int s
     }
     const int height = lineSkip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
     if (width <= 0 || height <= 0) return nullptr;
-    Canvas canvas{width, height, std::vector<unsigned char>(static_cast<size_t>(width) * height * 4)};
+    Canvas canvas{width, height,
+                  std::vector<unsigned char>(static_cast<size_t>(width) * height * 4)};
     // White everywhere, so filtering at glyph edges never pulls in black.
-    for (size_t i = 0; i < canvas.rgba.size(); i += 4) canvas.rgba[i] = canvas.rgba[i + 1] = canvas.rgba[i + 2] = 255;
+    for (size_t i = 0; i < canvas.rgba.size(); i += 4)
+        canvas.rgba[i] = canvas.rgba[i + 1] = canvas.rgba[i + 2] = 255;
     for (size_t i = 0; i < lines.size(); ++i)
         for (const Piece& p : lines[i])
             canvas.Put(p.rgba, p.w, p.h, p.x, static_cast<int>(i) * lineSkip);
@@ -168,7 +170,8 @@ const TextImage* TextRenderer::Get(const std::string& text, int pixelSize, int s
 
 void TextRenderer::EndFrame() {
     ++frame_;
-    std::erase_if(images_, [&](const auto& entry) { return frame_ - entry.second.lastUsed > kKeepFrames; });
+    std::erase_if(images_,
+                  [&](const auto& entry) { return frame_ - entry.second.lastUsed > kKeepFrames; });
 }
 
 }  // namespace engine

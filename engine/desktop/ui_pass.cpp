@@ -77,46 +77,51 @@ std::unique_ptr<UIPass> UIPass::Create(TextRenderer* text, std::string* error) {
 void UIPass::Collect(Engine& engine) {
     items_.clear();
     int order = 0;
-    auto screenOf = [](const UIRoot& root, const Vector3& world) { return root.WorldToScreen(world); };
+    auto screenOf = [](const UIRoot& root, const Vector3& world) {
+        return root.WorldToScreen(world);
+    };
     // Mirrors the hit test's walk (ui_raycast.cpp): the same order numbers, nested roots
     // left to their own pass.
-    std::function<void(const SceneObject&, const UIRoot&, Scissor)> walk =
-        [&](const SceneObject& object, const UIRoot& root, Scissor scissor) {
-            if (!object.activeInHierarchy()) return;
-            if (const UIRoot* other = object.GetComponent<UIRoot>(); other && other != &root) return;
-            ++order;
-            if (const UIPanel* panel = object.GetComponent<UIPanel>();
-                panel && panel->isActiveAndEnabled() && panel->clipping()) {
-                const UIRect r = panel->clipRect();
-                const Transform& t = object.transform();
-                Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
-                for (const Vector2 c : {r.min, Vector2(r.min.x, r.max.y), r.max, Vector2(r.max.x, r.min.y)}) {
-                    const Vector2 s = screenOf(root, t.TransformPoint(Vector3(c)));
-                    lo = Vector2::Min(lo, s);
-                    hi = Vector2::Max(hi, s);
-                }
-                Scissor clip{true, static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(lo.y)),
-                             0, 0};
-                clip.w = static_cast<int>(std::ceil(hi.x)) - clip.x;
-                clip.h = static_cast<int>(std::ceil(hi.y)) - clip.y;
-                if (scissor.on) {
-                    const int x1 = std::min(scissor.x + scissor.w, clip.x + clip.w);
-                    const int y1 = std::min(scissor.y + scissor.h, clip.y + clip.h);
-                    clip.x = std::max(scissor.x, clip.x);
-                    clip.y = std::max(scissor.y, clip.y);
-                    clip.w = std::max(0, x1 - clip.x);
-                    clip.h = std::max(0, y1 - clip.y);
-                }
-                scissor = clip;
+    std::function<void(const SceneObject&, const UIRoot&, Scissor)> walk = [&](const SceneObject&
+                                                                                   object,
+                                                                               const UIRoot& root,
+                                                                               Scissor scissor) {
+        if (!object.activeInHierarchy()) return;
+        if (const UIRoot* other = object.GetComponent<UIRoot>(); other && other != &root) return;
+        ++order;
+        if (const UIPanel* panel = object.GetComponent<UIPanel>();
+            panel && panel->isActiveAndEnabled() && panel->clipping()) {
+            const UIRect r = panel->clipRect();
+            const Transform& t = object.transform();
+            Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+            for (const Vector2 c :
+                 {r.min, Vector2(r.min.x, r.max.y), r.max, Vector2(r.max.x, r.min.y)}) {
+                const Vector2 s = screenOf(root, t.TransformPoint(Vector3(c)));
+                lo = Vector2::Min(lo, s);
+                hi = Vector2::Max(hi, s);
             }
-            for (const UIWidget* w : object.GetComponents<UIWidget>()) {
-                if (!w->isVisible()) continue;
-                const UIPanel* panel = NearestPanel(object);
-                items_.push_back({w, &root, panel ? panel->depth() : 0, w->depth(), order, scissor});
+            Scissor clip{true, static_cast<int>(std::floor(lo.x)),
+                         static_cast<int>(std::floor(lo.y)), 0, 0};
+            clip.w = static_cast<int>(std::ceil(hi.x)) - clip.x;
+            clip.h = static_cast<int>(std::ceil(hi.y)) - clip.y;
+            if (scissor.on) {
+                const int x1 = std::min(scissor.x + scissor.w, clip.x + clip.w);
+                const int y1 = std::min(scissor.y + scissor.h, clip.y + clip.h);
+                clip.x = std::max(scissor.x, clip.x);
+                clip.y = std::max(scissor.y, clip.y);
+                clip.w = std::max(0, x1 - clip.x);
+                clip.h = std::max(0, y1 - clip.y);
             }
-            for (const Transform* child : object.transform().children())
-                walk(child->gameObject(), root, scissor);
-        };
+            scissor = clip;
+        }
+        for (const UIWidget* w : object.GetComponents<UIWidget>()) {
+            if (!w->isVisible()) continue;
+            const UIPanel* panel = NearestPanel(object);
+            items_.push_back({w, &root, panel ? panel->depth() : 0, w->depth(), order, scissor});
+        }
+        for (const Transform* child : object.transform().children())
+            walk(child->gameObject(), root, scissor);
+    };
     for (const UIRoot* root : engine.FindAll<UIRoot>())
         if (root->isActiveAndEnabled()) walk(root->gameObject(), *root, Scissor{});
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
@@ -153,28 +158,32 @@ void UIPass::DrawItem(Engine& engine, const Item& item, double realTime) {
     Color color = w.color();
     color.a = w.finalAlpha();
     const UIRect rect = w.localRect();
-    auto screenQuad = [&](const UIRect& r, Vector2 (&out)[4]) {
+    auto screenQuad = [&](const UIRect& r, Vector2(&out)[4]) {
         const Vector2 corners[4] = {r.min, {r.min.x, r.max.y}, r.max, {r.max.x, r.min.y}};
-        for (int i = 0; i < 4; ++i) out[i] = root.WorldToScreen(t.TransformPoint(Vector3(corners[i])));
+        for (int i = 0; i < 4; ++i)
+            out[i] = root.WorldToScreen(t.TransformPoint(Vector3(corners[i])));
     };
 
     if (const auto* sprite = dynamic_cast<const UISprite*>(&w)) {
         if (sprite->spriteName().empty() || sprite->fillAmount() <= 0.0f) return;
         const ImageTexture* image = nullptr;
         if (!sprite->atlas().empty())
-            image = images_.Get(engine.assets(),
-                                "ui/sprites/" + sprite->atlas() + "/" + sprite->spriteName() + ".png");
-        if (!image) image = images_.Get(engine.assets(), "ui/sprites/" + sprite->spriteName() + ".png");
+            image = images_.Get(engine.assets(), "ui/sprites/" + sprite->atlas() + "/" +
+                                                     sprite->spriteName() + ".png");
+        if (!image)
+            image = images_.Get(engine.assets(), "ui/sprites/" + sprite->spriteName() + ".png");
         UIRect filled = rect;
         filled.max.x = rect.min.x + rect.width() * sprite->fillAmount();
         Vector2 quad[4];
         screenQuad(filled, quad);
-        Quad(quad, color, image ? image->texture.id() : 0, item.scissor, 0, 1, sprite->fillAmount(), 0);
+        Quad(quad, color, image ? image->texture.id() : 0, item.scissor, 0, 1, sprite->fillAmount(),
+             0);
         return;
     }
     if (const auto* picture = dynamic_cast<const UITexture*>(&w)) {
         if (picture->texture().empty()) return;
-        const ImageTexture* image = images_.Get(engine.assets(), "ui/textures/" + picture->texture() + ".png");
+        const ImageTexture* image =
+            images_.Get(engine.assets(), "ui/textures/" + picture->texture() + ".png");
         Vector2 quad[4];
         screenQuad(rect, quad);
         Quad(quad, color, image ? image->texture.id() : 0, item.scissor, 0, 1, 1, 0);
@@ -187,15 +196,19 @@ void UIPass::DrawItem(Engine& engine, const Item& item, double realTime) {
                                         root.WorldToScreen(t.TransformPoint(Vector3::right())));
     if (!(ppu > 0.0f)) return;
     auto pixels = [&](float units) {
-        return static_cast<int>(std::lround(label->useFloatSpacing() ? units * ppu : std::round(units) * ppu));
+        return static_cast<int>(
+            std::lround(label->useFloatSpacing() ? units * ppu : std::round(units) * ppu));
     };
-    const int pixelSize = static_cast<int>(std::lround(static_cast<float>(label->fontSize()) * ppu));
-    const TextImage* image =
-        text_->Get(label->renderedText(), pixelSize, pixels(label->spacingX()), pixels(label->spacingY()));
+    const int pixelSize =
+        static_cast<int>(std::lround(static_cast<float>(label->fontSize()) * ppu));
+    const TextImage* image = text_->Get(label->renderedText(), pixelSize, pixels(label->spacingX()),
+                                        pixels(label->spacingY()));
     const float tw = image ? static_cast<float>(image->width) / ppu : 0.0f;
-    const float th = image ? static_cast<float>(image->height) / ppu : static_cast<float>(label->fontSize());
+    const float th =
+        image ? static_cast<float>(image->height) / ppu : static_cast<float>(label->fontSize());
     const Vector2 pivot = w.pivot();
-    const Vector2 at(rect.min.x + (rect.width() - tw) * pivot.x, rect.min.y + (rect.height() - th) * pivot.y);
+    const Vector2 at(rect.min.x + (rect.width() - tw) * pivot.x,
+                     rect.min.y + (rect.height() - th) * pivot.y);
     if (image) {
         Vector2 quad[4];
         screenQuad({at, at + Vector2(tw, th)}, quad);
@@ -226,8 +239,8 @@ void UIPass::Quad(const Vector2 (&screen)[4], const Color& color, GLuint texture
     };
     // Corners: bottom-left, top-left, top-right, bottom-right; v0 is the bottom edge (1 for
     // pictures, whose rows run from the top).
-    const Vertex bl = ndc(screen[0], u0, v0), tl = ndc(screen[1], u0, v1), tr = ndc(screen[2], u1, v1),
-                 br = ndc(screen[3], u1, v0);
+    const Vertex bl = ndc(screen[0], u0, v0), tl = ndc(screen[1], u0, v1),
+                 tr = ndc(screen[2], u1, v1), br = ndc(screen[3], u1, v0);
     batch_.insert(batch_.end(), {bl, tl, tr, bl, tr, br});
 }
 
@@ -241,8 +254,8 @@ void UIPass::Flush() {
     }
     glUniform1i(textured_, batchTexture_ != 0);
     if (batchTexture_) glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)), batch_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(Vertex)),
+                 batch_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size()));
     batch_.clear();
 }

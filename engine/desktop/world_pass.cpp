@@ -68,7 +68,8 @@ GpuMesh Upload(const MeshData& mesh) {
     gpu.count = static_cast<GLsizei>(mesh.vertices.size());
     glBindVertexArray(gpu.vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo.id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
@@ -100,13 +101,15 @@ const GpuMesh* WorldPass::MeshOf(Engine& engine, const Renderer& renderer) {
     if (name.empty()) return nullptr;
     if (auto shape = PrimitiveByName(name)) {
         auto it = primitives_.find(*shape);
-        if (it == primitives_.end()) it = primitives_.emplace(*shape, Upload(MakePrimitive(*shape))).first;
+        if (it == primitives_.end())
+            it = primitives_.emplace(*shape, Upload(MakePrimitive(*shape))).first;
         return &it->second;
     }
     if (auto it = files_.find(name); it != files_.end()) return it->second ? &*it->second : nullptr;
     const std::string rel =
         "meshes/" + name + (name.size() > 4 && name.ends_with(".obj") ? "" : ".obj");
-    const std::string who = " (mesh of " + ObjectPath(renderer.gameObject()) + "); drawing its bounds";
+    const std::string who =
+        " (mesh of " + ObjectPath(renderer.gameObject()) + "); drawing its bounds";
     std::optional<GpuMesh> loaded;
     const auto path = engine.assets().Resolve(rel);
     if (!path || !engine.assets().Exists(rel)) {
