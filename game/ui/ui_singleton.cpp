@@ -1,6 +1,6 @@
 #include "game/ui/ui_singleton.h"
 
-#include "game/app/app_helper.h"
+#include "game/base/application.h"
 
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
@@ -239,7 +239,7 @@ void UISingleton::Dispose() {
     }
     // Reported through the application's queue so that the next executor starts in a later
     // frame, not inside the fade's own setter.
-    fade->OnLoad([ready] { AppHelper::Current().DeferredInvoke(ready); });
+    fade->OnLoad([ready] { IApplication::Current().DeferredInvoke(ready); });
 }
 
 }  // namespace tharnvale
