@@ -41,19 +41,27 @@ Texture MakeTexture() {
 
 namespace {
 
-std::string ShaderLog(GLuint shader) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
-    return text.data();
+// GL entry points are pointers filled in at run time; these give them fixed addresses.
+void GetShaderiv(GLuint id, GLenum what, GLint* out) {
+    glGetShaderiv(id, what, out);
+}
+void GetShaderInfoLog(GLuint id, GLsizei size, GLsizei* length, GLchar* text) {
+    glGetShaderInfoLog(id, size, length, text);
+}
+void GetProgramiv(GLuint id, GLenum what, GLint* out) {
+    glGetProgramiv(id, what, out);
+}
+void GetProgramInfoLog(GLuint id, GLsizei size, GLsizei* length, GLchar* text) {
+    glGetProgramInfoLog(id, size, length, text);
 }
 
-std::string ProgramLog(GLuint program) {
+// The info log of a shader or a program.
+template <void (*GetIv)(GLuint, GLenum, GLint*), void (*GetLog)(GLuint, GLsizei, GLsizei*, GLchar*)>
+std::string InfoLog(GLuint id) {
     GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    GetIv(id, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> text(static_cast<size_t>(length > 1 ? length : 1));
-    glGetProgramInfoLog(program, static_cast<GLsizei>(text.size()), nullptr, text.data());
+    GetLog(id, static_cast<GLsizei>(text.size()), nullptr, text.data());
     return text.data();
 }
 
@@ -67,7 +75,7 @@ GLuint Compile(GLenum kind, const char* source, std::string* error) {
     if (ok == GL_TRUE) return shader;
     if (error)
         *error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                 " shader: " + ShaderLog(shader);
+                 " shader: " + InfoLog<GetShaderiv, GetShaderInfoLog>(shader);
     glDeleteShader(shader);
     return 0;
 }
@@ -92,7 +100,7 @@ std::optional<Program> BuildProgram(const char* vertexSource, const char* fragme
     GLint ok = GL_FALSE;
     glGetProgramiv(program.id(), GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        if (error) *error = "link: " + ProgramLog(program.id());
+        if (error) *error = "link: " + InfoLog<GetProgramiv, GetProgramInfoLog>(program.id());
         return std::nullopt;
     }
     return program;

@@ -67,6 +67,14 @@ std::optional<Program> BuildProgram(const char* vertexSource, const char* fragme
 // An RGBA texture of 8-bit pixels, rows from the top, linear filtering, clamped edges.
 Texture UploadRgba(int width, int height, const unsigned char* pixels);
 
+// Attribute `index` of the bound vertex array reads `count` floats at `offset` bytes into
+// each vertex of `stride` bytes of the bound buffer.
+inline void FloatAttribute(GLuint index, GLint count, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offset));
+}
+
 inline void SetUniform(GLint location, const Matrix4x4& m) {
     glUniformMatrix4fv(location, 1, GL_FALSE, &m.m[0][0]);
 }

@@ -61,15 +61,9 @@ std::unique_ptr<UIPass> UIPass::Create(TextRenderer* text, std::string* error) {
     pass->vbo_ = gl::MakeBuffer();
     glBindVertexArray(pass->vao_.id());
     glBindBuffer(GL_ARRAY_BUFFER, pass->vbo_.id());
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    gl::FloatAttribute(0, 2, sizeof(Vertex), offsetof(Vertex, x));
+    gl::FloatAttribute(1, 2, sizeof(Vertex), offsetof(Vertex, u));
+    gl::FloatAttribute(2, 4, sizeof(Vertex), offsetof(Vertex, color));
     glBindVertexArray(0);
     return pass;
 }
