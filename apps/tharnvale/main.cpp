@@ -5,6 +5,7 @@
 #include "engine/desktop/desktop_front_end.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
+#include "game/characters/demo/movement_demo.h"
 
 int main(int argc, char** argv) {
     return engine::RunGameMain(
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
         [](engine::Engine& engine) {
             // Pointer events reach the widgets, and scripts may press and check them.
             engine.System<engine::UIEvents>();
+            // Walkers for the movement's scripted run.
+            tharnvale::RegisterMovementDemoCommands(engine);
         },
         engine::MakeDesktopFrontEnd);
 }
