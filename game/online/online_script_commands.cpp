@@ -17,7 +17,7 @@ using Args = std::vector<std::string>;
 
 // Headless frames take microseconds while the database answers on its own thread in
 // milliseconds; once a script has used the database, each frame lasts at least this long in
-// real time, so that "wait 2" gives the answers time to arrive.
+// real time, so that "wait 4" gives the answers time to arrive.
 constexpr auto kPacedFrame = std::chrono::milliseconds(2);
 
 class DbScriptPacer final : public engine::EngineSystem {
