@@ -12,7 +12,8 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        parts.push_back(
+            text.substr(start, at == std::string::npos ? std::string::npos : at - start));
         if (at == std::string::npos) return parts;
         start = at + separator.size();
     }
@@ -59,7 +60,7 @@ struct AccessRules::Context {
     const SessionIdentity& who;
     const TreeView& tree;
     const std::set<std::string>& own;
-    const TreeWrite* write = nullptr;           // the leaf or node being written
+    const TreeWrite* write = nullptr;  // the leaf or node being written
     const std::vector<TreeWrite>* update = nullptr;
     Captures captures;
 };
@@ -85,10 +86,14 @@ std::optional<AccessRules::Atom> AccessRules::ParseAtom(const std::string& text)
         if (word.size() < 2 || word[0] != '$') return std::nullopt;
         return word.substr(1);
     };
-    if (text == "anyone") atom.kind = Atom::Anyone;
-    else if (text == "nobody") atom.kind = Atom::Nobody;
-    else if (text == "signedIn") atom.kind = Atom::SignedIn;
-    else if (text == "value:own") atom.kind = Atom::ValueOwn;
+    if (text == "anyone")
+        atom.kind = Atom::Anyone;
+    else if (text == "nobody")
+        atom.kind = Atom::Nobody;
+    else if (text == "signedIn")
+        atom.kind = Atom::SignedIn;
+    else if (text == "value:own")
+        atom.kind = Atom::ValueOwn;
     else if (text.rfind("own:", 0) == 0) {
         atom.kind = Atom::Own;
         auto v = variable(text.substr(4));
@@ -105,10 +110,14 @@ std::optional<AccessRules::Atom> AccessRules::ParseAtom(const std::string& text)
         const std::size_t colon = text.find(':');
         if (colon == std::string::npos) return std::nullopt;
         const std::string kind = text.substr(0, colon);
-        if (kind == "exists") atom.kind = Atom::Exists;
-        else if (kind == "existed") atom.kind = Atom::Existed;
-        else if (kind == "absent") atom.kind = Atom::Absent;
-        else return std::nullopt;
+        if (kind == "exists")
+            atom.kind = Atom::Exists;
+        else if (kind == "existed")
+            atom.kind = Atom::Existed;
+        else if (kind == "absent")
+            atom.kind = Atom::Absent;
+        else
+            return std::nullopt;
         auto target = ParseTemplate(text.substr(colon + 1));
         if (!target || target->empty()) return std::nullopt;
         atom.target = std::move(*target);
@@ -139,7 +148,8 @@ std::optional<AccessRules> AccessRules::Parse(const nlohmann::json& document, st
             return fail(where + " has no \"path\" text");
         Rule rule;
         auto pattern = ParseTemplate(entry["path"].get<std::string>());
-        if (!pattern) return fail(where + ": bad path \"" + entry["path"].get<std::string>() + "\"");
+        if (!pattern)
+            return fail(where + ": bad path \"" + entry["path"].get<std::string>() + "\"");
         rule.pattern = std::move(*pattern);
         for (const char* op : {"read", "write"}) {
             if (!entry.contains(op)) continue;
@@ -240,9 +250,12 @@ bool AccessRules::Holds(const Atom& atom, const Context& context) const {
         return paths;
     };
     switch (atom.kind) {
-        case Atom::Anyone: return true;
-        case Atom::Nobody: return false;
-        case Atom::SignedIn: return context.who.signedIn();
+        case Atom::Anyone:
+            return true;
+        case Atom::Nobody:
+            return false;
+        case Atom::SignedIn:
+            return context.who.signedIn();
         case Atom::Own: {
             const std::string* value = capture(atom.name);
             return value && context.own.count(*value) > 0;
@@ -261,7 +274,8 @@ bool AccessRules::Holds(const Atom& atom, const Context& context) const {
             bool any = false;
             for (const Path& p : paths) {
                 const bool after = atom.kind == Atom::Exists && context.update;
-                any = after ? ExistsAfter(p, context.tree, *context.update) : context.tree.Exists(p);
+                any =
+                    after ? ExistsAfter(p, context.tree, *context.update) : context.tree.Exists(p);
                 if (any) break;
             }
             return atom.kind == Atom::Absent ? !any : any;
@@ -283,8 +297,8 @@ bool AccessRules::CanRead(const SessionIdentity& who, const TreeView& tree,
     return Decide(path, false, Context{who, tree, own, nullptr, nullptr, {}});
 }
 
-bool AccessRules::CanWrite(const SessionIdentity& who, const TreeView& tree,
-                           const TreeWrite& write, const std::vector<TreeWrite>& update) const {
+bool AccessRules::CanWrite(const SessionIdentity& who, const TreeView& tree, const TreeWrite& write,
+                           const std::vector<TreeWrite>& update) const {
     const std::set<std::string> own = OwnAccounts(who, tree);
     if (!Decide(write.path, true, Context{who, tree, own, &write, &update, {}})) return false;
     if (!write.value.is_object()) return true;

@@ -39,8 +39,8 @@ namespace engine::db {
 
 // What one session has proven.
 struct SessionIdentity {
-    std::set<std::string> accounts;                          // claimed with their secrets
-    std::set<std::pair<std::string, std::string>> proven;    // (identity name, id)
+    std::set<std::string> accounts;                        // claimed with their secrets
+    std::set<std::pair<std::string, std::string>> proven;  // (identity name, id)
     bool signedIn() const { return !accounts.empty() || !proven.empty(); }
 };
 
@@ -77,8 +77,8 @@ private:
     struct Atom {
         enum Kind { Anyone, Nobody, SignedIn, Own, Proven, Exists, Existed, Absent, ValueOwn };
         Kind kind = Nobody;
-        std::string name;   // identity name for Proven, variable for Own/Proven
-        Template target;    // for Exists/Existed/Absent
+        std::string name;  // identity name for Proven, variable for Own/Proven
+        Template target;   // for Exists/Existed/Absent
     };
     using Conjunction = std::vector<Atom>;
     struct Rule {

@@ -4,15 +4,24 @@ namespace engine::db {
 
 const char* DbErrorName(DbError error) {
     switch (error) {
-        case DbError::None: return "None";
-        case DbError::BadPath: return "BadPath";
-        case DbError::BadValue: return "BadValue";
-        case DbError::Denied: return "Denied";
-        case DbError::BadCredential: return "BadCredential";
-        case DbError::TimedOut: return "TimedOut";
-        case DbError::Offline: return "Offline";
-        case DbError::Aborted: return "Aborted";
-        case DbError::Storage: return "Storage";
+        case DbError::None:
+            return "None";
+        case DbError::BadPath:
+            return "BadPath";
+        case DbError::BadValue:
+            return "BadValue";
+        case DbError::Denied:
+            return "Denied";
+        case DbError::BadCredential:
+            return "BadCredential";
+        case DbError::TimedOut:
+            return "TimedOut";
+        case DbError::Offline:
+            return "Offline";
+        case DbError::Aborted:
+            return "Aborted";
+        case DbError::Storage:
+            return "Storage";
     }
     return "Unknown";
 }

@@ -16,10 +16,10 @@ std::vector<Snapshot> Snapshot::Children() const {
     std::vector<Snapshot> children;
     if (!value_.is_object()) return children;
     children.reserve(value_.size());
-    for (auto it = value_.begin(); it != value_.end(); ++it) children.emplace_back(it.key(), it.value());
-    std::sort(children.begin(), children.end(), [](const Snapshot& a, const Snapshot& b) {
-        return ChildKeyLess(a.key(), b.key());
-    });
+    for (auto it = value_.begin(); it != value_.end(); ++it)
+        children.emplace_back(it.key(), it.value());
+    std::sort(children.begin(), children.end(),
+              [](const Snapshot& a, const Snapshot& b) { return ChildKeyLess(a.key(), b.key()); });
     return children;
 }
 

@@ -15,7 +15,8 @@ namespace engine::db {
 class Snapshot {
 public:
     Snapshot() = default;
-    Snapshot(std::string key, nlohmann::json value) : key_(std::move(key)), value_(std::move(value)) {}
+    Snapshot(std::string key, nlohmann::json value)
+        : key_(std::move(key)), value_(std::move(value)) {}
 
     const std::string& key() const { return key_; }
     const nlohmann::json& value() const { return value_; }

@@ -173,7 +173,8 @@ void TreeClient::PollListeners() {
         nlohmann::json previous = std::move(listener->last);
         listener->last = read.value;
         if (listener->kind == ListenKind::Value) {
-            if (listener->active.load()) listener->handler(Snapshot(LastKey(listener->path), read.value));
+            if (listener->active.load())
+                listener->handler(Snapshot(LastKey(listener->path), read.value));
             continue;
         }
         if (!read.value.is_object() || !previous.is_object()) continue;
@@ -187,18 +188,23 @@ void TreeClient::PollListeners() {
 
 void TreeClient::Prove(Credential credential, Done done) {
     auto finish = std::make_shared<DoneOnce>(std::move(done));
-    Enqueue([this, finish, credential = std::move(credential)] {
-        finish->Finish(backend_->Prove(session_, credential));
-    }, finish);
+    Enqueue(
+        [this, finish, credential = std::move(credential)] {
+            finish->Finish(backend_->Prove(session_, credential));
+        },
+        finish);
 }
 
 void TreeClient::Get(std::string_view text, ReadDone done) {
     auto finish = std::make_shared<ReadOnce>(std::move(done));
-    Enqueue([this, finish, path = ParsePath(text), size = text.size()] {
-        if (!path) return finish->Finish(BadPath(size), Snapshot());
-        ReadResult read = backend_->Get(session_, *path);
-        finish->Finish(read.status, Snapshot(LastKey(*path), read.status.ok() ? read.value : nullptr));
-    }, finish);
+    Enqueue(
+        [this, finish, path = ParsePath(text), size = text.size()] {
+            if (!path) return finish->Finish(BadPath(size), Snapshot());
+            ReadResult read = backend_->Get(session_, *path);
+            finish->Finish(read.status,
+                           Snapshot(LastKey(*path), read.status.ok() ? read.value : nullptr));
+        },
+        finish);
 }
 
 void TreeClient::Set(std::string_view path, nlohmann::json value, Done done) {
@@ -221,20 +227,24 @@ void TreeClient::Update(Writes writes, Done done) {
         }
         parsed.push_back({std::move(*path), std::move(value)});
     }
-    Enqueue([this, finish, parsed = std::move(parsed), badSize] {
-        if (badSize) return finish->Finish(BadPath(*badSize));
-        finish->Finish(backend_->Update(session_, parsed));
-    }, finish);
+    Enqueue(
+        [this, finish, parsed = std::move(parsed), badSize] {
+            if (badSize) return finish->Finish(BadPath(*badSize));
+            finish->Finish(backend_->Update(session_, parsed));
+        },
+        finish);
 }
 
 void TreeClient::Transaction(std::string_view text, TransactionFunction change, ReadDone done) {
     auto finish = std::make_shared<ReadOnce>(std::move(done));
-    Enqueue([this, finish, path = ParsePath(text), size = text.size(), change = std::move(change)] {
-        if (!path) return finish->Finish(BadPath(size), Snapshot());
-        ReadResult result = backend_->Transaction(session_, *path, change);
-        finish->Finish(result.status,
-                       Snapshot(LastKey(*path), result.status.ok() ? result.value : nullptr));
-    }, finish);
+    Enqueue(
+        [this, finish, path = ParsePath(text), size = text.size(), change = std::move(change)] {
+            if (!path) return finish->Finish(BadPath(size), Snapshot());
+            ReadResult result = backend_->Transaction(session_, *path, change);
+            finish->Finish(result.status,
+                           Snapshot(LastKey(*path), result.status.ok() ? result.value : nullptr));
+        },
+        finish);
 }
 
 TreeClient::ListenerId TreeClient::Listen(std::string_view text, ListenKind kind, Handler handler,
@@ -250,24 +260,26 @@ TreeClient::ListenerId TreeClient::Listen(std::string_view text, ListenKind kind
         std::lock_guard lock(listenersMutex_);
         listeners_[id] = listener;
     }
-    Enqueue([this, finish, listener, path = ParsePath(text), size = text.size()] {
-        auto drop = [&](const DbStatus& status) {
-            {
-                std::lock_guard lock(listenersMutex_);
-                listeners_.erase(listener->id);
-            }
-            finish->Finish(status);
-        };
-        if (!path) return drop(BadPath(size));
-        listener->path = *path;
-        ReadResult read = backend_->Get(session_, *path);
-        if (!read.status.ok()) return drop(read.status);
-        listener->last = read.value;
-        listener->primed.store(true);
-        finish->Finish(DbStatus::Ok());
-        if (listener->kind == ListenKind::Value && listener->active.load())
-            listener->handler(Snapshot(LastKey(*path), read.value));
-    }, finish);
+    Enqueue(
+        [this, finish, listener, path = ParsePath(text), size = text.size()] {
+            auto drop = [&](const DbStatus& status) {
+                {
+                    std::lock_guard lock(listenersMutex_);
+                    listeners_.erase(listener->id);
+                }
+                finish->Finish(status);
+            };
+            if (!path) return drop(BadPath(size));
+            listener->path = *path;
+            ReadResult read = backend_->Get(session_, *path);
+            if (!read.status.ok()) return drop(read.status);
+            listener->last = read.value;
+            listener->primed.store(true);
+            finish->Finish(DbStatus::Ok());
+            if (listener->kind == ListenKind::Value && listener->active.load())
+                listener->handler(Snapshot(LastKey(*path), read.value));
+        },
+        finish);
     return id;
 }
 

@@ -40,9 +40,8 @@ std::optional<Path> ParsePath(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = text.find('/', start);
-        std::string_view key = text.substr(start, slash == std::string_view::npos
-                                                      ? std::string_view::npos
-                                                      : slash - start);
+        std::string_view key = text.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (!IsValidKey(key)) return std::nullopt;
         path.emplace_back(key);
         if (slash == std::string_view::npos) break;
