@@ -140,8 +140,10 @@ void TreeClient::WatchdogLoop() {
             continue;
         }
         const auto first = byDeadline_.begin();
-        if (first->first > std::chrono::steady_clock::now()) {
-            deadlineWake_.wait_until(lock, first->first);
+        // A copy: the entry may be erased while this waits.
+        const auto deadline = first->first;
+        if (deadline > std::chrono::steady_clock::now()) {
+            deadlineWake_.wait_until(lock, deadline);
             continue;
         }
         const std::uint64_t id = first->second;
