@@ -9,6 +9,8 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev
   libbullet-dev librecast-dev libenet-dev
 )
+# `make fuzz` builds the fuzz targets with clang's libFuzzer (FUZZ=1 asks for it).
+if [ "${FUZZ:-0}" = "1" ]; then PACKAGES+=(clang); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
