@@ -3,6 +3,8 @@
 // facilities (physics, animation, audio...) that plug into the frame.
 //
 // Engine::Frame(dt) runs, in order:
+//  0. the main-thread queue of deferred actions (posted from any thread), then the
+//     systems' frame begin (input, audio and the like take their frame's state)
 //  1. a pending scene load
 //  2. Start of components that have not started (components added during a frame join
 //     the phases from the next frame on)
@@ -159,6 +161,10 @@ private:
     void ActivateComponent(Component& c);
     void DeactivateComponent(Component& c);
     void MergeNewComponents();
+    // Execution order value, then creation order: the order of every phase.
+    static bool RunsBefore(const Component* a, const Component* b);
+    // Starts a component that has not started; false when it can no longer run hooks.
+    static bool StartIfNeeded(Component& c);
     void RunStarts();
     template <class Hook>
     void RunPhase(Hook hook);

@@ -9,8 +9,8 @@
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/tween/tweens.h"
-#include "game/app/audio_manager.h"
 #include "game/app/game_state_switcher.h"
+#include "game/app/sound/audio_manager.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/online/realtime_db_processor.h"
@@ -20,12 +20,24 @@ namespace tharnvale {
 
 using engine::Log;
 
+namespace {
+
+// Lower folders reach the application object through IApplication; linking this file is
+// what makes it the provider.
+const bool providerRegistered = [] {
+    IApplication::SetProvider([]() -> IApplication& { return Singleton<AppHelper>::Current(); });
+    return true;
+}();
+
+}  // namespace
+
 void AppHelper::Awake() {
     // Worker threads post through Current(), which must find this instance cached: the
     // scene search it would otherwise make is for the main thread only.
     Singleton<AppHelper>::Current();
     std::vector<std::string> errors;
     gameData_ = GameData::Load(gameObject().engine().assets(), &errors);
+    GameData::SetCurrent(gameData_);
     for (const std::string& error : errors) Log::Error(error);
 }
 

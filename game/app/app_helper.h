@@ -13,14 +13,15 @@
 #include "engine/core/action.h"
 #include "engine/core/deferred_queue.h"
 #include "engine/core/routine.h"
-#include "game/app/game_states.h"
 #include "game/app/screen_presets.h"
-#include "game/app/singleton.h"
+#include "game/base/application.h"
+#include "game/base/game_states.h"
+#include "game/base/singleton.h"
 #include "game/data/storages/game_data.h"
 
 namespace tharnvale {
 
-class AppHelper final : public Singleton<AppHelper> {
+class AppHelper final : public Singleton<AppHelper>, public IApplication {
 public:
     // The data versions of the realtime database this build accepts.
     static constexpr int Version = 900;
@@ -29,12 +30,12 @@ public:
     // Any thread. Runs the action on the main thread at the next drain, once, in posting
     // order; an equal action already waiting (the same operation on the same object) keeps
     // its place and this post adds nothing. A null action is accepted and runs nothing.
-    void DeferredInvoke(engine::Action<> action);
+    void DeferredInvoke(engine::Action<> action) override;
 
     // Main thread. The change happens at the next per-frame step; a later request before
     // then replaces this one, force flag included. `nwm` reloads the current state when it
     // is the one requested.
-    void AddNextState(GameStates nextState, bool nwm);
+    void AddNextState(GameStates nextState, bool nwm) override;
     void RestartCurrentState();
 
     // Answers later, on the main thread, whether the database's stored data version is

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/action.h"
-#include "game/app/game_states.h"
+#include "game/base/game_states.h"
 
 namespace tharnvale {
 

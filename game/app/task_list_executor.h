@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/core/action.h"
-#include "game/app/state_task_executor.h"
+#include "game/base/state_task_executor.h"
 
 namespace tharnvale {
 

@@ -2,7 +2,7 @@
 // The camera, reduced to what the settings routine calls: the rig and its states come with
 // the camera subsystem. It counts the reloads so the settings can be seen to reach it.
 
-#include "game/app/singleton.h"
+#include "game/base/singleton.h"
 
 namespace tharnvale {
 

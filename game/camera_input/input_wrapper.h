@@ -2,7 +2,7 @@
 // The input hub, reduced to what the settings routine calls; reloading its configuration
 // has nothing to reload.
 
-#include "game/app/singleton.h"
+#include "game/base/singleton.h"
 
 namespace tharnvale {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/text/number_text.h"
-#include "game/app/sh.h"
+#include "game/base/sh.h"
 
 namespace tharnvale {
 namespace {

@@ -1,7 +1,7 @@
 #include "game/online/realtime_db_processor.h"
 
 #include "engine/core/component_registry.h"
-#include "game/app/app_helper.h"
+#include "game/base/application.h"
 #include "game/online/embedded_realtime_database.h"
 
 namespace tharnvale {
@@ -20,11 +20,10 @@ void RealtimeDbProcessor::SetDatabase(std::unique_ptr<IRealtimeDatabase> databas
 
 void RealtimeDbProcessor::CheckVersion(engine::Action<int> version) {
     database_->ReadVersion([version](const VersionRead& read) {
-        AppHelper& app = Singleton<AppHelper>::Current();
+        IApplication& app = IApplication::Current();
         if (read.failed) {
-            app.DeferredInvoke([] {
-                Singleton<AppHelper>::Current().AddNextState(GameStates::DisconnectState, false);
-            });
+            app.DeferredInvoke(
+                [] { IApplication::Current().AddNextState(GameStates::DisconnectState, false); });
             return;
         }
         app.DeferredInvoke([version, v = read.version] { version(v); });

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/action.h"
-#include "game/app/singleton.h"
+#include "game/base/singleton.h"
 #include "game/online/realtime_database.h"
 
 namespace tharnvale {

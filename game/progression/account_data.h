@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/sh.h"
+#include "game/base/sh.h"
 
 namespace tharnvale {
 

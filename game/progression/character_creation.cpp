@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/text/number_text.h"
-#include "game/app/sh.h"
+#include "game/base/sh.h"
 #include "game/data/index_vocabulary.h"
 #include "game/data/strings/text_split.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text/number_text.h"
 #include "engine/store/prefs.h"
-#include "game/app/sh.h"
+#include "game/base/sh.h"
 #include "game/progression/record_codec.h"
 #include "game/progression/unreadable_record.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/app/singleton.h"
+#include "game/base/singleton.h"
 #include "game/data/calculator/character_calculator.h"
 #include "game/data/model/char_info.h"
 #include "game/progression/offline_store.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/app/app_helper.h"
+#include "game/base/application.h"
 
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
@@ -250,7 +250,7 @@ void UISingleton::Dispose() {
     }
     // Reported through the application's queue so that the next executor starts in a later
     // frame, not inside the fade's own setter.
-    fade->OnLoad([ready] { AppHelper::Current().DeferredInvoke(ready); });
+    fade->OnLoad([ready] { IApplication::Current().DeferredInvoke(ready); });
 }
 
 }  // namespace tharnvale

@@ -18,7 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween_handle.h"
-#include "game/app/state_task_executor.h"
+#include "game/base/state_task_executor.h"
 #include "game/ui/ui_collector.h"
 #include "game/ui/ui_window.h"
 #include "game/ui/window_factory.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "game/app/singleton.h"
+#include "game/base/singleton.h"
 #include "game/data/pool/pool_manager.h"
 #include "game/data/storages/game_data.h"
 

@@ -40,4 +40,19 @@ bool GameData::Complete() const {
            NPCConstructor && NPCB && SceneLocationData && AudioContainer;
 }
 
+namespace {
+GameData& CurrentData() {
+    static GameData current;
+    return current;
+}
+}  // namespace
+
+const GameData& GameData::Current() {
+    return CurrentData();
+}
+
+void GameData::SetCurrent(GameData data) {
+    CurrentData() = std::move(data);
+}
+
 }  // namespace tharnvale

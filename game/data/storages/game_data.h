@@ -1,6 +1,8 @@
 #pragma once
 // The data assets the game reads, loaded once at start and shared read-only afterwards. The
-// application object holds one of these and hands the storages out.
+// application object holds one of these and hands the storages out; it also publishes it
+// here (SetCurrent), so the subsystems below the application reach the same storages
+// through GameData::Current() without including it.
 
 #include <memory>
 #include <string>
@@ -39,6 +41,10 @@ struct GameData {
     static GameData Load(engine::Assets& assets, std::vector<std::string>* errors = nullptr);
 
     bool Complete() const;
+
+    // Main thread. What the application object loaded; every storage null before then.
+    static const GameData& Current();
+    static void SetCurrent(GameData data);
 };
 
 }  // namespace tharnvale

@@ -11,8 +11,8 @@
 #include "engine/core/platform.h"
 #include "engine/core/scenes.h"
 #include "engine/tween/tweens.h"
-#include "game/app/audio_manager.h"
-#include "game/app/persistent_object.h"
+#include "game/app/sound/audio_manager.h"
+#include "game/base/persistent_object.h"
 #include "game/data/pool/entity_objects_system.h"
 
 namespace tharnvale {

@@ -6,10 +6,11 @@
 #include "app_test_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "game/app/functor_handler.h"
-#include "game/app/helper_extension.h"
-#include "game/app/math_appx.h"
-#include "game/app/timer_systems.h"
+#include "game/base/functor_handler.h"
+#include "game/base/helper_extension.h"
+#include "game/base/math_appx.h"
+#include "game/base/timer_systems.h"
+#include "game/data/strings/helper_extension_items.h"
 
 namespace tharnvale {
 namespace {

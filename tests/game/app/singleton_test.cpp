@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "game/app/singleton.h"
+#include "game/base/singleton.h"
 
 namespace tharnvale {
 

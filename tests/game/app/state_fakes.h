@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/app/game_state.h"
-#include "game/app/state_task_executor.h"
 #include "game/app/task_list_executor.h"
+#include "game/base/state_task_executor.h"
 
 namespace tharnvale::testing {
 

@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/prefs.h"
-#include "game/app/sh.h"
+#include "game/base/sh.h"
 #include "game/progression/player_entity.h"
 #include "game/test_support/temp_profile.h"
 #include "store_fixtures.h"

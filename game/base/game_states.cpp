@@ -1,4 +1,4 @@
-#include "game/app/game_states.h"
+#include "game/base/game_states.h"
 
 #include <array>
 

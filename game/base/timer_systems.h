@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "game/app/singleton.h"
+#include "game/base/singleton.h"
 
 namespace tharnvale {
 

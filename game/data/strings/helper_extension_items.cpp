@@ -1,4 +1,4 @@
-#include "game/app/helper_extension.h"
+#include "game/data/strings/helper_extension_items.h"
 
 #include "engine/core/log.h"
 #include "game/data/pool/entity_objects_system.h"

@@ -27,7 +27,7 @@
 #include <string_view>
 
 #include "engine/core/action.h"
-#include "game/app/type_name.h"
+#include "game/base/type_name.h"
 
 namespace tharnvale {
 

@@ -14,7 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
-#include "game/app/type_name.h"
+#include "game/base/type_name.h"
 
 namespace tharnvale {
 

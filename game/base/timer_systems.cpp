@@ -1,4 +1,4 @@
-#include "game/app/timer_systems.h"
+#include "game/base/timer_systems.h"
 
 #include "engine/core/component_registry.h"
 #include "engine/core/log.h"

@@ -1,4 +1,4 @@
-#include "game/app/persistent_object.h"
+#include "game/base/persistent_object.h"
 
 #include "engine/core/component_registry.h"
 #include "engine/core/scene_object.h"

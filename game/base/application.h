@@ -1,0 +1,33 @@
+#pragma once
+// What every subsystem asks of the application object, which sits above them all: posting
+// an action to the main-thread queue and requesting the next game state. The application
+// object provides it (it registers itself when the game is linked); lower folders call
+// IApplication::Current() instead of naming the application object, so the include order
+// of the folders stays one way.
+//
+// The rules of both operations are the application object's own (game/app/app_helper.h):
+// a post is safe from any thread and runs once on the main thread at the next drain, an
+// equal action already waiting adds nothing; a state request is for the main thread and a
+// later request before the next step replaces it.
+
+#include "engine/core/action.h"
+#include "game/base/game_states.h"
+
+namespace tharnvale {
+
+class IApplication {
+public:
+    virtual ~IApplication() = default;
+
+    virtual void DeferredInvoke(engine::Action<> action) = 0;
+    virtual void AddNextState(GameStates nextState, bool nwm) = 0;
+
+    // The application object, found or created as its singleton is. Aborts with a clear
+    // message when no provider was registered (a test linking the game without its top).
+    static IApplication& Current();
+
+    using Provider = IApplication& (*)();
+    static void SetProvider(Provider provider);
+};
+
+}  // namespace tharnvale
