@@ -138,23 +138,22 @@ void AudioManager::StopPlayA() {
 void AudioManager::PlayB(std::string_view key) {
     const engine::AudioClip* clip = RequireSound(key, "Music");
     if (!clip || !channelB_) return;
-    // A fade-out still running would take the new music down with it.
-    StopFadeOut();
     Log::Info("Music: " + clip->key);
-    channelB_->SetClip(*clip);
-    channelB_->SetVolume(musicVolume_);
-    channelB_->SetLoop(true);
-    channelB_->Play();
+    PlayOnMusicChannel(*clip, true);
 }
 
 void AudioManager::PlayOneShot(std::string_view key) {
     const engine::AudioClip* clip = RequireSound(key, "Music channel");
-    if (!clip || !channelB_) return;
-    // After StopPlayB the channel sits at 0; the jingle is meant to be heard.
+    if (clip && channelB_) PlayOnMusicChannel(*clip, false);
+}
+
+void AudioManager::PlayOnMusicChannel(const engine::AudioClip& clip, bool loop) {
+    // A fade-out still running would take the new sound down with it, and a finished one
+    // left the channel at 0: music and jingles alike are meant to be heard.
     StopFadeOut();
-    channelB_->SetClip(*clip);
+    channelB_->SetClip(clip);
     channelB_->SetVolume(musicVolume_);
-    channelB_->SetLoop(false);
+    channelB_->SetLoop(loop);
     channelB_->Play();
 }
 

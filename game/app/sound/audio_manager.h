@@ -85,6 +85,7 @@ private:
     // The clip of a key that must be known; an unknown one is logged once per key.
     const engine::AudioClip* RequireSound(std::string_view key, std::string_view what);
     void StopFadeOut();
+    void PlayOnMusicChannel(const engine::AudioClip& clip, bool loop);
 
     bool inited_ = false;
     engine::Ref<engine::AudioSource> channelA_;
