@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/platform.h"
 #include "engine/core/scenes.h"
 #include "engine/tween/tweens.h"
@@ -204,7 +205,8 @@ TEST_F(AppTest, StartUpRunsOnceAndTheFirstFrameEntersTheFirstState) {
     EXPECT_EQ(engine::Application::backgroundLoadingPriority(),
               engine::ThreadPriority::BelowNormal);
     EXPECT_TRUE(Singleton<AudioManager>::Current().inited());
-    EXPECT_EQ(Singleton<AudioManager>::Current().musicKey(), "Brave");
+    ASSERT_NE(Singleton<AudioManager>::Current().channelB(), nullptr);
+    EXPECT_EQ(Singleton<AudioManager>::Current().channelB()->clip()->key, "Brave");
     EXPECT_NE(Singleton<EntityObjectsSystem>::Current().GetMetaItem(31115), nullptr);
     for (bool filled :
          {AppHelper::CharacterViewData() != nullptr, AppHelper::CharacterBalance() != nullptr,
