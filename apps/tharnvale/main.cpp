@@ -3,10 +3,12 @@
 #include "engine/core/engine.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
+#include "game/app/state_script_commands.h"
 
 int main(int argc, char** argv) {
     return engine::RunGameMain(argc, argv, [](engine::Engine& engine) {
         // Pointer events reach the widgets, and scripts may press and check them.
         engine.System<engine::UIEvents>();
+        tharnvale::RegisterStateScriptCommands(engine);
     });
 }
