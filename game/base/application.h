@@ -29,7 +29,8 @@ public:
     static IApplication& Current();
 
     using Provider = IApplication& (*)();
-    static void SetProvider(Provider provider);
+    // Returns the provider it replaces, so a test can put it back.
+    static Provider SetProvider(Provider provider);
 };
 
 }  // namespace tharnvale

@@ -245,10 +245,14 @@ TEST_F(AppTest, TheStartSceneCarriesThePersistentManagers) {
     EXPECT_TRUE(log.Contains("Settings record"));
     EXPECT_TRUE(log.Contains("Offline record loaded"));
 
-    const size_t objects = engine.ObjectCount();
+    // Every manager of the start scene outlives the next scene; the start view does not.
+    std::vector<engine::Ref<engine::SceneObject>> managers;
+    for (PersistentObject* kept : engine.FindAll<PersistentObject>())
+        managers.emplace_back(kept->gameObject());
+    EXPECT_GE(managers.size(), 5u);
     ASSERT_TRUE(
         engine.scenes().BuildScene(nlohmann::json::parse(R"({"objects": []})"), "Empty", &error));
-    EXPECT_EQ(engine.ObjectCount(), objects);
+    for (const auto& manager : managers) EXPECT_TRUE(manager);
     EXPECT_EQ(&Singleton<AppHelper>::Current(), &started);
 }
 
