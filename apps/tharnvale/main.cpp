@@ -1,15 +1,24 @@
-// Tharnvale: the game's executable. Headless for now; see --help.
+// Tharnvale: the game's executable. Headless unless --window asks for the desktop window;
+// see --help.
 
 #include "engine/core/engine.h"
+#include "engine/desktop/desktop_front_end.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
+#include "game/app/state_script_commands.h"
+#include "game/app/sound/sound_script.h"
 #include "game/characters/demo/movement_demo.h"
 
 int main(int argc, char** argv) {
-    return engine::RunGameMain(argc, argv, [](engine::Engine& engine) {
-        // Pointer events reach the widgets, and scripts may press and check them.
-        engine.System<engine::UIEvents>();
-        // Walkers for the movement's scripted run.
-        tharnvale::RegisterMovementDemoCommands(engine);
-    });
+    return engine::RunGameMain(
+        argc, argv,
+        [](engine::Engine& engine) {
+            // Pointer events reach the widgets, and scripts may press and check them.
+            engine.System<engine::UIEvents>();
+            tharnvale::RegisterStateScriptCommands(engine);
+            // Walkers for the movement's scripted run; the sound manager's commands.
+            tharnvale::RegisterMovementDemoCommands(engine);
+            tharnvale::RegisterSoundScriptCommands(engine);
+        },
+        engine::MakeDesktopFrontEnd);
 }

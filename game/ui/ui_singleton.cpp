@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/component_registry.h"
+
 #include "game/base/application.h"
 
 #include "engine/core/assets.h"
@@ -9,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_root.h"
+#include "game/app/sound/audio_manager.h"
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/popups/loading_fade.h"
 #include "game/ui/windows/placeholder_windows.h"
@@ -167,7 +170,9 @@ int UISingleton::NewAnimationKey() {
 
 void UISingleton::PlaySound(std::string_view key) {
     if (key.empty()) return;
-    if (engine::AudioSource* source = audioSource_.get()) source->PlayOneShot(key);
+    // Through the sound manager, so the interface volume applies.
+    if (engine::AudioSource* source = audioSource_.get())
+        Singleton<AudioManager>::Current().PlaySound(*source, key);
 }
 
 // State tasks.
@@ -252,5 +257,8 @@ void UISingleton::Dispose() {
     // frame, not inside the fade's own setter.
     fade->OnLoad([ready] { IApplication::Current().DeferredInvoke(ready); });
 }
+
+// Placed on the start scene's UI root.
+ENGINE_COMPONENT(UISingleton);
 
 }  // namespace tharnvale
