@@ -5,6 +5,8 @@
 #include "engine/desktop/desktop_front_end.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
+#include "game/app/state_script_commands.h"
+#include "game/app/sound/sound_script.h"
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
 
@@ -14,8 +16,10 @@ int main(int argc, char** argv) {
         [](engine::Engine& engine) {
             // Pointer events reach the widgets, and scripts may press and check them.
             engine.System<engine::UIEvents>();
-            // Walkers for the movement's scripted run.
+            tharnvale::RegisterStateScriptCommands(engine);
+            // Walkers for the movement's scripted run; the sound manager's commands.
             tharnvale::RegisterMovementDemoCommands(engine);
+            tharnvale::RegisterSoundScriptCommands(engine);
             // Sign-in, characters and tree checks of the online services.
             tharnvale::RegisterOnlineScriptCommands(engine);
         },

@@ -1,5 +1,9 @@
 #include "game/ui/ui_singleton.h"
 
+#include <algorithm>
+
+#include "engine/core/component_registry.h"
+
 #include "game/base/application.h"
 
 #include "engine/core/assets.h"
@@ -7,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_root.h"
+#include "game/app/sound/audio_manager.h"
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/popups/loading_fade.h"
 #include "game/ui/windows/placeholder_windows.h"
@@ -47,8 +52,17 @@ UIWindow* UISingleton::ShowWindow(UIWindowEnum window) {
 
 UIWindow* UISingleton::ShowPopUp(UIWindowEnum window) {
     UIWindow* shown = FindOrCreate(window);
-    if (shown) shown->Open();
+    if (shown) OpenOnTop(*shown);
     return shown;
+}
+
+void UISingleton::OpenOnTop(UIWindow& shown) {
+    int depth = shown.templateDepth();
+    for (UIWindow* other : windows())
+        if (other != &shown && other->isOpen() && other->templateDepth() <= shown.templateDepth())
+            depth = std::max(depth, other->depth() + 1);
+    shown.RaiseTo(depth);
+    shown.Open();
 }
 
 UIWindow* UISingleton::GetWindow(UIWindowEnum window) const {
@@ -156,7 +170,9 @@ int UISingleton::NewAnimationKey() {
 
 void UISingleton::PlaySound(std::string_view key) {
     if (key.empty()) return;
-    if (engine::AudioSource* source = audioSource_.get()) source->PlayOneShot(key);
+    // Through the sound manager, so the interface volume applies.
+    if (engine::AudioSource* source = audioSource_.get())
+        Singleton<AudioManager>::Current().PlaySound(*source, key);
 }
 
 // State tasks.
@@ -241,5 +257,8 @@ void UISingleton::Dispose() {
     // frame, not inside the fade's own setter.
     fade->OnLoad([ready] { IApplication::Current().DeferredInvoke(ready); });
 }
+
+// Placed on the start scene's UI root.
+ENGINE_COMPONENT(UISingleton);
 
 }  // namespace tharnvale

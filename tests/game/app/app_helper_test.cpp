@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "app_test_support.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/platform.h"
 #include "engine/core/scenes.h"
 #include "engine/tween/tweens.h"
@@ -63,14 +66,33 @@ TEST_F(DeferredQueueTest, AnActionPostedWhileDrainingRunsInTheSameDrainAfterTheW
 }
 
 TEST_F(DeferredQueueTest, AFailingActionIsReportedAndTheOthersStillRun) {
-    engine::LogCapture log;
-    int ran = 0;
-    app->DeferredInvoke([] { throw std::runtime_error("boom"); });
-    app->DeferredInvoke([&] { ++ran; });
-    Frame();
-    Frame();
-    EXPECT_EQ(ran, 1);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "A deferred action failed: boom"));
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const char* logged;
+    };
+    struct NotAnException {};
+    const Case cases[] = {
+        {"std::exception", [] { throw std::runtime_error("boom"); },
+         "A deferred action failed: boom"},
+        {"int", [] { throw 7; }, "A deferred action failed: it threw"},
+        {"text", [] { throw "boom"; }, "A deferred action failed: it threw"},
+        {"struct", [] { throw NotAnException{}; }, "A deferred action failed: it threw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        int ran = 0;
+        app->DeferredInvoke(c.fail);
+        app->DeferredInvoke([&] { ++ran; });
+        Frame();
+        Frame();
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged));
+        app->DeferredInvoke([&] { ++ran; });  // later frames still run
+        Frame();
+        EXPECT_EQ(ran, 2);
+    }
 }
 
 // Worker threads post while the main thread runs frames: every post runs exactly once, in
@@ -204,7 +226,8 @@ TEST_F(AppTest, StartUpRunsOnceAndTheFirstFrameEntersTheFirstState) {
     EXPECT_EQ(engine::Application::backgroundLoadingPriority(),
               engine::ThreadPriority::BelowNormal);
     EXPECT_TRUE(Singleton<AudioManager>::Current().inited());
-    EXPECT_EQ(Singleton<AudioManager>::Current().musicKey(), "Brave");
+    ASSERT_NE(Singleton<AudioManager>::Current().channelB(), nullptr);
+    EXPECT_EQ(Singleton<AudioManager>::Current().channelB()->clip()->key, "Brave");
     EXPECT_NE(Singleton<EntityObjectsSystem>::Current().GetMetaItem(31115), nullptr);
     for (bool filled :
          {AppHelper::CharacterViewData() != nullptr, AppHelper::CharacterBalance() != nullptr,
@@ -245,10 +268,14 @@ TEST_F(AppTest, TheStartSceneCarriesThePersistentManagers) {
     EXPECT_TRUE(log.Contains("Settings record"));
     EXPECT_TRUE(log.Contains("Offline record loaded"));
 
-    const size_t objects = engine.ObjectCount();
+    // Every manager of the start scene outlives the next scene; the start view does not.
+    std::vector<engine::Ref<engine::SceneObject>> managers;
+    for (PersistentObject* kept : engine.FindAll<PersistentObject>())
+        managers.emplace_back(kept->gameObject());
+    EXPECT_GE(managers.size(), 5u);
     ASSERT_TRUE(
         engine.scenes().BuildScene(nlohmann::json::parse(R"({"objects": []})"), "Empty", &error));
-    EXPECT_EQ(engine.ObjectCount(), objects);
+    for (const auto& manager : managers) EXPECT_TRUE(manager);
     EXPECT_EQ(&Singleton<AppHelper>::Current(), &started);
 }
 
