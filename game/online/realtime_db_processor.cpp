@@ -185,51 +185,53 @@ std::string LinkPath(std::string_view root, const std::string& id) {
 
 }  // namespace
 
+void RealtimeDbProcessor::SetLink(std::string_view root, const char* what,
+                                  const std::string& account, const std::string& userId,
+                                  engine::Action<> setted) {
+    if (!CheckKey(userId, what) || !CheckGuid(account, "account id")) return;
+    if (auto* client = Client())
+        client->Set(LinkPath(root, userId), account,
+                    [setted, what = std::string(what)](const DbStatus& s) {
+                        if (!Failed(s, what + " link write")) Post(setted);
+                    });
+}
+
+void RealtimeDbProcessor::GetLink(std::string_view root, const char* what,
+                                  const std::string& userId,
+                                  engine::Action<const std::string&> res) {
+    if (!CheckKey(userId, what)) return;
+    const std::string path = LinkPath(root, userId);
+    if (auto* client = Client())
+        client->Get(path,
+                    [res, path, what = std::string(what)](const DbStatus& s, const Snapshot& node) {
+                        if (Failed(s, what + " link read")) return;
+                        std::string linked = ReadText(node, path, "");
+                        Post([res, linked] { res(linked); });
+                    });
+}
+
 void RealtimeDbProcessor::SetFBLinkerGuestID(const std::string& currentGUID,
                                              const std::string& fBLinkerID,
                                              engine::Action<> setted) {
-    if (!CheckKey(fBLinkerID, "social-network user") || !CheckGuid(currentGUID, "account id"))
-        return;
-    if (auto* client = Client())
-        client->Set(LinkPath(SH::NetRootPath::FBLinkers, fBLinkerID), currentGUID,
-                    [setted](const DbStatus& s) {
-                        if (!Failed(s, "social-network link write")) Post(setted);
-                    });
+    SetLink(SH::NetRootPath::FBLinkers, "social-network user", currentGUID, fBLinkerID,
+            std::move(setted));
 }
 
 void RealtimeDbProcessor::GetFBLinker(const std::string& fBLinkerID,
                                       engine::Action<const std::string&> res) {
-    if (!CheckKey(fBLinkerID, "social-network user")) return;
-    const std::string path = LinkPath(SH::NetRootPath::FBLinkers, fBLinkerID);
-    if (auto* client = Client())
-        client->Get(path, [res, path](const DbStatus& s, const Snapshot& node) {
-            if (Failed(s, "social-network link read")) return;
-            std::string linked = ReadText(node, path, "");
-            Post([res, linked] { res(linked); });
-        });
+    GetLink(SH::NetRootPath::FBLinkers, "social-network user", fBLinkerID, std::move(res));
 }
 
 void RealtimeDbProcessor::SetGPCLinkerGuestID(const std::string& currentGUID,
                                               const std::string& GPClinker,
                                               engine::Action<> setted) {
-    if (!CheckKey(GPClinker, "game-services user") || !CheckGuid(currentGUID, "account id")) return;
-    if (auto* client = Client())
-        client->Set(LinkPath(SH::NetRootPath::GPCLinkers, GPClinker), currentGUID,
-                    [setted](const DbStatus& s) {
-                        if (!Failed(s, "game-services link write")) Post(setted);
-                    });
+    SetLink(SH::NetRootPath::GPCLinkers, "game-services user", currentGUID, GPClinker,
+            std::move(setted));
 }
 
 void RealtimeDbProcessor::GetGPCLinker(const std::string& gpcLinker,
                                        engine::Action<const std::string&> res) {
-    if (!CheckKey(gpcLinker, "game-services user")) return;
-    const std::string path = LinkPath(SH::NetRootPath::GPCLinkers, gpcLinker);
-    if (auto* client = Client())
-        client->Get(path, [res, path](const DbStatus& s, const Snapshot& node) {
-            if (Failed(s, "game-services link read")) return;
-            std::string linked = ReadText(node, path, "");
-            Post([res, linked] { res(linked); });
-        });
+    GetLink(SH::NetRootPath::GPCLinkers, "game-services user", gpcLinker, std::move(res));
 }
 
 void RealtimeDbProcessor::CheckCountOfCharacters(engine::Action<int64_t> count) {

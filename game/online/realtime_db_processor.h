@@ -176,6 +176,10 @@ private:
     static bool CheckGuid(const std::string& id, const char* what);
     static bool CheckKey(const std::string& id, const char* what);
     static bool Refuse(const std::string& id, const char* what);
+    void SetLink(std::string_view root, const char* what, const std::string& account,
+                 const std::string& userId, engine::Action<> setted);
+    void GetLink(std::string_view root, const char* what, const std::string& userId,
+                 engine::Action<const std::string&> res);
     void ReadKey(const std::string& guid, std::string_view key,
                  std::function<void(const engine::db::Snapshot&)> then);
     void WriteKey(const std::string& guid, std::string_view key, nlohmann::json value,
