@@ -104,19 +104,28 @@ void Engine::DeactivateComponent(Component& c) {
     c.OnDisable();
 }
 
+bool Engine::RunsBefore(const Component* a, const Component* b) {
+    return a->order_ != b->order_ ? a->order_ < b->order_ : a->creationSeq_ < b->creationSeq_;
+}
+
+bool Engine::StartIfNeeded(Component& c) {
+    if (!c.started_) {
+        c.started_ = true;
+        c.Start();
+    }
+    return !c.destroyed_ && c.enableCalled_;
+}
+
 void Engine::MergeNewComponents() {
     if (newComponents_.empty()) return;
-    auto before = [](const Component* a, const Component* b) {
-        return a->order_ != b->order_ ? a->order_ < b->order_ : a->creationSeq_ < b->creationSeq_;
-    };
     std::erase_if(newComponents_, [](Component* c) { return c->destroyed_; });
     // Read here rather than at creation, so a value set right after AddComponent counts.
     for (Component* c : newComponents_) c->order_ = c->ExecutionOrder();
-    std::sort(newComponents_.begin(), newComponents_.end(), before);
+    std::sort(newComponents_.begin(), newComponents_.end(), RunsBefore);
     const size_t mid = updateOrder_.size();
     updateOrder_.insert(updateOrder_.end(), newComponents_.begin(), newComponents_.end());
     std::inplace_merge(updateOrder_.begin(), updateOrder_.begin() + static_cast<long>(mid),
-                       updateOrder_.end(), before);
+                       updateOrder_.end(), RunsBefore);
     newComponents_.clear();
 }
 
@@ -125,33 +134,24 @@ void Engine::RunStarts() {
     while (!pendingStart_.empty()) {
         std::vector<Component*> batch;
         batch.swap(pendingStart_);
-        std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
-            return a->order_ != b->order_ ? a->order_ < b->order_
-                                          : a->creationSeq_ < b->creationSeq_;
-        });
+        std::stable_sort(batch.begin(), batch.end(), RunsBefore);
         for (Component* c : batch) {
-            if (c->destroyed_ || c->started_ || !c->enableCalled_) continue;
-            c->started_ = true;
-            c->Start();
+            if (c->destroyed_ || !c->enableCalled_) continue;
+            StartIfNeeded(*c);
         }
     }
 }
 
 template <class Hook>
 void Engine::RunPhase(Hook hook) {
-    ++phaseDepth_;
+    HookScope hooks(*this);
     const size_t n = updateOrder_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = updateOrder_[i];
         if (c->destroyed_ || !c->enableCalled_) continue;
-        if (!c->started_) {
-            c->started_ = true;
-            c->Start();
-            if (c->destroyed_ || !c->enableCalled_) continue;
-        }
+        if (!StartIfNeeded(*c)) continue;
         hook(*c);
     }
-    --phaseDepth_;
 }
 
 void Engine::RunPhysicsStep() {

@@ -156,6 +156,10 @@ private:
     void ActivateComponent(Component& c);
     void DeactivateComponent(Component& c);
     void MergeNewComponents();
+    // Execution order value, then creation order: the order of every phase.
+    static bool RunsBefore(const Component* a, const Component* b);
+    // Starts a component that has not started; false when it can no longer run hooks.
+    static bool StartIfNeeded(Component& c);
     void RunStarts();
     template <class Hook>
     void RunPhase(Hook hook);

@@ -18,7 +18,29 @@ constexpr float kCrowdAgentRadius = 2.0f;
 constexpr float kResumeDistance = 0.25f;
 // Remaining path shorter than this is re-planned when the path was cut into pieces.
 constexpr int kReplanPolygons = 32;
+// The most Detour's end-of-path slowing is undone by (a speed factor): beyond it the crowd
+// would sample velocities far above the agent's own speed.
 constexpr float kMaxSlowingUndone = 8.0f;
+// Detour slows an agent within this many radii of its path's end (its own slowing radius).
+constexpr float kEndSlowingRadii = 2.0f;
+// Below this distance to the end (m) the slowing factor is taken as at this distance, so
+// an agent standing on its end point never divides by zero.
+constexpr float kMinEndDistance = 1e-4f;
+// A corridor moved this close to the asked point (squared, m^2: 1 cm) counts as there.
+constexpr float kSamePointDistanceSq = 1e-4f;
+// Braking distance is computed with at least this deceleration (m/s^2), so an agent whose
+// acceleration is set to 0 still gets a finite braking distance.
+constexpr float kMinBrakingAcceleration = 0.01f;
+// Slack (m) on the rough remaining length before the exact one is computed: only agents
+// that may be about to brake pay for the exact walk of their path.
+constexpr float kRoughRemainingSlack = 1.0f;
+// How far around itself (in radii) an agent looks for neighbours and optimises its path;
+// Detour's recommended multiples.
+constexpr float kCollisionQueryRadii = 12.0f;
+constexpr float kPathOptimizationRadii = 30.0f;
+// Weight of the agent's current velocity against the desired one when sampling
+// avoidance velocities (Detour's default).
+constexpr float kAvoidanceVelocityBias = 0.5f;
 
 float Distance(const float* a, const float* b) {
     return std::sqrt(dtVdistSqr(a, b));
@@ -43,7 +65,7 @@ std::unique_ptr<AgentCrowd> AgentCrowd::Create(DetourMesh& mesh, int maxAgents,
     const unsigned char levels[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
     for (int i = 0; i < 4; ++i) {
         dtObstacleAvoidanceParams params = *self->crowd_->getObstacleAvoidanceParams(0);
-        params.velBias = 0.5f;
+        params.velBias = kAvoidanceVelocityBias;
         params.adaptiveDivs = levels[i][0];
         params.adaptiveRings = levels[i][1];
         params.adaptiveDepth = levels[i][2];
@@ -69,8 +91,8 @@ dtCrowdAgentParams AgentCrowd::ParamsFor(const CrowdAgentConfig& c, float maxSpe
     p.height = c.height;
     p.maxAcceleration = c.acceleration;
     p.maxSpeed = maxSpeed;
-    p.collisionQueryRange = c.radius * 12.0f;
-    p.pathOptimizationRange = c.radius * 30.0f;
+    p.collisionQueryRange = c.radius * kCollisionQueryRadii;
+    p.pathOptimizationRange = c.radius * kPathOptimizationRadii;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     if (avoid && c.avoidance != ObstacleAvoidanceType::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
@@ -208,7 +230,7 @@ bool AgentCrowd::MoveTo(int id, const Vector3& position) {
     // put down at the point instead and its path planned again from there.
     if (ag.state == DT_CROWDAGENT_STATE_WALKING &&
         ag.corridor.movePosition(p, &mesh_.query(), &filter) &&
-        dtVdist2DSqr(ag.corridor.getPos(), p) <= 1e-4f) {
+        dtVdist2DSqr(ag.corridor.getPos(), p) <= kSamePointDistanceSq) {
         dtVcopy(ag.npos, ag.corridor.getPos());
     } else {
         Relocate(id, ref, onMesh);
@@ -297,8 +319,10 @@ void AgentCrowd::UpdateRemaining(int id) {
             sum += Distance(&ag.cornerVerts[(i - 1) * 3], &ag.cornerVerts[i * 3]);
         const bool endSeen = ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END;
         const float speed = s.config.speed;
-        const float brake = speed * speed / (2.0f * std::max(s.config.acceleration, 0.01f));
-        if (!endSeen && sum > s.config.stoppingDistance + brake + kResumeDistance + 1.0f) {
+        const float brake =
+            speed * speed / (2.0f * std::max(s.config.acceleration, kMinBrakingAcceleration));
+        if (!endSeen &&
+            sum > s.config.stoppingDistance + brake + kResumeDistance + kRoughRemainingSlack) {
             s.remaining = sum;
             s.remainingExact = false;
             return;
@@ -326,11 +350,12 @@ void AgentCrowd::PrepareStep(int id) {
     bool nearEnd = false;
     if (limit > 0.0f && ag.ncorners > 0 &&
         (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) {
-        const float slowRadius = 2.0f * s.config.radius;
+        const float slowRadius = kEndSlowingRadii * s.config.radius;
         const float d = std::sqrt(dtVdist2DSqr(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]));
         if (d < slowRadius) {
             nearEnd = true;
-            maxSpeed = limit * std::min(kMaxSlowingUndone, slowRadius / std::max(d, 1e-4f));
+            maxSpeed =
+                limit * std::min(kMaxSlowingUndone, slowRadius / std::max(d, kMinEndDistance));
         }
     }
     const dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd);

@@ -19,7 +19,11 @@ namespace {
 
 // Every move backs off this far from what it touched, so the next sweep starts just clear.
 constexpr float kContactOffset = 1e-3f;
+// Collide-and-slide gives up after this many contacts in one move (a corner, a crevice).
 constexpr int kMaxSlides = 4;
+// A move with less horizontal motion than this (squared, m^2) is vertical only and never
+// steps up: standing still must not lift the capsule onto what it touches.
+constexpr float kMinHorizontalMotionSq = 1e-12f;
 // A capsule resting on an edge touches it at a slant while standing on the face beyond; but
 // when the touch is nearly side-on it hangs there by its flank, so it must slip off instead.
 constexpr float kEdgeSupportY = 0.3f;
@@ -101,7 +105,7 @@ struct Mover {
         const float startY = c.y;
         const float vertical = motion.y;
         const Vector3 horizontal(motion.x, 0.0f, motion.z);
-        if (horizontal.sqrMagnitude() < 1e-12f) stepUp = 0.0f;
+        if (horizontal.sqrMagnitude() < kMinHorizontalMotionSq) stepUp = 0.0f;
         const float rise = stepUp + std::max(vertical, 0.0f);
         float lifted = 0.0f;
         if (rise > 0.0f) {

@@ -104,15 +104,11 @@ const CharacterSlot* OfflineStore::ReadSlot(std::string_view operation,
 // Writes.
 
 bool OfflineStore::SetBosses(std::string_view guid, const std::string& v) {
-    CharacterSlot* slot = WriteSlot("SetBosses", guid);
-    if (slot) slot->bosses = v;
-    return slot != nullptr;
+    return WriteField("SetBosses", guid, &CharacterSlot::bosses, v);
 }
 
 bool OfflineStore::SetKNCP(std::string_view guid, const std::string& v) {
-    CharacterSlot* slot = WriteSlot("SetKNCP", guid);
-    if (slot) slot->kncp = v;
-    return slot != nullptr;
+    return WriteField("SetKNCP", guid, &CharacterSlot::kncp, v);
 }
 
 bool OfflineStore::UploadCharacteristics(std::string_view guid, const std::vector<int>& parameters,
@@ -125,39 +121,27 @@ bool OfflineStore::UploadCharacteristics(std::string_view guid, const std::vecto
 }
 
 bool OfflineStore::AddSpell(std::string_view guid, const std::string& serialized) {
-    CharacterSlot* slot = WriteSlot("AddSpell", guid);
-    if (slot) slot->gsps = serialized;
-    return slot != nullptr;
+    return WriteField("AddSpell", guid, &CharacterSlot::gsps, serialized);
 }
 
 bool OfflineStore::AttuneSpells(std::string_view guid, const std::string& serialized) {
-    CharacterSlot* slot = WriteSlot("AttuneSpells", guid);
-    if (slot) slot->atnsps = serialized;
-    return slot != nullptr;
+    return WriteField("AttuneSpells", guid, &CharacterSlot::atnsps, serialized);
 }
 
 bool OfflineStore::SetExp(std::string_view guid, const std::string& serialized) {
-    CharacterSlot* slot = WriteSlot("SetExp", guid);
-    if (slot) slot->Exp = serialized;
-    return slot != nullptr;
+    return WriteField("SetExp", guid, &CharacterSlot::Exp, serialized);
 }
 
 bool OfflineStore::SetGold(std::string_view guid, const std::string& serialized) {
-    CharacterSlot* slot = WriteSlot("SetGold", guid);
-    if (slot) slot->chGold = serialized;
-    return slot != nullptr;
+    return WriteField("SetGold", guid, &CharacterSlot::chGold, serialized);
 }
 
 bool OfflineStore::SendHealth(std::string_view guid, int hpp) {
-    CharacterSlot* slot = WriteSlot("SendHealth", guid);
-    if (slot) slot->hp = hpp;
-    return slot != nullptr;
+    return WriteField("SendHealth", guid, &CharacterSlot::hp, hpp);
 }
 
 bool OfflineStore::Dead(std::string_view guid, int v) {
-    CharacterSlot* slot = WriteSlot("Dead", guid);
-    if (slot) slot->dead = v;
-    return slot != nullptr;
+    return WriteField("Dead", guid, &CharacterSlot::dead, v);
 }
 
 bool OfflineStore::Position(std::string_view guid, int sceneNumber, const std::string& position) {
@@ -169,33 +153,23 @@ bool OfflineStore::Position(std::string_view guid, int sceneNumber, const std::s
 }
 
 bool OfflineStore::SetLCheckPoint(std::string_view guid, int np) {
-    CharacterSlot* slot = WriteSlot("SetLCheckPoint", guid);
-    if (slot) slot->LC = Decimal(np);
-    return slot != nullptr;
+    return WriteField("SetLCheckPoint", guid, &CharacterSlot::LC, Decimal(np));
 }
 
 bool OfflineStore::SetProgress(std::string_view guid, int np) {
-    CharacterSlot* slot = WriteSlot("SetProgress", guid);
-    if (slot) slot->pg = Decimal(np);
-    return slot != nullptr;
+    return WriteField("SetProgress", guid, &CharacterSlot::pg, Decimal(np));
 }
 
 bool OfflineStore::SetLvl(std::string_view guid, int level) {
-    CharacterSlot* slot = WriteSlot("SetLvl", guid);
-    if (slot) slot->Level = Decimal(level);
-    return slot != nullptr;
+    return WriteField("SetLvl", guid, &CharacterSlot::Level, Decimal(level));
 }
 
 bool OfflineStore::SetFp(std::string_view guid, int freePoints) {
-    CharacterSlot* slot = WriteSlot("SetFp", guid);
-    if (slot) slot->Fp = Decimal(freePoints);
-    return slot != nullptr;
+    return WriteField("SetFp", guid, &CharacterSlot::Fp, Decimal(freePoints));
 }
 
 bool OfflineStore::ChangeCWESlot(std::string_view guid, int slotIndex) {
-    CharacterSlot* slot = WriteSlot("ChangeCWESlot", guid);
-    if (slot) slot->CWSlot = Decimal(slotIndex);
-    return slot != nullptr;
+    return WriteField("ChangeCWESlot", guid, &CharacterSlot::CWSlot, Decimal(slotIndex));
 }
 
 bool OfflineStore::UploadEquiped(std::string_view guid, int slotIndex, const std::string& v) {

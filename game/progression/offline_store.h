@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/action.h"
@@ -113,6 +114,14 @@ private:
     const CharacterSlot* FindEquilCharSlot(std::string_view key) const;
     CharacterSlot* WriteSlot(std::string_view operation, std::string_view guid);
     const CharacterSlot* ReadSlot(std::string_view operation, std::string_view guid) const;
+    // The one-field writes: the value goes to that field of the stored character.
+    template <class T>
+    bool WriteField(std::string_view operation, std::string_view guid, T CharacterSlot::*field,
+                    T value) {
+        CharacterSlot* slot = WriteSlot(operation, guid);
+        if (slot) slot->*field = std::move(value);
+        return slot != nullptr;
+    }
 
     engine::Prefs* prefs_;
     AccountData record_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "engine/core/math.h"
@@ -24,6 +25,11 @@ int Saturate(long long value) {
                                                   std::numeric_limits<int>::max()));
 }
 
+// Sums that would leave the int range stop at its ends instead of wrapping.
+int SaturatingAdd(long long a, long long b) {
+    return Saturate(a + b);
+}
+
 // Each scaling term is truncated on its own before it is added: trunc((c / 100) × amount).
 int WeaponScaling(const CharCharacteristics& characteristics, const ItemStats& stats) {
     int total = 0;
@@ -31,17 +37,23 @@ int WeaponScaling(const CharCharacteristics& characteristics, const ItemStats& s
     for (size_t i = 0; i < indices.size(); ++i) {
         const float c = static_cast<float>(characteristics.GetParameterValue(indices[i]));
         const float amount = static_cast<float>(stats.Value(ItemStats::Amounts, i));
-        total = Saturate(static_cast<long long>(total) + Mathf::TruncateToInt(c / 100.0f * amount));
+        total = SaturatingAdd(total, Mathf::TruncateToInt(c / 100.0f * amount));
     }
     return total;
+}
+
+// The base attack rates: the two physical characteristics, and mana with magic.
+std::pair<int, int> BaseRates(const CharCharacteristics& characteristics) {
+    const auto c = [&](int i) { return characteristics.GetParameterValue(i); };
+    return {SaturatingAdd(c(Characteristic::Physical0), c(Characteristic::Physical1)),
+            SaturatingAdd(c(Characteristic::Mana), c(Characteristic::Magic))};
 }
 
 }  // namespace
 
 void CharacterCalculator::SetCharacteristics(CharCharacteristics characteristics) {
     Characteristics = std::move(characteristics);
-    baseAttack = C(Characteristic::Physical0) + C(Characteristic::Physical1);
-    baseMAttack = C(Characteristic::Mana) + C(Characteristic::Magic);
+    std::tie(baseAttack, baseMAttack) = BaseRates(Characteristics);
     DisBalanceAttack = 1;
     balanceValue = C(Characteristic::Balance);
     additiveHp = additiveMp = additivePAR = additiveMAR = 0;
@@ -49,42 +61,34 @@ void CharacterCalculator::SetCharacteristics(CharCharacteristics characteristics
 }
 
 void CharacterCalculator::CalculateAttackRateFromWeapon(const ItemStats& stats, bool pAr) {
-    physAttackRate =
-        Saturate(static_cast<long long>(stats.Value(ItemStats::BasePair, 0)) + baseAttack);
-    magicAttackRate =
-        Saturate(static_cast<long long>(stats.Value(ItemStats::BasePair, 1)) + baseMAttack);
+    physAttackRate = SaturatingAdd(stats.Value(ItemStats::BasePair, 0), baseAttack);
+    magicAttackRate = SaturatingAdd(stats.Value(ItemStats::BasePair, 1), baseMAttack);
     DisBalanceAttack = stats.Value(ItemStats::AdditiveValues, AdditiveStat::Balance);
     int& scaled = pAr ? physAttackRate : magicAttackRate;
-    scaled = Saturate(static_cast<long long>(scaled) + WeaponScaling(Characteristics, stats));
+    scaled = SaturatingAdd(scaled, WeaponScaling(Characteristics, stats));
 }
 
 std::array<int, 2> CharacterCalculator::CalculateAttackRateFromWeapon(
     const CharCharacteristics& characteristics, const ItemStats& stats, bool pAr) const {
-    const auto c = [&](int i) {
-        return static_cast<long long>(characteristics.GetParameterValue(i));
-    };
-    std::array<int, 2> rates = {
-        Saturate(c(Characteristic::Physical0) + c(Characteristic::Physical1) + additivePAR +
-                 stats.Value(ItemStats::BasePair, 0)),
-        Saturate(c(Characteristic::Mana) + c(Characteristic::Magic) + additiveMAR +
-                 stats.Value(ItemStats::BasePair, 1))};
+    const auto [physical, magic] = BaseRates(characteristics);
+    std::array<int, 2> rates = {SaturatingAdd(physical, static_cast<long long>(additivePAR) +
+                                                            stats.Value(ItemStats::BasePair, 0)),
+                                SaturatingAdd(magic, static_cast<long long>(additiveMAR) +
+                                                         stats.Value(ItemStats::BasePair, 1))};
     int& scaled = pAr ? rates[0] : rates[1];
-    scaled = Saturate(static_cast<long long>(scaled) + WeaponScaling(characteristics, stats));
+    scaled = SaturatingAdd(scaled, WeaponScaling(characteristics, stats));
     return rates;
 }
 
 std::array<int, 2> CharacterCalculator::GetBaseAttackRate(
     const CharCharacteristics& characteristics) {
-    return {characteristics.GetParameterValue(Characteristic::Physical0) +
-                characteristics.GetParameterValue(Characteristic::Physical1),
-            characteristics.GetParameterValue(Characteristic::Mana) +
-                characteristics.GetParameterValue(Characteristic::Magic)};
+    const auto [physical, magic] = BaseRates(characteristics);
+    return {physical, magic};
 }
 
 void CharacterCalculator::RemoveBonusAttacks() {
     DisBalanceAttack = 1;
-    baseAttack = C(Characteristic::Physical0) + C(Characteristic::Physical1);
-    baseMAttack = C(Characteristic::Mana) + C(Characteristic::Magic);
+    std::tie(baseAttack, baseMAttack) = BaseRates(Characteristics);
     physAttackRate = baseAttack;
     magicAttackRate = baseMAttack;
     StatsUpdated.Raise();
@@ -102,7 +106,7 @@ void CharacterCalculator::RemoveBonusFromItem(const ItemStats& stats) {
 
 void CharacterCalculator::ApplyItem(const ItemStats& stats, int sign) {
     const auto add = [sign](int& field, int value) {
-        field = Saturate(static_cast<long long>(field) + static_cast<long long>(sign) * value);
+        field = SaturatingAdd(field, static_cast<long long>(sign) * value);
     };
     add(physDefenceRate, stats.Value(ItemStats::BasePair, 0));
     add(magicDefenceRate, stats.Value(ItemStats::BasePair, 1));
@@ -122,15 +126,13 @@ void CharacterCalculator::ApplyItem(const ItemStats& stats, int sign) {
 }
 
 int CharacterCalculator::EffectivePhysicalRate() const {
-    return physAttackRate != baseAttack
-               ? Saturate(static_cast<long long>(physAttackRate) + additivePAR)
-               : physAttackRate;
+    return physAttackRate != baseAttack ? SaturatingAdd(physAttackRate, additivePAR)
+                                        : physAttackRate;
 }
 
 int CharacterCalculator::EffectiveMagicRate() const {
-    return magicAttackRate != baseMAttack
-               ? Saturate(static_cast<long long>(magicAttackRate) + additiveMAR)
-               : magicAttackRate;
+    return magicAttackRate != baseMAttack ? SaturatingAdd(magicAttackRate, additiveMAR)
+                                          : magicAttackRate;
 }
 
 int CharacterCalculator::GetPhysicalAR(float rate) const {
@@ -138,7 +140,7 @@ int CharacterCalculator::GetPhysicalAR(float rate) const {
 }
 
 int CharacterCalculator::GetPhysicalSpellAR(int physicalSpellDamage) const {
-    return Saturate(static_cast<long long>(EffectivePhysicalRate()) + physicalSpellDamage / 100);
+    return SaturatingAdd(EffectivePhysicalRate(), physicalSpellDamage / 100);
 }
 
 int CharacterCalculator::GetMagicalSpellAR(int magSpellDamage) const {
