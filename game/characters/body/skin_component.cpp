@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "game/data/index_vocabulary.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/data/storages/game_data.h"
@@ -15,8 +16,7 @@ using engine::Log;
 
 namespace {
 
-constexpr int kMaleGender = 0;
-constexpr int kGenderCount = 2;
+constexpr int kGenderCount = Gender::Female + 1;
 
 std::string Slot(const char* what, int index) {
     return std::string(what) + " " + std::to_string(index);
@@ -39,7 +39,7 @@ bool Active(const SubjectEntity* part) {
 SkinComponent::SkinComponent()
     : characterWrapperData(std::make_shared<CharacterWrapperData>()),
       segments(CharacterStaticInfo::BodySegments.size()) {
-    _humanoidWrapper = PopAs<HumanoidWrapper>(BodyTemplateId(kMaleGender), "body model");
+    _humanoidWrapper = PopAs<HumanoidWrapper>(BodyTemplateId(Gender::Male), "body model");
 }
 
 SkinComponent::SkinComponent(std::shared_ptr<CharacterWrapperData> record)
@@ -96,7 +96,7 @@ void SkinComponent::ReSetWrapperData(std::shared_ptr<CharacterWrapperData> recor
     if (gender < 0 || gender >= kGenderCount) {
         Log::Error("body: gender " + std::to_string(gender) +
                    " in the record; a male body is used");
-        gender = kMaleGender;
+        gender = Gender::Male;
     }
     ReturnUnusedPool();
     segments.resize(CharacterStaticInfo::BodySegments.size());

@@ -11,7 +11,7 @@ constexpr int kStaminaRegenValue = 5;
 constexpr float kStaminaRegenRateSeconds = 0.1f;
 constexpr float kStaminaDelayAfterSpendSeconds = -0.5f;
 // Status values of these types are resources; higher types are attack and defence bonuses.
-constexpr int kLastResourceType = kTickStamina;
+constexpr int kLastResourceType = Resource::Stamina;
 
 size_t Pairs(std::span<const int> a, std::span<const int> b) {
     return std::min(a.size(), b.size());
@@ -33,7 +33,7 @@ void StatComponent::DecreaseFull(std::span<const int> preCastCosts) {
 }
 
 bool StatComponent::CanPay(std::span<const int> preCastCosts) const {
-    for (size_t i = 0; i <= static_cast<size_t>(kTickStamina); ++i) {
+    for (size_t i = 0; i <= static_cast<size_t>(Resource::Stamina); ++i) {
         const int cost = i < preCastCosts.size() ? preCastCosts[i] : 0;
         if (cost > BaseTickElements[i].Current()) return false;
     }

@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "game/characters/stats/base_tick_element.h"
+#include "game/data/index_vocabulary.h"
 
 namespace tharnvale {
 
-inline constexpr int kTickHp = 0;
-inline constexpr int kTickMp = 1;
-inline constexpr int kTickStamina = 2;
-inline constexpr int kTickBalance = 3;
-inline constexpr int kTickElementCount = 4;
+inline constexpr int kTickElementCount = Resource::Balance + 1;
 
 class StatComponent {
 public:
@@ -34,10 +31,10 @@ public:
     // 0.1 s, 0.5 s later after a spend. Maxima and the other values come from the character.
     void ApplyCharacterDefaults();
 
-    BaseTickElement& Hp() { return BaseTickElements[kTickHp]; }
-    BaseTickElement& Mp() { return BaseTickElements[kTickMp]; }
-    BaseTickElement& Stamina() { return BaseTickElements[kTickStamina]; }
-    BaseTickElement& Balance() { return BaseTickElements[kTickBalance]; }
+    BaseTickElement& Hp() { return BaseTickElements[Resource::Hp]; }
+    BaseTickElement& Mp() { return BaseTickElements[Resource::Mp]; }
+    BaseTickElement& Stamina() { return BaseTickElements[Resource::Stamina]; }
+    BaseTickElement& Balance() { return BaseTickElements[Resource::Balance]; }
 
     void SetDefence(std::span<const int> newDefence) {
         Defence.assign(newDefence.begin(), newDefence.end());
