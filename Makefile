@@ -1,5 +1,6 @@
-# Two entry points: `make run` builds and runs the headless demo, `make test` builds and
-# runs every test. Both install what is missing first.
+# Two entry points: `make run` builds and runs the demo (in a window when there is a
+# display, else headless), `make test` builds and runs every test. Both install what is
+# missing first.
 PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
@@ -17,7 +18,13 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	./$(BUILD_DIR)/apps/tharnvale/tharnvale $(DEMO_ARGS)
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: display found, opening the game in a window (close it to stop)"; \
+	  ./$(BUILD_DIR)/apps/tharnvale/tharnvale --window --profile $(CURDIR)/build/demo-profile; \
+	else \
+	  echo "make run: no display, running the headless demo"; \
+	  ./$(BUILD_DIR)/apps/tharnvale/tharnvale $(DEMO_ARGS); \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

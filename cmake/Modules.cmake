@@ -9,3 +9,8 @@ endfunction()
 function(tharnvale_link_all target)
   target_link_libraries(${target} PRIVATE tharnvale_game tharnvale_engine)
 endfunction()
+
+# Executables that open the desktop window (the game, its window tests and benchmarks).
+function(tharnvale_link_desktop target)
+  target_link_libraries(${target} PRIVATE tharnvale_desktop)
+endfunction()

@@ -8,6 +8,12 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev
   libbullet-dev librecast-dev libenet-dev
+  # The desktop window: SDL2 with its text and sound companions, GL entry points, the
+  # font it draws text with, PNG decoding and OBJ meshes.
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev fonts-dejavu-core
+  libstb-dev libtinyobjloader-dev
+  # The window tests: a virtual display and Mesa's software OpenGL.
+  xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

@@ -1,15 +1,25 @@
-// Tharnvale: the game's executable. Headless for now; see --help.
+// Tharnvale: the game's executable. Headless unless --window asks for the desktop window;
+// see --help.
 
 #include "engine/core/engine.h"
+#include "engine/desktop/desktop_front_end.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
+#include "game/app/sound/sound_script.h"
 #include "game/characters/demo/body_script_commands.h"
+#include "game/characters/demo/movement_demo.h"
 
 int main(int argc, char** argv) {
-    return engine::RunGameMain(argc, argv, [](engine::Engine& engine) {
-        // Pointer events reach the widgets, and scripts may press and check them.
-        engine.System<engine::UIEvents>();
-        // Scripts may build and dress bodies and count what is out of the pool.
-        engine.System<tharnvale::BodyScriptCommands>();
-    });
+    return engine::RunGameMain(
+        argc, argv,
+        [](engine::Engine& engine) {
+            // Pointer events reach the widgets, and scripts may press and check them.
+            engine.System<engine::UIEvents>();
+            // Walkers for the movement's scripted run; the sound manager's commands.
+            tharnvale::RegisterMovementDemoCommands(engine);
+            tharnvale::RegisterSoundScriptCommands(engine);
+            // Bodies built and dressed, and what is out of the pool.
+            engine.System<tharnvale::BodyScriptCommands>();
+        },
+        engine::MakeDesktopFrontEnd);
 }

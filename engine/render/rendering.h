@@ -30,6 +30,8 @@ public:
     std::shared_ptr<Material> LoadMaterial(std::string_view name, std::string* error);
 
     Camera* mainCamera() const;
+    // Every registered renderer, in creation order (what a window back end draws).
+    const std::vector<Renderer*>& renderers() const { return renderers_; }
     std::vector<Camera*> enabledCameras() const;
 
     void Render() override;

@@ -7,8 +7,24 @@
 namespace engine {
 namespace {
 
+constexpr long long kMinWindowSide = 64;
+constexpr long long kMaxWindowSide = 16384;
+
 bool PositiveFinite(double v) {
     return std::isfinite(v) && v > 0;
+}
+
+// "WxH" with whole numbers of pixels inside the limits.
+bool ParseWindowSize(const std::string& text, int* width, int* height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto w = NumberText::ParseInt(text.substr(0, x));
+    auto h = NumberText::ParseInt(text.substr(x + 1));
+    auto inside = [](auto v) { return v && *v >= kMinWindowSide && *v <= kMaxWindowSide; };
+    if (!inside(w) || !inside(h)) return false;
+    *width = static_cast<int>(*w);
+    *height = static_cast<int>(*h);
+    return true;
 }
 
 }  // namespace
@@ -29,6 +45,9 @@ std::string RunOptionsUsage(const std::string& program) {
            "  --scene NAME       start scene (default Start)\n"
            "  --assets DIR       assets folder (default: the one of this build)\n"
            "  --quiet            do not print the log to the terminal\n"
+           "  --window           play in a desktop window (headless when none can open)\n"
+           "  --window-size WxH  size of the window in pixels (default 1280x720)\n"
+           "  --screenshot FILE  write a PNG of the last frame drawn in the window\n"
            "  --help             show this help\n";
 }
 
@@ -50,6 +69,21 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (arg == "--quiet") {
             o.quiet = true;
+        } else if (arg == "--window") {
+            o.window = true;
+        } else if (arg == "--window-size") {
+            const std::string* v = value();
+            if (!v) return needs("a size like 1280x720");
+            if (!ParseWindowSize(*v, &o.windowWidth, &o.windowHeight))
+                return fail("option --window-size: '" + *v + "' is not a size like 1280x720 (" +
+                            std::to_string(kMinWindowSide) + " to " +
+                            std::to_string(kMaxWindowSide) + " pixels a side)");
+            o.window = true;
+        } else if (arg == "--screenshot") {
+            const std::string* v = value();
+            if (!v || v->empty()) return needs("a file name");
+            o.screenshotPath = *v;
+            o.window = true;
         } else if (arg == "--profile" || arg == "--script" || arg == "--log" || arg == "--scene" ||
                    arg == "--assets") {
             const std::string* v = value();

@@ -20,6 +20,11 @@ struct RunOptions {
     std::string assetsDir;  // empty: the assets folder the build knows
     bool quiet = false;
     bool help = false;
+    // Desktop window: asked for with --window (or implied by --window-size / --screenshot).
+    bool window = false;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    std::string screenshotPath;  // PNG of the last frame drawn, written when the run ends
 };
 
 struct ParsedOptions {

@@ -46,7 +46,8 @@ struct RunLimits {
 
 }  // namespace
 
-int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepare) {
+int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepare,
+            const FrontEndFactory& makeFrontEnd) {
     stopRequested.store(false);
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -95,6 +96,20 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
 
     Engine engine(engineOptions);
     ScriptDriver& driver = engine.System<ScriptDriver>();
+    std::unique_ptr<FrontEnd> frontEnd;
+    if (options.window) {
+        if (makeFrontEnd)
+            frontEnd = makeFrontEnd(engine, options);
+        else
+            Log::Warning("This build has no window; running headless");
+    }
+    // Whichever way the run ends, the front end sees it while the engine is still there.
+    struct FinishFrontEnd {
+        FrontEnd* frontEnd;
+        ~FinishFrontEnd() {
+            if (frontEnd) frontEnd->Finish();
+        }
+    } finishFrontEnd{frontEnd.get()};
     if (prepare) prepare(engine);
     if (!options.scriptPath.empty()) {
         std::string error;
@@ -111,8 +126,13 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
     if (!engine.scenes().LoadNow(options.startScene, &error)) return Fail(options, error);
 
     RunLimits limits{options.frames, options.seconds};
-    auto frame = [&] { engine.Frame(options.frameTime); };
-    auto stopNow = [&] { return stopRequested.load() || limits.Reached(engine); };
+    auto frame = [&] {
+        engine.Frame(frontEnd ? frontEnd->NextFrameTime(options.frameTime) : options.frameTime);
+    };
+    auto stopNow = [&] {
+        return stopRequested.load() || limits.Reached(engine) ||
+               (frontEnd && frontEnd->quitRequested());
+    };
 
     for (const ScriptLine& line : script) {
         if (stopNow()) break;
@@ -136,11 +156,13 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
         return kExitOk;
     }
     while (!stopNow()) frame();
+    if (frontEnd && frontEnd->quitRequested()) Log::Info("Window closed");
     Log::Info("Tharnvale stopping after " + std::to_string(engine.time().frameCount) + " frames");
     return kExitOk;
 }
 
-int RunGameMain(int argc, char** argv, const std::function<void(Engine&)>& prepare) {
+int RunGameMain(int argc, char** argv, const std::function<void(Engine&)>& prepare,
+                const FrontEndFactory& frontEnd) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ParsedOptions parsed = ParseRunOptions(args);
     if (!parsed.error.empty()) {
@@ -151,7 +173,7 @@ int RunGameMain(int argc, char** argv, const std::function<void(Engine&)>& prepa
         std::cout << RunOptionsUsage("tharnvale");
         return kExitOk;
     }
-    return RunGame(parsed.options, prepare);
+    return RunGame(parsed.options, prepare, frontEnd);
 }
 
 }  // namespace engine

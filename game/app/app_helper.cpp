@@ -11,6 +11,7 @@
 #include "engine/tween/tweens.h"
 #include "game/app/game_state_switcher.h"
 #include "game/app/sound/audio_manager.h"
+#include "game/base/sound_keys.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/online/realtime_db_processor.h"
@@ -52,7 +53,7 @@ void AppHelper::StartUp() {
     PlayerEntity::LoadPlayerLocalConfigs();
     AudioManager& audio = Singleton<AudioManager>::Current();
     audio.Init();
-    audio.PlayB("Brave");
+    audio.PlayB(SoundKeys::Brave);
     screenPresets_ =
         ComputeScreenPresets(engine::Screen::nativeWidth(), engine::Screen::nativeHeight());
     CharacterStaticInfo::Init(gameData_.CharacterBalance, gameData_.CharacterViewData,

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui_root.h"
+#include "game/app/sound/audio_manager.h"
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/popups/loading_fade.h"
 #include "game/ui/windows/placeholder_windows.h"
@@ -156,7 +157,9 @@ int UISingleton::NewAnimationKey() {
 
 void UISingleton::PlaySound(std::string_view key) {
     if (key.empty()) return;
-    if (engine::AudioSource* source = audioSource_.get()) source->PlayOneShot(key);
+    // Through the sound manager, so the interface volume applies.
+    if (engine::AudioSource* source = audioSource_.get())
+        Singleton<AudioManager>::Current().PlaySound(*source, key);
 }
 
 // State tasks.

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "game/base/sound_keys.h"
 #include "game/data/enum_names.h"
 #include "game/data/index_vocabulary.h"
 #include "game/data/storages/data_manager.h"
@@ -339,21 +340,22 @@ private:
             Report(asset, base + "/SoundKey", "no sound '" + hit.SoundKey + "'");
     }
 
+    void CheckAttack(std::string_view asset, const std::string& base, const AttackInfo& info) {
+        AtLeast(asset, base + "/ComboHits", info.ComboHits, 1);
+        for (size_t j = 0; j < info.ComboHits.size(); ++j)
+            CheckHit(asset, At(base + "/ComboHits", j), info.ComboHits[j]);
+        CheckHit(asset, base + "/SprintAttack", info.SprintAttack);
+        CheckHit(asset, base + "/DodgeAttack", info.DodgeAttack);
+    }
+
     void CheckAttacks() {
         if (!d_.CharacterInfoAttack) return;
         const auto asset = DataManager::assetCharacterAttackInfoStoragePath;
         const CharacterAttackInfoStorage& a = *d_.CharacterInfoAttack;
         Length(asset, "/AnimationWeaponMoveSet", a.AnimationWeaponMoveSet, MoveSet::Count);
         Length(asset, "/AttacksInfo", a.AttacksInfo, MoveSet::Count);
-        for (size_t i = 0; i < a.AttacksInfo.size(); ++i) {
-            const AttackInfo& info = a.AttacksInfo[i];
-            const std::string base = At("/AttacksInfo", i);
-            AtLeast(asset, base + "/ComboHits", info.ComboHits, 1);
-            for (size_t j = 0; j < info.ComboHits.size(); ++j)
-                CheckHit(asset, At(base + "/ComboHits", j), info.ComboHits[j]);
-            CheckHit(asset, base + "/SprintAttack", info.SprintAttack);
-            CheckHit(asset, base + "/DodgeAttack", info.DodgeAttack);
-        }
+        for (size_t i = 0; i < a.AttacksInfo.size(); ++i)
+            CheckAttack(asset, At("/AttacksInfo", i), a.AttacksInfo[i]);
     }
 
     void CheckNpcs() {
@@ -390,6 +392,8 @@ private:
                 CheckAppearance(asset, base + "/WrapperData", n.WrapperData, std::nullopt);
             if (n.CustomAttackInfo && !n.customAttackInfo)
                 Report(asset, base + "/customAttackInfo", "CustomAttackInfo is set but empty");
+            if (n.customAttackInfo)
+                CheckAttack(asset, base + "/customAttackInfo", *n.customAttackInfo);
         }
         for (const char* companion : {"_ComXX", "_ComX"})
             if (!d_.NPCConstructor->Find(companion))
@@ -420,8 +424,13 @@ private:
                        "world " + std::to_string(points[i].world) + " does not exist");
     }
 
+    // A key is heard only when the sound list names it and the sound output has its clip.
     void CheckSounds() {
         if (!d_.AudioContainer) return;
+        for (std::string_view key : SoundKeys::Fixed)
+            if (!d_.AudioContainer->Has(key))
+                Report(DataManager::assetAudioContainerStoragePath, "/audioClips",
+                       "no sound '" + std::string(key) + "', which the game plays");
         const auto& clips = d_.AudioContainer->audioClips;
         for (size_t i = 0; i < clips.size(); ++i)
             if (!assets_.SoundExists(clips[i]))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/platform.h"
 #include "engine/core/scenes.h"
 #include "engine/tween/tweens.h"
@@ -204,7 +205,8 @@ TEST_F(AppTest, StartUpRunsOnceAndTheFirstFrameEntersTheFirstState) {
     EXPECT_EQ(engine::Application::backgroundLoadingPriority(),
               engine::ThreadPriority::BelowNormal);
     EXPECT_TRUE(Singleton<AudioManager>::Current().inited());
-    EXPECT_EQ(Singleton<AudioManager>::Current().musicKey(), "Brave");
+    ASSERT_NE(Singleton<AudioManager>::Current().channelB(), nullptr);
+    EXPECT_EQ(Singleton<AudioManager>::Current().channelB()->clip()->key, "Brave");
     EXPECT_NE(Singleton<EntityObjectsSystem>::Current().GetMetaItem(31115), nullptr);
     for (bool filled :
          {AppHelper::CharacterViewData() != nullptr, AppHelper::CharacterBalance() != nullptr,
@@ -245,10 +247,14 @@ TEST_F(AppTest, TheStartSceneCarriesThePersistentManagers) {
     EXPECT_TRUE(log.Contains("Settings record"));
     EXPECT_TRUE(log.Contains("Offline record loaded"));
 
-    const size_t objects = engine.ObjectCount();
+    // Every manager of the start scene outlives the next scene; the start view does not.
+    std::vector<engine::Ref<engine::SceneObject>> managers;
+    for (PersistentObject* kept : engine.FindAll<PersistentObject>())
+        managers.emplace_back(kept->gameObject());
+    EXPECT_GE(managers.size(), 5u);
     ASSERT_TRUE(
         engine.scenes().BuildScene(nlohmann::json::parse(R"({"objects": []})"), "Empty", &error));
-    EXPECT_EQ(engine.ObjectCount(), objects);
+    for (const auto& manager : managers) EXPECT_TRUE(manager);
     EXPECT_EQ(&Singleton<AppHelper>::Current(), &started);
 }
 

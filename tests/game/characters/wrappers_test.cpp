@@ -67,7 +67,7 @@ TEST_F(Wrapper, FeetOnGroundMoveTheirGoalsAndFeetOverAGapGetNone) {
     EXPECT_FLOAT_EQ(feet.curWeightFootR, 0);
     EXPECT_NEAR(animator.GetIKPosition(engine::AvatarIKGoal::LeftFoot).y, 0.1f, 1e-4f);
     EXPECT_FLOAT_EQ(animator.GetIKPosition(engine::AvatarIKGoal::RightFoot).y, 0.3f);
-    // Idle is tagged "WithOutBody": both applied weights blend toward 1 by k = 0.2.
+    // Idle is tagged "Movement": both applied weights blend toward 1 by k = 0.2.
     EXPECT_FLOAT_EQ(feet.lpWeightFootL, 1);
     EXPECT_FLOAT_EQ(feet.lpWeightFootR, 0.2f);
     EXPECT_FLOAT_EQ(animator.GetIKRotationWeight(engine::AvatarIKGoal::RightFoot), 0.2f);
@@ -128,11 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LookAt,
     ::testing::Values(LookCase{"no target, bow up", 0, true, "Idle", 0.15f, 0.99f, 0.99f},
                       LookCase{"no target", 0, false, "Idle", 0, 0, 0},
-                      LookCase{"behind", 2, false, "Walk", 0, 0, 0},
-                      LookCase{"in front, bow up", 1, true, "Walk", 0.15f, 0.99f, 0.99f},
-                      LookCase{"in front, moving", 1, false, "Walk", 0.85f, 0.25f, 0.99f},
-                      LookCase{"in front, standing", 1, false, "Idle", 0.85f, 0, 0.99f},
-                      LookCase{"in front, attacking", 1, false, "Attack", 0.85f, 0.1f, 0.15f}));
+                      LookCase{"behind", 2, false, "Locomotion", 0, 0, 0},
+                      LookCase{"in front, bow up", 1, true, "Locomotion", 0.15f, 0.99f, 0.99f},
+                      LookCase{"in front, moving", 1, false, "Locomotion", 0.85f, 0.25f, 0.99f},
+                      LookCase{"in front, no body", 1, false, "Death", 0.85f, 0, 0.99f},
+                      LookCase{"in front, attacking", 1, false, "Attack 0", 0.85f, 0.1f, 0.15f}));
 
 TEST_F(Wrapper, ADeathZoneKillsOnlyWhenTheCapsuleEntersIt) {
     SkinComponent body(Record(0, 0));

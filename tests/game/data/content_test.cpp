@@ -252,8 +252,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "data/Subject_Entities_Storage.json /ObjectPathes/52: no template 'Nothing'"},
         Breakage{
             "sound clip",
-            [](GameData& d) { Edit(d.AudioContainer, [](auto& s) { s.audioClips[3] = "Pop"; }); },
-            "data/AudioContainer.json /audioClips/3: the sound output has no clip 'Pop'"}));
+            [](GameData& d) { Edit(d.AudioContainer, [](auto& s) { s.audioClips[13] = "Pop"; }); },
+            "data/AudioContainer.json /audioClips/13: the sound output has no clip 'Pop'"},
+        Breakage{"sound the program plays",
+                 [](GameData& d) {
+                     Edit(d.AudioContainer,
+                          [](auto& s) { s.audioClips.erase(s.audioClips.begin() + 2); });
+                 },
+                 "data/AudioContainer.json /audioClips: no sound 'tpp', which the game plays"},
+        Breakage{"NPC attack sound",
+                 [](GameData& d) {
+                     Edit(d.NPCConstructor, [](auto& s) {
+                         for (auto& n : s.NPC)
+                             if (n.customAttackInfo) {
+                                 n.customAttackInfo->ComboHits[0].SoundKey = "Clang";
+                                 break;
+                             }
+                     });
+                 },
+                 "data/Npc_Constructor.json /NPC/1/customAttackInfo/ComboHits/0/SoundKey: no "
+                 "sound 'Clang'"}));
 
 TEST_F(Content, TemplatesAreKeyedByTheirPosition) {
     GameData broken = data_;

@@ -1,0 +1,83 @@
+#include "engine/desktop/desktop_front_end.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/platform.h"
+#include "engine/desktop/desktop.h"
+#include "engine/runner/options.h"
+#include "engine/runner/script.h"
+
+namespace engine {
+namespace {
+
+constexpr int kDefaultFrameRate = 60;
+
+}  // namespace
+
+DesktopFrontEnd::DesktopFrontEnd(Engine& engine, const RunOptions& options)
+    : engine_(engine), screenshotPath_(options.screenshotPath) {
+    DesktopOptions desktop;
+    desktop.width = options.windowWidth;
+    desktop.height = options.windowHeight;
+    std::string error;
+    Desktop& system = engine.System<Desktop>();
+    if (system.Open(desktop, &error))
+        desktop_ = &system;
+    else
+        Log::Warning("No window: " + error + "; running headless");
+
+    engine.System<ScriptDriver>().Register("screenshot", 1, 1, [this](const auto& a) {
+        if (!desktop_) {
+            Log::Warning("No window: screenshot " + a[0] + " not taken");
+            return ScriptStep{};
+        }
+        std::string why;
+        if (!desktop_->Screenshot(a[0], &why))
+            return ScriptStep::Fail("screenshot " + a[0] + ": " + why);
+        Log::Info("Screenshot written: " + a[0]);
+        return ScriptStep{};
+    });
+}
+
+float DesktopFrontEnd::NextFrameTime(float fixed) {
+    if (!desktop_) return fixed;
+    const int rate =
+        Quality::targetFrameRate() > 0 ? Quality::targetFrameRate() : kDefaultFrameRate;
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    if (!started_) {
+        started_ = true;
+        last_ = Clock::now();
+        return static_cast<float>(1.0 / rate);
+    }
+    std::this_thread::sleep_until(last_ + period);
+    const auto now = Clock::now();
+    const float measured = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    return std::min(measured, engine_.time().maximumDeltaTime);
+}
+
+bool DesktopFrontEnd::quitRequested() const {
+    return desktop_ && desktop_->quitRequested();
+}
+
+void DesktopFrontEnd::Finish() {
+    if (screenshotPath_.empty()) return;
+    if (!desktop_) {
+        Log::Warning("No window: screenshot " + screenshotPath_ + " not taken");
+        return;
+    }
+    std::string why;
+    if (desktop_->Screenshot(screenshotPath_, &why))
+        Log::Info("Screenshot written: " + screenshotPath_);
+    else
+        Log::Error("Screenshot " + screenshotPath_ + " not written: " + why);
+}
+
+std::unique_ptr<FrontEnd> MakeDesktopFrontEnd(Engine& engine, const RunOptions& options) {
+    return std::make_unique<DesktopFrontEnd>(engine, options);
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+// The runner's front end for `tharnvale --window`: opens the window (or says in one line
+// why it cannot and lets the run go on headless), paces frames to the target frame rate
+// (Quality's, else 60 a second) and hands the game the measured frame time, capped at the
+// engine's maximum delta time as a headless frame would be. It adds the script command
+//   screenshot FILE     writes a PNG of the last frame drawn (headless: says it cannot)
+// and writes --screenshot FILE when the run ends.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/runner/front_end.h"
+
+namespace engine {
+
+class Desktop;
+class Engine;
+struct RunOptions;
+
+class DesktopFrontEnd : public FrontEnd {
+public:
+    DesktopFrontEnd(Engine& engine, const RunOptions& options);
+
+    float NextFrameTime(float fixed) override;
+    bool quitRequested() const override;
+    void Finish() override;
+    bool windowed() const { return desktop_ != nullptr; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Engine& engine_;
+    Desktop* desktop_ = nullptr;  // the engine's, while the window is open
+    std::string screenshotPath_;
+    Clock::time_point last_;
+    bool started_ = false;
+};
+
+// For RunGame / RunGameMain.
+std::unique_ptr<FrontEnd> MakeDesktopFrontEnd(Engine& engine, const RunOptions& options);
+
+}  // namespace engine

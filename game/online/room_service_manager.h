@@ -1,0 +1,47 @@
+#pragma once
+// The room service's matchmaking manager as an offline room: this client is never in a room
+// nor its master, and every request is logged and answered through the application's queue
+// the way the service answers when no room exists. The rooms issue replaces it; until then
+// callers can be written against the real calls and their answers.
+//
+// Answers: Disconnect runs its callback once through the queue (the service reports the
+// disconnect at once when nothing is connected); Instantiate makes nothing and answers
+// null, since a networked instance exists only in a room.
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/action.h"
+#include "engine/core/math.h"
+#include "game/base/singleton.h"
+
+namespace tharnvale {
+
+class StreamComponent;
+
+class RoomServiceManager final : public Singleton<RoomServiceManager> {
+public:
+    // A room game is running.
+    inline static bool WeAreInGame = false;
+    // Players in the current room; 1 when playing alone.
+    int countPlayers = 1;
+
+    // Makes `disconnectact` the one disconnect callback, clears the room flags and runs the
+    // callback through the application's queue.
+    static void Disconnect(engine::Action<> disconnectact);
+
+    bool IsConnected() const { return false; }
+    bool IsMasterClient() const { return false; }
+    // Networked template by name; offline there is none and the answer is null.
+    StreamComponent* Instantiate(std::string_view templateName, const engine::Vector3& position,
+                                 const engine::Quaternion& rotation);
+    void Destroy(StreamComponent* instance);
+
+    int loggedCalls() const { return loggedCalls_; }
+
+private:
+    void LogCall(std::string_view what);
+    int loggedCalls_ = 0;
+};
+
+}  // namespace tharnvale

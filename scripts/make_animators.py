@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Writes the character animator controllers, one per weapon move set, into assets/animators/.
+
+Every controller carries the parameters, the five layers and the states the character code
+drives (game/characters/animation/animator_vocabulary.h lists them); only the clip lengths
+differ per move set: the attack states take the lengths of the move set's attack data
+(assets/data/Character_Attack_Info.json), the other actions the times of the balance data.
+Run it again after changing either file:  python3 scripts/make_animators.py
+"""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, "assets", "data")
+OUT = os.path.join(ROOT, "assets", "animators")
+
+SPELLS = ["Mage_Forward_Walk", "Mage_Self_Walk", "Sit", "Stomp", "DualSword_One",
+          "DualSword_Two", "LowSwordSlash", "LargeSwordSlash", "BigSwordSlash", "Bow",
+          "DaggerStabling", "ShieldBash", "LargeGreatSwordSlash", "BigGreatSwordSlash"]
+TRIGGERS = ["ROLL", "FALLING", "LANDING", "HARD_LANDING", "OPEN_DOOR", "Weapon_Equip", "ATTACK",
+            "PARRY", "ATTACK SPRINT", "ATTACK DODGE", "DISBALANCE_FORWARD", "DISBALANCE",
+            "RESTORE_BALANCE", "WALL BREAK", "DEATH", "RESSURECTION", "SEALED SPELL", "ForceRes",
+            "Healing_Grass"] + SPELLS
+INTS = ["STATE", "VERTICAL_DODGE", "HORIZONTAL_DODGE", "ATTACK COMBO NUM", "SSPELL NUMBER"]
+FLOATS = ["FLOAT_STATE", "VERTICAL", "HORIZONTAL", "VELOCITY_MOVEMENT", "AngleComparison",
+          "FrameLayerSync"]
+BOOLS = ["SPELL REALISED", "WantChangeAngle"]
+SEALED_SPECIALS = 4
+BLEND = 0.1          # seconds of every action transition
+STEP_EVENTS = [{"name": "StepR", "time": 0.25}, {"name": "StepL", "time": 0.75}]
+
+
+def cond(parameter, mode="If", threshold=None):
+    c = {"parameter": parameter, "mode": mode}
+    if threshold is not None:
+        c["threshold"] = threshold
+    return c
+
+
+def to(state, *conditions, duration=BLEND):
+    return {"to": state, "conditions": list(conditions), "duration": duration}
+
+
+def back(state="Idle", exit_time=0.95):
+    return {"to": state, "exitTime": exit_time, "duration": BLEND}
+
+
+def hit_length(hit):
+    segments = hit.get("HSegments") or [{}]
+    end = max(s.get("EndCollisionTime", 2.0) for s in segments)
+    return round(max(0.6, end + hit.get("ExtraTimeOut", 0.3)), 3)
+
+
+def base_layer(attack, balance):
+    states = [
+        {"name": "Idle", "tag": "Movement", "loop": True, "length": 2.0,
+         "behaviours": ["ArmsLayerRestore"],
+         "transitions": [to("Locomotion", cond("STATE", "NotEqual", 0)),
+                         to("Turn Right", cond("WantChangeAngle"),
+                            cond("AngleComparison", "Greater", 0)),
+                         to("Turn Left", cond("WantChangeAngle"),
+                            cond("AngleComparison", "Less", 0))]},
+        {"name": "Locomotion", "tag": "Movement", "loop": True, "length": 1.0,
+         "speedParameter": "VELOCITY_MOVEMENT", "events": STEP_EVENTS,
+         "behaviours": ["ArmsLayerRestore"],
+         "transitions": [to("Idle", cond("STATE", "Equals", 0), duration=0.2),
+                         to("Turn Right", cond("WantChangeAngle"),
+                            cond("AngleComparison", "Greater", 0)),
+                         to("Turn Left", cond("WantChangeAngle"),
+                            cond("AngleComparison", "Less", 0))]},
+    ]
+    turn = 0.65
+    for name, yaw in (("Turn Right", 180), ("Turn Left", -180)):
+        states.append({"name": name, "tag": "Movement", "length": turn,
+                       "rootMotion": {"yaw": [[0, 0, 0, 0], [1, yaw, 0, 0]]},
+                       "transitions": [to("Locomotion", cond("WantChangeAngle", "IfNot")),
+                                       back("Locomotion", 1.0)]})
+    any_state = []
+    on_fire = {"tag": "ONFIRE", "behaviours": ["ArmsLayersDecreaser", "StreamSync"]}
+    for n, hit in enumerate(attack["ComboHits"]):
+        name = "Attack %d" % n
+        states.append(dict(on_fire, name=name, length=hit_length(hit), transitions=[back()]))
+        any_state.append(to(name, cond("ATTACK"), cond("ATTACK COMBO NUM", "Equals", n)))
+    shot = attack["ComboHits"][0] if attack["ComboHits"] else {}
+    states.append(dict(on_fire, name="Bow Shot", length=hit_length(shot), transitions=[back()]))
+    any_state.append(to("Bow Shot", cond("ATTACK"), cond("ATTACK COMBO NUM", "Equals", -1)))
+    for name, trigger, hit in (("Sprint Attack", "ATTACK SPRINT", attack["SprintAttack"]),
+                               ("Dodge Attack", "ATTACK DODGE", attack["DodgeAttack"])):
+        states.append(dict(on_fire, name=name, length=hit_length(hit), transitions=[back()]))
+        any_state.append(to(name, cond(trigger)))
+    states.append(dict(on_fire, name="Parry", length=1.0, transitions=[back()]))
+    any_state.append(to("Parry", cond("PARRY")))
+    states.append(dict(on_fire, name="Healing", length=1.5, transitions=[back()]))
+    any_state.append(to("Healing", cond("Healing_Grass")))
+
+    roll = balance["Rolling_Time"]
+    dodge = balance["Dodge_Time"]
+    for name, v, h, length in (("Roll", 0, 0, roll), ("Back Step", -1, 0, dodge),
+                               ("Step Forward", 1, 0, dodge), ("Step Left", 0, -1, dodge),
+                               ("Step Right", 0, 1, dodge)):
+        states.append({"name": name, "length": length, "behaviours": ["ArmsLayersDecreaser"],
+                       "transitions": [back()]})
+        any_state.append(to(name, cond("ROLL"), cond("VERTICAL_DODGE", "Equals", v),
+                            cond("HORIZONTAL_DODGE", "Equals", h)))
+
+    states += [
+        {"name": "Falling", "tag": "lossGround", "loop": True, "length": 0.5,
+         "transitions": [to("Landing", cond("LANDING")),
+                         to("Hard Landing", cond("HARD_LANDING"))]},
+        {"name": "Landing", "length": balance["After_Land_Time"], "transitions": [back()]},
+        {"name": "Hard Landing", "length": balance["After_Hard_Land_Time"],
+         "transitions": [back()]},
+        {"name": "Disbalance", "loop": True, "length": 0.5,
+         "transitions": [to("Restore Balance", cond("RESTORE_BALANCE"))]},
+        {"name": "Disbalance Forward", "loop": True, "length": 0.5,
+         "transitions": [to("Restore Balance", cond("RESTORE_BALANCE"))]},
+        {"name": "Restore Balance", "length": 0.3, "transitions": [back()]},
+        {"name": "Wall Break", "length": balance["WallBreakTime"], "transitions": [back()]},
+        {"name": "Death", "tag": "WithOutBody", "length": 1.5,
+         "transitions": [to("Ressurection", cond("RESSURECTION"))]},
+        {"name": "Ressurection", "length": balance["ResTime"], "transitions": [back()]},
+        {"name": "Revived", "length": 0.1, "transitions": [back("Idle", 1.0)]},
+    ]
+    any_state += [to("Falling", cond("FALLING")),
+                  to("Disbalance", cond("DISBALANCE")),
+                  to("Disbalance Forward", cond("DISBALANCE_FORWARD")),
+                  to("Wall Break", cond("WALL BREAK")),
+                  to("Death", cond("DEATH")),
+                  to("Revived", cond("ForceRes"))]
+    for spell in SPELLS:
+        cast, release = "Cast " + spell, "Release " + spell
+        states.append({"name": cast, "loop": True, "length": 0.8,
+                       "transitions": [to(release, cond("SPELL REALISED"))]})
+        states.append({"name": release, "length": 0.6, "transitions": [back()]})
+        any_state.append(to(cast, cond(spell)))
+    for n in range(SEALED_SPECIALS):
+        name = "Sealed %d" % n
+        states.append({"name": name, "length": 1.5, "transitions": [back()]})
+        any_state.append(to(name, cond("SEALED SPELL"), cond("SSPELL NUMBER", "Equals", n)))
+    return {"name": "Base Layer", "weight": 1, "ikPass": True, "defaultState": "Idle",
+            "states": states, "anyStateTransitions": any_state}
+
+
+def small_layer(name, weight, state, extra=None):
+    layer = {"name": name, "weight": weight,
+             "states": [{"name": state, "loop": True, "length": 1.0}]}
+    if extra:
+        layer["states"] += extra["states"]
+        layer["anyStateTransitions"] = extra["any"]
+    return layer
+
+
+def controller(attack, balance):
+    params = ([{"name": n, "type": "Trigger"} for n in TRIGGERS] +
+              [{"name": n, "type": "Int", "default": 0} for n in INTS] +
+              [{"name": n, "type": "Float", "default": 0.0} for n in FLOATS] +
+              [{"name": n, "type": "Bool", "default": False} for n in BOOLS])
+    equip = {"states": [{"name": "Equip Weapon", "length": 0.5,
+                         "behaviours": ["ArmsLayerRestore"],
+                         "transitions": [back("Arms Idle", 1.0)]}],
+             "any": [to("Equip Weapon", cond("Weapon_Equip"))]}
+    return {"parameters": params,
+            "layers": [base_layer(attack, balance),
+                       small_layer("Arms", 1, "Arms Idle", equip),
+                       small_layer("Left Arm", 0, "Shield Hold"),
+                       small_layer("Cast Walk", 0, "Cast Walking"),
+                       small_layer("Bow", 0, "Bow Aim")]}
+
+
+def main():
+    with open(os.path.join(DATA, "Character_Attack_Info.json")) as f:
+        attacks = json.load(f)
+    with open(os.path.join(DATA, "Character_Balance.json")) as f:
+        balance = json.load(f)
+    os.makedirs(OUT, exist_ok=True)
+    for name, attack in zip(attacks["AnimationWeaponMoveSet"], attacks["AttacksInfo"]):
+        with open(os.path.join(OUT, name + ".json"), "w") as f:
+            json.dump(controller(attack, balance), f, indent=1)
+            f.write("\n")
+        print("assets/animators/%s.json" % name)
+
+
+if __name__ == "__main__":
+    main()
