@@ -5,6 +5,7 @@
 #include "engine/desktop/desktop_front_end.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
+#include "game/app/state_script_commands.h"
 #include "game/app/sound/sound_script.h"
 #include "game/characters/demo/body_script_commands.h"
 #include "game/characters/demo/movement_demo.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         [](engine::Engine& engine) {
             // Pointer events reach the widgets, and scripts may press and check them.
             engine.System<engine::UIEvents>();
+            tharnvale::RegisterStateScriptCommands(engine);
             // Walkers for the movement's scripted run; the sound manager's commands.
             tharnvale::RegisterMovementDemoCommands(engine);
             tharnvale::RegisterSoundScriptCommands(engine);

@@ -36,7 +36,7 @@ public:
     // then replaces this one, force flag included. `nwm` reloads the current state when it
     // is the one requested.
     void AddNextState(GameStates nextState, bool nwm) override;
-    void RestartCurrentState();
+    void RestartCurrentState() override;
 
     // Answers later, on the main thread, whether the database's stored data version is
     // Version or SupVersion.

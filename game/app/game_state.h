@@ -6,6 +6,7 @@
 // Subscribing to any of the events first removes an equal subscription, so an action is
 // never subscribed twice and a re-subscribed action moves to the end.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,8 +53,15 @@ protected:
     // `completion` with the subscribers it has now. Does nothing once the load is cancelled.
     void StartLoadPass(const std::shared_ptr<TaskListExecutor>& list,
                        const engine::Event<>& completion);
+    // The same with a step of the state's own as the completion.
+    void StartLoadPass(const std::shared_ptr<TaskListExecutor>& list, engine::Action<> completion);
     // Starts the dispose pass, whose completion raises DisposeAction as it stands now.
     void StartDisposePass(const std::shared_ptr<TaskListExecutor>& list);
+    // A step run on an outside answer (a list, a load, a room report): it runs only while
+    // this state still exists and is not being left; otherwise it logs that and does nothing.
+    engine::Action<> WhileLoading(std::string stepName, std::function<void()> step);
+    // The same for a step of the dispose pass: it runs while the state object exists.
+    engine::Action<> WhileAlive(std::function<void()> step);
 
 private:
     engine::Action<const std::string&> FallbackRaiser();

@@ -22,8 +22,8 @@ IApplication& IApplication::Current() {
     return current();
 }
 
-void IApplication::SetProvider(Provider next) {
-    provider.store(next, std::memory_order_release);
+IApplication::Provider IApplication::SetProvider(Provider next) {
+    return provider.exchange(next, std::memory_order_acq_rel);
 }
 
 }  // namespace tharnvale

@@ -21,13 +21,16 @@ public:
 
     virtual void DeferredInvoke(engine::Action<> action) = 0;
     virtual void AddNextState(GameStates nextState, bool nwm) = 0;
+    // Reloads the current state at the next step (the same-world teleport, a death).
+    virtual void RestartCurrentState() = 0;
 
     // The application object, found or created as its singleton is. Aborts with a clear
     // message when no provider was registered (a test linking the game without its top).
     static IApplication& Current();
 
     using Provider = IApplication& (*)();
-    static void SetProvider(Provider provider);
+    // Returns the provider it replaces, so a test can put it back.
+    static Provider SetProvider(Provider provider);
 };
 
 }  // namespace tharnvale

@@ -1,5 +1,7 @@
 #include "game/ui/ui_singleton.h"
 
+#include "engine/core/component_registry.h"
+
 #include "game/base/application.h"
 
 #include "engine/core/assets.h"
@@ -244,5 +246,8 @@ void UISingleton::Dispose() {
     // frame, not inside the fade's own setter.
     fade->OnLoad([ready] { IApplication::Current().DeferredInvoke(ready); });
 }
+
+// Placed on the start scene's UI root.
+ENGINE_COMPONENT(UISingleton);
 
 }  // namespace tharnvale

@@ -1,5 +1,7 @@
 #pragma once
-// The creation screen, with its preview character and camera.
+// The creation screen: a new character record, the "CharacterCreation" scene, then the preview
+// character, the creation camera and window; HideScreenSplash switches to mouse touches and
+// turns the rig on once the load completes. Left through the standard dispose list.
 
 #include <string_view>
 
@@ -10,6 +12,12 @@ namespace tharnvale {
 class CharacterCreationState final : public GameState {
 public:
     std::string_view VoidByState() const override { return "CharacterCreationState"; }
+    void OnDataLoad() override;
+    void OnLogicLoad() override;
+    void Dispose() override;
+
+private:
+    void HideScreenSplash();
 };
 
 }  // namespace tharnvale

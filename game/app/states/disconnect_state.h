@@ -1,5 +1,6 @@
 #pragma once
-// The database connection was lost; leads back to the login state.
+// The database connection was lost: both passes complete at once, the logic pass after asking
+// for the login state.
 
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace tharnvale {
 class DisconnectState final : public GameState {
 public:
     std::string_view VoidByState() const override { return "DisconnectState"; }
+    void OnDataLoad() override;
+    void OnLogicLoad() override;
+    void Dispose() override;
 };
 
 }  // namespace tharnvale

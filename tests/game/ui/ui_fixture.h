@@ -11,13 +11,32 @@
 #include "engine/core/log.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_root.h"
+#include "game/base/application.h"
 #include "game/ui/ui_singleton.h"
 
 namespace tharnvale::testing {
 
+// The window manager posts its reports to the application object. Here they go to the
+// engine's own main-thread queue instead, so no application object starts the game states,
+// whose steps would open and close windows under the test.
+class QueueOnlyApplication final : public IApplication {
+public:
+    void DeferredInvoke(engine::Action<> action) override {
+        engine::Engine::Current().mainThreadQueue().Post(std::move(action));
+    }
+    void AddNextState(GameStates, bool) override {}
+    void RestartCurrentState() override {}
+
+    static IApplication& Instance() {
+        static QueueOnlyApplication application;
+        return application;
+    }
+};
+
 class UIManagerTest : public ::testing::Test {
 protected:
     UIManagerTest() {
+        previousProvider = IApplication::SetProvider(&QueueOnlyApplication::Instance);
         engine::SceneObject& root = engine.CreateObject("UIRoot");
         root.AddComponent<engine::UIRoot>();
         ui = root.AddComponent<UISingleton>();
@@ -25,6 +44,7 @@ protected:
         ui->EnterGameState();
         readies = 0;
     }
+    ~UIManagerTest() override { IApplication::SetProvider(previousProvider); }
 
     // Whole frames of 1/100 s, so that times in tests read as they are written.
     void Advance(float seconds) {
@@ -52,6 +72,7 @@ protected:
 
     engine::Engine engine;
     engine::LogCapture log;
+    IApplication::Provider previousProvider = nullptr;
     UISingleton* ui = nullptr;
     int readies = 0;
 };

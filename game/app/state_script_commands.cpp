@@ -1,0 +1,118 @@
+#include "game/app/state_script_commands.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/scenes.h"
+#include "engine/runner/script.h"
+#include "game/app/app_helper.h"
+#include "game/app/game_state.h"
+#include "game/app/game_state_loader.h"
+#include "game/app/game_state_switcher.h"
+#include "game/app/states/state_services.h"
+#include "game/characters/world_entry.h"
+#include "game/characters/world_entry_ports.h"
+
+namespace tharnvale {
+
+using engine::ScriptStep;
+using Args = std::vector<std::string>;
+
+namespace {
+
+constexpr float kDefaultNearRadius = 0.5f;
+
+std::optional<GameStates> StateNamed(const std::string& name) {
+    for (int i = 0; i < kGameStateCount; ++i)
+        if (GameStateName(static_cast<GameStates>(i)) == name) return static_cast<GameStates>(i);
+    return std::nullopt;
+}
+
+std::string Text(const engine::Vector3& v) {
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
+           ")";
+}
+
+ScriptStep ExpectState(const Args& a) {
+    const std::optional<GameStates> wanted = StateNamed(a[0]);
+    if (!wanted) return ScriptStep::Fail("expect-state: no game state is named '" + a[0] + "'");
+    if (a.size() > 1 && a[1] != "loaded")
+        return ScriptStep::Fail("expect-state: the second word must be 'loaded', not '" + a[1] +
+                                "'");
+    GameStateSwitcher* switcher = GameStateSwitcher::instance();
+    const std::shared_ptr<GameState> current = switcher ? switcher->currentState() : nullptr;
+    const std::string seen = current ? std::string(current->VoidByState()) : "no state";
+    if (seen != a[0]) return ScriptStep::Fail("expected game state " + a[0] + ", saw " + seen);
+    if (a.size() > 1) {
+        const auto& loader = switcher->gameStateLoader();
+        if (!loader || !loader->completed() || switcher->pendingState())
+            return ScriptStep::Fail("expected game state " + a[0] +
+                                    " loaded, saw it still loading");
+    }
+    return {};
+}
+
+ScriptStep ExpectScene(engine::Engine& engine, const Args& a) {
+    const std::string& seen = engine.scenes().activeScene();
+    if (seen != a[0]) return ScriptStep::Fail("expected scene " + a[0] + ", saw " + seen);
+    return {};
+}
+
+ScriptStep RequestState(const Args& a) {
+    const std::optional<GameStates> wanted = StateNamed(a[0]);
+    if (!wanted) return ScriptStep::Fail("request-state: no game state is named '" + a[0] + "'");
+    if (a.size() > 1 && a[1] != "force")
+        return ScriptStep::Fail("request-state: the second word must be 'force', not '" + a[1] +
+                                "'");
+    Singleton<AppHelper>::Current().AddNextState(*wanted, a.size() > 1);
+    return {};
+}
+
+ScriptStep Teleport(const Args& a) {
+    int key = 0;
+    const std::string& word = a[0];
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), key);
+    if (ec != std::errc{} || end != word.data() + word.size())
+        return ScriptStep::Fail("teleport: '" + word + "' is not a check-point key");
+    states::World().CurrentTeleport(key);
+    return {};
+}
+
+ScriptStep ExpectPlayer(const Args& a) {
+    if (a[0] != "near")
+        return ScriptStep::Fail("expect-player: the first word must be 'near', not '" + a[0] + "'");
+    std::optional<float> coordinates[4];
+    for (size_t i = 1; i < a.size(); ++i) {
+        coordinates[i - 1] = engine::ScriptNumber(a[i]);
+        if (!coordinates[i - 1])
+            return ScriptStep::Fail("expect-player: '" + a[i] + "' is not a number");
+    }
+    const engine::Vector3 wanted{*coordinates[0], *coordinates[1], *coordinates[2]};
+    const float radius = coordinates[3].value_or(kDefaultNearRadius);
+    engine::Transform* root = WorldEntryLinks::Characters().MainCharacterRoot();
+    if (!root)
+        return ScriptStep::Fail("expected the player near " + Text(wanted) +
+                                ", saw no player character");
+    const engine::Vector3 seen = root->position();
+    if (engine::Vector3::Distance(seen, wanted) > radius)
+        return ScriptStep::Fail("expected the player within " + std::to_string(radius) + " of " +
+                                Text(wanted) + ", saw it at " + Text(seen));
+    return {};
+}
+
+}  // namespace
+
+void RegisterStateScriptCommands(engine::Engine& engine) {
+    engine::ScriptDriver* driver = engine.FindSystem<engine::ScriptDriver>();
+    if (!driver) return;
+    driver->Register("expect-state", 1, 2, ExpectState);
+    driver->Register("expect-scene", 1, 1,
+                     [&engine](const Args& a) { return ExpectScene(engine, a); });
+    driver->Register("request-state", 1, 2, RequestState);
+    driver->Register("teleport", 1, 1, Teleport);
+    driver->Register("expect-player", 4, 5, ExpectPlayer);
+}
+
+}  // namespace tharnvale

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/base/application.h"
+#include "game/characters/world_entry.h"
+#include "game/characters/world_entry_ports.h"
+#include "game/data/storages/game_data.h"
+#include "game/test_support/temp_profile.h"
+
+namespace tharnvale::testing {
+namespace {
+
+// Records the saves and the state requests of a teleport; answers the death status when
+// the test says so.
+class RecordingProgress final : public IPlayerProgress {
+public:
+    std::vector<std::string> saved;
+    int world = 0;
+    int checkPoint = -1;
+    engine::Action<int> pendingDeath;
+
+    int activeScene() const override { return world; }
+    void SetActiveScene(int w) override {
+        world = w;
+        saved.push_back("scene " + std::to_string(w));
+    }
+    int lstCheckPoint() const override { return checkPoint; }
+    bool IsNet() const override { return false; }
+    bool FirstPlay() const override { return false; }
+    void SetFirstPlay(bool) override {}
+    float CurrentHealthPercent() const override { return 100; }
+    void SendPosition(const engine::Vector3& p) override {
+        saved.push_back("position " + std::to_string(static_cast<int>(p.x)));
+    }
+    void SendHealth(int percent) override { saved.push_back("health " + std::to_string(percent)); }
+    void SetLstChkPoint(int key) override { saved.push_back("last " + std::to_string(key)); }
+    void CheckSendKcps(int key) override { saved.push_back("known " + std::to_string(key)); }
+    std::optional<CharacterWrapperData> GetCurrentCharacterWrapper() const override {
+        return CharacterWrapperData{};
+    }
+    void GetStatusDead(engine::Action<int> answer) override { pendingDeath = std::move(answer); }
+    void ResetCharInfo() override {}
+    void NewEmptyCharacter() override {}
+    void UploadCharList(engine::Action<> loaded) override { loaded(); }
+    void SelectCharacterByIndex(int) override {}
+    void Clear() override {}
+    void UploadFull(engine::Action<> loaded) override { loaded(); }
+    void REBUILDCharacter() override {}
+};
+
+class RecordingApplication final : public IApplication {
+public:
+    std::vector<std::string> requests;
+    void DeferredInvoke(engine::Action<> action) override { action(); }
+    void AddNextState(GameStates s, bool nwm) override {
+        requests.push_back(std::string(GameStateName(s)) + (nwm ? " force" : ""));
+    }
+    void RestartCurrentState() override { requests.push_back("restart"); }
+};
+
+RecordingApplication* application = nullptr;
+
+class WorldEntryTest : public ::testing::Test {
+protected:
+    WorldEntryTest() {
+        engine::Log::SetStderr(false);
+        application = &app;
+        IApplication::SetProvider([]() -> IApplication& { return *application; });
+        WorldEntryLinks::SetProgress(&progress);
+        SetPoints({{0, 0, "Ashen road", {-20, 0, 5}},
+                   {0, 1, "Grove", {-110, 3, 55}},
+                   {1, 10, "Refuge", {0, 0, 0}},
+                   {7, 70, "Nowhere", {1, 1, 1}}});
+    }
+    ~WorldEntryTest() override {
+        WorldEntryLinks::SetProgress(nullptr);
+        GameData::SetCurrent(GameData{});
+        engine::Log::SetStderr(true);
+    }
+
+    struct Point {
+        int world;
+        int key;
+        std::string name;
+        engine::Vector3 position;
+    };
+    static void SetPoints(const std::vector<Point>& points) {
+        auto data = std::make_shared<SceneLocationData>();
+        for (const Point& p : points) {
+            TeleportPointData point;
+            point.world = p.world;
+            point.key = p.key;
+            point.Name = p.name;
+            point.position = p.position;
+            point.cameraRotation = {15, static_cast<float>(p.key), 0};
+            data->TeleportPointData.push_back(point);
+        }
+        GameData game;
+        game.SceneLocationData = data;
+        GameData::SetCurrent(game);
+    }
+
+    TempProfile profile;
+    engine::Engine engine{profile.Options()};
+    RecordingApplication app;
+    RecordingProgress progress;
+    WorldEntry entry;
+};
+
+TEST(InsertPosition, ReadsTheSavedTextOrLeavesThePositionAsItWas) {
+    struct Case {
+        const char* text;
+        std::optional<engine::Vector3> read;
+    } cases[] = {
+        {"-0_41?1_29?-11_62", engine::Vector3{-0.41f, 1.29f, -11.62f}},
+        {"0_41?-0_41?0_05", engine::Vector3{0.41f, -0.41f, 0.05f}},
+        {"-1_00?12_50?-3_25", engine::Vector3{-1.0f, 12.5f, -3.25f}},
+        {"0_00?0_00?0_00", engine::Vector3{0, 0, 0}},
+        {"1_00?2_00", std::nullopt},
+        {"1_00?2_00?3_00?4_00", std::nullopt},
+        {"1.00?2_00?3_00", std::nullopt},
+        {"1_0?2_00?3_00", std::nullopt},
+        {"a_00?2_00?3_00", std::nullopt},
+        {"1_00?2_00?--3_00", std::nullopt},
+        {"", std::nullopt},
+        {"99999999999_00?0_00?0_00", std::nullopt},
+    };
+    engine::Log::SetStderr(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WorldEntry entry;
+        entry.resPosition = {7, 8, 9};
+        engine::LogCapture log;
+        EXPECT_EQ(entry.InsertPosition(c.text), c.read.has_value());
+        const engine::Vector3 expected = c.read.value_or(engine::Vector3{7, 8, 9});
+        EXPECT_FLOAT_EQ(entry.resPosition.x, expected.x);
+        EXPECT_FLOAT_EQ(entry.resPosition.y, expected.y);
+        EXPECT_FLOAT_EQ(entry.resPosition.z, expected.z);
+        if (!c.read) EXPECT_TRUE(log.Contains(std::string("'") + c.text + "'"));
+    }
+    engine::Log::SetStderr(true);
+}
+
+TEST_F(WorldEntryTest, TeleportsSaveThePointAndRequestTheWorldsState) {
+    struct Case {
+        const char* name;
+        int startWorld;
+        int key;
+        bool accepted;
+        std::vector<std::string> saved;
+        std::vector<std::string> requests;
+        const char* logged;
+    } cases[] = {
+        {"same world",
+         0,
+         1,
+         true,
+         {"scene 0", "position -110", "health 100", "last 1", "known 1"},
+         {"restart"},
+         "Grove"},
+        {"other world",
+         0,
+         10,
+         true,
+         {"scene 1", "position 0", "health 100", "last 10", "known 10"},
+         {"NexusState"},
+         "Refuge"},
+        {"unknown key takes the first point",
+         1,
+         99,
+         true,
+         {"scene 0", "position -20", "health 100", "last 0", "known 0"},
+         {"OpenWorldState"},
+         "no teleport point has the key 99"},
+        {"a world outside 0..2", 0, 70, false, {}, {}, "key 70 refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress.saved.clear();
+        app.requests.clear();
+        progress.world = c.startWorld;
+        engine::LogCapture log;
+        EXPECT_EQ(entry.CurrentTeleport(c.key), c.accepted);
+        EXPECT_EQ(progress.saved, c.saved);
+        EXPECT_EQ(app.requests, c.requests);
+        EXPECT_TRUE(log.Contains(c.logged));
+    }
+    EXPECT_EQ(entry.showNameLoc, "Ashen road");
+    EXPECT_FLOAT_EQ(entry.camEuler.y, 0.0f);
+}
+
+TEST_F(WorldEntryTest, WithoutPointsATeleportSavesNothingAndNamesTheKey) {
+    SetPoints({});
+    engine::LogCapture log;
+    EXPECT_FALSE(entry.CurrentTeleport(3));
+    EXPECT_TRUE(progress.saved.empty());
+    EXPECT_TRUE(app.requests.empty());
+    EXPECT_TRUE(log.Contains("teleport to key 3 refused: there are no teleport points"));
+}
+
+TEST_F(WorldEntryTest, TheReturnAfterDeathTeleportsToTheLastCheckPoint) {
+    progress.checkPoint = 10;
+    EXPECT_TRUE(entry.ResetMainCheckPointAfterDead());
+    EXPECT_EQ(app.requests, std::vector<std::string>{"NexusState"});
+}
+
+TEST_F(WorldEntryTest, ADeathStatusAnsweredAfterTheStateWasLeftBuildsNothing) {
+    int ready = 0;
+    entry.OpenWorldState([&] { ++ready; });
+    ASSERT_TRUE(progress.pendingDeath);
+    engine::Action<int> late = progress.pendingDeath;
+    entry.Dispose([] {});
+    late(0);
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(entry._deadStatus, -1);
+
+    entry.NexusState([&] { ++ready; });
+    progress.pendingDeath(1);
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(entry._deadStatus, 1);
+}
+
+}  // namespace
+}  // namespace tharnvale::testing
