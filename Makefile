@@ -6,7 +6,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 DEMO_ARGS ?= --seconds 10 --profile $(CURDIR)/build/demo-profile
 
-.PHONY: run test deps configure build bench asan-test clean
+.PHONY: run test deps configure build bench asan-test fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,6 +34,20 @@ bench: build
 
 asan-test:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# Each fuzz target under libFuzzer for FUZZ_SECONDS, from its seeds in tests/fuzz/corpus/;
+# what it finds new is kept in build/fuzz/corpus/. (The seeds also run in every test build.)
+FUZZ_SECONDS ?= 10
+FUZZ_TARGETS := $(notdir $(wildcard tests/fuzz/corpus/*))
+fuzz:
+	@FUZZ=1 bash scripts/install-deps.sh
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build/fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$t && \
+	  ./build/fuzz/tests/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    build/fuzz/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -15,6 +15,8 @@ PACKAGES=(
   # The window tests: a virtual display and Mesa's software OpenGL.
   xvfb xauth libgl1-mesa-dri
 )
+# `make fuzz` builds the fuzz targets with clang's libFuzzer (FUZZ=1 asks for it).
+if [ "${FUZZ:-0}" = "1" ]; then PACKAGES+=(clang); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

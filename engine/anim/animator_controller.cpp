@@ -6,11 +6,18 @@
 #include <set>
 
 #include "engine/core/assets.h"
+#include "engine/core/text/number_text.h"
 
 namespace engine {
 namespace {
 
 using Json = nlohmann::json;
+
+// Bounds of a state's clip: a length of a millisecond or a speed of a thousand is far
+// beyond any real clip, and past them one frame runs the normalised time off by powers of
+// ten.
+constexpr float kShortestStateLength = 0.001f;
+constexpr float kFastestStateSpeed = 1000.0f;
 
 struct ReadError {
     std::string path;
@@ -233,8 +240,15 @@ private:
         s.tag = ReadString(j, "tag", path, false);
         s.tagHash = NameHash(s.tag);
         s.length = ReadFloat(j, "length", path, 1.0f);
-        if (!(s.length > 0.0f)) Fail(Join(path, "length"), "expected a positive number of seconds");
+        if (!(s.length >= kShortestStateLength))
+            Fail(Join(path, "length"), "expected a positive number of seconds, at least " +
+                                           NumberText::FormatFloat(kShortestStateLength) +
+                                           ", in state '" + s.name + "'");
         s.speed = ReadFloat(j, "speed", path, 1.0f);
+        if (!(std::fabs(s.speed) <= kFastestStateSpeed))
+            Fail(Join(path, "speed"),
+                 "expected a speed from -" + NumberText::FormatFloat(kFastestStateSpeed) + " to " +
+                     NumberText::FormatFloat(kFastestStateSpeed) + " in state '" + s.name + "'");
         s.loop = ReadBool(j, "loop", path, false);
         const std::string speedParam = ReadString(j, "speedParameter", path, false);
         if (!speedParam.empty()) {

@@ -18,8 +18,8 @@
 //       "states": [
 //         { "name": "Idle",
 //           "tag": "Movement",                    // default ""
-//           "length": 1.2,                        // clip seconds, > 0, default 1
-//           "speed": 1,                           // default 1; may be negative
+//           "length": 1.2,                        // clip seconds, >= 0.001, default 1
+//           "speed": 1,                           // default 1; -1000..1000, may be negative
 //           "speedParameter": "MoveSpeed",        // a Float parameter multiplying speed
 //           "loop": true,                         // default false
 //           "behaviours": ["StreamSync"],         // hook names (see Animator::AddStateHook)

@@ -106,13 +106,18 @@ void LayerPlayback::FireEvents(const Playing& p, const LayerStepContext& ctx) co
     const float lo = Mathf::Min(p.prevTime, p.time), hi = Mathf::Max(p.prevTime, p.time);
     // The first advance after entering includes its start, so an event at 0 is not lost.
     auto inWindow = [&](float t) { return (t > lo || (p.fresh && t == lo)) && t <= hi; };
-    const int firstLoop = s.loop ? static_cast<int>(std::floor(lo)) : 0;
-    const int lastLoop = s.loop ? static_cast<int>(std::floor(hi)) : 0;
+    // Loops are counted in double and never converted to an integer: a speed parameter
+    // may drive the time anywhere a float reaches.
+    const double firstLoop = s.loop ? std::floor(static_cast<double>(lo)) : 0.0;
+    const double lastLoop = s.loop ? std::floor(static_cast<double>(hi)) : 0.0;
+    if (!std::isfinite(firstLoop) || !std::isfinite(lastLoop)) return;
     AnimatorStateInfo info;
     bool haveInfo = false;
-    for (int k = firstLoop; k <= lastLoop && k - firstLoop < kMaxLoopsPerStep; ++k) {
+    for (int n = 0; n < kMaxLoopsPerStep && firstLoop + n <= lastLoop; ++n) {
+        const double k = firstLoop + n;
+        if (n > 0 && k == firstLoop + (n - 1)) break;  // too large to tell loops apart
         for (const AnimationEventKey& e : s.events) {
-            if (!inWindow(static_cast<float>(k) + e.time)) continue;
+            if (!inWindow(static_cast<float>(k + e.time))) continue;
             if (!haveInfo) {
                 info = Info(p, ctx.layer, ctx.parameters);
                 haveInfo = true;

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json_text.h"
+
 namespace engine {
 
 bool Assets::IsSafeRelativePath(std::string_view path) {
@@ -47,11 +49,7 @@ std::optional<Json> Assets::ReadJson(std::string_view relativePath, std::string*
     if (!in) return fail("Asset not found: " + path->string());
     std::stringstream buffer;
     buffer << in.rdbuf();
-    try {
-        return Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
-        return fail(path->string() + ": malformed JSON: " + e.what());
-    }
+    return ParseJsonText(buffer.str(), path->string(), error);
 }
 
 void Assets::ClearCache() {

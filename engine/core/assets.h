@@ -37,7 +37,7 @@ public:
     std::optional<std::filesystem::path> Resolve(std::string_view relativePath) const;
     bool Exists(std::string_view relativePath) const;
 
-    // Parses a JSON file; the error names the file and, for syntax errors, the position.
+    // Parses a JSON file; the error names the file and the place (see json_text.h).
     std::optional<Json> ReadJson(std::string_view relativePath, std::string* error) const;
 
     // Reads assets/data/<name>.json into T, once; later calls share the same value.

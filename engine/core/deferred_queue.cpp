@@ -1,6 +1,10 @@
 #include "engine/core/deferred_queue.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -24,10 +28,20 @@ std::optional<Action<>> DeferredQueue::TakeNext() {
 size_t DeferredQueue::Drain() {
     size_t ran = 0;
     while (auto next = TakeNext()) {
-        (*next)();
+        RunGuarded(*next, "A deferred action failed");
         ++ran;
     }
     return ran;
+}
+
+void DeferredQueue::RunGuarded(const Action<>& action, std::string_view context) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(context) + ": " + e.what());
+    } catch (...) {
+        Log::Error(std::string(context) + ": it threw something that is not an exception");
+    }
 }
 
 size_t DeferredQueue::Size() const {

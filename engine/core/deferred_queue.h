@@ -1,11 +1,14 @@
 #pragma once
 // First-in first-out queue of actions that any thread may post to and the main thread
-// drains. Actions run outside the lock, so an action may post again.
+// drains. Actions run outside the lock, so an action may post again. Whatever an action
+// throws is logged and goes no further: the actions after it still run, and the frame that
+// drains the queue goes on.
 
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "engine/core/action.h"
 
@@ -24,6 +27,9 @@ public:
     // Runs waiting actions one at a time until the queue is empty, including those posted
     // while draining. Returns how many ran.
     size_t Drain();
+
+    // Runs one action, logging anything it throws as "<context>: <what>".
+    static void RunGuarded(const Action<>& action, std::string_view context);
 
     size_t Size() const;
     bool Empty() const { return Size() == 0; }

@@ -191,12 +191,18 @@ void Engine::Frame(float dt) {
     if (time_.fixedDeltaTime > 0.0f) {
         accumulator_ += time_.deltaTime;
         const double step = time_.fixedDeltaTime;
-        // A small tolerance keeps 0.1 s frames at exactly five 0.02 s steps.
-        while (accumulator_ + 1e-6 >= step) {
+        // A small tolerance keeps 0.1 s frames at exactly five 0.02 s steps; it never reaches
+        // a whole step, so a tiny step cannot run without time to fill it.
+        const double tolerance = std::min(1e-6, step * 1e-3);
+        int steps = 0;
+        while (accumulator_ + tolerance >= step && steps < kMaxPhysicsStepsPerFrame) {
             accumulator_ -= step;
             RunPhysicsStep();
+            ++steps;
         }
-        if (accumulator_ < 0) accumulator_ = 0;
+        // Time the bound left unstepped is dropped, as a frame longer than the maximum
+        // frame time drops its excess: physics falls behind rather than the frame never ending.
+        if (steps == kMaxPhysicsStepsPerFrame || accumulator_ < 0) accumulator_ = 0;
     }
     // 4. Update.
     RunPhase([](Component& c) { c.Update(); });

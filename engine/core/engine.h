@@ -8,7 +8,8 @@
 //  1. a pending scene load
 //  2. Start of components that have not started (components added during a frame join
 //     the phases from the next frame on)
-//  3. zero or more physics steps from the accumulator; each runs FixedUpdate of all,
+//  3. zero or more physics steps from the accumulator, at most kMaxPhysicsStepsPerFrame
+//     whatever the step, the frame time and the time scale; each runs FixedUpdate of all,
 //     the systems' physics step (colliders follow, triggers report), then the routines
 //     waiting for a physics step
 //  4. Update of all, then the systems' update
@@ -38,6 +39,10 @@ namespace engine {
 
 class Scenes;
 class Assets;
+
+// Bound on the physics steps of one frame: far above the 17 the longest frame takes at the
+// usual 0.02 s step, low enough that a frame with a tiny step still ends promptly.
+inline constexpr int kMaxPhysicsStepsPerFrame = 1000;
 
 // A facility that takes part in the frame. Hooks are optional; systems run by priority.
 class EngineSystem {

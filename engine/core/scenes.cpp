@@ -86,6 +86,14 @@ public:
     SceneObject& BuildNode(const Json& node, Transform* parent, const std::string& where,
                            Scope& scope, int depth) {
         if (!node.is_object()) throw BuildError(where + ": expected an object");
+        if (level_ >= kMaxObjectNesting)
+            throw BuildError(where.substr(0, where.find('/')) + ": objects nest deeper than " +
+                             std::to_string(kMaxObjectNesting) + " levels");
+        struct Level {
+            int& level;
+            explicit Level(int& l) : level(l) { ++level; }
+            ~Level() { --level; }
+        } levelHere(level_);
         for (auto& [key, value] : node.items())
             if (!kObjectKeys.count(key)) throw BuildError(where + ": unknown key '" + key + "'");
 
@@ -256,6 +264,7 @@ private:
     std::vector<SceneObject*> built_;
     std::vector<std::unique_ptr<Scope>> scopes_;
     std::vector<std::pair<std::string, std::function<void()>>> pendingRefs_;
+    int level_ = 0;  // objects being built, one inside the other
 };
 
 namespace {

@@ -13,7 +13,9 @@
 // or an instance of a template, with the same pose and name keys as overrides:
 //   { "template": "Torch", "name": "Torch (1)", "position": [1, 0, 2] }
 // Every key is checked: an unknown key, component type or field is an error that names
-// the file and where in it, and nothing of that file is left in the world.
+// the file and where in it, and nothing of that file is left in the world. Objects nest at
+// most kMaxObjectNesting levels, template instances counted, far beyond any real content:
+// deeper trees are refused rather than run the recursive builder off the stack's end.
 
 #include <memory>
 #include <optional>
@@ -28,6 +30,8 @@
 #include "engine/core/math.h"
 
 namespace engine {
+
+inline constexpr int kMaxObjectNesting = 256;
 
 class Engine;
 class SceneObject;

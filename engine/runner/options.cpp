@@ -14,6 +14,11 @@ bool PositiveFinite(double v) {
     return std::isfinite(v) && v > 0;
 }
 
+// Shortest frame and physics step a run accepts, in seconds, checked once the value is a
+// float: a step too small to pass time (1e-300 is zero as a float) runs for ever, and one
+// of a nanosecond makes every frame take most of a second.
+constexpr float kShortestStepSeconds = 1e-4f;
+
 // "WxH" with whole numbers of pixels inside the limits.
 bool ParseWindowSize(const std::string& text, int* width, int* height) {
     const size_t x = text.find('x');
@@ -37,8 +42,8 @@ std::string RunOptionsUsage(const std::string& program) {
            "                     else ~/.local/share/tharnvale)\n"
            "  --frames N         run N frames, then exit\n"
            "  --seconds S        run S seconds of game time, then exit\n"
-           "  --frame-time SEC   length of one frame (default 0.0166667)\n"
-           "  --fixed-step SEC   length of one physics step (default 0.02)\n"
+           "  --frame-time SEC   length of one frame, 0.0001 to 10 (default 0.0166667)\n"
+           "  --fixed-step SEC   length of one physics step, 0.0001 to 10 (default 0.02)\n"
            "  --seed N           seed of the random numbers (default 1)\n"
            "  --script FILE      drive the game with a script of commands\n"
            "  --log FILE         also write the log to FILE\n"
@@ -111,12 +116,18 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             if (!s || !std::isfinite(*s) || *s < 0 || (!zeroAllowed && !PositiveFinite(*s)) ||
                 (arg != "--seconds" && *s > 10.0))
                 return fail("option " + arg + ": '" + *v + "' is not a valid number of seconds");
-            if (arg == "--seconds")
+            if (arg == "--seconds") {
                 o.seconds = *s;
-            else if (arg == "--frame-time")
-                o.frameTime = static_cast<float>(*s);
+                continue;
+            }
+            const float step = static_cast<float>(*s);
+            if (!(step >= kShortestStepSeconds))
+                return fail("option " + arg + ": '" + *v + "' is shorter than the shortest step, " +
+                            NumberText::FormatFloat(kShortestStepSeconds) + " s");
+            if (arg == "--frame-time")
+                o.frameTime = step;
             else
-                o.fixedStep = static_cast<float>(*s);
+                o.fixedStep = step;
         } else {
             return fail("unknown option " + arg + " (see --help)");
         }

@@ -64,8 +64,12 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
     std::vector<ScriptLine> script;
     std::string scriptText;
     if (!options.scriptPath.empty()) {
-        std::ifstream in(options.scriptPath, std::ios::binary);
-        if (!in) {
+        // A folder opens as a stream on Linux and reads as nothing.
+        std::error_code kind;
+        std::ifstream in;
+        if (std::filesystem::is_regular_file(options.scriptPath, kind))
+            in.open(options.scriptPath, std::ios::binary);
+        if (!in.is_open()) {
             std::cerr << "tharnvale: cannot read the script " << options.scriptPath << "\n";
             return kExitBadArguments;
         }
@@ -134,8 +138,12 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
                (frontEnd && frontEnd->quitRequested());
     };
 
+    const bool scripted = !options.scriptPath.empty();
     for (const ScriptLine& line : script) {
-        if (stopNow()) break;
+        if (limits.Reached(engine)) break;
+        if (stopRequested.load())
+            return Fail(options, "Stopped by a signal before the script finished (at " +
+                                     options.scriptPath + ":" + std::to_string(line.number) + ")");
         ScriptStep step = driver.Execute(line);
         if (!step.error.empty()) {
             return Fail(options, "Script failed: " + options.scriptPath + ":" +
@@ -151,7 +159,10 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
             while (engine.time().time + kTimeTolerance < until && !stopNow()) frame();
         }
     }
-    if (!script.empty() && !options.frames && !options.seconds) {
+    if (scripted && stopRequested.load() && !limits.Reached(engine))
+        return Fail(options, "Stopped by a signal before the script finished");
+    // A script with no commands is finished before it starts.
+    if (scripted && !options.frames && !options.seconds) {
         Log::Info("Script finished");
         return kExitOk;
     }

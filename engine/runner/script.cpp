@@ -15,80 +15,124 @@ std::optional<float> ScriptNumber(const std::string& word) {
     return v;
 }
 
+namespace {
+
+using Args = std::vector<std::string>;
+
+std::string CheckFrames(const Args& a) {
+    auto n = NumberText::ParseInt(a[0]);
+    if (!n || *n < 0) return "frames needs a whole number >= 0, got '" + a[0] + "'";
+    return {};
+}
+
+std::string CheckWait(const Args& a) {
+    auto t = ScriptNumber(a[0]);
+    if (!t || *t < 0) return "wait needs seconds >= 0, got '" + a[0] + "'";
+    return {};
+}
+
+std::string CheckKey(const Args& a) {
+    if (a[0] != "down" && a[0] != "up" && a[0] != "tap")
+        return "key takes down, up or tap, got '" + a[0] + "'";
+    return {};
+}
+
+std::string CheckAxis(const Args& a) {
+    if (!ScriptNumber(a[1])) return "axis needs a number, got '" + a[1] + "'";
+    return {};
+}
+
+std::string CheckMouse(const Args& a) {
+    if (a[0] == "move" && a.size() == 3) {
+        if (!ScriptNumber(a[1]) || !ScriptNumber(a[2])) return "mouse move needs two numbers";
+    } else if ((a[0] == "down" || a[0] == "up") && a.size() == 2) {
+        auto b = NumberText::ParseInt32(a[1]);
+        if (!b || *b < 0 || *b > 2) return "mouse buttons are 0, 1 and 2";
+    } else {
+        return "mouse takes 'move X Y', 'down B' or 'up B'";
+    }
+    return {};
+}
+
+std::string CheckTouch(const Args& a) {
+    auto id = NumberText::ParseInt32(a[1]);
+    if (!id || *id < 0) return "touch needs a finger id >= 0, got '" + a[1] + "'";
+    if ((a[0] == "begin" || a[0] == "move") && a.size() == 4) {
+        if (!ScriptNumber(a[2]) || !ScriptNumber(a[3]))
+            return "touch " + a[0] + " needs a position X Y";
+    } else if (a[0] != "end" || a.size() != 2) {
+        return "touch takes 'begin ID X Y', 'move ID X Y' or 'end ID'";
+    }
+    return {};
+}
+
+}  // namespace
+
+// Every handler below runs only on arguments its checker has passed.
 ScriptDriver::ScriptDriver(Engine& engine)
     : engine_(engine), capture_(std::make_unique<LogCapture>()) {
-    Register("frames", 1, 1, [](const auto& a) {
-        auto n = NumberText::ParseInt(a[0]);
-        if (!n || *n < 0)
-            return ScriptStep::Fail("frames needs a whole number >= 0, got '" + a[0] + "'");
-        ScriptStep s;
-        s.frames = *n;
-        return s;
-    });
-    Register("wait", 1, 1, [](const auto& a) {
-        auto t = ScriptNumber(a[0]);
-        if (!t || *t < 0) return ScriptStep::Fail("wait needs seconds >= 0, got '" + a[0] + "'");
-        ScriptStep s;
-        s.seconds = *t;
-        return s;
-    });
-    Register("key", 2, 2, [this](const auto& a) {
-        Input& input = engine_.System<Input>();
-        if (a[0] == "down")
-            input.SetKey(a[1], true);
-        else if (a[0] == "up")
-            input.SetKey(a[1], false);
-        else if (a[0] == "tap") {
-            input.SetKey(a[1], true);
-            // Released after one frame has seen it down.
+    Register(
+        "frames", 1, 1,
+        [](const auto& a) {
             ScriptStep s;
-            s.frames = 1;
-            tapKey_ = a[1];
+            s.frames = *NumberText::ParseInt(a[0]);
             return s;
-        } else
-            return ScriptStep::Fail("key takes down, up or tap, got '" + a[0] + "'");
-        return ScriptStep{};
-    });
-    Register("axis", 2, 2, [this](const auto& a) {
-        auto v = ScriptNumber(a[1]);
-        if (!v) return ScriptStep::Fail("axis needs a number, got '" + a[1] + "'");
-        engine_.System<Input>().SetAxis(a[0], *v);
-        return ScriptStep{};
-    });
-    Register("mouse", 2, 3, [this](const auto& a) {
-        Input& input = engine_.System<Input>();
-        if (a[0] == "move" && a.size() == 3) {
-            auto x = ScriptNumber(a[1]), y = ScriptNumber(a[2]);
-            if (!x || !y) return ScriptStep::Fail("mouse move needs two numbers");
-            input.SetMousePosition({*x, *y});
-        } else if ((a[0] == "down" || a[0] == "up") && a.size() == 2) {
-            auto b = NumberText::ParseInt32(a[1]);
-            if (!b || *b < 0 || *b > 2) return ScriptStep::Fail("mouse buttons are 0, 1 and 2");
-            input.SetMouseButton(*b, a[0] == "down");
-        } else {
-            return ScriptStep::Fail("mouse takes 'move X Y', 'down B' or 'up B'");
-        }
-        return ScriptStep{};
-    });
-    Register("touch", 2, 4, [this](const auto& a) {
-        Input& input = engine_.System<Input>();
-        auto id = NumberText::ParseInt32(a[1]);
-        if (!id || *id < 0)
-            return ScriptStep::Fail("touch needs a finger id >= 0, got '" + a[1] + "'");
-        if ((a[0] == "begin" || a[0] == "move") && a.size() == 4) {
-            auto x = ScriptNumber(a[2]), y = ScriptNumber(a[3]);
-            if (!x || !y) return ScriptStep::Fail("touch " + a[0] + " needs a position X Y");
-            if (a[0] == "begin")
-                input.BeginTouch(*id, {*x, *y});
+        },
+        CheckFrames);
+    Register(
+        "wait", 1, 1,
+        [](const auto& a) {
+            ScriptStep s;
+            s.seconds = *ScriptNumber(a[0]);
+            return s;
+        },
+        CheckWait);
+    Register(
+        "key", 2, 2,
+        [this](const auto& a) {
+            Input& input = engine_.System<Input>();
+            ScriptStep s;
+            if (a[0] == "tap") {
+                // Released after one frame has seen it down.
+                s.frames = 1;
+                tapKey_ = a[1];
+            }
+            input.SetKey(a[1], a[0] != "up");
+            return s;
+        },
+        CheckKey);
+    Register(
+        "axis", 2, 2,
+        [this](const auto& a) {
+            engine_.System<Input>().SetAxis(a[0], *ScriptNumber(a[1]));
+            return ScriptStep{};
+        },
+        CheckAxis);
+    Register(
+        "mouse", 2, 3,
+        [this](const auto& a) {
+            Input& input = engine_.System<Input>();
+            if (a[0] == "move")
+                input.SetMousePosition({*ScriptNumber(a[1]), *ScriptNumber(a[2])});
             else
-                input.MoveTouch(*id, {*x, *y});
-        } else if (a[0] == "end" && a.size() == 2) {
-            input.EndTouch(*id);
-        } else {
-            return ScriptStep::Fail("touch takes 'begin ID X Y', 'move ID X Y' or 'end ID'");
-        }
-        return ScriptStep{};
-    });
+                input.SetMouseButton(*NumberText::ParseInt32(a[1]), a[0] == "down");
+            return ScriptStep{};
+        },
+        CheckMouse);
+    Register(
+        "touch", 2, 4,
+        [this](const auto& a) {
+            Input& input = engine_.System<Input>();
+            const int id = *NumberText::ParseInt32(a[1]);
+            if (a[0] == "begin")
+                input.BeginTouch(id, {*ScriptNumber(a[2]), *ScriptNumber(a[3])});
+            else if (a[0] == "move")
+                input.MoveTouch(id, {*ScriptNumber(a[2]), *ScriptNumber(a[3])});
+            else
+                input.EndTouch(id);
+            return ScriptStep{};
+        },
+        CheckTouch);
     Register("scene", 1, 1, [this](const auto& a) {
         if (!engine_.scenes().SceneExists(a[0]))
             return ScriptStep::Fail("no scene named '" + a[0] + "'");
@@ -111,8 +155,9 @@ ScriptDriver::ScriptDriver(Engine& engine)
     });
 }
 
-void ScriptDriver::Register(std::string name, size_t minArgs, size_t maxArgs, Handler handler) {
-    commands_[std::move(name)] = Command{minArgs, maxArgs, std::move(handler)};
+void ScriptDriver::Register(std::string name, size_t minArgs, size_t maxArgs, Handler handler,
+                            Checker check) {
+    commands_[std::move(name)] = Command{minArgs, maxArgs, std::move(handler), std::move(check)};
 }
 
 std::optional<std::vector<ScriptLine>> ScriptDriver::Parse(const std::string& text,
@@ -188,6 +233,13 @@ bool ScriptDriver::Validate(const std::vector<ScriptLine>& lines, const std::str
                          " arguments, got " + std::to_string(args);
             return false;
         }
+        if (it->second.check) {
+            const std::vector<std::string> values(line.words.begin() + 1, line.words.end());
+            if (std::string why = it->second.check(values); !why.empty()) {
+                if (error) *error = at + why;
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -200,6 +252,9 @@ ScriptStep ScriptDriver::Execute(const ScriptLine& line) {
     auto it = commands_.find(line.words[0]);
     if (it == commands_.end()) return ScriptStep::Fail("unknown command '" + line.words[0] + "'");
     const std::vector<std::string> args(line.words.begin() + 1, line.words.end());
+    // Lines are checked before the run, but a line may reach here unchecked.
+    if (it->second.check)
+        if (std::string why = it->second.check(args); !why.empty()) return ScriptStep::Fail(why);
     return it->second.handler(args);
 }
 

@@ -49,18 +49,23 @@ struct ScriptStep {
 class ScriptDriver : public EngineSystem {
 public:
     using Handler = std::function<ScriptStep(const std::vector<std::string>& args)>;
+    // Checks a line's arguments before the game starts, without touching the game; returns
+    // what is wrong with them, or the empty text. A line it passes may still fail when it
+    // runs for what only the running game knows (a widget that is not there).
+    using Checker = std::function<std::string(const std::vector<std::string>& args)>;
 
     explicit ScriptDriver(Engine& engine);
 
     // `minArgs`/`maxArgs` count the words after the command name.
-    void Register(std::string name, size_t minArgs, size_t maxArgs, Handler handler);
+    void Register(std::string name, size_t minArgs, size_t maxArgs, Handler handler,
+                  Checker check = {});
     bool Has(const std::string& name) const { return commands_.count(name) > 0; }
 
     // Splits a file into lines of words; the error names the file and line.
     static std::optional<std::vector<ScriptLine>> Parse(const std::string& text,
                                                         const std::string& source,
                                                         std::string* error);
-    // Checks command names and argument counts of every line.
+    // Checks command names, argument counts and the arguments' values of every line.
     bool Validate(const std::vector<ScriptLine>& lines, const std::string& source,
                   std::string* error) const;
     ScriptStep Execute(const ScriptLine& line);
@@ -72,6 +77,7 @@ private:
     struct Command {
         size_t minArgs, maxArgs;
         Handler handler;
+        Checker check;
     };
     Engine& engine_;
     std::map<std::string, Command> commands_;

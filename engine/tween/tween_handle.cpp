@@ -105,7 +105,7 @@ bool TweenHandle::IsComplete() const {
 
 float TweenHandle::Elapsed() const {
     float elapsed = 0.0f;
-    With([&](auto&, detail::TweenSlot& s) { elapsed = s.elapsed; });
+    With([&](auto&, detail::TweenSlot& s) { elapsed = static_cast<float>(s.elapsed); });
     return elapsed;
 }
 

@@ -8,6 +8,15 @@
 namespace engine::detail {
 namespace {
 
+// Share of its duration by which a tween may fall short and still end. The frame time and
+// the duration are each rounded to float once, so a sum of whole frames can come out a few
+// parts in ten million below the duration it was meant to meet.
+constexpr double kEndTolerance = 1e-6;
+
+bool ReachedEnd(const TweenSlot& s) {
+    return s.elapsed >= s.duration * (1.0 - kEndTolerance);
+}
+
 // True while the tween is still the one a piece of code started working on: a callback in
 // between may have killed, restarted or completed it.
 struct Mark {
@@ -74,12 +83,12 @@ void TweenPool::Advance(float scaledDelta, float unscaledDelta) {
 }
 
 void TweenPool::Step(TweenSlot& s, float dt) {
-    if (!(dt > 0.0f)) dt = 0.0f;
+    double step = dt > 0.0f ? dt : 0.0;
     if (!s.begun) {
-        s.delayLeft -= dt;
-        if (s.delayLeft > 0.0f) return;
-        dt = -s.delayLeft;  // the part of the frame after the delay counts
-        s.delayLeft = 0.0f;
+        s.delayLeft -= step;
+        if (s.delayLeft > s.delay * kEndTolerance) return;
+        step = std::max(-s.delayLeft, 0.0);  // the part of the frame after the delay counts
+        s.delayLeft = 0.0;
         s.begun = true;
         if (!s.captured) {
             const Mark mark(s);
@@ -87,14 +96,14 @@ void TweenPool::Step(TweenSlot& s, float dt) {
             if (!mark.Holds(s)) return;
         }
     }
-    s.elapsed += dt;
+    s.elapsed += step;
     bool finished = false;
-    while (s.elapsed >= s.duration) {
+    while (ReachedEnd(s)) {
         if (s.loops >= 0 && s.loopIndex + 1 >= s.loops) {
             finished = true;
             break;
         }
-        s.elapsed -= s.duration;
+        s.elapsed = std::max(s.elapsed - s.duration, 0.0);
         ++s.loopIndex;
         if (s.duration <= 0.0f) break;  // one loop per step, never a spin
     }
@@ -108,7 +117,7 @@ void TweenPool::Step(TweenSlot& s, float dt) {
     if (finished) {
         Deliver(s, forward ? s.to : s.from);
     } else {
-        const float t = s.elapsed / s.duration;
+        const float t = static_cast<float>(s.elapsed / s.duration);
         DeliverShare(s, Evaluate(s.ease, forward ? t : 1.0f - t));
     }
     if (!mark.Holds(s)) return;
@@ -203,9 +212,9 @@ void TweenPool::Restart(TweenSlot& s, bool includeDelay) {
     s.paused = false;
     s.completed = false;
     s.notified = false;
-    s.elapsed = 0.0f;
+    s.elapsed = 0.0;
     s.loopIndex = 0;
-    s.delayLeft = includeDelay ? s.delay : 0.0f;
+    s.delayLeft = includeDelay ? s.delay : 0.0;
     s.begun = false;
     // Back at the start at once; from inside its own setter the next step shows it.
     if (s.captured && !s.delivering) DeliverShare(s, 0.0f);
@@ -221,7 +230,7 @@ bool TweenPool::Finish(TweenSlot& s) {
         const bool forward = FinalForward(s);
         if (s.loops >= 0) s.loopIndex = s.loops - 1;
         s.begun = true;
-        s.delayLeft = 0.0f;
+        s.delayLeft = 0.0;
         s.elapsed = s.duration;
         s.completed = true;
         ++s.epoch;

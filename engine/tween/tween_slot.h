@@ -54,8 +54,10 @@ struct TweenSlot {
     int loopIndex = 0;
     float duration = 0.0f;
     float delay = 0.0f;
-    float delayLeft = 0.0f;
-    float elapsed = 0.0f;  // within the current loop
+    // Summed in double: frame times such as 0.01 s are not exact in float, and a float sum
+    // of them drifts short of the duration.
+    double delayLeft = 0.0;
+    double elapsed = 0.0;  // within the current loop
     int64_t id = 0;
 
     std::array<float, 4> from{};

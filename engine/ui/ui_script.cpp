@@ -56,6 +56,23 @@ std::optional<bool> ParseBool(const std::string& word) {
     return std::nullopt;
 }
 
+std::string CheckDrag(const std::vector<std::string>& a) {
+    if (!ScriptNumber(a[1]) || !ScriptNumber(a[2])) return "drag needs two numbers DX DY";
+    return {};
+}
+
+std::string CheckCheck(const std::vector<std::string>& a) {
+    const std::string& what = a[1];
+    if (what == "active" && !ParseBool(a[2]))
+        return "check " + a[0] + " active takes true or false, got '" + a[2] + "'";
+    if (what == "alpha" && !ScriptNumber(a[2]))
+        return "check " + a[0] + " alpha needs a number, got '" + a[2] + "'";
+    if (what != "text" && what != "alpha" && what != "sprite" && what != "active" &&
+        what != "value")
+        return "check takes text, alpha, sprite, active or value, got '" + what + "'";
+    return {};
+}
+
 }  // namespace
 
 UIScriptCommands::UIScriptCommands(Engine& engine) : engine_(engine) {
@@ -64,10 +81,12 @@ UIScriptCommands::UIScriptCommands(Engine& engine) : engine_(engine) {
     driver->Register("press", 1, 1, [this](const Args& a) { return Press(a); });
     driver->Register("release", 1, 1, [this](const Args& a) { return Release(a); });
     driver->Register("click", 1, 1, [this](const Args& a) { return Click(a); });
-    driver->Register("drag", 3, 3, [this](const Args& a) { return Drag(a); });
+    driver->Register(
+        "drag", 3, 3, [this](const Args& a) { return Drag(a); }, CheckDrag);
     driver->Register("type", 2, 2, [this](const Args& a) { return Type(a); });
     driver->Register("submit", 1, 1, [this](const Args& a) { return Submit(a); });
-    driver->Register("check", 3, 3, [this](const Args& a) { return Check(a); });
+    driver->Register(
+        "check", 3, 3, [this](const Args& a) { return Check(a); }, CheckCheck);
 }
 
 void UIScriptCommands::FrameEnd() {

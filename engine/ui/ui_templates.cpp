@@ -12,8 +12,6 @@
 namespace engine {
 namespace {
 
-constexpr int kMaxNesting = 16;
-
 std::string FileOf(std::string_view name) {
     return "ui/" + std::string(name) + ".json";
 }
@@ -92,8 +90,9 @@ SceneObject* UITemplates::Build(std::string_view name, Transform* parent,
 
 std::string UITemplates::CheckNode(const Json& node, const std::string& path,
                                    const UICallbackTable& callbacks, int depth) {
-    // Shape errors are left to the scene builder, which names them precisely.
-    if (!node.is_object() || depth > kMaxNesting) return {};
+    // Shape errors, nesting too deep included, are left to the scene builder, which names
+    // them precisely.
+    if (!node.is_object() || depth > kMaxObjectNesting) return {};
     if (auto t = node.find("template"); t != node.end() && t->is_string()) {
         std::string ignored;
         const Json* inner = engine_.scenes().TemplateExists(t->get<std::string>())
@@ -107,7 +106,8 @@ std::string UITemplates::CheckNode(const Json& node, const std::string& path,
     if (auto list = node.find("children"); list != node.end() && list->is_array())
         for (const Json& child : *list) {
             const std::string childPath = path + "/" + NameOf(child);
-            if (std::string e = CheckNode(child, childPath, callbacks, depth); !e.empty()) return e;
+            if (std::string e = CheckNode(child, childPath, callbacks, depth + 1); !e.empty())
+                return e;
         }
     return {};
 }

@@ -139,11 +139,7 @@ bool AppHelper::DrainDeferred() {
     // others still run.
     while (std::optional<engine::Action<>> next = queue_.TakeNext()) {
         ran = true;
-        try {
-            (*next)();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("A deferred action failed: ") + e.what());
-        }
+        engine::DeferredQueue::RunGuarded(*next, "A deferred action failed");
     }
     return ran;
 }

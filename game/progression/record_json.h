@@ -121,9 +121,13 @@ void FieldFromJson(const OrderedJson& json, T& value, const std::string& path) {
         if (json.is_null()) return;
         if (!json.is_number()) WrongType(path, "a number");
         const double wide = json.get<double>();
-        if (!(std::fabs(wide) <= static_cast<double>(std::numeric_limits<float>::max())))
-            WrongType(path, "a number in range");
-        value = static_cast<float>(wide);
+        // The shortest text of the largest float (3.4028235e+38) lies a little above it; any
+        // number that rounds to a finite float is that float.
+        constexpr double kFloatMax = std::numeric_limits<float>::max();
+        constexpr double kRoundsToInfinity = 0x1.ffffffp127;  // half a step above kFloatMax
+        if (!(std::fabs(wide) < kRoundsToInfinity)) WrongType(path, "a number in range");
+        value = std::fabs(wide) <= kFloatMax ? static_cast<float>(wide)
+                                             : static_cast<float>(std::copysign(kFloatMax, wide));
     } else if constexpr (StoredRecord<T>) {
         if (!json.is_object()) WrongType(path, "an object");
         T::Fields(value, [&json, &path](const char* name, auto& field) {

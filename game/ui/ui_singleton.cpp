@@ -1,5 +1,7 @@
 #include "game/ui/ui_singleton.h"
 
+#include <algorithm>
+
 #include "engine/core/component_registry.h"
 
 #include "game/base/application.h"
@@ -50,8 +52,17 @@ UIWindow* UISingleton::ShowWindow(UIWindowEnum window) {
 
 UIWindow* UISingleton::ShowPopUp(UIWindowEnum window) {
     UIWindow* shown = FindOrCreate(window);
-    if (shown) shown->Open();
+    if (shown) OpenOnTop(*shown);
     return shown;
+}
+
+void UISingleton::OpenOnTop(UIWindow& shown) {
+    int depth = shown.templateDepth();
+    for (UIWindow* other : windows())
+        if (other != &shown && other->isOpen() && other->templateDepth() <= shown.templateDepth())
+            depth = std::max(depth, other->depth() + 1);
+    shown.RaiseTo(depth);
+    shown.Open();
 }
 
 UIWindow* UISingleton::GetWindow(UIWindowEnum window) const {

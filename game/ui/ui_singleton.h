@@ -45,12 +45,14 @@ public:
         window->Open();
         return window;
     }
-    // On top of what is open.
+    // On top of what is open: above every open window whose template depth is not higher
+    // (those keep the place their templates give them), so that of two pop-ups at one
+    // depth the one shown last takes the touches.
     UIWindow* ShowPopUp(UIWindowEnum window);
     template <class T>
     T* ShowPopUp() {
         T* window = FindOrCreate<T>();
-        if (window) window->Open();
+        if (window) OpenOnTop(*window);
         return window;
     }
     // Closes the window of class T; nothing when none has been built.
@@ -115,6 +117,7 @@ public:
     void Dispose();
 
 private:
+    void OpenOnTop(UIWindow& window);
     void InitUIRoot();
     void ShowGamePlay(bool inGame);
     UIWindow* FindLive(UIWindowEnum window) const { return GetWindow(window); }

@@ -7,6 +7,15 @@ namespace tharnvale {
 
 void UIWindow::InitWindow() {
     _panel = gameObject().GetComponent<engine::UIPanel>();
+    templateDepth_ = _panel ? _panel->depth() : 0;
+}
+
+void UIWindow::RaiseTo(int depth) {
+    const int step = depth - this->depth();
+    if (step == 0) return;
+    for (engine::UIPanel* p : gameObject().GetComponentsInChildren<engine::UIPanel>(true))
+        p->SetDepth(p->depth() + step);
+    raise_ += step;
 }
 
 void UIWindow::SetIObject(const std::any&) {}

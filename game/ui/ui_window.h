@@ -43,6 +43,13 @@ public:
     bool isOpen() const { return gameObject().activeSelf(); }
     engine::UIPanel* panel() const { return _panel.get(); }
 
+    // Depth of the window's own panel as its template gives it, and as it is now. The
+    // manager raises a pop-up above the open windows it shares a depth with, so that the
+    // one opened last takes the touches; every panel of the window moves by the same step.
+    int templateDepth() const { return templateDepth_; }
+    int depth() const { return templateDepth_ + raise_; }
+    void RaiseTo(int depth);
+
 protected:
     // Listeners on the game's events go in here rather than in Open: they are added only
     // when a closed window opens and removed when it closes, so opening a window that is
@@ -68,6 +75,8 @@ protected:
 
 private:
     engine::Ref<engine::UIPanel> _panel;
+    int templateDepth_ = 0;
+    int raise_ = 0;
 };
 
 }  // namespace tharnvale

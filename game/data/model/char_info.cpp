@@ -11,17 +11,26 @@ CharInfo::CharInfo() {
     AttunedSpells.fill(None);
 }
 
+namespace {
+
+int HeldInGoldRange(long long amount) {
+    return static_cast<int>(std::clamp<long long>(amount, 0, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+void CharInfo::SetGold(int newMoney) {
+    gold_ = HeldInGoldRange(newMoney);
+}
+
 void CharInfo::AddGold(int inComeGold) {
-    // Gold has no cap, but it must not wrap around into debt.
-    const long long sum = static_cast<long long>(gold_) + inComeGold;
-    gold_ = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+    gold_ = HeldInGoldRange(static_cast<long long>(gold_) + inComeGold);
 }
 
 bool CharInfo::Pay(int cost) {
     const long long rest = static_cast<long long>(gold_) - cost;
     if (rest < 0) return false;
-    gold_ = static_cast<int>(rest);
+    gold_ = HeldInGoldRange(rest);
     return true;
 }
 

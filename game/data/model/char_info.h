@@ -34,12 +34,15 @@ public:
     // -1 alive, 0 killed, 1 fell.
     int dead = -1;
 
+    // Gold stays within 0..INT_MAX whatever the operation: a result outside is held at the
+    // nearer end rather than wrapping (a stored or sent amount may be anything).
     int GetGold() const { return gold_; }
-    void SetGold(int newMoney) { gold_ = newMoney; }
-    // No bound and no event.
+    void SetGold(int newMoney);
+    // No event; any sign.
     void AddGold(int inComeGold);
     bool CanPay(int cost) const { return gold_ >= cost; }
-    // Pays when the gold covers the cost; otherwise the gold stays as it was.
+    // Pays when the gold covers the cost; otherwise the gold stays as it was. A negative
+    // cost gives gold.
     bool Pay(int cost);
 
     // A ',' separated list of integers replaces the list; the empty text keeps it. A list

@@ -1,5 +1,6 @@
 #include "game/ui/popups/loading_fade.h"
 
+#include "engine/core/log.h"
 #include "game/ui/ui_singleton.h"
 
 namespace tharnvale {
@@ -43,6 +44,7 @@ void LoadingFade::OnLoad(engine::Action<> loaded) {
     hided_ = nullptr;
     opened_ = nullptr;
     loaded_ = std::move(loaded);
+    loadRunning_ = true;
     SetBlack(0.0f);
     engine::Ref<LoadingFade> self(this);
     StartFade(0.0f, kLoadSeconds, [self](float v) {
@@ -50,13 +52,19 @@ void LoadingFade::OnLoad(engine::Action<> loaded) {
         self->SetBlack(v);
         if (v < 0.99f) return;
         if (UISingleton* ui = UISingleton::Current()) ui->KillAnimationAlpha(self->hashCode_);
+        self->loadRunning_ = false;
         // Kept: killing the fade is what stops it from running twice.
         engine::Action<> loaded = self->loaded_;
         loaded();
+        if (self) RunOnce(self->hided_);  // a cut-scene that asked for black meanwhile
     });
 }
 
 void LoadingFade::OnLoadIn(engine::Action<> hided) {
+    if (loadRunning_) {
+        hided_ = std::move(hided);
+        return;
+    }
     ShowSkip(false);
     opened_ = nullptr;
     hided_ = std::move(hided);
@@ -72,6 +80,10 @@ void LoadingFade::OnLoadIn(engine::Action<> hided) {
 }
 
 void LoadingFade::OnLoadOut(engine::Action<> opened, bool canSkip) {
+    if (loadRunning_) {
+        engine::Log::Warning("LoadingFade: fade from black refused while the state changes");
+        return;
+    }
     ShowSkip(canSkip);
     hided_ = nullptr;
     opened_ = std::move(opened);

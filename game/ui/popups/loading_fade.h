@@ -2,10 +2,13 @@
 // The full-screen black fade: to black for a state change (OnLoad) or a cut-scene
 // (OnLoadIn), and back (OnLoadOut), which the player may skip when the caller allows it.
 //
-// All fades run under the pop-up's one key. Each fade replaces whatever fade is running
-// under it (that fade's callback is dropped and never runs), so a fade always runs with its
-// own setter to its own end, and a state change waiting for OnLoad is never left hanging
-// behind a cut-scene fade.
+// All fades run under the pop-up's one key. A fade replaces whatever cut-scene fade is
+// running under it (that fade's callback is dropped and never runs), so a fade always runs
+// with its own setter to its own end. The state-change fade (OnLoad) is never replaced: a
+// state change waiting for it would otherwise stay behind a black screen for ever. A
+// cut-scene fade asked for while it runs does not start: the screen is going black anyway,
+// so OnLoadIn's callback runs once it is black, and OnLoadOut's callback is dropped (the
+// screen stays black for the state change).
 
 #include <span>
 #include <vector>
@@ -48,6 +51,7 @@ private:
     engine::Ref<engine::UISprite> blackBg;
     engine::Ref<engine::UIButton> SkipButton;
     engine::Action<> loaded_;
+    bool loadRunning_ = false;  // the state-change fade has not reached black yet
     engine::Action<> hided_;
     engine::Action<> opened_;
     std::vector<engine::Action<>> skip_;

@@ -73,6 +73,13 @@ TEST(AnimatorControllerTest, MalformedDocumentsNameTheFileAndTheField) {
         {"/layers/0/states/0/speedParameter", "\"N\"",
          "layers[0].states[0].speedParameter: 'N' is not a Float parameter"},
         {"/layers/0/name", "", "layers[0].name: missing"},
+        {"/layers/0/states/0/length", "1e-30",
+         "layers[0].states[0].length: expected a positive number of seconds, at least 0.001, "
+         "in state 'A'"},
+        {"/layers/0/states/0/length", "0.0009", "layers[0].states[0].length"},
+        {"/layers/0/states/1/speed", "1e36",
+         "layers[0].states[1].speed: expected a speed from -1000 to 1000 in state 'B'"},
+        {"/layers/0/states/1/speed", "-1001", "layers[0].states[1].speed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pointer);

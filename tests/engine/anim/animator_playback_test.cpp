@@ -96,6 +96,24 @@ TEST_F(PlaybackTest, EventsAtTheStartOfAClipAreNotLost) {
     EXPECT_THAT(raised, ElementsAre("Begin", "End", "Begin"));
 }
 
+TEST_F(PlaybackTest, EventsStayBoundedWhateverTheSpeedParameterDrivesTheTimeTo) {
+    const float speeds[] = {1e6f, 1e30f, -1e30f, 3e38f, -3e38f};
+    for (const float speed : speeds) {
+        SCOPED_TRACE(speed);
+        Animator& a = MakeInline(R"({"parameters": [{"name": "S", "type": "Float", "default": 1}],
+            "layers": [{"name": "L", "states": [{"name": "A", "loop": true, "length": 0.001,
+            "speed": 1000, "speedParameter": "S", "events": [{"name": "Tick", "time": 0.5}]}]}]})");
+        int raised = 0;
+        a.onAnimationEvent += [&](const std::string&) { ++raised; };
+        a.SetFloat("S", speed);
+        for (int i = 0; i < 4; ++i) {
+            const int before = raised;
+            a.Advance(1.0f / 60.0f);
+            EXPECT_LE(raised - before, 64);  // one event a loop, at most 64 loops a step
+        }
+    }
+}
+
 TEST_F(PlaybackTest, HandlersMayDestroyTheAnimatedObjectMidUpdate) {
     Animator& a = Make();
     int ikPasses = 0;

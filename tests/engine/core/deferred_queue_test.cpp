@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/core/deferred_queue.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -61,6 +65,29 @@ TEST(DeferredQueue, ActionsPostedWhileDrainingRunInTheSameDrain) {
     queue.Post(chain);
     queue.Drain();
     EXPECT_EQ(depth, 5);
+}
+
+TEST(DeferredQueue, AnyThrowIsLoggedAndTheFrameAndTheRestGoOn) {
+    struct NotAnException {};
+    const std::function<void()> throws[] = {
+        [] { throw std::runtime_error("boom"); },
+        [] { throw 7; },
+        [] { throw NotAnException{}; },
+    };
+    for (const auto& fail : throws) {
+        Engine engine;
+        LogCapture log;
+        int ran = 0;
+        engine.mainThreadQueue().Post(fail);
+        engine.mainThreadQueue().Post([&] { ++ran; });
+        engine.Frame(0.01f);
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "A deferred action failed"));
+        engine.mainThreadQueue().Post([&] { ++ran; });
+        engine.Frame(0.01f);  // not refused as a frame inside a frame
+        EXPECT_EQ(ran, 2);
+        EXPECT_FALSE(log.Contains(LogLevel::Error, "inside a frame"));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--frames"}, "--frames needs"}, OptionCase{{"--frames", "-3"}, "--frames"},
         OptionCase{{"--frames", "3.5"}, "--frames"}, OptionCase{{"--seconds", "2,5"}, "--seconds"},
         OptionCase{{"--frame-time", "0"}, "--frame-time"},
+        OptionCase{{"--frame-time", "1e-300"}, "--frame-time: '1e-300' is shorter than"},
+        OptionCase{{"--frame-time", "0.00005"}, "--frame-time"},
+        OptionCase{{"--frame-time", "0.0001"}, ""},
+        OptionCase{{"--fixed-step", "1e-40"}, "--fixed-step: '1e-40' is shorter than"},
+        OptionCase{{"--fixed-step", "1e-300"}, "--fixed-step"},
+        OptionCase{{"--fixed-step", "1e-9"}, "--fixed-step"},
+        OptionCase{{"--fixed-step", "0.0001"}, ""},
         OptionCase{{"--fixed-step", "nan"}, "--fixed-step"}, OptionCase{{"--profile"}, "--profile"},
         OptionCase{{"--script", ""}, "--script"}, OptionCase{{"--jump"}, "unknown option --jump"}));
 
@@ -131,8 +139,6 @@ TEST_F(RunGameTest, ScriptChecksPassOrFailWithExitCodes) {
     EXPECT_EQ(RunGame(options), kExitOk);
     options.scriptPath = Script("expect-log \"never written\"\n");
     EXPECT_EQ(RunGame(options), kExitFailure);
-    options.scriptPath = Script("frames lots\n");
-    EXPECT_EQ(RunGame(options), kExitFailure);
     options.scriptPath = Script("teleport\n");
     EXPECT_EQ(RunGame(options), kExitBadArguments);
     options.scriptPath = (dir / "missing.txt").string();
@@ -177,6 +183,101 @@ TEST_F(RunGameTest, TwoRunsOfTheSameScriptWriteTheSameLog) {
 TEST_F(RunGameTest, MissingStartSceneIsARuntimeFailure) {
     options.startScene = "NoSuchScene";
     EXPECT_EQ(RunGame(options), kExitFailure);
+}
+
+TEST_F(RunGameTest, ScriptValuesAreCheckedBeforeTheGameStarts) {
+    const OptionCase cases[] = {
+        {{"frames -1"}, "script.txt:2: frames needs a whole number >= 0, got '-1'"},
+        {{"frames lots"}, "script.txt:2: frames needs"},
+        {{"wait nan"}, "script.txt:2: wait needs seconds >= 0, got 'nan'"},
+        {{"wait NaN"}, "script.txt:2: wait needs"},
+        {{"wait -0.5"}, "script.txt:2: wait needs"},
+        {{"axis Horizontal left"}, "script.txt:2: axis needs a number"},
+        {{"mouse down 5"}, "script.txt:2: mouse buttons are 0, 1 and 2"},
+        {{"touch begin 0 10"}, "script.txt:2: touch takes"},
+        {{"key press Space"}, "script.txt:2: key takes down, up or tap"},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        options.logPath = (dir / "run.log").string();
+        std::filesystem::remove(options.logPath);
+        options.scriptPath = Script("log started\n" + c.args[0] + "\n");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(RunGame(options), kExitBadArguments);
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr(c.error));
+        std::ifstream in(options.logPath);
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_THAT(log, ::testing::Not(HasSubstr("started")));  // nothing ran
+    }
+}
+
+TEST_F(RunGameTest, FoldersAndEmptyScripts) {
+    struct Case {
+        const char* name;
+        std::string script;  // a path; empty: the test's folder itself
+        int exit;
+    };
+    const Case cases[] = {
+        {"a folder", "", kExitBadArguments},
+        {"an empty file", Script(""), kExitOk},
+        {"only comments", Script("# nothing\n\n   # still nothing\n"), kExitOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.scriptPath = c.script.empty() ? dir.string() : c.script;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(RunGame(options), c.exit);  // a hang here is the fault
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (c.exit == kExitBadArguments) EXPECT_THAT(err, HasSubstr("cannot read the script"));
+    }
+}
+
+TEST_F(RunGameTest, AStopSignalEndsAScriptedRunWithFailureAndAPlainRunWithSuccess) {
+    struct Case {
+        const char* name;
+        bool scripted;
+        int exit;
+    };
+    const Case cases[] = {{"script", true, kExitFailure}, {"no script", false, kExitOk}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.scriptPath = c.scripted ? Script("frames 100000000\n") : "";
+        // Raised from inside a frame, as a signal arrives while the game runs.
+        auto prepare = [](Engine& e) { e.mainThreadQueue().Post([] { std::raise(SIGTERM); }); };
+        EXPECT_EQ(RunGame(options, prepare), c.exit);
+    }
+}
+
+TEST(EngineFrame, RunsABoundedNumberOfPhysicsStepsWhateverTheStep) {
+    struct Case {
+        float fixedStep;
+        float frame;
+        float timeScale;
+    };
+    const Case cases[] = {
+        {1e-9f, 1.0f / 60.0f, 1.0f},
+        {1e-40f, 1.0f / 60.0f, 1.0f},
+        {1e-6f, 10.0f, 1.0f},
+        {0.02f, 1.0f / 60.0f, 1e30f},
+    };
+    struct Counter : Component {
+        long long* steps = nullptr;
+        void FixedUpdate() override { ++*steps; }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixedStep);
+        EngineOptions engineOptions;
+        engineOptions.fixedDeltaTime = c.fixedStep;
+        Engine engine(engineOptions);
+        long long steps = 0;
+        engine.CreateObject("counter").AddComponent<Counter>()->steps = &steps;
+        Time::SetTimeScale(c.timeScale);
+        for (int i = 0; i < 3; ++i) {
+            const long long before = steps;
+            engine.Frame(c.frame);
+            EXPECT_LE(steps - before, kMaxPhysicsStepsPerFrame);
+        }
+    }
 }
 
 }  // namespace

@@ -47,6 +47,42 @@ TEST_F(TweenTest, DeliversTheExactEndValueLastWhateverTheFrameTimes) {
     }
 }
 
+TEST_F(TweenTest, EndsInTheFrameWhoseSummedTimeReachesTheDuration) {
+    struct Case {
+        float frame;
+        float duration;
+        int frames;  // the frame in which the end value must arrive
+    };
+    const Case cases[] = {
+        {0.01f, 1.0f, 100}, {1.0f / 60.0f, 1.0f, 60}, {0.02f, 1.0f, 50},  {1.0f / 30.0f, 1.0f, 30},
+        {0.01f, 0.3f, 30},  {1.0f / 60.0f, 0.5f, 30}, {0.02f, 2.0f, 100}, {1.0f / 30.0f, 4.0f, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame) + " s frames, " + std::to_string(c.duration) + " s");
+        int endedIn = 0;
+        int frame = 0;
+        tweens.To([](float) {}, 0.0f, 1.0f, c.duration).OnComplete([&] { endedIn = frame; });
+        while (endedIn == 0 && frame < c.frames + 5) {
+            ++frame;
+            engine.Frame(c.frame);
+        }
+        EXPECT_EQ(endedIn, c.frames);
+        // Two fades in a row, the second started by the first's end, each take their time.
+        int secondEndedIn = 0;
+        frame = 0;
+        tweens.To([](float) {}, 0.0f, 1.0f, c.duration).OnComplete([&] {
+            tweens.To([](float) {}, 1.0f, 0.0f, c.duration).OnComplete([&] {
+                secondEndedIn = frame;
+            });
+        });
+        while (secondEndedIn == 0 && frame < 2 * c.frames + 5) {
+            ++frame;
+            engine.Frame(c.frame);
+        }
+        EXPECT_EQ(secondEndedIn, 2 * c.frames);
+    }
+}
+
 TEST_F(TweenTest, VectorAndColourTweensEndExactlyAndPassThroughTheMiddle) {
     std::vector<Vector3> points;
     std::vector<Color> colours;

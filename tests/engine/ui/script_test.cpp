@@ -124,13 +124,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"check TinyWindow/Blocker active true",
                  "check TinyWindow/Blocker active: expected \"true\", shows \"false\""},
         FailCase{"check TinyWindow/Status sprite x", "the widget has no sprite or picture"},
-        FailCase{"check TinyWindow/Status colour x",
-                 "check takes text, alpha, sprite, active or value"},
         FailCase{"click TinyWindow/Nowhere", "click: no widget at 'TinyWindow/Nowhere'"},
         FailCase{"press TinyWindow/Blocker", "press: widget 'TinyWindow/Blocker' is not active"},
         FailCase{"release TinyWindow/PlayButton",
                  "release: 'TinyWindow/PlayButton' was not pressed"},
         FailCase{"type TinyWindow/Status hello", "type: no text input at 'TinyWindow/Status'"}));
+
+// Arguments whose fault shows without the game are refused before it starts.
+TEST_F(UIScriptRun, BadArgumentsAreRefusedBeforeTheRunWithFileAndLine) {
+    const FailCase cases[] = {
+        {"check TinyWindow/Status colour x", "script.txt:2: check takes text, alpha, sprite"},
+        {"check TinyWindow/Status alpha high", "script.txt:2: check TinyWindow/Status alpha needs"},
+        {"check TinyWindow/Blocker active maybe", "script.txt:2: check TinyWindow/Blocker active"},
+        {"drag TinyWindow/Volume 1 far", "script.txt:2: drag needs two numbers"},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(std::string("frames 1\n") + c.script + "\n"), kExitBadArguments);
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr(c.cause));
+    }
+}
 
 }  // namespace
 }  // namespace engine::testing

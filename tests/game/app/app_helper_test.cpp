@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -64,14 +66,33 @@ TEST_F(DeferredQueueTest, AnActionPostedWhileDrainingRunsInTheSameDrainAfterTheW
 }
 
 TEST_F(DeferredQueueTest, AFailingActionIsReportedAndTheOthersStillRun) {
-    engine::LogCapture log;
-    int ran = 0;
-    app->DeferredInvoke([] { throw std::runtime_error("boom"); });
-    app->DeferredInvoke([&] { ++ran; });
-    Frame();
-    Frame();
-    EXPECT_EQ(ran, 1);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "A deferred action failed: boom"));
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const char* logged;
+    };
+    struct NotAnException {};
+    const Case cases[] = {
+        {"std::exception", [] { throw std::runtime_error("boom"); },
+         "A deferred action failed: boom"},
+        {"int", [] { throw 7; }, "A deferred action failed: it threw"},
+        {"text", [] { throw "boom"; }, "A deferred action failed: it threw"},
+        {"struct", [] { throw NotAnException{}; }, "A deferred action failed: it threw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        int ran = 0;
+        app->DeferredInvoke(c.fail);
+        app->DeferredInvoke([&] { ++ran; });
+        Frame();
+        Frame();
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged));
+        app->DeferredInvoke([&] { ++ran; });  // later frames still run
+        Frame();
+        EXPECT_EQ(ran, 2);
+    }
 }
 
 // Worker threads post while the main thread runs frames: every post runs exactly once, in

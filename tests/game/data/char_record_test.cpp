@@ -46,16 +46,35 @@ TEST_P(CharInfoPay, PaysOnlyWhatTheGoldCovers) {
 INSTANTIATE_TEST_SUITE_P(Costs, CharInfoPay,
                          ::testing::Values(PayCase{50, 50, true, 0}, PayCase{50, 51, false, 50},
                                            PayCase{50, 0, true, 50}, PayCase{0, 1, false, 0},
-                                           PayCase{INT_MIN, INT_MAX, false, INT_MIN}));
+                                           PayCase{INT_MAX, -1, true, INT_MAX},
+                                           PayCase{INT_MAX - 5, INT_MIN, true, INT_MAX},
+                                           PayCase{0, INT_MIN, true, INT_MAX},
+                                           PayCase{7, -3, true, 10}));
 
-TEST(CharInfo, AddGoldHasNoCapButNeverWraps) {
-    CharInfo info;
-    info.AddGold(40);
-    info.AddGold(-15);
-    EXPECT_EQ(info.GetGold(), 25);
-    info.SetGold(INT_MAX);
-    info.AddGold(1);
-    EXPECT_EQ(info.GetGold(), INT_MAX);
+TEST(CharInfo, GoldNeverLeavesZeroToIntMax) {
+    struct Case {
+        int start;
+        int added;
+        int after;
+    };
+    const Case cases[] = {
+        {0, 40, 40},
+        {40, -15, 25},
+        {25, -50, 0},
+        {INT_MAX, 1, INT_MAX},
+        {INT_MAX, INT_MAX, INT_MAX},
+        {0, INT_MIN, 0},
+        {INT_MIN, 0, 0},
+        {-7, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.added));
+        CharInfo info;
+        info.SetGold(c.start);
+        EXPECT_GE(info.GetGold(), 0);
+        info.AddGold(c.added);
+        EXPECT_EQ(info.GetGold(), c.after);
+    }
 }
 
 TEST(CharInfo, SpellListsReplaceOrKeepWhatWasThere) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -107,6 +108,25 @@ TEST(StoredRecords, RecordsReadBackEqualIncludingTextOutsideAsciiAndOddFloats) {
     EXPECT_TRUE(OrderedJson::parse(text)["musicVolume"].is_number_float());
     EXPECT_NE(text.find("\"XCameraRotationSpeed\":0.3333,"), std::string::npos) << text;
     EXPECT_EQ(DecodeSettingsRecord(text, nullptr), settings);
+}
+
+TEST(StoredRecords, EveryFiniteFloatReadsBackAsWritten) {
+    using Limits = std::numeric_limits<float>;
+    const float values[] = {
+        Limits::max(),        -Limits::max(), Limits::min(),
+        Limits::denorm_min(), -0.0f,          0.3f,
+        16777217.0f,          1e-38f,         std::nextafter(Limits::max(), 0.0f)};
+    for (const float v : values) {
+        SCOPED_TRACE(v);
+        PlayerData settings;
+        settings.sfxVolume = v;
+        std::string reason;
+        const std::optional<PlayerData> back =
+            DecodeSettingsRecord(EncodeSettingsRecord(settings), &reason);
+        ASSERT_TRUE(back) << reason;
+        EXPECT_EQ(back->sfxVolume, v);
+        EXPECT_EQ(std::signbit(back->sfxVolume), std::signbit(v));
+    }
 }
 
 TEST(StoredRecords, TextsAreEscapedAndBytesThatAreNotUtf8AreReplaced) {

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "engine/ui/ui_collider.h"
+#include "engine/ui/ui_raycast.h"
+#include "engine/ui/ui_root.h"
 #include "game/ui/popups/accept_window.h"
 #include "game/ui/popups/banner_popups.h"
 #include "game/ui/popups/count_selection_popup.h"
@@ -9,6 +12,44 @@
 
 namespace tharnvale::testing {
 namespace {
+
+// Every pair of windows shown as pop-ups, the second after the first: wherever the second
+// has something that takes touches over one of the first's controls, the tap goes to the
+// second, unless the first's template places it higher (an error over a picker).
+TEST_F(UIManagerTest, APopUpShownLaterTakesTheTouchesItCovers) {
+    const auto within = [](const engine::SceneObject& object, const UIWindow& window) {
+        for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+            if (t == &window.transform()) return true;
+        return false;
+    };
+    const engine::UIRoot* root = ui->gameObject().GetComponent<engine::UIRoot>();
+    ASSERT_NE(root, nullptr);
+    for (int a = 0; a < kWindowCount; ++a) {
+        for (int b = 0; b < kWindowCount; ++b) {
+            if (a == b) continue;
+            ui->HideAll();
+            UIWindow* under = ui->ShowPopUp(static_cast<UIWindowEnum>(a));
+            UIWindow* over = ui->ShowPopUp(static_cast<UIWindowEnum>(b));
+            ASSERT_TRUE(under && over);
+            if (over->templateDepth() < under->templateDepth()) continue;
+            for (const engine::UICollider* c :
+                 under->gameObject().GetComponentsInChildren<engine::UICollider>()) {
+                if (!c->takesHits()) continue;
+                const engine::Vector2 at = root->WorldToScreen(
+                    c->transform().TransformPoint(engine::Vector3(c->localRect().center())));
+                const std::vector<engine::UIHit> hits = engine::UIRaycastAll(engine, at);
+                const bool covered = std::any_of(hits.begin(), hits.end(), [&](const auto& h) {
+                    return within(h.collider->gameObject(), *over);
+                });
+                if (!covered) continue;
+                EXPECT_TRUE(within(hits.front().collider->gameObject(), *over))
+                    << WindowName(over->WindowEnum) << " shown over "
+                    << WindowName(under->WindowEnum) << " lets a tap through to "
+                    << hits.front().collider->gameObject().name();
+            }
+        }
+    }
+}
 
 TEST_F(UIManagerTest, ConfirmationAnswersOnceThroughTheShownLayout) {
     auto* accept = ui->ShowPopUp<AcceptWindow>();

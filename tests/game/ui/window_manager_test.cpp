@@ -104,16 +104,40 @@ TEST_F(UIManagerTest, DisposeFadesToBlackAndReportsInALaterFrame) {
     EXPECT_EQ(readies, 1);
 }
 
-TEST_F(UIManagerTest, DisposeStillReportsWhenACutSceneFadeIsRunning) {
-    LoadingFade* fade = ui->ShowPopUp<LoadingFade>();
-    int opened = 0;
-    fade->OnLoadOut([&] { ++opened; }, false);
-    Advance(0.3f);
-    ui->Dispose();
-    Advance(1.0f);
-    EXPECT_EQ(readies, 1);
-    EXPECT_EQ(opened, 0);  // the replaced fade's callback is dropped
-    EXPECT_GE(fade->blackAlpha(), 0.99f);
+TEST_F(UIManagerTest, DisposeReportsWhicheverFadeStartsFirst) {
+    struct Case {
+        const char* name;
+        bool cutSceneFirst;
+        bool fadeIn;       // OnLoadIn, else OnLoadOut
+        int cutSceneDone;  // how often the cut-scene fade's callback runs
+    };
+    const Case cases[] = {
+        {"fade in, then dispose", true, true, 0},
+        {"fade out, then dispose", true, false, 0},
+        {"dispose, then fade in", false, true, 1},  // the screen goes black as it asked
+        {"dispose, then fade out", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readies = 0;
+        LoadingFade* fade = ui->ShowPopUp<LoadingFade>();
+        int done = 0;
+        const auto cutScene = [&] {
+            if (c.fadeIn)
+                fade->OnLoadIn([&] { ++done; });
+            else
+                fade->OnLoadOut([&] { ++done; }, false);
+        };
+        if (c.cutSceneFirst) cutScene();
+        Advance(0.2f);
+        ui->Dispose();
+        Advance(0.2f);
+        if (!c.cutSceneFirst) cutScene();
+        Advance(2.0f);
+        EXPECT_EQ(readies, 1);
+        EXPECT_EQ(done, c.cutSceneDone);
+        EXPECT_GE(fade->blackAlpha(), 0.99f);
+    }
 }
 
 TEST_F(UIManagerTest, ExclusiveShowClosesEverythingAndPopUpsStack) {

@@ -1,0 +1,22 @@
+#pragma once
+// JSON text from outside the program (asset files, fuzzed input) into a document. Every
+// failure is one error of one form, "<file>: malformed JSON at line L, column C: <why>",
+// whatever its kind: bad syntax, a number beyond the range of a double (1e400), or nesting
+// deeper than kMaxJsonNesting levels of arrays and objects. The limit is far beyond any
+// real content and keeps the recursive readers and builders behind it off the stack's end.
+// Nothing throws to the caller.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+inline constexpr int kMaxJsonNesting = 512;
+
+std::optional<nlohmann::json> ParseJsonText(std::string_view text, std::string_view file,
+                                            std::string* error);
+
+}  // namespace engine

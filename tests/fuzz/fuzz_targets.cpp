@@ -1,0 +1,157 @@
+#include "fuzz_targets.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator_controller.h"
+#include "engine/core/engine.h"
+#include "engine/core/json_text.h"
+#include "engine/core/log.h"
+#include "engine/core/scenes.h"
+#include "engine/core/text/number_text.h"
+#include "engine/nav/nav_cache.h"
+#include "engine/runner/options.h"
+#include "engine/runner/script.h"
+#include "game/data/model/char_info.h"
+#include "game/data/model/character_wrapper_data.h"
+#include "game/data/model/meta_item.h"
+#include "game/data/storages/meta_item_storage.h"
+#include "game/data/strings/color_text.h"
+#include "game/data/strings/item_string.h"
+#include "game/progression/record_codec.h"
+
+namespace tharnvale::fuzz {
+namespace {
+
+// One quiet engine over the game's assets for the targets that build into a world.
+engine::Engine& World() {
+    static engine::Engine* world = [] {
+        engine::Log::SetStderr(false);
+        return new engine::Engine();  // kept for the process: libFuzzer never returns
+    }();
+    return *world;
+}
+
+std::vector<std::string> Lines(std::string_view input) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= input.size()) {
+        const size_t end = input.find('\n', start);
+        out.emplace_back(input.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+// Asset files: scenes, templates, windows, data tables and animator controllers are all
+// read by one JSON reader and then built.
+void AssetJson(std::string_view input) {
+    std::string error;
+    const auto json = engine::ParseJsonText(input, "fuzz.json", &error);
+    Require(json.has_value() != !error.empty(), "a JSON read either succeeds or says why");
+    if (!json) return;
+    engine::AnimatorController::FromJson(*json, "fuzz", "animators/fuzz.json", &error);
+    engine::Engine& world = World();
+    world.scenes().BuildScene(*json, "scenes/fuzz.json", &error);
+    world.Frame(1.0f / 60.0f);  // the built scene's hooks run, then it is replaced next time
+}
+
+void Script(std::string_view input) {
+    std::string error;
+    const auto lines = engine::ScriptDriver::Parse(std::string(input), "fuzz.txt", &error);
+    if (!lines) return;
+    World().System<engine::ScriptDriver>().Validate(*lines, "fuzz.txt", &error);
+}
+
+void RunOptions(std::string_view input) {
+    engine::ParseRunOptions(Lines(input));
+}
+
+// The stored settings and account records, as read back from the settings store.
+void StoredRecords(std::string_view input) {
+    std::string error;
+    if (const auto settings = DecodeSettingsRecord(input, &error)) {
+        const auto again = DecodeSettingsRecord(EncodeSettingsRecord(*settings), &error);
+        Require(again && *again == *settings, "a settings record reads back as written");
+    }
+    if (const auto account = DecodeAccountRecord(input, &error)) {
+        const auto again = DecodeAccountRecord(EncodeAccountRecord(*account), &error);
+        Require(again && *again == *account, "an account record reads back as written");
+    }
+}
+
+void Numbers(std::string_view input) {
+    engine::NumberText::ParseInt(input);
+    engine::NumberText::ParseInt32(input);
+    engine::NumberText::ParseDouble(input);
+    if (const auto f = engine::NumberText::ParseFloat(input)) {
+        const std::string text = engine::NumberText::FormatFloat(*f);
+        Require(engine::NumberText::ParseFloat(text).has_value(), "a written float reads back");
+        engine::NumberText::FormatFixed(*f, static_cast<int>(input.size() % 12));
+    }
+}
+
+// Saved and sent text formats of the game: appearance strings, colours, item lists.
+void GameStrings(std::string_view input) {
+    static const MetaItemStorage items = [] {
+        MetaItemStorage s;
+        s.Items.push_back(std::make_shared<MetaResourcesObject>(23121));
+        s.Items.push_back(std::make_shared<MetaItemObject>(22));
+        return s;
+    }();
+    std::string error;
+    if (const auto look = CharacterWrapperData::Parse(input, &error)) {
+        const auto again = CharacterWrapperData::Parse(look->SerializeData(), &error);
+        Require(again && *again == *look, "an appearance string reads back as written");
+    }
+    ParseColor(input, &error);
+    ParseIntList(input, &error);
+    const std::vector<std::string> texts = Lines(input);
+    DeserializeItemContainers(texts, items, &error);
+    DeserializeItemContainers(texts, texts, items, &error);
+    DeserializeEquipment(texts, items, &error);
+    CharInfo info;
+    info.SetSpells(input, &error);
+    info.SetAttunedSpells(input, &error);
+}
+
+// Navigation meshes cached in the profile folder, read back from a file.
+void NavCache(std::string_view input) {
+    static const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("tharnvale-fuzz-navcache-" + std::to_string(::getpid()) + ".bin");
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(input.data(), static_cast<std::streamsize>(input.size()));
+    std::string problem;
+    uint64_t key = 0;
+    if (input.size() >= 24) std::memcpy(&key, input.data() + 16, sizeof key);
+    engine::ReadNavCache(file, key, problem);
+}
+
+const FuzzTarget kTargets[] = {
+    {"asset_json", AssetJson},         {"script", Script},   {"run_options", RunOptions},
+    {"stored_records", StoredRecords}, {"numbers", Numbers}, {"game_strings", GameStrings},
+    {"nav_cache", NavCache},
+};
+
+}  // namespace
+
+std::span<const FuzzTarget> FuzzTargets() {
+    return kTargets;
+}
+
+void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "fuzz property broken: %s\n", what);
+    std::abort();
+}
+
+}  // namespace tharnvale::fuzz
