@@ -7,6 +7,7 @@
 #include "engine/ui/ui_events.h"
 #include "game/app/state_script_commands.h"
 #include "game/app/sound/sound_script.h"
+#include "game/characters/demo/body_script_commands.h"
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
             tharnvale::RegisterSoundScriptCommands(engine);
             // Sign-in, characters and tree checks of the online services.
             tharnvale::RegisterOnlineScriptCommands(engine);
+            // Bodies built and dressed, and what is out of the pool.
+            engine.System<tharnvale::BodyScriptCommands>();
         },
         engine::MakeDesktopFrontEnd);
 }

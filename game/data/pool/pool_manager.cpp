@@ -37,7 +37,13 @@ SubjectEntity* PoolManager::Pop(int id) {
         entity = queue->second.front().get();
         queue->second.pop_front();
     }
-    if (!entity) entity = Instantiate(id, nullptr);
+    if (!entity) {
+        entity = Instantiate(id, nullptr);
+        if (entity) {
+            made_[entity->ID].emplace_back(entity);
+            ++instantiated_;
+        }
+    }
     if (entity) entity->transform().SetParent(nullptr);
     return entity;
 }
@@ -82,6 +88,16 @@ SubjectEntity* PoolManager::AskItem(int id, engine::Transform& holder) {
 size_t PoolManager::RestingCount(int id) const {
     auto it = poolObjects.find(id);
     return it == poolObjects.end() ? 0 : it->second.size();
+}
+
+size_t PoolManager::OutCount(int id) const {
+    auto it = made_.find(id);
+    if (it == made_.end()) return 0;
+    size_t live = 0;
+    for (const engine::Ref<SubjectEntity>& r : it->second)
+        if (r.get()) ++live;
+    const size_t resting = RestingCount(id);
+    return live > resting ? live - resting : 0;
 }
 
 }  // namespace tharnvale

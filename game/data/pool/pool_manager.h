@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "game/data/pool/subject_entity.h"
@@ -39,6 +40,12 @@ public:
 
     bool IsResting(const SubjectEntity& entity) const;
     size_t RestingCount(int id) const;
+    // Objects of template `id` made for handing out that still live and do not rest: the
+    // ones in use now. A body that returned every part leaves these where they were.
+    size_t OutCount(int id) const;
+    // How many objects the pool has made for handing out, all templates together; once the
+    // pool is warm, a steady game adds none.
+    size_t InstantiatedCount() const { return instantiated_; }
     const std::shared_ptr<const SubjectEntityStorage>& assetPoolObjectsStorage() const {
         return storage_;
     }
@@ -50,6 +57,9 @@ private:
     std::shared_ptr<const SubjectEntityStorage> storage_;
     std::map<int, std::deque<engine::Ref<SubjectEntity>>> poolObjects;
     std::map<int, engine::Ref<SubjectEntity>> templates_;
+    // Every object made for handing out, by its own ID; destroyed ones read empty.
+    std::map<int, std::vector<engine::Ref<SubjectEntity>>> made_;
+    size_t instantiated_ = 0;
 };
 
 }  // namespace tharnvale

@@ -1,0 +1,90 @@
+#include "game/characters/body/foot_ik.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/time.h"
+#include "game/data/static_info/character_static_info.h"
+
+namespace tharnvale {
+
+namespace {
+
+using engine::Vector3;
+
+const int kLossGround = engine::Animator::StringToHash("lossGround");
+const int kOnFire = engine::Animator::StringToHash("ONFIRE");
+const int kMovement = engine::Animator::StringToHash("Movement");
+const int kWithOutBody = engine::Animator::StringToHash("WithOutBody");
+
+bool CastDown(const Vector3& from, float length, int mask, engine::RaycastHit& hit) {
+    return engine::Physics::Raycast(from, Vector3::down(), hit, length, mask,
+                                    engine::QueryTriggerInteraction::Ignore);
+}
+
+}  // namespace
+
+float FootIK::AppliedWeight(int tagHash, float groundWeight, float previous, float k) {
+    float target = previous;
+    if (tagHash == kWithOutBody || tagHash == kMovement)
+        target = kMovementTarget;
+    else if (tagHash == kOnFire)
+        target = kAttackTarget;
+    else if (tagHash == kLossGround)
+        target = kLostGroundTarget;
+    return groundWeight + (target - groundWeight) * k;
+}
+
+void FootIK::Execute(int layerIndex) {
+    (void)layerIndex;  // the feet always follow the base layer
+    Step(engine::Time::deltaTime());
+}
+
+float FootIK::GroundFoot(engine::AvatarIKGoal goal, float speed) {
+    engine::RaycastHit hit;
+    const Vector3 p = animator->GetIKPosition(goal);
+    if (!CastDown(p + Vector3::up() * kRayStartAboveFoot, kFootRayLength, rayLayer, hit)) return 0;
+    animator->SetIKPosition(goal, hit.point + footOffsets);
+    return 1 - speed;
+}
+
+void FootIK::Step(float deltaTime) {
+    if (!animator) return;
+    engine::Animator& a = *animator;
+    currentTag = a.GetCurrentAnimatorStateInfo(0).tagHash;
+    inptVelocity =
+        std::clamp(a.GetFloat(CharacterStaticInfo::VELOCITY_MOVEMENT), 0.0f, kMaxSpeedParameter);
+    curWeightFootL = GroundFoot(engine::AvatarIKGoal::LeftFoot, inptVelocity);
+    curWeightFootR = GroundFoot(engine::AvatarIKGoal::RightFoot, inptVelocity);
+    const float k = std::clamp(deltaTime * smoothCorrectWeightIK, 0.0f, 1.0f);
+    lpWeightFootL = AppliedWeight(currentTag, curWeightFootL, lpWeightFootL, k);
+    lpWeightFootR = AppliedWeight(currentTag, curWeightFootR, lpWeightFootR, k);
+    a.SetIKPositionWeight(engine::AvatarIKGoal::LeftFoot, lpWeightFootL);
+    a.SetIKRotationWeight(engine::AvatarIKGoal::LeftFoot, lpWeightFootL);
+    a.SetIKPositionWeight(engine::AvatarIKGoal::RightFoot, lpWeightFootR);
+    a.SetIKRotationWeight(engine::AvatarIKGoal::RightFoot, lpWeightFootR);
+}
+
+Vector3 FootIK::FixedColliderCorrection(const Vector3& castPoint, float& height,
+                                        float& center) const {
+    engine::RaycastHit ground;
+    if (!CastDown(castPoint + Vector3::up() * kRayStartAboveFoot, kProbeRayLength, rayLayer,
+                  ground)) {
+        height = 0;
+        center = 0;
+        return castPoint;
+    }
+    float drop = 0;
+    for (const engine::Ref<engine::SceneObject>& foot : {footR, footL}) {
+        if (!foot) continue;
+        engine::RaycastHit hit;
+        if (CastDown(foot->transform().position() + Vector3::up() * kRayStartAboveFoot,
+                     kDropRayLength, rayLayer, hit))
+            drop = std::max(drop, std::fabs(hit.point.y - ground.point.y));
+    }
+    center = drop;
+    height = drop * 0.5f;
+    return ground.point;
+}
+
+}  // namespace tharnvale
