@@ -5,9 +5,10 @@
 #include "engine/desktop/desktop_front_end.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
-#include "game/app/state_script_commands.h"
 #include "game/app/sound/sound_script.h"
+#include "game/app/state_script_commands.h"
 #include "game/characters/demo/body_script_commands.h"
+#include "game/characters/demo/entity_script_commands.h"
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
             tharnvale::RegisterOnlineScriptCommands(engine);
             // Bodies built and dressed, and what is out of the pool.
             engine.System<tharnvale::BodyScriptCommands>();
+            // Characters made and acting through the entity manager.
+            engine.System<tharnvale::EntityScriptCommands>();
         },
         engine::MakeDesktopFrontEnd);
 }

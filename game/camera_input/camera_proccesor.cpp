@@ -24,9 +24,27 @@ void CameraProccesor::SetRigActive(bool active) {
     rigActive_ = active;
 }
 
-void CameraProccesor::SetTargetForFollow(engine::Transform* target, bool) {
+void CameraProccesor::SetTargetForFollow(engine::Transform* target, bool emptyLockList) {
+    if (emptyLockList) potetialTargets_.clear();
     follow_ = target ? &target->gameObject() : nullptr;
     preview_ = nullptr;
+}
+
+void CameraProccesor::AddPotetialTarget(engine::Collider* lockCollider) {
+    if (lockCollider && !IsPotetialTarget(lockCollider))
+        potetialTargets_.emplace_back(lockCollider);
+}
+
+void CameraProccesor::RemovePotetialTarget(engine::Collider* lockCollider) {
+    std::erase_if(potetialTargets_, [lockCollider](const engine::Ref<engine::Collider>& c) {
+        return !c || c.get() == lockCollider;
+    });
+}
+
+bool CameraProccesor::IsPotetialTarget(const engine::Collider* lockCollider) const {
+    for (const engine::Ref<engine::Collider>& c : potetialTargets_)
+        if (c && c.get() == lockCollider) return true;
+    return false;
 }
 
 void CameraProccesor::SetPreview(engine::Transform* target) {

@@ -11,10 +11,12 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics/collider.h"
 #include "game/base/singleton.h"
 #include "game/base/state_task_executor.h"
 
@@ -40,6 +42,12 @@ public:
     void SetPreview(engine::Transform* target);
     engine::Transform* followTarget() const { return follow_ ? &follow_->transform() : nullptr; }
     engine::Transform* previewTarget() const { return preview_ ? &preview_->transform() : nullptr; }
+    // Lock-on candidates: the lock colliders the lock-on may pick. The lock-on adds them as
+    // bodies come into view; a character that dies or leaves takes its own out.
+    void AddPotetialTarget(engine::Collider* lockCollider);
+    void RemovePotetialTarget(engine::Collider* lockCollider);
+    bool IsPotetialTarget(const engine::Collider* lockCollider) const;
+    size_t potetialTargetCount() const { return potetialTargets_.size(); }
     // The last state operation run, for checks.
     const std::string& lastOperation() const { return lastOperation_; }
 
@@ -62,6 +70,7 @@ private:
     engine::Ref<engine::SceneObject> follow_;
     engine::Ref<engine::SceneObject> preview_;
     std::string lastOperation_;
+    std::vector<engine::Ref<engine::Collider>> potetialTargets_;
 };
 
 }  // namespace tharnvale
