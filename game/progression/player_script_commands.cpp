@@ -218,8 +218,9 @@ std::optional<std::string> Observe(const Args& a) {
 ScriptStep Check(const Args& a) {
     const std::optional<std::string> got = Observe(a);
     if (!got) return Fail("unknown check '" + a[0] + "'");
-    if (*got != a.back()) return Fail(a[0] + " is " + *got + ", expected " + a.back());
-    Log::Info("player: " + a[0] + " = " + *got);
+    const std::string what = a.size() == 3 ? a[0] + " " + a[1] : a[0];
+    if (*got != a.back()) return Fail(what + " is " + *got + ", expected " + a.back());
+    Log::Info("player: " + what + " = " + *got);
     return {};
 }
 
