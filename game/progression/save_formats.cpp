@@ -22,13 +22,15 @@ std::optional<float> ReadCoordinate(std::string_view field) {
     std::string_view whole = parts[0];
     const bool negative = !whole.empty() && whole.front() == '-';
     if (negative) whole.remove_prefix(1);
-    if (!AllDigits(whole) || whole.size() > 9 || parts[1].size() != 2 || !AllDigits(parts[1]))
+    // A float's whole part has at most 39 digits.
+    if (!AllDigits(whole) || whole.size() > 39 || parts[1].size() != 2 || !AllDigits(parts[1]))
         return std::nullopt;
-    const auto integer = engine::NumberText::ParseInt32(whole);
+    const auto integer = engine::NumberText::ParseFloat(whole);
     const auto hundredths = engine::NumberText::ParseInt32(parts[1]);
     if (!integer || !hundredths) return std::nullopt;
     // The sign is read from the text, not the integer part, so that -0.41 stays negative.
-    const float magnitude = static_cast<float>(*integer) + static_cast<float>(*hundredths) * 0.01f;
+    const float magnitude = *integer + static_cast<float>(*hundredths) * 0.01f;
+    if (!std::isfinite(magnitude)) return std::nullopt;
     return negative ? -magnitude : magnitude;
 }
 

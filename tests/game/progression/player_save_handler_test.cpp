@@ -47,9 +47,10 @@ TEST(PositionText, WritesAndReadsEveryCoordinateToTheHundredth) {
 }
 
 TEST(PositionText, RefusesWhatIsNotThreeCoordinatesOrNotFinite) {
-    for (const char* bad :
-         {"", "1_00?2_00", "1_00?2_00?3_00?4_00", "1.00?2_00?3_00", "a_00?0_00?0_00",
-          "1_5?0_00?0_00", "1_000?0_00?0_00", "--1_00?0_00?0_00", "1_00?_00?0_00"}) {
+    for (const char* bad : {"", "1_00?2_00", "1_00?2_00?3_00?4_00", "1.00?2_00?3_00",
+                            "a_00?0_00?0_00", "1_5?0_00?0_00", "1_000?0_00?0_00",
+                            "1000000000000000000000000000000000000000_00?0_00?0_00",
+                            "--1_00?0_00?0_00", "1_00?_00?0_00"}) {
         SCOPED_TRACE(bad);
         std::string error;
         EXPECT_FALSE(ReadPositionText(bad, &error));
@@ -57,6 +58,10 @@ TEST(PositionText, RefusesWhatIsNotThreeCoordinatesOrNotFinite) {
     }
     EXPECT_FALSE(MakePositionText({NAN, 0, 0}));
     EXPECT_FALSE(MakePositionText({0, INFINITY, 0}));
+    // The largest float still has a text that reads back.
+    const auto large = MakePositionText({3.0e38f, -3.0e38f, 0});
+    ASSERT_TRUE(large);
+    EXPECT_EQ(ReadPositionText(*large)->x, 3.0e38f);
 }
 
 TEST(KeyLists, TheEmptyTextIsThePlaceholderAndABadEntryRefusesTheText) {
