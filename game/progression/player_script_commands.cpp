@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text/number_text.h"
 #include "engine/runner/script.h"
+#include "game/data/storages/game_data.h"
 #include "game/data/storages/meta_item_storage.h"
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
@@ -52,6 +53,9 @@ std::shared_ptr<const MetaItemObject> Definition(const std::string& word) {
 
 ScriptStep Create(const Args& a) {
     const int cls = a.size() > 2 ? Int(a[2]).value_or(-1) : 0;
+    const auto& balance = GameData::Current().CharacterBalance;
+    if (!balance || cls < 0 || static_cast<size_t>(cls) >= balance->ClassInfo.size())
+        return Fail("no character class " + (a.size() > 2 ? a[2] : std::string("0")));
     Op::ResetCharInfo();
     Op::ApplyClassIndex(cls);
     const size_t before = PlayerEntity::LocalData().record().CharacterSlots.size();
