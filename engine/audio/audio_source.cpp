@@ -28,7 +28,7 @@ void AudioSource::SetClip(std::optional<AudioClip> clip) {
     if (clip != clip_) {
         main_ = Main::Stopped;
         position_ = 0.0f;
-        mixer().StopVoice(mainVoice_);
+        if (mainVoice_) mixer().StopVoice(mainVoice_);
     }
     clip_ = std::move(clip);
 }
@@ -47,7 +47,7 @@ void AudioSource::SetVolume(float volume) {
 
 void AudioSource::SetLoop(bool loop) {
     loop_ = loop;
-    mixer().SetVoiceLoop(mainVoice_, loop);
+    if (mainVoice_) mixer().SetVoiceLoop(mainVoice_, loop);
 }
 
 void AudioSource::SetMute(bool mute) {
@@ -59,19 +59,26 @@ float AudioSource::Heard(float scale) const {
     return mute_ ? 0.0f : std::min(1.0f, volume_ * scale * mixer().listenerVolume());
 }
 
+bool AudioSource::hasVoices() const {
+    return mainVoice_ || !oneShots_.empty();
+}
+
 void AudioSource::RefreshVoices() {
+    if (!hasVoices()) return;
     Audio& audio = mixer();
     audio.SetVoiceVolume(mainVoice_, Heard(1.0f));
     for (const OneShot& s : oneShots_) audio.SetVoiceVolume(s.voice, Heard(s.scale));
 }
 
 void AudioSource::StopVoices() {
+    if (!hasVoices()) return;
     Audio& audio = mixer();
     audio.StopVoice(mainVoice_);
     for (OneShot& s : oneShots_) audio.StopVoice(s.voice);
 }
 
 void AudioSource::PauseVoices(bool paused) {
+    if (!hasVoices()) return;
     Audio& audio = mixer();
     audio.SetVoicePaused(mainVoice_, paused);
     for (const OneShot& s : oneShots_) audio.SetVoicePaused(s.voice, paused);
@@ -175,11 +182,10 @@ void AudioSource::SetTime(float seconds) {
 void AudioSource::Advance(float seconds) {
     if (paused_ || !(seconds > 0.0f)) return;
     const float played = seconds * std::fabs(pitch_);
-    Audio& audio = mixer();
     std::erase_if(oneShots_, [&](OneShot& s) {
         s.played += played;
         if (s.played < s.length - kEndSlack) return false;
-        audio.StopVoice(s.voice);
+        if (s.voice) mixer().StopVoice(s.voice);
         return true;
     });
 

@@ -90,6 +90,8 @@ private:
     void StartMain(float secondsAgo);
     void MoveMain(float played);
     float Heard(float scale) const;
+    // Whether anything it plays may be on the output (one-shots count without one too).
+    bool hasVoices() const;
     void StopVoices();
     void PauseVoices(bool paused);
 
