@@ -182,12 +182,11 @@ void AudioSource::SetTime(float seconds) {
 void AudioSource::Advance(float seconds) {
     if (paused_ || !(seconds > 0.0f)) return;
     const float played = seconds * std::fabs(pitch_);
-    std::erase_if(oneShots_, [&](OneShot& s) {
+    for (OneShot& s : oneShots_) {
         s.played += played;
-        if (s.played < s.length - kEndSlack) return false;
-        if (s.voice) mixer().StopVoice(s.voice);
-        return true;
-    });
+        if (s.voice && s.played >= s.length - kEndSlack) mixer().StopVoice(s.voice);
+    }
+    std::erase_if(oneShots_, [](const OneShot& s) { return s.played >= s.length - kEndSlack; });
 
     if (main_ == Main::Waiting) {
         delayLeft_ -= seconds;
