@@ -12,6 +12,7 @@
 #include "game/app/game_state_switcher.h"
 #include "game/app/sound/audio_manager.h"
 #include "game/base/sound_keys.h"
+#include "game/characters/entity/entity_manager_player_link.h"
 #include "game/characters/entity/entity_manager_world_link.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/data/static_info/character_static_info.h"
@@ -63,6 +64,7 @@ void AppHelper::StartUp() {
     Singleton<EntityObjectsSystem>::Current().Init(gameData_);
     // The world entry and the states reach the characters through the entity manager.
     EntityManagerWorldLink::Install();
+    EntityManagerPlayerLink::Install();
     engine::Engine::Current().System<engine::Tweens>();
     // The state machine is built by the first per-frame step, which this post wakes.
     DeferredInvoke(engine::Bind(this, &AppHelper::InitStateMachine));
