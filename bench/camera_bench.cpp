@@ -22,7 +22,8 @@ using namespace tharnvale;
 
 void BM_CameraRigPhysicsStep(benchmark::State& state) {
     engine::Log::SetStderr(false);
-    const bool locked = state.range(0) != 0;
+    const bool withRig = state.range(0) >= 0;
+    const bool locked = state.range(0) > 0;
     engine::EngineOptions options;
     options.fixedDeltaTime = 0.02f;
     engine::Engine engine(options);
@@ -32,10 +33,13 @@ void BM_CameraRigPhysicsStep(benchmark::State& state) {
     floor.AddComponent<engine::BoxCollider>()->SetSize({200, 1, 200});
     engine::SceneObject& body = engine.CreateObject("Body");
     body.transform().SetPosition({0, 0, 3.5f});
-    auto* camera = engine.CreateObject("CameraProccesor").AddComponent<CameraProccesor>();
-    camera->EnterGameState();
-    camera->CameraTransform().SetPosition({0, 1.65f, 0});
-    camera->SetTargetForFollow(&body.transform(), true);
+    CameraProccesor* camera = nullptr;
+    if (withRig) {
+        camera = engine.CreateObject("CameraProccesor").AddComponent<CameraProccesor>();
+        camera->EnterGameState();
+        camera->CameraTransform().SetPosition({0, 1.65f, 0});
+        camera->SetTargetForFollow(&body.transform(), true);
+    }
 
     std::vector<engine::SceneObject*> targets;
     for (int i = 0; i < 50; ++i) {
@@ -60,15 +64,17 @@ void BM_CameraRigPhysicsStep(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         place(++frame);
-        if (locked && !camera->targetLocked()) camera->TryTargetLock();
-        if (!locked && camera->targetLocked()) camera->TryTargetLock();
+        if (camera && locked != camera->targetLocked()) camera->TryTargetLock();
         engine.Frame(0.02f);  // one physics step: the rig, then the wedge's trigger pairs
     }
     engine::Log::SetStderr(true);
 }
 
+// rig -1: the same targets and frames without a rig, so the rig's share is the difference;
+// 0: the rig free; 1: the rig locked on one of the targets.
 BENCHMARK(BM_CameraRigPhysicsStep)
-    ->ArgName("locked")
+    ->ArgName("rig")
+    ->Arg(-1)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond);
