@@ -1,6 +1,7 @@
 #include "game/camera_input/demo/stick_body.h"
 
 #include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -18,9 +19,11 @@ void StickBody::OnEnable() {
 }
 
 void StickBody::OnDisable() {
-    InputWrapper& input = Singleton<InputWrapper>::Current();
-    input.DeltaPosition -= engine::Bind(this, &StickBody::SetMovementDeltas);
-    input.Sprint -= engine::Bind(this, &StickBody::Sprint);
+    // Found, not made: the hub may be gone already when everything is torn down.
+    InputWrapper* input = gameObject().engine().FindFirst<InputWrapper>(true);
+    if (!input) return;
+    input->DeltaPosition -= engine::Bind(this, &StickBody::SetMovementDeltas);
+    input->Sprint -= engine::Bind(this, &StickBody::Sprint);
 }
 
 void StickBody::SetMovementDeltas(float vertical, float horizontal) {

@@ -1,6 +1,7 @@
 #include "game/camera_input/demo/test_field_stage.h"
 
 #include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_root.h"
@@ -59,13 +60,16 @@ void TestFieldStage::Start() {
 }
 
 void TestFieldStage::OnDestroy() {
-    CameraProccesor& camera = Singleton<CameraProccesor>::Current();
-    camera.OnLockTarget -= engine::Bind(this, &TestFieldStage::OnLock);
-    InputWrapper& input = Singleton<InputWrapper>::Current();
-    input.Dodge -= engine::Bind(this, &TestFieldStage::OnDodge);
-    input.SpamAttack -= engine::Bind(this, &TestFieldStage::OnAttack);
-    input.BlockShieldChanged -= engine::Bind(this, &TestFieldStage::OnBlock);
-    input.WantSwapWeapon -= engine::Bind(this, &TestFieldStage::OnSwap);
+    // Found, not made: the managers may be gone already when everything is torn down.
+    engine::Engine& host = gameObject().engine();
+    if (CameraProccesor* camera = host.FindFirst<CameraProccesor>(true))
+        camera->OnLockTarget -= engine::Bind(this, &TestFieldStage::OnLock);
+    if (InputWrapper* input = host.FindFirst<InputWrapper>(true)) {
+        input->Dodge -= engine::Bind(this, &TestFieldStage::OnDodge);
+        input->SpamAttack -= engine::Bind(this, &TestFieldStage::OnAttack);
+        input->BlockShieldChanged -= engine::Bind(this, &TestFieldStage::OnBlock);
+        input->WantSwapWeapon -= engine::Bind(this, &TestFieldStage::OnSwap);
+    }
 }
 
 void TestFieldStage::Update() {
