@@ -274,7 +274,7 @@ void CharacterEntity::ExecuteDeath() {
         const std::string clip = SkinComponent->GetDeathAudioKey();
         if (body && !clip.empty()) Singleton<AudioManager>::Current().PlaySound(*body, clip);
         SkinComponent->DisableLockCollider(true);
-        Singleton<CameraProccesor>::Current().RemovePotetialTarget(SkinComponent->LockCollider());
+        RemoveFromLockCandidates();
     }
     if (AnimatorComponent) AnimatorComponent->ExecuteDeath();
     StatusComponent.RemoveAll();

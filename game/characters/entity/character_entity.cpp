@@ -106,7 +106,7 @@ void CharacterEntity::Destroy() {
     StopRoutine(InfoComponent.RoutineAdditiveAnimatorLayer,
                 Singleton<EntityObjectsSystem>::Current());
     if (SkinComponent) {
-        Singleton<CameraProccesor>::Current().RemovePotetialTarget(SkinComponent->LockCollider());
+        RemoveFromLockCandidates();
         SkinComponent->ReturnUnusedPool();
         SkinComponent->DeadTrigger = nullptr;
     }
@@ -115,6 +115,11 @@ void CharacterEntity::Destroy() {
     ownedNavigator_ = nullptr;
     // Routines still waiting (an earlier roll's) find the token gone and leave it be.
     life_ = std::make_shared<const bool>(true);
+}
+
+void CharacterEntity::RemoveFromLockCandidates() {
+    engine::Collider* lock = SkinComponent ? SkinComponent->LockCollider() : nullptr;
+    if (lock) Singleton<CameraProccesor>::Current().RemovePotetialTarget(&lock->attachedObject());
 }
 
 void CharacterEntity::StopRoutine(engine::RoutineHandle& handle, engine::Component& host) {

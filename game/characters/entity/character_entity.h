@@ -195,6 +195,7 @@ protected:
 private:
     void MountShield();
     void FadeHandAudio();
+    void RemoveFromLockCandidates();
     void DisableCastEffect();
     void StopRoutine(engine::RoutineHandle& handle, engine::Component& host);
     engine::Routine ParryWindow();

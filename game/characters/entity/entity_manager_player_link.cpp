@@ -1,7 +1,5 @@
 #include "game/characters/entity/entity_manager_player_link.h"
 
-#include "engine/core/log.h"
-#include "engine/core/text/number_text.h"
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/model/meta_item.h"
@@ -95,9 +93,7 @@ void EntityManagerPlayerLink::SetPreview(const std::string& id) {
 }
 
 void EntityManagerPlayerLink::SetDistance(float distance) {
-    // The preview's framing belongs to the camera rig, which comes with the camera.
-    engine::Log::Info("CameraProccesor.SetDistance(" + engine::NumberText::FormatFloat(distance) +
-                      ") waits for the camera rig");
+    Singleton<CameraProccesor>::Current().SetDistance(distance);
 }
 
 }  // namespace tharnvale

@@ -129,11 +129,13 @@ TEST_F(Character, DestroyReturnsTheBodyAndLeavesTheLockOnCandidatesTwiceHarmless
     CharacterEntity* c = Human("D");
     c->EquipWear(kIronHelm, 0);
     c->SetWeapon(kIronSword, 0, false);
-    auto& camera = Singleton<CameraProccesor>::Current();
+    auto& candidates = Singleton<CameraProccesor>::Current().possibleTargetsHandler();
     engine::Collider* lock = c->SkinComponent->LockCollider();
-    camera.AddPotetialTarget(lock);
+    candidates.OnEnter(*lock);
+    ASSERT_THAT(candidates.candidates(), ::testing::Contains(&lock->attachedObject()));
     c->Destroy();
-    EXPECT_FALSE(camera.IsPotetialTarget(lock));
+    EXPECT_THAT(candidates.candidates(),
+                ::testing::Not(::testing::Contains(&lock->attachedObject())));
     EXPECT_FALSE(c->SkinComponent);
     EXPECT_EQ(Out(kHumanMale), 0u);
     EXPECT_EQ(Out(kIronHelmMale), 0u);
