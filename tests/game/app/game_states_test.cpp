@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_source.h"
 #include "game/app/ads/ads_tp_manager.h"
+#include "game/app/sound/audio_manager.h"
 #include "game/app/states/state_services.h"
 #include "game/camera_input/camera_proccesor.h"
 #include "game/camera_input/input_wrapper.h"
 #include "game/characters/world_entry.h"
+#include "game/data/storages/game_data.h"
 #include "world_state_fakes.h"
 
 namespace tharnvale::testing {
@@ -64,24 +68,23 @@ TEST_F(StatesOverFakes, EachStateRunsItsListsAndStepsInOrderAndLeavesThroughItsD
         {GameStates::LobbyState,
          false,
          true,
-         {"AudioManager.StopPlayA", "NewEmptyCharacter", "UploadCharList", "loader.LobbyState",
-          "entities.LobbyState", "ui.LobbyState", "camera.LobbyState", "loaded",
-          "SelectCharacterByIndex(0) of 2"},
+         {"NewEmptyCharacter", "UploadCharList", "loader.LobbyState", "entities.LobbyState",
+          "ui.LobbyState", "camera.LobbyState", "loaded", "SelectCharacterByIndex(0) of 2"},
          Join(kStandardDispose, {"Clear"})},
         {GameStates::OpenWorldState,
          false,
          true,
          {"loader.OpenWorldState", "UploadFull", "entities.OpenWorldState", "camera.OpenWorldState",
-          "ui.OpenWorldState", "loaded", "AudioManager.StopPlayB", "REBUILDCharacter",
-          "ExecuteRessurection(true)", "HP 64", "FirstPlay = false", "AdsTPManager.BuildVideoAds"},
+          "ui.OpenWorldState", "loaded", "REBUILDCharacter", "ExecuteRessurection(true)", "HP 64",
+          "FirstPlay = false", "AdsTPManager.BuildVideoAds"},
          kStandardDispose},
         {GameStates::OpenWorldState,
          true,
          true,
          {"RoomServiceManager.Disconnect", "loader.OpenWorldState", "UploadFull",
           "entities.OpenWorldState", "camera.OpenWorldState", "ui.OpenWorldState", "loaded",
-          "AudioManager.StopPlayB", "REBUILDCharacter", "ExecuteRessurection(true)", "HP 64",
-          "FirstPlay = false", "AdsTPManager.BuildVideoAds"},
+          "REBUILDCharacter", "ExecuteRessurection(true)", "HP 64", "FirstPlay = false",
+          "AdsTPManager.BuildVideoAds"},
          Join({"RoomServiceManager.Disconnect"}, kStandardDispose)},
         {GameStates::NexusState,
          true,
@@ -95,9 +98,9 @@ TEST_F(StatesOverFakes, EachStateRunsItsListsAndStepsInOrderAndLeavesThroughItsD
          false,
          true,
          {"loader.SingleArenaState", "UploadFull", "entities.SingleArenaState",
-          "camera.SingleArenaState", "ui.SingleArenaState", "loaded", "AudioManager.StopPlayB",
-          "REBUILDCharacter", "ExecuteRessurection(true)", "HP 64",
-          "AdsTPManager.StartInterstitialBuildShowing", "AdsTPManager.BuildVideoAds"},
+          "camera.SingleArenaState", "ui.SingleArenaState", "loaded", "REBUILDCharacter",
+          "ExecuteRessurection(true)", "HP 64", "AdsTPManager.StartInterstitialBuildShowing",
+          "AdsTPManager.BuildVideoAds"},
          kStandardDispose},
         {GameStates::ArenaOneXOneState,
          false,
@@ -166,31 +169,30 @@ TEST_F(StatesOverFakes, InvadeRevivesOrAppliesTheStoredDeathAndShowsTheAdvertsOf
          -1,
          true,
          false,
-         {"AudioManager.StopPlayB", "REBUILDCharacter", "ExecuteRessurection(true)", "HP 64",
-          "FirstPlay = false", "AdsTPManager.BuildVideoAds"},
+         {"REBUILDCharacter", "ExecuteRessurection(true)", "HP 64", "FirstPlay = false",
+          "AdsTPManager.BuildVideoAds"},
          false},
         {"open world, later entry, killed, video loaded",
          GameStates::OpenWorldState,
          0,
          false,
          true,
-         {"AudioManager.StopPlayB", "REBUILDCharacter", "DeadBy(0)", "HP 64",
-          "AdsTPManager.StartInterstitialBuildShowing"},
+         {"REBUILDCharacter", "DeadBy(0)", "HP 64", "AdsTPManager.StartInterstitialBuildShowing"},
          false},
         {"open world, fell",
          GameStates::OpenWorldState,
          1,
          false,
          false,
-         {"AudioManager.StopPlayB", "REBUILDCharacter", "DeadBy(1)", "HP 64",
-          "AdsTPManager.StartInterstitialBuildShowing", "AdsTPManager.BuildVideoAds"},
+         {"REBUILDCharacter", "DeadBy(1)", "HP 64", "AdsTPManager.StartInterstitialBuildShowing",
+          "AdsTPManager.BuildVideoAds"},
          false},
         {"single arena, first entry",
          GameStates::SingleArenaState,
          -1,
          true,
          false,
-         {"AudioManager.StopPlayB", "REBUILDCharacter", "ExecuteRessurection(true)", "HP 64",
+         {"REBUILDCharacter", "ExecuteRessurection(true)", "HP 64",
           "AdsTPManager.StartInterstitialBuildShowing", "AdsTPManager.BuildVideoAds"},
          true},
         {"hub, killed",
@@ -265,6 +267,45 @@ TEST_F(StatesOverFakes, TheWorldsTurnTheRigOffForTheirLoadAndOnWithInputAtTheEnd
         EXPECT_EQ(input.mouseTouch, c.mouseTouch.value_or(mouseBefore));
         EXPECT_EQ(input.inputSystemEnabled(), c.inputSystem.value_or(inputBefore));
     }
+}
+
+TEST_F(StatesOverFakes, TheLobbySilencesTheAmbienceAndTheWorldsButNotTheHubEndTheMusic) {
+    auto sounds = std::make_shared<AudioContainer>();
+    sounds->audioClips = {"Brave", "Ambient_Forest"};
+    GameData data;
+    data.AudioContainer = sounds;
+    GameData::SetCurrent(data);
+    engine.System<engine::Audio>();
+    AudioManager& audio = *engine.CreateObject("AudioManager").AddComponent<AudioManager>();
+    audio.Init();
+    auto playing = [](const engine::AudioSource* s) {
+        return s && s->isPlaying() && s->clip() ? s->clip()->key : "-";
+    };
+    struct Case {
+        GameStates state;
+        const char* ambience;
+        const char* music;
+    } cases[] = {
+        {GameStates::LobbyState, "-", "Brave"},
+        {GameStates::OpenWorldState, "Ambient_Forest", "-"},
+        {GameStates::SingleArenaState, "Ambient_Forest", "-"},
+        {GameStates::NexusState, "Ambient_Forest", "Brave"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GameStateName(c.state));
+        GameStateSwitcher::Init(nullptr);
+        audio.PlayB("Brave");
+        audio.PlayA("Ambient_Forest");
+        for (int i = 0; i < 300 && audio.crossFading(); ++i) engine.Frame(0.01f);
+        Change(c.state);
+        app.Drain();
+        ASSERT_TRUE(Loaded());
+        // The music fades out over a second.
+        for (int i = 0; i < 150; ++i) engine.Frame(0.01f);
+        EXPECT_EQ(playing(audio.activeAmbient()), c.ambience);
+        EXPECT_EQ(playing(audio.channelB()), c.music);
+    }
+    GameData::SetCurrent({});
 }
 
 // A step run on an outside answer (the character list, the full load, the room report)

@@ -2,7 +2,8 @@
 // Fakes for tests of the nine game states: executors of every state operation, the player's
 // progress and the character registry, and an application object whose queue runs only when
 // the test drains it. Every call is logged as "[fake] ...", beside the "[stand-in] ..." lines
-// of the parts not connected yet, so one log capture gives the whole order of a state's steps.
+// of the parts not connected yet and the offline room's own lines, so one log capture gives
+// the whole order of a state's steps.
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,8 @@ protected:
                 if (line.rfind(prefix, 0) == 0)
                     out.push_back(line.substr(std::string(prefix).size()));
             if (line.rfind("Game state loaded: ", 0) == 0) out.push_back("loaded");
+            if (line == "RoomServiceManager (offline): Disconnect")
+                out.push_back("RoomServiceManager.Disconnect");
             if (line == "Invaded") out.push_back(line);
         }
         return out;

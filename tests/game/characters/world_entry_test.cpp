@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/world_entry.h"
 #include "game/characters/world_entry_ports.h"
+#include "game/data/static_info/character_static_info.h"
+#include "game/data/storages/character_view_data_storage.h"
 #include "game/data/storages/game_data.h"
 #include "game/test_support/temp_profile.h"
 
@@ -68,9 +71,10 @@ public:
         calls.push_back("enter at " + std::to_string(static_cast<int>(position.x)));
         return nullptr;
     }
-    engine::Transform* BuildPreviewCharacter(const std::string&, const CharacterWrapperData&,
-                                             const engine::Vector3&) override {
-        calls.push_back("preview");
+    engine::Transform* BuildPreviewCharacter(const std::string&, const CharacterWrapperData& look,
+                                             const engine::Vector3& position) override {
+        calls.push_back("preview " + look.Name + " at " +
+                        std::to_string(static_cast<int>(position.magnitude())));
         return nullptr;
     }
     void SetEntitiesTracking(int build) override {
@@ -142,26 +146,39 @@ protected:
 };
 
 TEST_F(WorldEntryTest, StateMethodsClearTheRegistryAndReportAsTheirStateNeeds) {
-    using Method = void (WorldEntry::*)(const engine::Action<>&);
+    // Plain functions rather than pointers to members, which the sanitizer build misreads.
+    using Method = void (*)(WorldEntry&, const engine::Action<>&);
     struct Case {
         const char* name;
         Method method;
         std::vector<std::string> calls;  // after the death status, for the worlds
         int readies;
     } cases[] = {
-        {"entry", &WorldEntry::EnterGameState, {"npc assets"}, 1},
-        {"login", &WorldEntry::LoginState, {"clear"}, 1},
-        {"lobby", &WorldEntry::LobbyState, {"clear"}, 1},
-        {"dispose", &WorldEntry::Dispose, {"clear"}, 1},
-        {"disconnect", &WorldEntry::DisconnectState, {"clear"}, 0},
-        {"one-on-one arena", &WorldEntry::ArenaOneXOneState, {}, 1},
-        {"hub", &WorldEntry::NexusState, {"clear", "enter at -20", "tracking 0"}, 1},
+        {"entry",
+         [](WorldEntry& e, const engine::Action<>& r) { e.EnterGameState(r); },
+         {"npc assets"},
+         1},
+        {"login", [](WorldEntry& e, const engine::Action<>& r) { e.LoginState(r); }, {"clear"}, 1},
+        {"lobby", [](WorldEntry& e, const engine::Action<>& r) { e.LobbyState(r); }, {"clear"}, 1},
+        {"dispose", [](WorldEntry& e, const engine::Action<>& r) { e.Dispose(r); }, {"clear"}, 1},
+        {"disconnect",
+         [](WorldEntry& e, const engine::Action<>& r) { e.DisconnectState(r); },
+         {"clear"},
+         0},
+        {"one-on-one arena",
+         [](WorldEntry& e, const engine::Action<>& r) { e.ArenaOneXOneState(r); },
+         {},
+         1},
+        {"hub",
+         [](WorldEntry& e, const engine::Action<>& r) { e.NexusState(r); },
+         {"clear", "enter at -20", "tracking 0"},
+         1},
         {"open world",
-         &WorldEntry::OpenWorldState,
+         [](WorldEntry& e, const engine::Action<>& r) { e.OpenWorldState(r); },
          {"clear", "enter at -20", "tracking 1", "fogs"},
          1},
         {"single arena",
-         &WorldEntry::SingleArenaState,
+         [](WorldEntry& e, const engine::Action<>& r) { e.SingleArenaState(r); },
          {"clear", "enter at -20", "tracking 2", "fogs"},
          1},
     };
@@ -177,7 +194,7 @@ TEST_F(WorldEntryTest, StateMethodsClearTheRegistryAndReportAsTheirStateNeeds) {
         entry.resPosition = {-20, 0, 5};
         entry.camEuler = {15, 30, 0};
         int readies = 0;
-        (entry.*c.method)([&] { ++readies; });
+        c.method(entry, [&] { ++readies; });
         if (progress.pendingDeath) {
             EXPECT_FALSE(camera.rigActive());
             EXPECT_EQ(readies, 0) << "waits for the death status";
@@ -191,6 +208,37 @@ TEST_F(WorldEntryTest, StateMethodsClearTheRegistryAndReportAsTheirStateNeeds) {
     }
     WorldEntry::SetPrepareFogs(nullptr);
     WorldEntryLinks::SetCharacters(nullptr);
+}
+
+TEST_F(WorldEntryTest, ThePreviewIsTheFirstPresetOfAGenderDrawnFromTheRunsSeed) {
+    auto view = std::make_shared<CharacterViewDataStorage>();
+    CharacterWrapperData male, female;
+    male.Name = "male";
+    female.Name = "female";
+    female.Gender = 1;
+    view->MaleCharacterPresets = {male, CharacterWrapperData{}};
+    view->FemaleCharacterPresets = {female};
+    CharacterStaticInfo::Init(nullptr, view, nullptr);
+    RecordingCharacters characters;
+    WorldEntryLinks::SetCharacters(&characters);
+    auto previewOf = [&](std::uint64_t seed) {
+        characters.calls.clear();
+        int ready = 0;
+        WorldEntry(seed).CharacterCreationState([&] { ++ready; });
+        EXPECT_EQ(ready, 1);
+        return characters.calls;
+    };
+    std::set<std::string> seen;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        const std::vector<std::string> calls = previewOf(seed);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0], "clear");
+        EXPECT_EQ(calls, previewOf(seed)) << "the same seed, the same preview";
+        seen.insert(calls[1]);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"preview female at 0", "preview male at 0"}));
+    WorldEntryLinks::SetCharacters(nullptr);
+    CharacterStaticInfo::Init(nullptr, nullptr, nullptr);
 }
 
 TEST(InsertPosition, ReadsTheSavedTextOrLeavesThePositionAsItWas) {
