@@ -238,7 +238,6 @@ TEST_F(WorldEntryTest, ThePreviewIsTheFirstPresetOfAGenderDrawnFromTheRunsSeed) 
     }
     EXPECT_EQ(seen, (std::set<std::string>{"preview female at 0", "preview male at 0"}));
     WorldEntryLinks::SetCharacters(nullptr);
-    CharacterStaticInfo::Init(nullptr, nullptr, nullptr);
 }
 
 TEST(InsertPosition, ReadsTheSavedTextOrLeavesThePositionAsItWas) {
@@ -349,6 +348,7 @@ TEST_F(WorldEntryTest, TheReturnAfterDeathTeleportsToTheLastCheckPoint) {
 }
 
 TEST_F(WorldEntryTest, WithoutAnAppearancePresetTheCreationScreenReportsWithAnError) {
+    CharacterStaticInfo::Init(nullptr, std::make_shared<CharacterViewDataStorage>(), nullptr);
     engine::LogCapture log;
     int ready = 0;
     entry.CharacterCreationState([&] { ++ready; });
