@@ -250,21 +250,21 @@ TEST_F(StatesOverFakes, TheWorldsTurnTheRigOffForTheirLoadAndOnWithInputAtTheEnd
         SCOPED_TRACE(GameStateName(c.state));
         GameStateSwitcher::Init(nullptr);
         progress = FakeProgress();
-        rig.SetRigActive(true);
+        rig.Enable();
         const bool mouseBefore = !c.mouseTouch.value_or(false);
         const bool inputBefore = !c.inputSystem.value_or(false);
-        input.mouseTouch = mouseBefore;
+        input.EnableMouseTouch = mouseBefore;
         input.SetInputSystemEnabled(inputBefore);
         loader.holds = true;
         Change(c.state);
         app.Drain();
-        EXPECT_EQ(rig.rigActive(), c.rigDuringLoad);
+        EXPECT_EQ(rig.Enabled(), c.rigDuringLoad);
         loader.holds = false;
         loader.Report();
         app.Drain();
         ASSERT_TRUE(Loaded());
-        EXPECT_TRUE(rig.rigActive());
-        EXPECT_EQ(input.mouseTouch, c.mouseTouch.value_or(mouseBefore));
+        EXPECT_TRUE(rig.Enabled());
+        EXPECT_EQ(input.EnableMouseTouch, c.mouseTouch.value_or(mouseBefore));
         EXPECT_EQ(input.inputSystemEnabled(), c.inputSystem.value_or(inputBefore));
     }
 }

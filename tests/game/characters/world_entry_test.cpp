@@ -190,13 +190,13 @@ TEST_F(WorldEntryTest, StateMethodsClearTheRegistryAndReportAsTheirStateNeeds) {
         SCOPED_TRACE(c.name);
         characters.calls.clear();
         progress.pendingDeath = nullptr;
-        camera.SetRigActive(true);
+        camera.Enable();
         entry.resPosition = {-20, 0, 5};
         entry.camEuler = {15, 30, 0};
         int readies = 0;
         c.method(entry, [&] { ++readies; });
         if (progress.pendingDeath) {
-            EXPECT_FALSE(camera.rigActive());
+            EXPECT_FALSE(camera.Enabled());
             EXPECT_EQ(readies, 0) << "waits for the death status";
             progress.pendingDeath(1);
             EXPECT_EQ(entry._deadStatus, 1);
