@@ -98,7 +98,8 @@ UIWindow* UISingleton::Create(UIWindowEnum window) {
     WindowFactory factory = FactoryOf(window);
     if (templateName.empty() || !factory) {
         engine::Log::Error("UISingleton: no template for window " +
-                           std::to_string(static_cast<int>(window)));
+                           std::string(WindowName(window)) + " (" +
+                           std::to_string(static_cast<int>(window)) + ")");
         return nullptr;
     }
     UIWindow* made = factory(transform(), templateName);
@@ -250,7 +251,9 @@ void UISingleton::Dispose() {
     LoadingFade* fade = ShowPopUp<LoadingFade>();
     engine::Action<> ready = ReadyAction();
     if (!fade) {
+        // Uncovered, but the state change goes on: a missing template must not stall it.
         engine::Log::Error("UISingleton: no loading fade to cover the state change");
+        IApplication::Current().DeferredInvoke(ready);
         return;
     }
     // Reported through the application's queue so that the next executor starts in a later
