@@ -11,6 +11,7 @@
 #include "engine/tween/tweens.h"
 #include "game/app/game_state_switcher.h"
 #include "game/app/sound/audio_manager.h"
+#include "game/app/ui_service_links.h"
 #include "game/base/sound_keys.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/data/static_info/character_static_info.h"
@@ -51,6 +52,7 @@ void AppHelper::StartUp() {
     Log::Info("Application start-up");
     engine::Application::SetBackgroundLoadingPriority(engine::ThreadPriority::BelowNormal);
     PlayerEntity::LoadPlayerLocalConfigs();
+    InstallUIServiceLinks();
     AudioManager& audio = Singleton<AudioManager>::Current();
     audio.Init();
     audio.PlayB(SoundKeys::Brave);

@@ -13,6 +13,7 @@
 #include "game/characters/world_entry_executor.h"
 #include "game/characters/world_entry_ports.h"
 #include "game/ui/ui_singleton.h"
+#include "game/ui/windows/splash_screen.h"
 
 namespace tharnvale::states {
 
@@ -82,8 +83,12 @@ void StopPlayB() {
     Log::Info("[stand-in] AudioManager.StopPlayB");
 }
 
+void ShowSplash() {
+    Singleton<SplashScreen>::Current().ShowSplash();
+}
+
 void HideSplash() {
-    Log::Info("[stand-in] SplashScreen.HideCurrent");
+    Singleton<SplashScreen>::Current().HideCurrent();
 }
 
 namespace {
