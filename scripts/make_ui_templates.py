@@ -147,7 +147,103 @@ def status_icon():
     ], layer="UI")]})
 
 
+def bar(name, index, pos, color):
+    """A stat bar with its trailing bar behind it."""
+    return node(name, pos, [
+        comp("UISprite", atlas="Common", spriteName="bar", size=[400, 24], depth=4, color=color),
+        comp("TickValueSliderWithLerpSecondarySlider", foreground=f"Bars/{name}",
+             lerpSlider=f"Bars/{name}/Trail",
+             indexTickElements=index, wantLerp=True),
+    ], [node("Trail", None, [
+        comp("UISprite", atlas="Common", spriteName="bar", size=[400, 24], depth=3,
+             color=[0.5, 0.5, 0.5, 1]),
+        comp("UIProgressBar", foreground=f"Bars/{name}/Trail"),
+    ])])
+
+
+def spell_button(name, pos):
+    return node(name, pos, [
+        comp("UISprite", atlas="Common", spriteName="slot", size=[120, 120], depth=2),
+        comp("UICollider"),
+        comp("AttunedSpellsButton", spellIcon=f"Spells/{name}/icon", widget=f"Spells/{name}"),
+    ], [sprite("icon", "", (100, 100), depth=3)])
+
+
+def menu_button(name, text, pos, on_click):
+    return button(name, text, pos, (200, 70), on_click=on_click)
+
+
+def game_play_window():
+    spells = node("Spells", (620, -300), [], [
+        spell_button("Spell0", (-140, 0)),
+        spell_button("Spell1", (0, 0)),
+        spell_button("Spell2", (140, 0)),
+        node("changeRow", (250, 0), [
+            comp("UISprite", atlas="Common", spriteName="button", size=[90, 90], depth=2),
+            comp("UICollider"),
+            comp("SimpleTextButton", uILabel="Spells/changeRow/Label"),
+        ], [label("Label", "I", (80, 80), depth=3)]),
+    ])
+    weapon = node("Weapon", (780, -120), [
+        comp("UISprite", atlas="Items", spriteName="", size=[140, 140], depth=2),
+        comp("UICollider"),
+        comp("SimpleSpriteButton", uISprite="Weapon"),
+    ], [sprite(f"Mark{i}", "mark", (24, 24), (-40 + 40 * i, -90), depth=3) for i in range(3)])
+    herb = node("Herb", (780, 60), [
+        comp("UISprite", atlas="Items", spriteName="HealingHerb", size=[100, 100], depth=2),
+        comp("UICollider"),
+        comp("UIButton", onClick=["UseGrass"]),
+    ], [label("Count", "0", (80, 40), (30, -35), depth=3)])
+    bars = node("Bars", (-700, 480), [], [
+        bar("Health", 0, (0, 0), [0.8, 0.1, 0.1, 1]),
+        bar("Mana", 1, (0, -34), [0.1, 0.3, 0.9, 1]),
+        bar("Stamina", 2, (0, -68), [0.2, 0.8, 0.2, 1]),
+        bar("Balance", 3, (0, -102), [0.9, 0.8, 0.2, 1]),
+    ])
+    panel = node("TickStatusPanel", (-760, 320), [
+        comp("TickStatusPanel", Pool="TickStatusPanel/Pool", buffStack="TickStatusPanel/Buffs",
+             debuffStack="TickStatusPanel/Debuffs"),
+    ], [
+        node("Pool", None, active=False),
+        node("Buffs", (-200, 0), [comp("UIGrid", cellWidth=52, cellHeight=52, maxPerLine=8)]),
+        node("Debuffs", (-200, -55), [comp("UIGrid", cellWidth=52, cellHeight=52, maxPerLine=8)]),
+    ])
+    menu = node("Menu", (700, 480), [], [
+        menu_button("Settings", "Settings", (-330, 0), "OpenSettingsWindow"),
+        menu_button("Inventory", "Inventory", (-110, 0), "OpenInventoryWindow"),
+        menu_button("Stats", "Stats", (110, 0), "OpenStatsWindow"),
+        menu_button("Spells", "Spells", (330, 0), "OpenMMWindow"),
+    ])
+    write("GamePlayWindow", window("GamePlayWindow", 10, [
+        node("popPanel", None),
+        bars,
+        panel,
+        node("Level", (-900, 380), [], [label("Value", "1", (80, 50), depth=3)]),
+        node("Exp", (0, -520), [
+            comp("UISprite", atlas="Common", spriteName="bar", size=[1200, 12], depth=2,
+                 color=[0.7, 0.5, 0.9, 1]),
+            comp("UIProgressBar", foreground="Exp", value=0),
+        ]),
+        label("Gold", "", (400, 60), (0, 300), depth=5),
+        sprite("FreePointsWaiting", "plus", (40, 40), (580, 420), depth=3),
+        sprite("NewItem", "new", (40, 40), (360, 420), depth=3),
+        spells,
+        weapon,
+        herb,
+        menu,
+    ]))
+    write("PopGamePlayInteractiveLabel", {"objects": [node("PopGamePlayInteractiveLabel", None, [
+        comp("UIWidget", size=[260, 80], depth=6),
+        comp("UICollider"),
+        comp("PopGamePlayInteractiveLabel", sprite="Icon", label="Text"),
+    ], [
+        sprite("Icon", "", (60, 60), (-90, 0), depth=7),
+        label("Text", "", (180, 60), (30, 0), depth=7),
+    ], layer="UI")]})
+
+
 def main():
+    game_play_window()
     status_icon()
     login_window()
     failed_version()
