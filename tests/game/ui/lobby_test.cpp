@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "game/ui/window_factory.h"
 #include "game/ui/windows/lobby_window.h"
 #include "login_fixture.h"
 
@@ -162,6 +163,31 @@ TEST_F(LobbyTest, EnterGoesToTheStoredSceneOrUnlocksOnABadOne) {
                                     "Progress 3", "InsertPosition 1;2;3"));
         }
     }
+}
+
+// A template without one of the lobby's widgets: one error naming the window and the widget,
+// and everything else still works.
+TEST_F(LobbyTest, AMissingWidgetIsNamedOnceAndTheRestWorks) {
+    const auto build = [](engine::Transform& parent, const std::string& name) -> UIWindow* {
+        UIWindow* made = MakeWindow<LobbyWindow>(parent, name);
+        engine::Engine::Current().DestroyImmediate(
+            &made->transform().Find("_deleteButton")->gameObject());
+        made->InitWindow();
+        return made;
+    };
+    auto* window = static_cast<LobbyWindow*>(build(ui->transform(), "LobbyWindow"));
+    const auto errors = [&] {
+        int n = 0;
+        for (const auto& line : log.lines()) n += line.level == engine::LogLevel::Error;
+        return n;
+    };
+    EXPECT_EQ(errors(), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "LobbyWindow: no such part '_deleteButton'"));
+    window->Open();
+    EXPECT_EQ(window->currentLabels().size(), 3u);
+    window->EnterWorld();
+    Advance(0.1f);
+    EXPECT_THAT(requests(), ElementsAre(std::pair{GS::OpenWorldState, false}));
 }
 
 TEST_F(LobbyTest, BackToLoginStartsOverWithTheCameraOff) {
