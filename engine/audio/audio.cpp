@@ -12,6 +12,11 @@ namespace engine {
 
 Audio::Audio(Engine& engine) : engine_(engine) {}
 
+// The output goes first: sources that outlive the mixer must not reach it.
+Audio::~Audio() {
+    output_.reset();
+}
+
 const AudioClipLibrary& Audio::library() {
     if (!library_) {
         std::string error;
@@ -38,6 +43,37 @@ std::optional<AudioClip> Audio::FindClip(std::string_view key) {
 
 void Audio::SetListenerVolume(float volume) {
     listenerVolume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (!output_) return;
+    for (const Ref<AudioSource>& s : sources_)
+        if (s) s->RefreshVoices();
+}
+
+void Audio::SetOutput(std::unique_ptr<AudioOutput> output) {
+    output_ = std::move(output);
+}
+
+VoiceId Audio::StartVoice(const AudioClip& clip, float volume, bool loop) {
+    if (!output_) return 0;
+    const VoiceId voice = ++lastVoice_;
+    output_->Play(voice, clip, volume, loop);
+    return voice;
+}
+
+void Audio::StopVoice(VoiceId& voice) {
+    if (voice && output_) output_->Stop(voice);
+    voice = 0;
+}
+
+void Audio::SetVoiceVolume(VoiceId voice, float volume) {
+    if (voice && output_) output_->SetVolume(voice, volume);
+}
+
+void Audio::SetVoiceLoop(VoiceId voice, bool loop) {
+    if (voice && output_) output_->SetLoop(voice, loop);
+}
+
+void Audio::SetVoicePaused(VoiceId voice, bool paused) {
+    if (voice && output_) output_->SetPaused(voice, paused);
 }
 
 std::vector<PlayRecord> Audio::PlaysOf(std::string_view clip) const {
@@ -58,6 +94,7 @@ void Audio::FrameBegin() {
     std::erase_if(sources_, [](const Ref<AudioSource>& s) { return !s; });
     // Advancing runs no game code, so the list cannot change underneath.
     for (const Ref<AudioSource>& s : sources_) s->Advance(dt);
+    if (output_) output_->Update();
 }
 
 void Audio::Attach(AudioSource& source) {

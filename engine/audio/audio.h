@@ -5,7 +5,12 @@
 //
 // Sound runs on the unscaled clock: pausing the game's time does not stretch a sound or
 // its start delay. A source advances at the start of each frame by that frame's time.
+//
+// What is heard goes to an output (audio_output.h), when one is set: each start, stop,
+// volume, loop and pause of a sound is passed on as it happens. Without one the run is
+// silent and only the records remain.
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_output.h"
 #include "engine/audio/clip_library.h"
 #include "engine/audio/play_record.h"
 #include "engine/core/engine.h"
@@ -27,6 +33,7 @@ public:
     static constexpr const char* kClipsFile = "audio/clips.json";
 
     explicit Audio(Engine& engine);
+    ~Audio() override;
 
     // Read from the assets on first use; faults in the file are logged once.
     const AudioClipLibrary& library();
@@ -34,7 +41,7 @@ public:
     std::optional<AudioClip> FindClip(std::string_view key);
 
     float listenerVolume() const { return listenerVolume_; }
-    // Clamped to 0..1.
+    // Clamped to 0..1; what every source plays is heard at the new level at once.
     void SetListenerVolume(float volume);
     AudioListener* listener() const { return listener_.get(); }
 
@@ -44,6 +51,11 @@ public:
     std::string PlayLog() const;
     void ClearPlays() { plays_.clear(); }
 
+    // Null (the default) is silence. Sounds already playing stay silent on a new output;
+    // every later start reaches it.
+    void SetOutput(std::unique_ptr<AudioOutput> output);
+    AudioOutput* output() const { return output_.get(); }
+
     void FrameBegin() override;
 
     // Called by the components.
@@ -52,6 +64,13 @@ public:
     void Attach(AudioListener& listener);
     void Detach(AudioListener& listener);
     void Record(const AudioSource& source, const AudioClip& clip, float volume, bool oneShot);
+    // A voice on the output for a sound that starts; 0 without an output.
+    VoiceId StartVoice(const AudioClip& clip, float volume, bool loop);
+    // Ends the voice and sets it to 0; nothing for 0.
+    void StopVoice(VoiceId& voice);
+    void SetVoiceVolume(VoiceId voice, float volume);
+    void SetVoiceLoop(VoiceId voice, bool loop);
+    void SetVoicePaused(VoiceId voice, bool paused);
 
 private:
     Engine& engine_;
@@ -61,6 +80,8 @@ private:
     Ref<AudioListener> listener_;
     std::vector<Ref<AudioSource>> sources_;
     std::vector<PlayRecord> plays_;
+    VoiceId lastVoice_ = 0;
+    std::unique_ptr<AudioOutput> output_;
 };
 
 }  // namespace engine

@@ -28,6 +28,7 @@ void AudioSource::SetClip(std::optional<AudioClip> clip) {
     if (clip != clip_) {
         main_ = Main::Stopped;
         position_ = 0.0f;
+        if (mainVoice_) mixer().StopVoice(mainVoice_);
     }
     clip_ = std::move(clip);
 }
@@ -41,6 +42,46 @@ bool AudioSource::SetClip(std::string_view key) {
 
 void AudioSource::SetVolume(float volume) {
     volume_ = Clean(volume, 0.0f, 1.0f);
+    RefreshVoices();
+}
+
+void AudioSource::SetLoop(bool loop) {
+    loop_ = loop;
+    if (mainVoice_) mixer().SetVoiceLoop(mainVoice_, loop);
+}
+
+void AudioSource::SetMute(bool mute) {
+    mute_ = mute;
+    RefreshVoices();
+}
+
+float AudioSource::Heard(float scale) const {
+    return mute_ ? 0.0f : std::min(1.0f, volume_ * scale * mixer().listenerVolume());
+}
+
+bool AudioSource::hasVoices() const {
+    return mainVoice_ || !oneShots_.empty();
+}
+
+void AudioSource::RefreshVoices() {
+    if (!hasVoices()) return;
+    Audio& audio = mixer();
+    audio.SetVoiceVolume(mainVoice_, Heard(1.0f));
+    for (const OneShot& s : oneShots_) audio.SetVoiceVolume(s.voice, Heard(s.scale));
+}
+
+void AudioSource::StopVoices() {
+    if (!hasVoices()) return;
+    Audio& audio = mixer();
+    audio.StopVoice(mainVoice_);
+    for (OneShot& s : oneShots_) audio.StopVoice(s.voice);
+}
+
+void AudioSource::PauseVoices(bool paused) {
+    if (!hasVoices()) return;
+    Audio& audio = mixer();
+    audio.SetVoicePaused(mainVoice_, paused);
+    for (const OneShot& s : oneShots_) audio.SetVoicePaused(s.voice, paused);
 }
 
 void AudioSource::SetPitch(float pitch) {
@@ -52,7 +93,8 @@ float AudioSource::audibleVolume() const {
 }
 
 void AudioSource::Play() {
-    paused_ = false;
+    UnPause();
+    mixer().StopVoice(mainVoice_);
     if (!clip_) {
         main_ = Main::Stopped;
         return;
@@ -62,7 +104,8 @@ void AudioSource::Play() {
 
 void AudioSource::PlayDelayed(float seconds) {
     if (!(seconds > 0.0f)) return Play();
-    paused_ = false;
+    UnPause();
+    mixer().StopVoice(mainVoice_);
     if (!clip_) {
         main_ = Main::Stopped;
         return;
@@ -76,6 +119,7 @@ void AudioSource::StartMain(float secondsAgo) {
     main_ = Main::Playing;
     position_ = 0.0f;
     mixer().Record(*this, *clip_, volume_, false);
+    mainVoice_ = mixer().StartVoice(*clip_, Heard(1.0f), loop_);
     if (secondsAgo > 0.0f) MoveMain(secondsAgo * std::fabs(pitch_));
 }
 
@@ -88,13 +132,14 @@ void AudioSource::MoveMain(float played) {
     } else {
         main_ = Main::Stopped;
         position_ = 0.0f;
+        mixer().StopVoice(mainVoice_);
     }
 }
 
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
     const float scale = Clean(volumeScale, 0.0f, 1e6f);
     mixer().Record(*this, clip, volume_ * scale, true);
-    oneShots_.push_back({0.0f, clip.length});
+    oneShots_.push_back({0.0f, clip.length, scale, mixer().StartVoice(clip, Heard(scale), false)});
 }
 
 bool AudioSource::PlayOneShot(std::string_view key, float volumeScale) {
@@ -105,6 +150,7 @@ bool AudioSource::PlayOneShot(std::string_view key, float volumeScale) {
 }
 
 void AudioSource::Stop() {
+    StopVoices();
     main_ = Main::Stopped;
     paused_ = false;
     position_ = 0.0f;
@@ -113,11 +159,15 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::Pause() {
-    if (isPlaying()) paused_ = true;
+    if (!isPlaying()) return;
+    paused_ = true;
+    PauseVoices(true);
 }
 
 void AudioSource::UnPause() {
+    if (!paused_) return;
     paused_ = false;
+    PauseVoices(false);
 }
 
 bool AudioSource::isPlaying() const {
@@ -132,7 +182,10 @@ void AudioSource::SetTime(float seconds) {
 void AudioSource::Advance(float seconds) {
     if (paused_ || !(seconds > 0.0f)) return;
     const float played = seconds * std::fabs(pitch_);
-    for (OneShot& s : oneShots_) s.played += played;
+    for (OneShot& s : oneShots_) {
+        s.played += played;
+        if (s.voice && s.played >= s.length - kEndSlack) mixer().StopVoice(s.voice);
+    }
     std::erase_if(oneShots_, [](const OneShot& s) { return s.played >= s.length - kEndSlack; });
 
     if (main_ == Main::Waiting) {
@@ -159,6 +212,7 @@ void AudioSource::VisitFields(FieldVisitor& v) {
     v("mute", mute_);
     v("playOnAwake", playOnAwake_);
     if (!v.reading()) return;
+    SetLoop(loop_);
     SetVolume(volume_);
     SetPitch(pitch_);
     if (key.empty())
@@ -175,6 +229,11 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() {
     Stop();
     mixer().Detach(*this);
+}
+
+// A source that played while disabled still holds its voices.
+void AudioSource::OnDestroy() {
+    StopVoices();
 }
 
 ENGINE_COMPONENT(AudioSource);

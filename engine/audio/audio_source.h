@@ -1,7 +1,9 @@
 #pragma once
 // A sound emitter on a scene object: one clip of its own (play, delayed play, pause, stop,
-// loop) and any number of overlapping one-shots. There is no output; the mixer (Audio)
-// records every start and runs the clock that ends each sound after its length / pitch.
+// loop) and any number of overlapping one-shots. The mixer (Audio) records every start and
+// runs the clock that ends each sound after its length / pitch; each sound is also a voice
+// on the mixer's output, if it has one, which hears every change as it is made. The output
+// plays at pitch 1 from the start: pitch and SetTime only move the clock.
 //
 // Scene fields: "clip" (key), "volume", "pitch", "loop", "mute", "playOnAwake".
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/component.h"
 
 namespace engine {
@@ -31,10 +34,10 @@ public:
     // Playback speed, within -3..3; backwards counts as forwards here.
     void SetPitch(float pitch);
     bool loop() const { return loop_; }
-    void SetLoop(bool loop) { loop_ = loop; }
+    void SetLoop(bool loop);
     // A muted source plays on in silence.
     bool mute() const { return mute_; }
-    void SetMute(bool mute) { mute_ = mute; }
+    void SetMute(bool mute);
     bool playOnAwake() const { return playOnAwake_; }
     void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
     // What is heard now: volume times the listener's, 0 when muted.
@@ -62,24 +65,35 @@ public:
 
     // One step of the clock; the mixer calls it at the start of each frame.
     void Advance(float seconds);
+    // Hands the output what each sound is heard at now (the mixer calls it when the
+    // listener's volume changes).
+    void RefreshVoices();
 
     void VisitFields(FieldVisitor& visitor) override;
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     enum class Main { Stopped, Waiting, Playing };
     struct OneShot {
         float played;  // seconds of clip, at pitch 1
         float length;
+        float scale;
+        VoiceId voice;
     };
 
     Audio& mixer() const;
     // Starts the clip as if it had begun `secondsAgo` seconds back.
     void StartMain(float secondsAgo);
     void MoveMain(float played);
+    float Heard(float scale) const;
+    // Whether anything it plays may be on the output (one-shots count without one too).
+    bool hasVoices() const;
+    void StopVoices();
+    void PauseVoices(bool paused);
 
     std::optional<AudioClip> clip_;
     float volume_ = 1.0f;
@@ -93,6 +107,7 @@ private:
     float delayLeft_ = 0.0f;
     float position_ = 0.0f;
     std::vector<OneShot> oneShots_;
+    VoiceId mainVoice_ = 0;
 };
 
 }  // namespace engine

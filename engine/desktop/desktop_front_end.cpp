@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/desktop/desktop.h"
+#include "engine/desktop/desktop_sound.h"
 #include "engine/runner/options.h"
 #include "engine/runner/script.h"
 
@@ -27,6 +28,8 @@ DesktopFrontEnd::DesktopFrontEnd(Engine& engine, const RunOptions& options)
         desktop_ = &system;
     else
         Log::Warning("No window: " + error + "; running headless");
+    // Sound needs no window: it is heard also when the run falls back to headless.
+    OpenDesktopSound(engine);
 
     engine.System<ScriptDriver>().Register("screenshot", 1, 1, [this](const auto& a) {
         if (!desktop_) {

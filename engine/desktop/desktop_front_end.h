@@ -2,7 +2,8 @@
 // The runner's front end for `tharnvale --window`: opens the window (or says in one line
 // why it cannot and lets the run go on headless), paces frames to the target frame rate
 // (Quality's, else 60 a second) and hands the game the measured frame time, capped at the
-// engine's maximum delta time as a headless frame would be. It adds the script command
+// engine's maximum delta time as a headless frame would be. The mixer is heard through
+// SDL2_mixer (desktop_sound.h), window or not. It adds the script command
 //   screenshot FILE     writes a PNG of the last frame drawn (headless: says it cannot)
 // and writes --screenshot FILE when the run ends.
 

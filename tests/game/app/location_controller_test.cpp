@@ -35,30 +35,32 @@ protected:
 
 struct Transition {
     const char* name;
-    void (LocationController::*first)();
-    void (LocationController::*second)();
+    // Plain functions rather than pointers to members: GCC's alignment check misreads the
+    // object behind a member-pointer call made in a loop over a table.
+    void (*first)(LocationController&);
+    void (*second)(LocationController&);
     int secondFrames;
     const char* sceneAfter;
 };
 
 TEST_F(LocationControllerTest, TakesSixFramesKeepingItsSceneAndSevenLoadingOne) {
     const Transition transitions[] = {
-        {"lobby after creation", &LocationController::CharacterCreationState,
-         &LocationController::LobbyState, 6, "CharacterCreation"},
-        {"open world restart", &LocationController::OpenWorldState,
-         &LocationController::OpenWorldState, 6, "WorldScene"},
-        {"open world to nexus", &LocationController::OpenWorldState,
-         &LocationController::NexusState, 7, "RefugeCursedHumans"},
-        {"lobby back to login", &LocationController::LobbyState,
-         &LocationController::EnterGameState, 7, "EmptyScene"},
-        {"arena to the one-on-one arena", &LocationController::SingleArenaState,
-         &LocationController::ArenaOneXOneState, 7, "Abyss"},
+        {"lobby after creation", [](LocationController& l) { l.CharacterCreationState(); },
+         [](LocationController& l) { l.LobbyState(); }, 6, "CharacterCreation"},
+        {"open world restart", [](LocationController& l) { l.OpenWorldState(); },
+         [](LocationController& l) { l.OpenWorldState(); }, 6, "WorldScene"},
+        {"open world to nexus", [](LocationController& l) { l.OpenWorldState(); },
+         [](LocationController& l) { l.NexusState(); }, 7, "RefugeCursedHumans"},
+        {"lobby back to login", [](LocationController& l) { l.LobbyState(); },
+         [](LocationController& l) { l.EnterGameState(); }, 7, "EmptyScene"},
+        {"arena to the one-on-one arena", [](LocationController& l) { l.SingleArenaState(); },
+         [](LocationController& l) { l.ArenaOneXOneState(); }, 7, "Abyss"},
     };
     for (const Transition& t : transitions) {
         SCOPED_TRACE(t.name);
-        (loader->*t.first)();
+        t.first(*loader);
         ASSERT_GT(FramesToReport(), 0);
-        (loader->*t.second)();
+        t.second(*loader);
         EXPECT_EQ(FramesToReport(), t.secondFrames);
         EXPECT_EQ(loader->latestScene(), t.sceneAfter);
         EXPECT_EQ(engine.scenes().activeScene(), t.sceneAfter);
