@@ -10,7 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/ui_templates.h"
 #include "game/characters/stats/status_component.h"
-#include "game/ui/hud/player_character_link.h"
+#include "game/ui/hud/player_stats_link.h"
 
 namespace tharnvale {
 
@@ -54,7 +54,7 @@ void TickStatusView::VisitFields(engine::FieldVisitor& v) {
 
 void TickStatusPanel::Init() {
     Drop();
-    cw = PlayerCharacterLink::Statuses();
+    cw = PlayerStatsLink::Statuses();
     if (!cw) return;
     cw->TickStatusRedraw.Subscribe(engine::Bind(this, &TickStatusPanel::Redraw));
     cw->TickStatusShift.Subscribe(engine::Bind(this, &TickStatusPanel::Shift));
@@ -64,7 +64,7 @@ void TickStatusPanel::Init() {
 void TickStatusPanel::Drop() {
     if (!cw) return;
     // A character that is gone took its events with it.
-    if (PlayerCharacterLink::Statuses() != cw) {
+    if (PlayerStatsLink::Statuses() != cw) {
         cw = nullptr;
         return;
     }

@@ -6,14 +6,14 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/ui/ui_widget.h"
-#include "game/ui/hud/player_character_link.h"
+#include "game/ui/hud/player_stats_link.h"
 
 namespace tharnvale {
 
 using engine::Mathf;
 
 BaseTickElement* TickValueSlider::Element() const {
-    return PlayerCharacterLink::TickElement(indexTickElements);
+    return PlayerStatsLink::TickElement(indexTickElements);
 }
 
 void TickValueSlider::Subscribe() {

@@ -7,15 +7,15 @@
 
 #include "game/characters/stats/stat_component.h"
 #include "game/characters/stats/status_component.h"
-#include "game/ui/hud/player_character_link.h"
+#include "game/ui/hud/player_stats_link.h"
 
 namespace tharnvale::testing {
 
 class PlainPlayer final : public IPlayerCharacterStats {
 public:
-    PlainPlayer() { PlayerCharacterLink::Set(this); }
+    PlainPlayer() { PlayerStatsLink::Set(this); }
     ~PlainPlayer() override {
-        if (PlayerCharacterLink::Current() == this) PlayerCharacterLink::Set(nullptr);
+        if (PlayerStatsLink::Current() == this) PlayerStatsLink::Set(nullptr);
     }
     BaseTickElement* TickElement(int index) override {
         return index >= 0 && index < kTickElementCount ? &stats.BaseTickElements[index] : nullptr;

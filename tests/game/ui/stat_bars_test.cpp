@@ -84,11 +84,11 @@ TEST_F(StatBarTest, ShowsFullOnSubscribeAndGlidesToTheNextChangeWithoutOvershoot
 TEST_F(StatBarTest, UnsubscribingWithoutSubscriptionOrCharacterDoesNothing) {
     auto* bar = MakeBar<TickValueSlider>(1);
     bar->UnSubscribe();
-    PlayerCharacterLink::Set(nullptr);
+    PlayerStatsLink::Set(nullptr);
     bar->Subscribe();  // no character: full, following nothing
     EXPECT_FLOAT_EQ(bar->recievedValue(), 1.0f);
     bar->UnSubscribe();
-    PlayerCharacterLink::Set(&player);
+    PlayerStatsLink::Set(&player);
 }
 
 struct FrameRate {

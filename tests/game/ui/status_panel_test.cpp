@@ -118,10 +118,10 @@ TEST_F(StatusPanelTest, DropStopsWatchingAndWithoutACharacterNothingIsWatched) {
     Add(StatusSpell(1, true));
     EXPECT_TRUE(panel->shown().empty());
 
-    PlayerCharacterLink::Set(nullptr);
+    PlayerStatsLink::Set(nullptr);
     panel->Init();  // no character: nothing to watch
     EXPECT_FALSE(panel->watching());
-    PlayerCharacterLink::Set(&player);
+    PlayerStatsLink::Set(&player);
 }
 
 }  // namespace

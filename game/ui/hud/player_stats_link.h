@@ -17,7 +17,7 @@ public:
     virtual StatusComponent* Statuses() = 0;
 };
 
-class PlayerCharacterLink {
+class PlayerStatsLink {
 public:
     // The player's character, or null when there is none.
     static IPlayerCharacterStats* Current() { return current_; }
