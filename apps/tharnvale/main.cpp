@@ -5,12 +5,12 @@
 #include "engine/desktop/desktop_front_end.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
-#include "game/app/offline_script_commands.h"
 #include "game/app/sound/sound_script.h"
 #include "game/app/state_script_commands.h"
 #include "game/characters/demo/body_script_commands.h"
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
+#include "game/progression/player_script_commands.h"
 
 int main(int argc, char** argv) {
     return engine::RunGameMain(
@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
             tharnvale::RegisterSoundScriptCommands(engine);
             // Sign-in, characters and tree checks of the online services.
             tharnvale::RegisterOnlineScriptCommands(engine);
-            // Characters on the offline store, for runs that play offline.
-            tharnvale::RegisterOfflineScriptCommands(engine);
+            // The player operations played offline: create, enter, trade, equip, level, die.
+            tharnvale::RegisterPlayerScriptCommands(engine);
             // Bodies built and dressed, and what is out of the pool.
             engine.System<tharnvale::BodyScriptCommands>();
         },

@@ -26,6 +26,7 @@
 #include "game/data/strings/color_text.h"
 #include "game/data/strings/item_string.h"
 #include "game/progression/record_codec.h"
+#include "game/progression/save_formats.h"
 
 namespace tharnvale::fuzz {
 namespace {
@@ -121,6 +122,12 @@ void GameStrings(std::string_view input) {
     CharInfo info;
     info.SetSpells(input, &error);
     info.SetAttunedSpells(input, &error);
+    if (const auto position = ReadPositionText(input, &error)) {
+        const auto text = MakePositionText(*position);
+        Require(text && ReadPositionText(*text), "a position text reads back as written");
+    }
+    if (const auto keys = ReadKeyList(input, &error))
+        Require(ReadKeyList(JoinInts(*keys, '_')) == keys, "a key list reads back as written");
 }
 
 // Navigation meshes cached in the profile folder, read back from a file.

@@ -418,10 +418,19 @@ private:
         if (!d_.SceneLocationData) return;
         const auto asset = DataManager::assetSceneLocationInfoStoragePath;
         const auto& points = d_.SceneLocationData->TeleportPointData;
-        for (size_t i = 0; i < points.size(); ++i)
+        std::set<int> keys;
+        for (size_t i = 0; i < points.size(); ++i) {
             if (points[i].world < 0 || points[i].world >= TeleportWorld::Count)
                 Report(asset, At("/TeleportPointData", i) + "/world",
                        "world " + std::to_string(points[i].world) + " does not exist");
+            // Every stored list of known check points begins with 0, which names no point.
+            if (points[i].key == 0)
+                Report(asset, At("/TeleportPointData", i) + "/key",
+                       "key 0 is the known check points' placeholder");
+            else if (!keys.insert(points[i].key).second)
+                Report(asset, At("/TeleportPointData", i) + "/key",
+                       "key " + std::to_string(points[i].key) + " is used twice");
+        }
     }
 
     // A key is heard only when the sound list names it and the sound output has its clip.

@@ -271,7 +271,18 @@ INSTANTIATE_TEST_SUITE_P(
                      });
                  },
                  "data/Npc_Constructor.json /NPC/1/customAttackInfo/ComboHits/0/SoundKey: no "
-                 "sound 'Clang'"}));
+                 "sound 'Clang'"},
+        Breakage{"teleport key 0",
+                 [](GameData& d) {
+                     Edit(d.SceneLocationData, [](auto& s) { s.TeleportPointData[2].key = 0; });
+                 },
+                 "data/Scene_Location_Data.json /TeleportPointData/2/key: key 0 is the known "
+                 "check points' placeholder"},
+        Breakage{"repeated teleport key",
+                 [](GameData& d) {
+                     Edit(d.SceneLocationData, [](auto& s) { s.TeleportPointData[3].key = 1; });
+                 },
+                 "data/Scene_Location_Data.json /TeleportPointData/3/key: key 1 is used twice"}));
 
 TEST_F(Content, TemplatesAreKeyedByTheirPosition) {
     GameData broken = data_;
