@@ -8,9 +8,13 @@
 #include "game/base/application.h"
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/world_entry_ports.h"
+#include "game/data/pool/entity_objects_system.h"
 #include "game/online/realtime_db_processor.h"
 #include "game/online/user_authorization.h"
 #include "game/progression/player_entity.h"
+#include "game/progression/player_entity_operator.h"
+#include "game/progression/player_save_handler.h"
+#include "game/ui/hud/hud_player.h"
 #include "game/ui/windows/lobby_operations.h"
 #include "game/ui/windows/login_services.h"
 
@@ -28,32 +32,15 @@ void Post(engine::Action<> action) {
     IApplication::Current().DeferredInvoke(std::move(action));
 }
 
-// Shared by both: where the records are, and the online list last loaded.
-struct Records {
-    bool offline = true;
-    std::vector<LobbyCharacter> onlineList;
-};
-Records& records() {
-    static Records r;
-    return r;
-}
+using Op = PlayerEntityOperator;
 
-// The count, answered on the main thread. Online, the list comes with it, so the lobby that
-// follows shows exactly the characters counted.
+// The count, answered on the main thread; the list comes with it, so the lobby that follows
+// shows exactly the characters counted.
 void CountCharacters(engine::Action<int> count) {
-    if (records().offline) {
-        PlayerEntity::LocalData().CheckCountOfCharacters(
-            [count](int64_t n) { Post([count, n] { count(static_cast<int>(n)); }); });
-        return;
-    }
-    Db().UploadCharList([count](const AccountCharacterList& list) {
-        std::vector<LobbyCharacter> characters;
-        const size_t n = std::min(list.names.size(), list.keys.size());
-        for (size_t i = 0; i < n; ++i) characters.push_back({list.names[i], list.keys[i]});
-        Post([count, characters = std::move(characters)] {
-            records().onlineList = characters;
-            count(static_cast<int>(characters.size()));
-        });
+    PlayerSaveHandler::UploadCharList([count] {
+        Op::Texts names, guids;
+        Op::GetNameGUIDOfCharacters(names, guids);
+        Post([count, n = static_cast<int>(names.size())] { count(n); });
     });
 }
 
@@ -67,7 +54,7 @@ public:
     void CheckVersion(engine::Action<bool> accepted) override {
         Singleton<AppHelper>::Current().CheckVersion(std::move(accepted));
     }
-    void SetOffline(bool offline) override { records().offline = offline; }
+    void SetOffline(bool offline) override { PlayerSaveHandler::OFFLINE = offline; }
     void CheckCountOfCharacters(engine::Action<int> count) override {
         CountCharacters(std::move(count));
     }
@@ -112,83 +99,87 @@ public:
 class GameLobbyOperations final : public ILobbyOperations {
 public:
     std::vector<LobbyCharacter> GetNameGUIDOfCharacters() override {
+        Op::Texts names, guids;
+        Op::GetNameGUIDOfCharacters(names, guids);
         std::vector<LobbyCharacter> list;
-        if (records().offline) {
-            const CharacterListing listing = PlayerEntity::LocalData().UploadCharList();
-            const size_t n = std::min(listing.names.size(), listing.keys.size());
-            for (size_t i = 0; i < n; ++i) list.push_back({listing.names[i], listing.keys[i]});
-        } else {
-            list = records().onlineList;
-        }
+        for (size_t i = 0; i < names.size() && i < guids.size(); ++i)
+            list.push_back({names[i], guids[i]});
         // The lobby state selects the first character once the list is shown.
-        const std::string& current = PlayerEntity::CurrentCharacter.GUID;
+        const std::string& current = Op::MainCharacterGUID();
         const bool listed = std::any_of(list.begin(), list.end(),
                                         [&](const LobbyCharacter& c) { return c.guid == current; });
-        if (!listed && !list.empty()) Select(list.front());
+        if (!listed && !list.empty()) SelectCharacterByGuid(list.front().guid);
         return list;
     }
-    std::string GetCurrentCharacterName() override { return PlayerEntity::CurrentCharacter.Name; }
-    std::string MainCharacterGUID() override { return PlayerEntity::MainCharacterGUID(); }
+    std::string GetCurrentCharacterName() override { return Op::GetNameOfCharacter(-1); }
+    std::string MainCharacterGUID() override { return Op::MainCharacterGUID(); }
     void SelectCharacterByGuid(const std::string& guid) override {
-        for (const LobbyCharacter& c : GetNameGUIDOfCharacters())
-            if (c.guid == guid) return Select(c);
-        Log::Warning("Lobby: no listed character '" + guid + "' to select");
+        Op::SelectCharacterByGuid(guid);
+        Log::Info("Lobby: selected '" + Op::GetNameOfCharacter(-1) + "'");
     }
-
     void GetPosition(engine::Action<int, const std::string&> answer) override {
-        const std::string guid = MainCharacterGUID();
-        auto deliver = [answer](int scene, const std::string& position) {
-            Post([answer, scene, position] { answer(scene, position); });
-        };
-        if (records().offline)
-            PlayerEntity::LocalData().GetPosition(guid, deliver);
-        else
-            Db().GetPosition(guid, deliver);
+        Op::GetPosition(std::move(answer));
     }
-    void SetActiveScene(int scene) override { WorldEntryLinks::Progress().SetActiveScene(scene); }
+    void SetActiveScene(int scene) override {
+        Op::activeScene = scene;
+        WorldEntryLinks::Progress().SetActiveScene(scene);
+    }
     void GetLastCheckPoint(const std::string& guid, engine::Action<int> answer) override {
-        auto deliver = [answer](int v) { Post([answer, v] { answer(v); }); };
-        if (records().offline)
-            PlayerEntity::LocalData().GetLastCheckPoint(guid, deliver);
-        else
-            Db().GetLastCheckPoint(guid, deliver);
+        PlayerSaveHandler::GetLastCheckPoint(guid, std::move(answer));
     }
-    void SetLastCheckPoint(int key) override {
-        Log::Info("[stand-in] PlayerEntityOperator.lstCheckPoint = " + std::to_string(key));
-    }
+    void SetLastCheckPoint(int key) override { Op::lstCheckPoint = key; }
     void CheckProgress(const std::string& guid, engine::Action<int> answer) override {
-        auto deliver = [answer](int v) { Post([answer, v] { answer(v); }); };
-        if (records().offline)
-            PlayerEntity::LocalData().CheckProgress(guid, deliver);
-        else
-            Db().CheckProgress(guid, deliver);
+        PlayerSaveHandler::CheckProgress(guid, std::move(answer));
     }
-    void SetProgress(int progress) override {
-        Log::Info("[stand-in] PlayerEntityOperator.Progress = " + std::to_string(progress));
-    }
+    void SetProgress(int progress) override { Op::Progress = progress; }
     void InsertPosition(const std::string& position) override {
         Log::Info("[stand-in] EntityManager.InsertPosition(" + position + ")");
     }
     void DeleteCharacter(const std::string& guid, engine::Action<> done) override {
-        if (!records().offline) {
-            Db().DeleteCharacter(guid, [done] { Post(done); });
-            return;
-        }
-        PlayerEntity::LocalData().DeleteCharacter(guid);
-        PlayerEntity::SavePlayerLocalData();
-        Post(std::move(done));
+        PlayerSaveHandler::DeleteCharacter(guid, std::move(done));
     }
     void CheckCountOfCharacters(engine::Action<int> count) override {
         CountCharacters(std::move(count));
     }
     void DisableCamera() override { Singleton<CameraProccesor>::Current().Disable(); }
+};
 
-private:
-    static void Select(const LobbyCharacter& c) {
-        PlayerEntity::CurrentCharacter.GUID = c.guid;
-        PlayerEntity::CurrentCharacter.Name = c.name;
-        Log::Info("Lobby: selected '" + c.name + "'");
+// The player's records and operations as the heads-up display reads them.
+class GameHudPlayer final : public IHudPlayer {
+public:
+    std::vector<int> AttunedSpells() override {
+        const auto& spells = Op::CurrentCharacter().AttunedSpells;
+        return {spells.begin(), spells.end()};
     }
+    std::optional<HudIcon> SpellIcon(int spellId) override {
+        const auto spell = Singleton<EntityObjectsSystem>::Current().GetMetaSpell(spellId);
+        if (!spell) return std::nullopt;
+        return HudIcon{spell->IconAtlas, spell->IconName};
+    }
+    void ExecuteSpell(int spellId) override { Op::ExecuteSpell(spellId); }
+    int CWSlot() override { return Op::CurrentCharacter().CWSlot; }
+    std::optional<HudIcon> CurrentWeaponIcon() override {
+        const ItemContainer* weapon = Singleton<PlayerEntity>::Current().GetCurrentEquipedWeapon();
+        if (!weapon || !weapon->MetaItem) return std::nullopt;
+        return HudIcon{weapon->MetaItem->IconAtlas, weapon->MetaItem->IconName};
+    }
+    int Level() override { return Op::CharacterCalcr().Characteristics.Level; }
+    float percentExp() override { return Op::percentExp; }
+    int FreePoints() override { return Op::CurrentCharacter().FreePoints; }
+    int CheckConsume(unsigned itemId) override { return Op::CheckConsume(itemId); }
+    void PayConsumeItem(unsigned itemId, int count) override {
+        Op::PayConsumeItem(itemId, count, true);
+    }
+    // The live character comes with the entity manager.
+    bool CurrentlyEventsLocked() override { return false; }
+    void ExecuteHealing() override { Log::Info("[stand-in] MainCharacterEntity.ExecuteHealing"); }
+    engine::Event<>& InventoryChanged() override { return Op::InventoryChanged; }
+    engine::Event<>& SpellsAttuned() override { return Op::SpellsAttuned; }
+    engine::Event<>& CurrentWeaponChanged() override { return Op::CurrentWeaponChanged; }
+    engine::Event<int>& GoldChangedVal() override { return Op::GoldChangedVal; }
+    engine::Event<>& LevelChanged() override { return Op::LevelChanged; }
+    engine::Event<>& ExpChanged() override { return Op::ExpChanged; }
+    engine::Event<>& StatsUpdated() override { return Op::CharacterCalcr().StatsUpdated; }
 };
 
 }  // namespace
@@ -196,12 +187,10 @@ private:
 void InstallUIServiceLinks() {
     static GameLoginServices login;
     static GameLobbyOperations lobby;
+    static GameHudPlayer hud;
     ILoginServices::Set(&login);
     ILobbyOperations::Set(&lobby);
-}
-
-bool UILinksOffline() {
-    return records().offline;
+    IHudPlayer::Set(&hud);
 }
 
 }  // namespace tharnvale

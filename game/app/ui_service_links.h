@@ -1,18 +1,16 @@
 #pragma once
-// The game's own services behind the sign-in screens and the lobby (game/ui's ILoginServices
-// and ILobbyOperations): the database client, the sign-ins, the version check and, for the
-// records, the offline store or the database as the chosen sign-in decides. The application
+// The game's own services behind the sign-in screens, the lobby and the heads-up display
+// (game/ui's ILoginServices, ILobbyOperations and IHudPlayer): the database client, the
+// sign-ins, the version check, the save facade and the player operations. The application
 // object installs them at start-up.
 //
-// Until the save facade and the player operations exist, this keeps their parts the lobby
-// needs: where the records go (offline or online), the current character (the first listed
-// one until the player picks another), and the calls into the entity manager, which log as
-// "[stand-in] ...".
+// The lobby selects the first listed character when the current one is not listed (the lobby
+// state's own selection goes to the world entry's progress, not to the player operations);
+// the calls into the entity manager (the saved position, the character's healing and its
+// locked events) log as "[stand-in] ..." until it exists.
 
 namespace tharnvale {
 
 void InstallUIServiceLinks();
-// Whether records go to the offline store (the last sign-in choice).
-bool UILinksOffline();
 
 }  // namespace tharnvale
