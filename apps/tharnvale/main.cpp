@@ -7,6 +7,7 @@
 #include "engine/ui/ui_events.h"
 #include "game/app/sound/sound_script.h"
 #include "game/app/state_script_commands.h"
+#include "game/camera_input/camera_script_commands.h"
 #include "game/characters/demo/body_script_commands.h"
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
             // Pointer events reach the widgets, and scripts may press and check them.
             engine.System<engine::UIEvents>();
             tharnvale::RegisterStateScriptCommands(engine);
+            // The camera's state for scripts; the keyboard and mouse drive the input hub.
+            tharnvale::RegisterCameraScriptCommands(engine);
+            tharnvale::InstallKeyboardInput(engine);
             // Walkers for the movement's scripted run; the sound manager's commands.
             tharnvale::RegisterMovementDemoCommands(engine);
             tharnvale::RegisterSoundScriptCommands(engine);

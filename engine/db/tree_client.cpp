@@ -43,17 +43,25 @@ TreeClient::TreeClient(std::shared_ptr<ITreeBackend> backend, ClientOptions opti
 }
 
 TreeClient::~TreeClient() {
-    std::deque<Job> left;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        left.swap(jobs_);
     }
     wake_.notify_all();
     worker_.join();
-    for (Job& job : left) {
-        job.fail(DbStatus::Fail(DbError::Offline, "client closed"));
-        Settle(job.id);
+    // Taken after the join: a completion the worker was running may have asked for more, and
+    // a failure handler may ask again; every one of them still ends once.
+    for (;;) {
+        std::deque<Job> left;
+        {
+            std::lock_guard lock(mutex_);
+            left.swap(jobs_);
+        }
+        if (left.empty()) break;
+        for (Job& job : left) {
+            job.fail(DbStatus::Fail(DbError::Offline, "client closed"));
+            Settle(job.id);
+        }
     }
     {
         std::lock_guard lock(deadlineMutex_);

@@ -53,6 +53,9 @@ public:
     void EndTouch(int fingerId);
     // Gamepad buttons by name ("A", "B", "Start", ...), with the same one-frame edges as keys.
     void SetGamepadButton(std::string_view button, bool down);
+    // Gamepad buttons by number, as the first gamepad numbers them from 0 (the desktop back
+    // end feeds both the name and the number of each button it knows).
+    void SetGamepadButton(int number, bool down) { SetGamepadButton(std::to_string(number), down); }
     // Set by the UI each frame, before the game's updates run.
     void SetPointerOverUI(bool over) { pointerOverUI_ = over; }
 
@@ -70,6 +73,11 @@ public:
     bool GetGamepadButton(std::string_view button) const;
     bool GetGamepadButtonDown(std::string_view button) const;
     bool GetGamepadButtonUp(std::string_view button) const;
+    bool GetGamepadButton(int number) const { return GetGamepadButton(std::to_string(number)); }
+    bool GetGamepadButtonDown(int number) const {
+        return GetGamepadButtonDown(std::to_string(number));
+    }
+    bool GetGamepadButtonUp(int number) const { return GetGamepadButtonUp(std::to_string(number)); }
     // A pointer is over a widget that takes hits, or is dragging one: the world should not
     // react to it (camera turns, taps on the ground).
     bool isPointerOverUI() const { return pointerOverUI_; }

@@ -1,6 +1,7 @@
 #include "engine/runner/runner.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -158,6 +159,17 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
         if (step.seconds > 0) {
             const double until = engine.time().time + step.seconds;
             while (engine.time().time + kTimeTolerance < until && !stopNow()) frame();
+        }
+        if (step.until) {
+            const auto deadline = std::chrono::steady_clock::now() +
+                                  std::chrono::duration<double>(step.untilRealSeconds);
+            while (!step.until() && !stopNow()) {
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return Fail(options, "Script failed: " + options.scriptPath + ":" +
+                                             std::to_string(line.number) + ": " +
+                                             step.untilFailure);
+                frame();
+            }
         }
     }
     if (scripted && stopRequested.load() && !limits.Reached(engine))

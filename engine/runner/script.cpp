@@ -17,6 +17,9 @@ std::optional<float> ScriptNumber(const std::string& word) {
 
 namespace {
 
+// How long `wait-log` waits without a limit of its own: generous, as it only ends early.
+constexpr double kWaitLogDefaultSeconds = 30.0;
+
 using Args = std::vector<std::string>;
 
 std::string CheckFrames(const Args& a) {
@@ -63,6 +66,13 @@ std::string CheckTouch(const Args& a) {
     } else if (a[0] != "end" || a.size() != 2) {
         return "touch takes 'begin ID X Y', 'move ID X Y' or 'end ID'";
     }
+    return {};
+}
+
+std::string CheckWaitLog(const std::vector<std::string>& a) {
+    if (a.size() < 2) return {};
+    const auto t = ScriptNumber(a[1]);
+    if (!t || !(*t > 0)) return "wait-log needs real seconds > 0, got '" + a[1] + "'";
     return {};
 }
 
@@ -148,6 +158,18 @@ ScriptDriver::ScriptDriver(Engine& engine)
             return ScriptStep::Fail("no log line contains \"" + a[0] + "\"");
         return ScriptStep{};
     });
+    Register(
+        "wait-log", 1, 2,
+        [this](const auto& a) {
+            ScriptStep s;
+            const std::string text = a[0];
+            s.until = [this, text] { return capture_->Contains(text); };
+            s.untilRealSeconds = a.size() > 1 ? *ScriptNumber(a[1]) : kWaitLogDefaultSeconds;
+            s.untilFailure = "no log line contained \"" + text + "\" within " +
+                             NumberText::FormatFloat(static_cast<float>(s.untilRealSeconds)) + " s";
+            return s;
+        },
+        CheckWaitLog);
     Register("quit", 0, 0, [](const auto&) {
         ScriptStep s;
         s.quit = true;

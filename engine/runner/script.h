@@ -38,6 +38,12 @@ struct ScriptStep {
     std::string error;     // non-empty: the run fails with this cause
     long long frames = 0;  // frames to run
     double seconds = 0;    // game time to run
+    // Then frames until `until` holds, failing with `untilFailure` once `untilRealSeconds` of
+    // real time have passed: for answers that come from other threads or processes, whose
+    // delay no count of frames can promise.
+    std::function<bool()> until;
+    double untilRealSeconds = 0;
+    std::string untilFailure;
     bool quit = false;
     static ScriptStep Fail(std::string why) {
         ScriptStep s;

@@ -55,6 +55,12 @@ SceneObject* UIEvents::Raycast(const Vector2& screen) const {
     return UIRaycast(engine_, screen);
 }
 
+const UIPointer* UIEvents::FindHeldPointer(int id) const {
+    if (id == UIPointer::kMouse) return mouseDown_ ? &mouse_ : nullptr;
+    auto it = touches_.find(id);
+    return it == touches_.end() ? nullptr : &it->second;
+}
+
 void UIEvents::FrameBegin() {
     RouteTouches();
     RouteMouse();

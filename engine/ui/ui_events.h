@@ -39,6 +39,10 @@ public:
     SceneObject* Raycast(const Vector2& screen) const;
     // The pointer whose event is being delivered; null outside a delivery.
     const UIPointer* currentPointer() const { return current_; }
+    // A pointer that is down now, by id (a touch's finger id, or UIPointer::kMouse), between
+    // deliveries too: a control that took a press follows its pointer with this. Null once
+    // that pointer is up.
+    const UIPointer* FindHeldPointer(int id) const;
     SceneObject* hoveredObject() const { return hovered_.get(); }
     SceneObject* selectedObject() const { return selected_.get(); }
     // Sends OnSelect(false) to the old selection and OnSelect(true) to the new one.

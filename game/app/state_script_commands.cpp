@@ -12,6 +12,7 @@
 #include "game/app/game_state_loader.h"
 #include "game/app/game_state_switcher.h"
 #include "game/app/states/state_services.h"
+#include "game/camera_input/camera_proccesor.h"
 #include "game/characters/world_entry.h"
 #include "game/characters/world_entry_ports.h"
 
@@ -80,9 +81,42 @@ ScriptStep Teleport(const Args& a) {
     return {};
 }
 
+// The player's character; on a field without one (the camera's test field), the body the
+// camera follows in its place.
+engine::Transform* PlayerBody() {
+    if (engine::Transform* root = WorldEntryLinks::Characters().MainCharacterRoot()) return root;
+    const CameraProccesor* camera = engine::FindFirst<CameraProccesor>(true);
+    return camera ? camera->followTarget() : nullptr;
+}
+
+// The lock target and every object above it: a lock collider sits on a child of its
+// character, so either name names the lock.
+bool Names(const engine::SceneObject& target, const std::string& id) {
+    for (const engine::Transform* t = &target.transform(); t; t = t->parent())
+        if (t->gameObject().name() == id) return true;
+    return false;
+}
+
+ScriptStep ExpectPlayerLock(const Args& a) {
+    if (a.size() != 2) return ScriptStep::Fail("expect-player lock takes one ID or none");
+    const CameraProccesor* camera = engine::FindFirst<CameraProccesor>(true);
+    const engine::SceneObject* target = camera ? camera->lockTarget() : nullptr;
+    const std::string seen = target ? target->name() : "none";
+    if (a[1] == "none") {
+        if (target) return ScriptStep::Fail("expected the player locked on nothing, saw " + seen);
+        return {};
+    }
+    if (!target || !Names(*target, a[1]))
+        return ScriptStep::Fail("expected the player locked on " + a[1] + ", saw " + seen);
+    return {};
+}
+
 ScriptStep ExpectPlayer(const Args& a) {
+    if (a[0] == "lock") return ExpectPlayerLock(a);
     if (a[0] != "near")
-        return ScriptStep::Fail("expect-player: the first word must be 'near', not '" + a[0] + "'");
+        return ScriptStep::Fail("expect-player: the first word must be 'near' or 'lock', not '" +
+                                a[0] + "'");
+    if (a.size() < 4) return ScriptStep::Fail("expect-player near takes X Y Z and an optional R");
     std::optional<float> coordinates[4];
     for (size_t i = 1; i < a.size(); ++i) {
         coordinates[i - 1] = engine::ScriptNumber(a[i]);
@@ -91,7 +125,7 @@ ScriptStep ExpectPlayer(const Args& a) {
     }
     const engine::Vector3 wanted{*coordinates[0], *coordinates[1], *coordinates[2]};
     const float radius = coordinates[3].value_or(kDefaultNearRadius);
-    engine::Transform* root = WorldEntryLinks::Characters().MainCharacterRoot();
+    engine::Transform* root = PlayerBody();
     if (!root)
         return ScriptStep::Fail("expected the player near " + Text(wanted) +
                                 ", saw no player character");
@@ -112,7 +146,7 @@ void RegisterStateScriptCommands(engine::Engine& engine) {
                      [&engine](const Args& a) { return ExpectScene(engine, a); });
     driver->Register("request-state", 1, 2, RequestState);
     driver->Register("teleport", 1, 1, Teleport);
-    driver->Register("expect-player", 4, 5, ExpectPlayer);
+    driver->Register("expect-player", 2, 5, ExpectPlayer);
 }
 
 }  // namespace tharnvale

@@ -67,43 +67,47 @@ void RealtimeDbProcessor::StartListLoad() {
     load.generation = generation;
     const std::string markerPath = AccountPath(account, NRP::AbAcc);
     const std::string namesPath = AccountPath(account, NRP::AccProtector);
-    client->Set(markerPath, marker, [this, generation, namesPath](const DbStatus& s) {
+    // The completions run on the client's worker and use that client, never `client_`: the
+    // main thread may be resetting it (the client's destructor joins this worker after the
+    // pointer is cleared).
+    client->Set(markerPath, marker, [this, client, generation, namesPath](const DbStatus& s) {
         if (Failed(s, "sign-in marker write")) return;
-        WatchMarker(generation);
-        client_->Get(namesPath, [this, generation](const DbStatus& r, const Snapshot& names) {
+        WatchMarker(*client, generation);
+        client->Get(namesPath, [this, generation](const DbStatus& r, const Snapshot& names) {
             if (Failed(r, "character list read")) return;
             Post([this, generation, names] { OnNameList(generation, names); });
         });
     });
 }
 
-void RealtimeDbProcessor::WatchMarker(std::uint64_t generation) {
+void RealtimeDbProcessor::WatchMarker(engine::db::TreeClient& client, std::uint64_t generation) {
     const std::string path = AccountPath(UserAuthorization::CurrentGUID, NRP::AbAcc);
     // Runs on the worker: the value this client wrote last is the only one that keeps the
     // sign-in; any other was written by another client.
-    const auto id = client_->Listen(
+    const auto id = client.Listen(
         path, engine::db::TreeClient::ListenKind::Value,
-        [this, generation](const Snapshot& node) {
+        [this, &client, generation](const Snapshot& node) {
             {
                 std::lock_guard lock(markerMutex_);
                 if (generation != markerGeneration_ || node.ValueText() == marker_) return;
             }
-            CloseConnection(generation);
+            CloseConnection(client, generation);
         },
         [path](const DbStatus& s) { Failed(s, "listen " + path); });
     std::lock_guard lock(markerMutex_);
     if (generation == markerGeneration_)
         markerListener_ = id;
     else
-        client_->Unlisten(id);
+        client.Unlisten(id);
 }
 
-void RealtimeDbProcessor::CloseConnection(std::uint64_t generation) {
+void RealtimeDbProcessor::CloseConnection(engine::db::TreeClient& client,
+                                          std::uint64_t generation) {
     {
         std::lock_guard lock(markerMutex_);
         if (generation != markerGeneration_) return;
         ++markerGeneration_;  // ends this marker's watch
-        if (markerListener_ && client_) client_->Unlisten(markerListener_);
+        if (markerListener_) client.Unlisten(markerListener_);
         markerListener_ = 0;
     }
     RequestDisconnect("the account signed in on another client; this sign-in ends");

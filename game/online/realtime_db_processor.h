@@ -187,8 +187,8 @@ private:
     void StartListLoad();
     void OnNameList(std::uint64_t generation, const engine::db::Snapshot& names);
     void CheckListLoad();
-    void WatchMarker(std::uint64_t generation);
-    void CloseConnection(std::uint64_t generation);
+    void WatchMarker(engine::db::TreeClient& client, std::uint64_t generation);
+    void CloseConnection(engine::db::TreeClient& client, std::uint64_t generation);
 
     std::shared_ptr<engine::db::ITreeBackend> backend_;
     engine::db::ClientOptions clientOptions_;

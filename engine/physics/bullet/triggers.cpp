@@ -1,6 +1,9 @@
 #include "engine/physics/bullet/triggers.h"
 
 #include <algorithm>
+#include <optional>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/physics/bullet/world.h"
 
@@ -13,8 +16,9 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
     TriggerContacts(const World& world, const Collider& self) : world(world), self(self) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Collider& other =
-            *ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return Pairs(*ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+    }
+    bool Pairs(const Collider& other) const {
         if (&other.gameObject() == &self.gameObject()) return false;
         // Two triggers meet once: the one with the lower id finds the pair.
         if (other.isTrigger() && other.GetInstanceID() < self.GetInstanceID()) return false;
@@ -34,6 +38,40 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
     const Collider& self;
     std::vector<Collider*> found;
 };
+
+// The objects whose boxes overlap the trigger's box, in the broadphase.
+struct BoxCandidates : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    std::vector<const btCollisionObject*> found;
+};
+
+// Whether two convex shapes overlap, margins included. A trigger only needs the yes or no,
+// not the contact a collision pass works out (for a sphere in a hull that is a penetration
+// search each step): the distance between the shapes' cores against their margins tells.
+// Empty when the test cannot tell and the full contact test must.
+std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    const btCollisionShape* sa = a.getCollisionShape();
+    const btCollisionShape* sb = b.getCollisionShape();
+    if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return std::nullopt;
+    const auto* ca = static_cast<const btConvexShape*>(sa);
+    const auto* cb = static_cast<const btConvexShape*>(sb);
+    if (sa->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+        sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar reach = ca->getMargin() + cb->getMargin();  // a sphere is all margin
+        return (a.getWorldTransform().getOrigin() - b.getWorldTransform().getOrigin()).length2() <=
+               reach * reach;
+    }
+    btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+    if (guess.length2() < SIMD_EPSILON) guess = btVector3(1, 0, 0);
+    btGjkEpaSolver2::sResults r;
+    if (btGjkEpaSolver2::Distance(ca, a.getWorldTransform(), cb, b.getWorldTransform(), guess, r))
+        return r.distance <= ca->getMargin() + cb->getMargin();
+    if (r.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+    return std::nullopt;
+}
 
 bool Present(const Ref<Collider>& c) {
     return c && World::InWorld(*c);
@@ -61,7 +99,23 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) const {
     for (Collider* trigger : world.colliders()) {
         if (!trigger->isTrigger()) continue;
         TriggerContacts contacts(world, *trigger);
-        world.bullet().contactTest(&World::BodyOf(*trigger).object, contacts);
+        btCollisionObject& mine = World::BodyOf(*trigger).object;
+        if (!mine.getCollisionShape()) continue;
+        btVector3 lo, hi;
+        mine.getCollisionShape()->getAabb(mine.getWorldTransform(), lo, hi);
+        BoxCandidates boxes;
+        world.bullet().getBroadphase()->aabbTest(lo, hi, boxes);
+        for (const btCollisionObject* object : boxes.found) {
+            if (object == &mine) continue;
+            Collider* other = ColliderOf(object);
+            if (!other || !contacts.Pairs(*other)) continue;
+            if (const std::optional<bool> overlap = ConvexOverlap(mine, *object)) {
+                if (*overlap) contacts.found.push_back(other);
+            } else {
+                world.bullet().contactPairTest(&mine, const_cast<btCollisionObject*>(object),
+                                               contacts);
+            }
+        }
         for (Collider* other : contacts.found) {
             const int64_t a = trigger->GetInstanceID();
             const int64_t b = other->GetInstanceID();

@@ -30,7 +30,11 @@ World::World(Engine& engine)
     : engine_(engine),
       dispatcher_(&config_),
       broadphase_(&pairCache_),
-      world_(&dispatcher_, &broadphase_, &config_) {}
+      world_(&dispatcher_, &broadphase_, &config_) {
+    // Nothing keeps overlapping pairs (the cache is a null one; queries and triggers ask the
+    // tree themselves), so a moving box need not look for its new pairs as it moves.
+    broadphase_.m_deferedcollide = true;
+}
 
 World::~World() {
     // Colliders normally leave before the world goes; any still here must not point at it.

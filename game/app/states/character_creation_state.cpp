@@ -21,9 +21,9 @@ void CharacterCreationState::OnLogicLoad() {
 
 void CharacterCreationState::HideScreenSplash() {
     InputWrapper& input = Singleton<InputWrapper>::Current();
-    input.mouseTouch = true;
+    input.EnableMouseTouch = true;
     input.SetInputSystemEnabled(false);
-    Singleton<CameraProccesor>::Current().SetRigActive(true);
+    Singleton<CameraProccesor>::Current().Enable();
 }
 
 void CharacterCreationState::Dispose() {

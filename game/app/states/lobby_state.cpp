@@ -36,8 +36,8 @@ void LobbyState::OnLogicLoad() {
 void LobbyState::Loaded() {
     Singleton<TimerSystems>::Current();
     WorldEntryLinks::Progress().SelectCharacterByIndex(0);
-    Singleton<InputWrapper>::Current().mouseTouch = false;
-    Singleton<CameraProccesor>::Current().SetRigActive(true);
+    Singleton<InputWrapper>::Current().EnableMouseTouch = false;
+    Singleton<CameraProccesor>::Current().Enable();
 }
 
 void LobbyState::Dispose() {

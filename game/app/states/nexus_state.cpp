@@ -50,7 +50,7 @@ void NexusState::Invade() {
         if (PreviewLocationPopUp* banner = ui->ShowPopUp<PreviewLocationPopUp>())
             banner->Show(kHubName);
     }
-    Singleton<CameraProccesor>::Current().SetRigActive(true);
+    Singleton<CameraProccesor>::Current().Enable();
     if (ui) ui->HideWindow<LoadingFade>();
     states::ReviveOrApplyDeath();
     states::SetSavedHealth();

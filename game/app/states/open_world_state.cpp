@@ -52,7 +52,7 @@ void WorldGameState::Invade() {
         if (PreviewLocationPopUp* banner = ui->ShowPopUp<PreviewLocationPopUp>())
             banner->Show(states::World().showNameLoc);
     }
-    Singleton<CameraProccesor>::Current().SetRigActive(true);
+    Singleton<CameraProccesor>::Current().Enable();
     if (ui) {
         ui->HideWindow<ArenaResultWindow>();
         ui->HideWindow<LoadingFade>();

@@ -207,6 +207,32 @@ TEST_F(TreeClientTest, AnOperationWithoutAnAnswerInTimeEndsOnceWithTimedOut) {
     EXPECT_EQ(endings.load(), 1);
 }
 
+// A sign-in's completion asks for the next read while the game is closing the client: the
+// read still ends once, with Offline, instead of being dropped with the queue.
+TEST_F(TreeClientTest, AnOperationAskedForByACompletionWhileTheClientClosesEndsWithOffline) {
+    auto closing = std::make_unique<TreeClient>(store);
+    ASSERT_TRUE(Sync(*closing).Prove(kAccountIdentity, "closer", SecureRandomHex(32)).ok());
+    std::promise<void> running;
+    std::atomic<int> endings{0};
+    std::promise<DbStatus> next;
+    TreeClient* raw = closing.get();
+    raw->Set("x", 1, [&, raw](const DbStatus&) {
+        running.set_value();
+        // Long enough for the destructor below to have asked the worker to stop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        raw->Get("x", [&](const DbStatus& s, const Snapshot&) {
+            if (endings++ == 0) next.set_value(s);
+        });
+    });
+    running.get_future().wait();
+    closing.reset();
+    auto answer = next.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the read asked for while closing never ended";
+    EXPECT_EQ(answer.get().error, DbError::Offline);
+    EXPECT_EQ(endings.load(), 1);
+}
+
 TEST(TreeStore, ClaimsAreKeptAsDigestsAndASecondSecretIsRefused) {
     TempDir dir;
     const auto file = dir.path() / "tree.sqlite3";

@@ -62,5 +62,19 @@ TEST(Input, GamepadButtonsByNameHaveEdgesAndStayApartFromKeys) {
     EXPECT_EQ(in.GetAxis("JoyStickDeltaX"), 0.5f);
 }
 
+TEST(Input, GamepadButtonsByNumberAreTheirOwnButtons) {
+    Engine engine;
+    Input& in = engine.System<Input>();
+    in.SetGamepadButton(9, true);
+    engine.Frame(0.02f);
+    EXPECT_TRUE(in.GetGamepadButtonDown(9));
+    EXPECT_TRUE(in.GetGamepadButton("9")) << "a number is the button of that name";
+    EXPECT_FALSE(in.GetGamepadButton(1));
+    EXPECT_FALSE(in.GetKey("9"));
+    in.SetGamepadButton(9, false);
+    engine.Frame(0.02f);
+    EXPECT_TRUE(in.GetGamepadButtonUp(9));
+}
+
 }  // namespace
 }  // namespace engine

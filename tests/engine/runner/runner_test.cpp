@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -196,6 +198,7 @@ TEST_F(RunGameTest, ScriptValuesAreCheckedBeforeTheGameStarts) {
         {{"mouse down 5"}, "script.txt:2: mouse buttons are 0, 1 and 2"},
         {{"touch begin 0 10"}, "script.txt:2: touch takes"},
         {{"key press Space"}, "script.txt:2: key takes down, up or tap"},
+        {{"wait-log hello 0"}, "script.txt:2: wait-log needs real seconds > 0, got '0'"},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -209,6 +212,23 @@ TEST_F(RunGameTest, ScriptValuesAreCheckedBeforeTheGameStarts) {
         const std::string log((std::istreambuf_iterator<char>(in)), {});
         EXPECT_THAT(log, ::testing::Not(HasSubstr("started")));  // nothing ran
     }
+}
+
+// An answer from another thread arrives after a delay no frame count can promise.
+TEST_F(RunGameTest, WaitLogRunsFramesUntilTheLineComesOrFailsAtItsLimit) {
+    std::thread answer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Log::Info("late answer arrived");
+    });
+    options.scriptPath = Script("wait-log \"late answer\" 20\nquit\n");
+    EXPECT_EQ(RunGame(options), kExitOk);
+    answer.join();
+
+    options.scriptPath = Script("wait-log \"never written\" 0.2\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(options), kExitFailure);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("script.txt:1: no log line contained \"never written\" within 0.2 s"));
 }
 
 TEST_F(RunGameTest, FoldersAndEmptyScripts) {

@@ -125,5 +125,32 @@ TEST_F(UIFixture, AWidgetDeactivatedWhilePressedHearsNothingMoreAndPressesLater)
     EXPECT_EQ(probe->events.back(), "click");
 }
 
+TEST_F(UIFixture, AHeldPointerCanBeFollowedByIdBetweenDeliveries) {
+    Pressable("Stick", {0, 0}, {100, 100});
+    UIEvents& events = engine.System<UIEvents>();
+    input().BeginTouch(4, Screen({0, 0}));
+    Frame();
+    const UIPointer* held = events.FindHeldPointer(4);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->position, Screen({0, 0}));
+    input().MoveTouch(4, Screen({300, 20}));  // far off the widget: still its pointer
+    Frame();
+    ASSERT_NE(events.FindHeldPointer(4), nullptr);
+    EXPECT_EQ(events.FindHeldPointer(4)->position, Screen({300, 20}));
+    EXPECT_EQ(events.FindHeldPointer(5), nullptr);
+    EXPECT_EQ(events.FindHeldPointer(UIPointer::kMouse), nullptr);
+    input().EndTouch(4);
+    Frame();
+    EXPECT_EQ(events.FindHeldPointer(4), nullptr) << "up: gone";
+
+    input().SetMousePosition(Screen({0, 0}));
+    input().SetMouseButton(0, true);
+    Frame();
+    ASSERT_NE(events.FindHeldPointer(UIPointer::kMouse), nullptr);
+    input().SetMouseButton(0, false);
+    Frame();
+    EXPECT_EQ(events.FindHeldPointer(UIPointer::kMouse), nullptr);
+}
+
 }  // namespace
 }  // namespace engine::testing
