@@ -26,8 +26,8 @@ void PopGamePlayInteractiveLabel::Set(const engine::Vector3& position, const std
 }
 
 void PopGamePlayInteractiveLabel::Place() {
-    if (!Singleton<CameraProccesor>::Current().rigActive()) return;
-    const engine::Camera* camera = engine::Camera::main();
+    if (!Singleton<CameraProccesor>::Current().Enabled()) return;
+    const engine::Camera* camera = CameraProccesor::Camera();
     if (!camera) return;
     const engine::Vector3 local = camera->transform().InverseTransformPoint(lookPoint);
     if (local.z <= 0.0f) {
