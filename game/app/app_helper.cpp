@@ -11,6 +11,7 @@
 #include "engine/tween/tweens.h"
 #include "game/app/game_state_switcher.h"
 #include "game/app/sound/audio_manager.h"
+#include "game/app/ui_service_links.h"
 #include "game/base/sound_keys.h"
 #include "game/characters/entity/entity_manager_player_link.h"
 #include "game/characters/entity/entity_manager_world_link.h"
@@ -53,6 +54,7 @@ void AppHelper::StartUp() {
     Log::Info("Application start-up");
     engine::Application::SetBackgroundLoadingPriority(engine::ThreadPriority::BelowNormal);
     PlayerEntity::LoadPlayerLocalConfigs();
+    InstallUIServiceLinks();
     AudioManager& audio = Singleton<AudioManager>::Current();
     audio.Init();
     audio.PlayB(SoundKeys::Brave);

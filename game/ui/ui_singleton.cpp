@@ -14,6 +14,7 @@
 #include "game/app/sound/audio_manager.h"
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/popups/loading_fade.h"
+#include "game/ui/ui_object_configurator.h"
 #include "game/ui/windows/placeholder_windows.h"
 
 namespace tharnvale {
@@ -186,10 +187,7 @@ void UISingleton::InitUIRoot() {
         gameObject().SetLayer(layer);
     audioSource_ = gameObject().AddComponent<engine::AudioSource>();
     audioSource_->SetPitch(0.9f);
-    engine::UIRoot* root = gameObject().GetOrAddComponent<engine::UIRoot>();
-    root->referenceSize = {1920.0f, 1080.0f};
-    root->fitWidth = true;
-    root->fitHeight = true;
+    UIObjectConfigurator::ConfigureUIRoot(*gameObject().GetOrAddComponent<engine::UIRoot>());
     inited_ = true;
 }
 

@@ -15,6 +15,7 @@
 #include "game/characters/world_entry_ports.h"
 #include "game/online/room_service_manager.h"
 #include "game/ui/ui_singleton.h"
+#include "game/ui/windows/splash_screen.h"
 
 namespace tharnvale::states {
 
@@ -83,8 +84,12 @@ void StopPlayB() {
     Singleton<AudioManager>::Current().StopPlayB();
 }
 
+void ShowSplash() {
+    Singleton<SplashScreen>::Current().ShowSplash();
+}
+
 void HideSplash() {
-    Log::Info("[stand-in] SplashScreen.HideCurrent");
+    Singleton<SplashScreen>::Current().HideCurrent();
 }
 
 namespace {

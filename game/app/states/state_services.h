@@ -1,7 +1,7 @@
 #pragma once
 // What the game states use of the managers around them, in one place: the four executors of
 // their task lists, the room service's disconnect, the two sound channels' stops, and the
-// splash screen, which is not connected yet and logs each call as "[stand-in] ...".
+// splash screen.
 //
 // Tests point the executors at fakes with OverrideExecutors; null entries keep the real ones.
 
@@ -48,6 +48,9 @@ WorldEntry& World();
 void RoomDisconnect(engine::Action<> disconnected);
 void StopPlayA();
 void StopPlayB();
+// The launch picture, over everything and taking every touch, from a lost connection until
+// the login state's logic pass hides it (with nothing else to do between the two).
+void ShowSplash();
 void HideSplash();
 
 // Steps several states share.
