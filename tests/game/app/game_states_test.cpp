@@ -57,7 +57,7 @@ TEST_F(StatesOverFakes, EachStateRunsItsListsAndStepsInOrderAndLeavesThroughItsD
         {GameStates::LoginState,
          false,
          true,
-         {"ui.LoginState", "loaded", "SplashScreen.HideCurrent"},
+         {"ui.LoginState", "loaded"},  // and the splash hidden: StartSceneTest
          {"next state"}},
         {GameStates::CharacterCreationState,
          false,

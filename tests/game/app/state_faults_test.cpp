@@ -18,6 +18,7 @@
 #include "game/progression/player_entity.h"
 #include "game/ui/ui_singleton.h"
 #include "game/ui/ui_window_enum.h"
+#include "game/ui/windows/splash_screen.h"
 #include "world_state_fakes.h"
 
 namespace tharnvale::testing {
@@ -79,7 +80,7 @@ TEST_F(StartSceneTest, ALostConnectionEndsAtTheLoginScreenAsAfterStartUp) {
     EXPECT_EQ(Scene(), "LoginScene");
     EXPECT_TRUE(Open(UIWindowEnum::LoginWindow));
     EXPECT_FALSE(Open(UIWindowEnum::LoadingFade)) << "the dispose pass's fade is gone";
-    EXPECT_TRUE(log.Contains("SplashScreen.HideCurrent"));
+    EXPECT_FALSE(Singleton<SplashScreen>::Current().blocking()) << "the launch picture is hidden";
     EXPECT_EQ(Singleton<LocationController>::Current().latestScene(), "EmptyScene");
 
     // The lobby's scene was the loader's last, yet the login scene replaced it.
