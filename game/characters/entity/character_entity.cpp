@@ -11,6 +11,7 @@
 #include "game/characters/body/humanoid_wrapper.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/movement/movement_component.h"
+#include "game/characters/weapons/attack_data_check.h"
 #include "game/characters/weapons/weapon_object.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/data/static_info/character_static_info.h"
@@ -236,6 +237,7 @@ void CharacterEntity::SetWeapon(std::uint32_t id, int state, bool ignoreAnimator
         fist->gameObject().SetActive(false);
     const int moveSet = weapon->WeaponType / 10;
     InfoComponent.AttackInfo = MoveSetInfo(static_cast<size_t>(moveSet));
+    ReportAttackData(*weapon, id);
     if (!ignoreAnimator) {
         SkinComponent->ChangeAnimationRuntimeController(moveSet);
         CheckAnimatorController();
@@ -243,6 +245,13 @@ void CharacterEntity::SetWeapon(std::uint32_t id, int state, bool ignoreAnimator
     MountShield();
     SubscribeWeapon();
     SetWeaponState(state);
+}
+
+void CharacterEntity::ReportAttackData(const WeaponObject& weapon, std::uint32_t id) const {
+    const auto& sets = CharacterStaticInfo::AttacksInfo;
+    const auto index = static_cast<size_t>(weapon.WeaponType / 10);
+    const AttackInfo* moveSet = index < sets.size() ? &sets[index] : nullptr;
+    for (const std::string& problem : CheckAttackData(weapon, id, moveSet)) Log::Error(problem);
 }
 
 void CharacterEntity::UnEquipWeapon() {

@@ -203,6 +203,8 @@ private:
     engine::Routine LayerFor(bool bow, float seconds);
     void PlayHandSound(const HitInfo& hit);
     void EnableHitColliders(bool enabled);
+    // Logs what the held weapon's move set asks of it that it does not have.
+    void ReportAttackData(const WeaponObject& weapon, std::uint32_t id) const;
 
     std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
     engine::Ref<engine::SceneObject> ownedNavigator_;

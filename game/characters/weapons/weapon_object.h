@@ -1,48 +1,135 @@
 #pragma once
 // A weapon the pool hands out and a body holds: in the right hand, or the left when
 // `Inverse`, with a second object (the off-hand blade of a pair) in the left hand when
-// `useSecond`. The body places it. The hit sweep of its attacks and its trail belong to the
-// weapons code; until that lands, IUpdate only counts the steps it was given and the enchant
-// glow is only remembered, so the character code that drives both can be seen to.
+// `useSecond`. The body places it; the character arms it during the hit windows of its
+// attacks.
+//
+// While armed it finds characters two ways: each physics step two rays from where the tip
+// was to where the tip and the base are now (so a fast swing cannot pass through a body
+// between steps), and trigger contacts of its hit box. A collider on `hitBoxLayer` counts
+// when it, or a parent, carries a body wrapper; the wrapper names the character and its side.
+// Each character is reported once to `CollisedWrapper` until the hit-once list is cleared,
+// which the character does when it opens a new hit window. The hit box sits on the weapon's
+// own object, since a trigger report reaches only the components of the colliding objects.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/core/action.h"
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
+#include "engine/fx/weapon_trail.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collider.h"
 #include "game/data/pool/subject_entity.h"
 
 namespace tharnvale {
 
+class SimpleWrapper;
+
 class WeaponObject : public SubjectEntity {
 public:
-    bool Inverse = false;
-    bool useSecond = false;
-    engine::Ref<engine::SceneObject> secondWeaponObject;
-    // The weapon family (WeaponType); divided by 10 it names the move set.
-    int WeaponType = 0;
-    // With this weapon in hand a worn shield goes onto the arm.
-    bool CustomMark = false;
+    // Box numbers of the hit windows: the weapon, its second weapon, or (any other) both.
+    static constexpr int kWeaponBox = 0;
+    static constexpr int kSecondBox = 1;
+
+    engine::Action<> OnWallBreaked;
     // Pool template of the missile it shoots (bows); 0 or less for melee weapons.
     int SubjectNukeID = 0;
+    // Item id of the ammunition it uses; 0 for none.
+    std::uint32_t MetaCheckID = 0;
+    // Ids of the characters already hit in this window.
+    std::vector<std::string> cashedGuids;
+    // (target id, hit point, ignore shield): the owner's damage dealing.
+    engine::Action<const std::string&, const engine::Vector3&, bool> CollisedWrapper;
+    // The owner's own hit boxes, never hit.
+    std::vector<engine::Ref<engine::Collider>> ignored;
+    bool DisableWallBreak = false;
+    // Hostile weapon: hits the player's side, and never characters simulated here.
+    bool FF = false;
+    bool Inverse = false;
+    int hitBoxLayer = 16;
+    // The weapon family; divided by 10 it names the move set.
+    int WeaponType = 0;
+    bool AttackWithNuke = false;
+    // With this weapon in hand a worn shield goes onto the arm.
+    bool CustomMark = false;
+    engine::Ref<engine::BoxCollider> hitCollision;
+    engine::Ref<engine::WeaponTrail> weaponTrail;
+    bool useSecond = false;
+    engine::Ref<engine::SceneObject> secondWeaponObject;
+    // Pool template of the spark shown where the weapon strikes the world; -1 for none.
+    int sparkLink = -1;
+    // [0] the blade's base, [1] its tip. Without both the weapon sweeps nothing.
+    std::vector<engine::Ref<engine::SceneObject>> SchemePoints;
+    bool castEnabled = false;
+    engine::Vector3 previosUPPointCast;
+
+    static constexpr int kBowType = 81;
+    bool IsBow() const { return WeaponType == kBowType; }
 
     bool GetCustomMark() const { return CustomMark; }
+    engine::WeaponTrail* GetWeaponTrail() const { return weaponTrail.get(); }
     // The second object's own weapon component, when it has one.
     WeaponObject* SecondWeapon() const;
+    // Whether box number `wBox` names a box this weapon has: 0 always, any other only with a
+    // second weapon.
+    bool HasBox(int wBox) const { return wBox == kWeaponBox || SecondWeapon() != nullptr; }
 
-    // One physics step of `tick` seconds while the weapon is held.
+    void EnableCollision(bool enable);
+    void ClearBeginEnable() { cashedGuids.clear(); }
+    void SetIgnore(std::vector<engine::Ref<engine::Collider>> colliders) {
+        ignored = std::move(colliders);
+    }
+    // Opens (a new hit-once list, armed) or closes a hit window on box `wBox`. A box the
+    // weapon does not have is left alone, so a pair's numbers on a single weapon arm only it.
+    void ArmBox(int wBox, bool enable);
+
+    // One physics step of `tick` seconds while the weapon is held: trail, then the sweep.
     virtual void IUpdate(float tick);
+    // The trail of box `wBox` for that many seconds (0 the weapon, 1 the second, else both).
+    void ShowXTrail(float timeEnabled, int wBox);
     void SetEnchantValue(int state, const engine::Color& color);
-
-    int steppedCount() const { return steppedCount_; }
     int enchantState() const { return enchantState_; }
     engine::Color enchantColor() const { return enchantColor_; }
 
+    void Enable() override;
+    void Disable() override;
     void VisitFields(engine::FieldVisitor& v) override;
 
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
 private:
-    int steppedCount_ = 0;
+    enum class Verdict { Skip, Stop, Hit };
+    void RaySweep(const engine::Vector3& from, const engine::Vector3& to);
+    Verdict Judge(const engine::Collider& collider, std::string& target) const;
+    void Hit(const std::string& id, const engine::Vector3& point);
+    void ShowSpark(const engine::Vector3& point) const;
+
     int enchantState_ = 0;
     engine::Color enchantColor_;
+};
+
+// Keeps what an attack armed until the attack ends: however its data closes (or fails to
+// close) the windows, and also when the attack is stopped midway, every box it armed is
+// disarmed when this goes.
+class WeaponSwing {
+public:
+    explicit WeaponSwing(WeaponObject* weapon) : weapon_(weapon) {}
+    ~WeaponSwing() { End(); }
+    WeaponSwing(const WeaponSwing&) = delete;
+    WeaponSwing& operator=(const WeaponSwing&) = delete;
+
+    void Arm(int wBox, bool enable);
+    void End();
+
+private:
+    engine::Ref<WeaponObject> weapon_;
+    bool armed_ = false;
 };
 
 }  // namespace tharnvale

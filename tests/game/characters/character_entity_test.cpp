@@ -79,9 +79,12 @@ TEST_F(Character, WeaponsPickTheMoveSetTheSteppedObjectsAndWhereTheShieldGoes) {
     ASSERT_EQ(c->currentWeaponUpdate.size(), 2u);
     EXPECT_EQ(c->SkinComponent->WearIn(kShieldSlot)->transform().parent(),
               &body->SpineTransform->transform());
+    // Both blades are stepped: each one's trail advances.
+    for (const auto& w : c->currentWeaponUpdate) ASSERT_TRUE(w->weaponTrail);
+    c->currentWeaponUpdate[0]->ShowXTrail(1.0f, 2);
     c->ExecutePhysic();
-    EXPECT_EQ(c->currentWeaponUpdate[0]->steppedCount(), 1);
-    EXPECT_EQ(c->currentWeaponUpdate[1]->steppedCount(), 1);
+    EXPECT_LT(c->currentWeaponUpdate[0]->weaponTrail->timeLeft(), 1.0f);
+    EXPECT_LT(c->currentWeaponUpdate[1]->weaponTrail->timeLeft(), 1.0f);
 
     c->SetWeapon(kIronSword, 2, false);
     ASSERT_EQ(c->currentWeaponUpdate.size(), 1u);
