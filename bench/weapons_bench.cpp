@@ -28,8 +28,8 @@ struct Arena {
         engine::Random r(11);
         for (int i = 0; i < kStatics; ++i) {
             engine::SceneObject& o = engine.CreateObject("Static");
-            o.transform().SetPosition({r.Range(-40.0f, 40.0f), r.Range(-1.0f, 3.0f),
-                                       r.Range(-40.0f, 40.0f)});
+            o.transform().SetPosition(
+                {r.Range(-40.0f, 40.0f), r.Range(-1.0f, 3.0f), r.Range(-40.0f, 40.0f)});
             o.AddComponent<engine::BoxCollider>()->SetSize(
                 {r.Range(0.5f, 3.0f), r.Range(0.5f, 3.0f), r.Range(0.5f, 3.0f)});
         }
@@ -90,8 +90,8 @@ void BM_WeaponSweeps(benchmark::State& state) {
             w.IUpdate(0.02f);
         }
     }
-    state.counters["hits/step"] = benchmark::Counter(
-        static_cast<double>(arena.reported) / static_cast<double>(state.iterations()));
+    state.counters["hits/step"] = benchmark::Counter(static_cast<double>(arena.reported) /
+                                                     static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_WeaponSweeps);
 

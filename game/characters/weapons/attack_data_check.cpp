@@ -16,8 +16,9 @@ void CheckStep(const WeaponObject& weapon, const std::string& item, const std::s
                                std::to_string(box) + ", which the weapon does not have");
     }
     if (weapon.IsBow() && hit.HSegments.size() > 1)
-        problems.push_back(where + "segment 1 is one the bow does not have (it draws one arrow "
-                                   "a step), " +
+        problems.push_back(where +
+                           "segment 1 is one the bow does not have (it draws one arrow "
+                           "a step), " +
                            std::to_string(hit.HSegments.size()) + " given");
 }
 
@@ -34,8 +35,8 @@ std::vector<std::string> CheckAttackData(const WeaponObject& weapon, std::uint32
         return problems;
     }
     if (moveSet->ComboHits.empty())
-        problems.push_back("weapon " + item + ", attack step 0: move set " +
-                           std::to_string(index) + " has no combo steps");
+        problems.push_back("weapon " + item + ", attack step 0: move set " + std::to_string(index) +
+                           " has no combo steps");
     for (size_t i = 0; i < moveSet->ComboHits.size(); ++i)
         CheckStep(weapon, item, std::to_string(i), moveSet->ComboHits[i], problems);
     CheckStep(weapon, item, "sprint", moveSet->SprintAttack, problems);

@@ -71,9 +71,8 @@ void WeaponObject::RaySweep(const engine::Vector3& from, const engine::Vector3& 
     const engine::Vector3 delta = to - from;
     const float length = delta.magnitude();
     if (!(length > 0.0f)) return;
-    const std::vector<engine::RaycastHit> hits =
-        engine::Physics::RaycastAll(from, delta, length, 1 << hitBoxLayer,
-                                    engine::QueryTriggerInteraction::Collide);
+    const std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(
+        from, delta, length, 1 << hitBoxLayer, engine::QueryTriggerInteraction::Collide);
     std::string target;
     for (const engine::RaycastHit& hit : hits) {
         const engine::Collider* collider = hit.collider.get();
