@@ -9,6 +9,7 @@
 #include "game/app/state_script_commands.h"
 #include "game/camera_input/camera_script_commands.h"
 #include "game/characters/demo/body_script_commands.h"
+#include "game/characters/demo/entity_script_commands.h"
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
 #include "game/progression/player_script_commands.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
             tharnvale::RegisterPlayerScriptCommands(engine);
             // Bodies built and dressed, and what is out of the pool.
             engine.System<tharnvale::BodyScriptCommands>();
+            // Characters made and acting through the entity manager.
+            engine.System<tharnvale::EntityScriptCommands>();
         },
         engine::MakeDesktopFrontEnd);
 }

@@ -11,7 +11,10 @@
 #include "engine/tween/tweens.h"
 #include "game/app/game_state_switcher.h"
 #include "game/app/sound/audio_manager.h"
+#include "game/app/ui_service_links.h"
 #include "game/base/sound_keys.h"
+#include "game/characters/entity/entity_manager_player_link.h"
+#include "game/characters/entity/entity_manager_world_link.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/online/realtime_db_processor.h"
@@ -51,6 +54,7 @@ void AppHelper::StartUp() {
     Log::Info("Application start-up");
     engine::Application::SetBackgroundLoadingPriority(engine::ThreadPriority::BelowNormal);
     PlayerEntity::LoadPlayerLocalConfigs();
+    InstallUIServiceLinks();
     AudioManager& audio = Singleton<AudioManager>::Current();
     audio.Init();
     audio.PlayB(SoundKeys::Brave);
@@ -60,6 +64,9 @@ void AppHelper::StartUp() {
                               gameData_.CharacterInfoAttack);
     PlayerEntity::LoadPlayerLocalData();
     Singleton<EntityObjectsSystem>::Current().Init(gameData_);
+    // The world entry and the states reach the characters through the entity manager.
+    EntityManagerWorldLink::Install();
+    EntityManagerPlayerLink::Install();
     engine::Engine::Current().System<engine::Tweens>();
     // The state machine is built by the first per-frame step, which this post wakes.
     DeferredInvoke(engine::Bind(this, &AppHelper::InitStateMachine));

@@ -14,6 +14,7 @@
 #include "game/app/sound/audio_manager.h"
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/popups/loading_fade.h"
+#include "game/ui/ui_object_configurator.h"
 #include "game/ui/windows/placeholder_windows.h"
 
 namespace tharnvale {
@@ -98,7 +99,8 @@ UIWindow* UISingleton::Create(UIWindowEnum window) {
     WindowFactory factory = FactoryOf(window);
     if (templateName.empty() || !factory) {
         engine::Log::Error("UISingleton: no template for window " +
-                           std::to_string(static_cast<int>(window)));
+                           std::string(WindowName(window)) + " (" +
+                           std::to_string(static_cast<int>(window)) + ")");
         return nullptr;
     }
     UIWindow* made = factory(transform(), templateName);
@@ -185,10 +187,7 @@ void UISingleton::InitUIRoot() {
         gameObject().SetLayer(layer);
     audioSource_ = gameObject().AddComponent<engine::AudioSource>();
     audioSource_->SetPitch(0.9f);
-    engine::UIRoot* root = gameObject().GetOrAddComponent<engine::UIRoot>();
-    root->referenceSize = {1920.0f, 1080.0f};
-    root->fitWidth = true;
-    root->fitHeight = true;
+    UIObjectConfigurator::ConfigureUIRoot(*gameObject().GetOrAddComponent<engine::UIRoot>());
     inited_ = true;
 }
 
@@ -250,7 +249,9 @@ void UISingleton::Dispose() {
     LoadingFade* fade = ShowPopUp<LoadingFade>();
     engine::Action<> ready = ReadyAction();
     if (!fade) {
+        // Uncovered, but the state change goes on: a missing template must not stall it.
         engine::Log::Error("UISingleton: no loading fade to cover the state change");
+        IApplication::Current().DeferredInvoke(ready);
         return;
     }
     // Reported through the application's queue so that the next executor starts in a later

@@ -7,12 +7,15 @@
 #include "game/app/ads/ads_tp_manager.h"
 #include "game/app/app_helper.h"
 #include "game/app/location_controller.h"
+#include "game/app/sound/audio_manager.h"
 #include "game/app/task_list_executor.h"
 #include "game/base/application.h"
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/world_entry_executor.h"
 #include "game/characters/world_entry_ports.h"
+#include "game/online/room_service_manager.h"
 #include "game/ui/ui_singleton.h"
+#include "game/ui/windows/splash_screen.h"
 
 namespace tharnvale::states {
 
@@ -70,20 +73,23 @@ WorldEntry& World() {
 }
 
 void RoomDisconnect(engine::Action<> disconnected) {
-    Log::Info("[stand-in] RoomServiceManager.Disconnect");
-    IApplication::Current().DeferredInvoke(std::move(disconnected));
+    RoomServiceManager::Disconnect(std::move(disconnected));
 }
 
 void StopPlayA() {
-    Log::Info("[stand-in] AudioManager.StopPlayA");
+    Singleton<AudioManager>::Current().StopPlayA();
 }
 
 void StopPlayB() {
-    Log::Info("[stand-in] AudioManager.StopPlayB");
+    Singleton<AudioManager>::Current().StopPlayB();
+}
+
+void ShowSplash() {
+    Singleton<SplashScreen>::Current().ShowSplash();
 }
 
 void HideSplash() {
-    Log::Info("[stand-in] SplashScreen.HideCurrent");
+    Singleton<SplashScreen>::Current().HideCurrent();
 }
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
 // What the game states use of the managers around them, in one place: the four executors of
-// their task lists, and the calls into parts that are not connected yet (the room service's
-// disconnect, the two sound channels' stops, the splash screen), which log each call as
-// "[stand-in] ...".
+// their task lists, the room service's disconnect, the two sound channels' stops, and the
+// splash screen.
 //
 // Tests point the executors at fakes with OverrideExecutors; null entries keep the real ones.
 
@@ -45,10 +44,13 @@ std::shared_ptr<TaskListExecutor> StandardDisposeList();
 WorldEntry& World();
 
 // Leaves the room of the room service; the report comes through the application's queue,
-// whether or not the player was in a room.
+// whether or not the player was in a room (the offline room answers at once).
 void RoomDisconnect(engine::Action<> disconnected);
 void StopPlayA();
 void StopPlayB();
+// The launch picture, over everything and taking every touch, from a lost connection until
+// the login state's logic pass hides it (with nothing else to do between the two).
+void ShowSplash();
 void HideSplash();
 
 // Steps several states share.

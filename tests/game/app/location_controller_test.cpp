@@ -112,8 +112,16 @@ TEST(LocationControllerScenes, EveryStateSceneExistsAndAMissingOneIsNamedWithIts
     options.assetsDir = THARNVALE_TEST_DATA;
     engine::Engine bare(options);
     engine::LogCapture log;
-    bare.CreateObject("loader").AddComponent<LocationController>();
+    auto* loader = bare.CreateObject("loader").AddComponent<LocationController>();
     EXPECT_TRUE(log.Contains("the scene 'WorldScene' of OpenWorldState is missing"));
+
+    // At the load it is named again, and the task still reports after its frames.
+    int reports = 0;
+    loader->SetOnReady([&] { ++reports; });
+    loader->OpenWorldState();
+    for (int frame = 0; frame < 7; ++frame) bare.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(log.Contains("cannot load the scene 'WorldScene' of OpenWorldState"));
+    EXPECT_EQ(reports, 1);
 }
 
 }  // namespace

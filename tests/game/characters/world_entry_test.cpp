@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/base/application.h"
+#include "game/camera_input/camera_proccesor.h"
 #include "game/characters/world_entry.h"
 #include "game/characters/world_entry_ports.h"
+#include "game/data/static_info/character_static_info.h"
+#include "game/data/storages/character_view_data_storage.h"
 #include "game/data/storages/game_data.h"
 #include "game/test_support/temp_profile.h"
 
@@ -51,6 +55,35 @@ public:
     void Clear() override {}
     void UploadFull(engine::Action<> loaded) override { loaded(); }
     void REBUILDCharacter() override {}
+};
+
+// Notes the registry calls of the state methods and the world entry.
+class RecordingCharacters final : public IWorldCharacters {
+public:
+    std::vector<std::string> calls;
+    void ClearCharacters() override { calls.push_back("clear"); }
+    void SetNpcAssets(std::shared_ptr<const NPCB>, std::shared_ptr<const NPCConstructor>) override {
+        calls.push_back("npc assets");
+    }
+    engine::Transform* EnterMainCharacter(const std::string&, const CharacterWrapperData&,
+                                          const engine::Vector3& position,
+                                          const engine::Vector3&) override {
+        calls.push_back("enter at " + std::to_string(static_cast<int>(position.x)));
+        return nullptr;
+    }
+    engine::Transform* BuildPreviewCharacter(const std::string&, const CharacterWrapperData& look,
+                                             const engine::Vector3& position) override {
+        calls.push_back("preview " + look.Name + " at " +
+                        std::to_string(static_cast<int>(position.magnitude())));
+        return nullptr;
+    }
+    void SetEntitiesTracking(int build) override {
+        calls.push_back("tracking " + std::to_string(build));
+    }
+    engine::Transform* MainCharacterRoot() override { return nullptr; }
+    void ExecuteRessurection(bool) override {}
+    void DeadBy(int) override {}
+    void SetHealthPercent(float) override {}
 };
 
 class RecordingApplication final : public IApplication {
@@ -112,6 +145,101 @@ protected:
     WorldEntry entry;
 };
 
+TEST_F(WorldEntryTest, StateMethodsClearTheRegistryAndReportAsTheirStateNeeds) {
+    // Plain functions rather than pointers to members, which the sanitizer build misreads.
+    using Method = void (*)(WorldEntry&, const engine::Action<>&);
+    struct Case {
+        const char* name;
+        Method method;
+        std::vector<std::string> calls;  // after the death status, for the worlds
+        int readies;
+    } cases[] = {
+        {"entry",
+         [](WorldEntry& e, const engine::Action<>& r) { e.EnterGameState(r); },
+         {"npc assets"},
+         1},
+        {"login", [](WorldEntry& e, const engine::Action<>& r) { e.LoginState(r); }, {"clear"}, 1},
+        {"lobby", [](WorldEntry& e, const engine::Action<>& r) { e.LobbyState(r); }, {"clear"}, 1},
+        {"dispose", [](WorldEntry& e, const engine::Action<>& r) { e.Dispose(r); }, {"clear"}, 1},
+        {"disconnect",
+         [](WorldEntry& e, const engine::Action<>& r) { e.DisconnectState(r); },
+         {"clear"},
+         0},
+        {"one-on-one arena",
+         [](WorldEntry& e, const engine::Action<>& r) { e.ArenaOneXOneState(r); },
+         {},
+         1},
+        {"hub",
+         [](WorldEntry& e, const engine::Action<>& r) { e.NexusState(r); },
+         {"clear", "enter at -20", "tracking 0"},
+         1},
+        {"open world",
+         [](WorldEntry& e, const engine::Action<>& r) { e.OpenWorldState(r); },
+         {"clear", "enter at -20", "tracking 1", "fogs"},
+         1},
+        {"single arena",
+         [](WorldEntry& e, const engine::Action<>& r) { e.SingleArenaState(r); },
+         {"clear", "enter at -20", "tracking 2", "fogs"},
+         1},
+    };
+    RecordingCharacters characters;
+    WorldEntryLinks::SetCharacters(&characters);
+    WorldEntry::SetPrepareFogs([&] { characters.calls.push_back("fogs"); });
+    CameraProccesor& camera = Singleton<CameraProccesor>::Current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        characters.calls.clear();
+        progress.pendingDeath = nullptr;
+        camera.Enable();
+        entry.resPosition = {-20, 0, 5};
+        entry.camEuler = {15, 30, 0};
+        int readies = 0;
+        c.method(entry, [&] { ++readies; });
+        if (progress.pendingDeath) {
+            EXPECT_FALSE(camera.Enabled());
+            EXPECT_EQ(readies, 0) << "waits for the death status";
+            progress.pendingDeath(1);
+            EXPECT_EQ(entry._deadStatus, 1);
+            EXPECT_FLOAT_EQ(camera.CameraTransform().position().x, -20.0f);
+            EXPECT_FLOAT_EQ(camera.CameraTransform().eulerAngles().y, 30.0f);
+        }
+        EXPECT_EQ(characters.calls, c.calls);
+        EXPECT_EQ(readies, c.readies);
+    }
+    WorldEntry::SetPrepareFogs(nullptr);
+    WorldEntryLinks::SetCharacters(nullptr);
+}
+
+TEST_F(WorldEntryTest, ThePreviewIsTheFirstPresetOfAGenderDrawnFromTheRunsSeed) {
+    auto view = std::make_shared<CharacterViewDataStorage>();
+    CharacterWrapperData male, female;
+    male.Name = "male";
+    female.Name = "female";
+    female.Gender = 1;
+    view->MaleCharacterPresets = {male, CharacterWrapperData{}};
+    view->FemaleCharacterPresets = {female};
+    CharacterStaticInfo::Init(nullptr, view, nullptr);
+    RecordingCharacters characters;
+    WorldEntryLinks::SetCharacters(&characters);
+    auto previewOf = [&](std::uint64_t seed) {
+        characters.calls.clear();
+        int ready = 0;
+        WorldEntry(seed).CharacterCreationState([&] { ++ready; });
+        EXPECT_EQ(ready, 1);
+        return characters.calls;
+    };
+    std::set<std::string> seen;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        const std::vector<std::string> calls = previewOf(seed);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0], "clear");
+        EXPECT_EQ(calls, previewOf(seed)) << "the same seed, the same preview";
+        seen.insert(calls[1]);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"preview female at 0", "preview male at 0"}));
+    WorldEntryLinks::SetCharacters(nullptr);
+}
+
 TEST(InsertPosition, ReadsTheSavedTextOrLeavesThePositionAsItWas) {
     struct Case {
         const char* text;
@@ -121,6 +249,7 @@ TEST(InsertPosition, ReadsTheSavedTextOrLeavesThePositionAsItWas) {
         {"0_41?-0_41?0_05", engine::Vector3{0.41f, -0.41f, 0.05f}},
         {"-1_00?12_50?-3_25", engine::Vector3{-1.0f, 12.5f, -3.25f}},
         {"0_00?0_00?0_00", engine::Vector3{0, 0, 0}},
+        {"-0_00?-0_05?7_09", engine::Vector3{0, -0.05f, 7.09f}},
         {"1_00?2_00", std::nullopt},
         {"1_00?2_00?3_00?4_00", std::nullopt},
         {"1.00?2_00?3_00", std::nullopt},
@@ -207,6 +336,24 @@ TEST_F(WorldEntryTest, TheReturnAfterDeathTeleportsToTheLastCheckPoint) {
     progress.checkPoint = 10;
     EXPECT_TRUE(entry.ResetMainCheckPointAfterDead());
     EXPECT_EQ(app.requests, std::vector<std::string>{"NexusState"});
+
+    // A stored check point no point carries takes the first point, named in a warning.
+    progress.checkPoint = 55;
+    app.requests.clear();
+    engine::LogCapture log;
+    EXPECT_TRUE(entry.ResetMainCheckPointAfterDead());
+    EXPECT_EQ(app.requests, std::vector<std::string>{"OpenWorldState"});
+    EXPECT_EQ(entry.showNameLoc, "Ashen road");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no teleport point has the key 55"));
+}
+
+TEST_F(WorldEntryTest, WithoutAnAppearancePresetTheCreationScreenReportsWithAnError) {
+    CharacterStaticInfo::Init(nullptr, std::make_shared<CharacterViewDataStorage>(), nullptr);
+    engine::LogCapture log;
+    int ready = 0;
+    entry.CharacterCreationState([&] { ++ready; });
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no appearance preset 0 for gender"));
 }
 
 TEST_F(WorldEntryTest, ADeathStatusAnsweredAfterTheStateWasLeftBuildsNothing) {

@@ -4,6 +4,8 @@
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/popups/loading_fade.h"
 #include "game/ui/popups/message_popups.h"
+#include "game/ui/windows/lobby_window.h"
+#include "game/ui/windows/login_window.h"
 #include "game/ui/windows/placeholder_windows.h"
 #include "ui_fixture.h"
 

@@ -1,0 +1,116 @@
+// One frame step and one physics step of the entity manager with N characters moving and
+// animating: human bodies from the pool, registered through the manager, each driving its
+// movement and animation driver as a controllable character does (input in the frame,
+// ExecuteA, ExecuteB and SetMoveValues in the physics step, the weapon stepped). Reported per
+// character, so 50 and 500 can be compared directly.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/box_collider.h"
+#include "game/characters/demo/character_content.h"
+#include "game/characters/entity/entity_manager.h"
+#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/data/static_info/character_static_info.h"
+
+namespace {
+
+using namespace tharnvale;
+
+class BenchCharacter : public CharacterEntity {
+public:
+    float angle = 0;
+    int stamina = 100;
+    CotrollableMovementComponent* movement = nullptr;
+
+    void ExecuteUpdate(float tickRate) override {
+        angle += tickRate;
+        if (movement) movement->SetMovementDeltas(std::cos(angle), std::sin(angle) * 0.6f);
+    }
+    void ExecutePhysic() override {
+        CharacterEntity::ExecutePhysic();
+        if (!movement) return;
+        movement->ExecuteA(engine::Time::fixedDeltaTime());
+        movement->ExecuteB();
+    }
+
+protected:
+    void SetUniqueComponents() override {
+        auto made = std::make_unique<CotrollableMovementComponent>(
+            SkinComponent->GetCharacterController(), 1.15f);
+        movement = made.get();
+        tharnvale::AnimatorComponent* animation = AnimatorComponent.get();
+        movement->AnimatorValueChanges = [animation](float v, float h) {
+            animation->SetMoveValues(v, h);
+        };
+        movement->Renderable.emplace([] { return true; });
+        movement->StaminaTicker = {[this] { return stamina; }, [this](int a) { stamina -= a; }};
+        MovementComponent = std::move(made);
+    }
+};
+
+struct World {
+    explicit World(int count) {
+        engine::Log::SetStderr(false);
+        EnsureCharacterContent(engine);
+        engine::SceneObject& floor = engine.CreateObject("Floor");
+        floor.transform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<engine::BoxCollider>()->SetSize({2000, 1, 2000});
+        navigator = &engine.CreateObject("Navigator");
+        manager = &Singleton<EntityManager>::Current();
+        const auto look =
+            std::make_shared<CharacterWrapperData>(*CharacterStaticInfo::GetPreset(0, 0));
+        for (int i = 0; i < count; ++i) {
+            const std::string id = "C" + std::to_string(i);
+            auto* c = manager->CreateControlledEntities<BenchCharacter>(id, look);
+            c->InfoComponent.GUID = id;
+            c->angle = static_cast<float>(i);
+            c->MovementComponent->SetNavigator(&navigator->transform());
+            // A grid with 4 units between bodies, so they never touch.
+            c->MovementComponent->ForceSetPosition({(i % 25) * 4.0f, 0, (i / 25) * 4.0f});
+            c->SetWeapon(1001, 0, false);
+        }
+        // Settle the bodies on the floor.
+        for (int i = 0; i < 5; ++i) engine.Frame(0.02f);
+    }
+    ~World() { engine::Log::SetStderr(true); }
+
+    engine::Engine engine{engine::EngineOptions{}};
+    engine::SceneObject* navigator = nullptr;
+    EntityManager* manager = nullptr;
+};
+
+void PerCharacter(benchmark::State& state, int count) {
+    state.counters["seconds_per_character"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_EntityManagerFrameStep(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world(count);
+    for (auto _ : state) world.manager->FrameStep(1.0f / 60.0f);
+    PerCharacter(state, count);
+}
+
+void BM_EntityManagerPhysicsStep(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    World world(count);
+    for (auto _ : state) {
+        world.manager->FrameStep(0.02f);  // new input, as in the frame before each step
+        world.manager->PhysicsStep();
+    }
+    PerCharacter(state, count);
+}
+
+BENCHMARK(BM_EntityManagerFrameStep)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntityManagerPhysicsStep)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "game/characters/demo/entity_script_commands.h"
+
+#include <cmath>
+#include <optional>
+
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "game/characters/demo/character_content.h"
+#include "game/characters/entity/entity_manager.h"
+#include "game/data/static_info/character_static_info.h"
+
+namespace tharnvale {
+
+using engine::ScriptStep;
+
+namespace {
+
+EntityManager& Manager() {
+    return Singleton<EntityManager>::Current();
+}
+
+std::optional<int> Whole(const std::string& word) {
+    const std::optional<float> n = engine::ScriptNumber(word);
+    if (!n || std::floor(*n) != *n) return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+std::optional<int> IntAt(const std::vector<std::string>& a, size_t i, int otherwise) {
+    return i < a.size() ? Whole(a[i]) : std::optional<int>(otherwise);
+}
+
+}  // namespace
+
+EntityScriptCommands::EntityScriptCommands(engine::Engine& engine) : engine_(engine) {
+    engine::ScriptDriver* driver = engine.FindSystem<engine::ScriptDriver>();
+    if (!driver) return;
+    driver->Register("entity", 1, 5, [this](const Args& a) { return Entity(a); });
+    driver->Register("expect-entity", 2, 3, [this](const Args& a) { return Expect(a); });
+}
+
+ScriptStep EntityScriptCommands::Entity(const Args& a) {
+    const std::string& what = a[0];
+    if (what == "clear") {
+        Manager().ClearCharacters();
+        engine::Log::Info("entity: cleared");
+        return {};
+    }
+    if (a.size() < 2) return ScriptStep::Fail("entity " + what + " needs a name");
+    const std::string& name = a[1];
+    if (what == "spawn") {
+        if (!EnsureCharacterContent(engine_)) return ScriptStep::Fail("no character content");
+        const std::optional<float> x = a.size() > 2 ? engine::ScriptNumber(a[2]) : 0.0f;
+        const std::optional<float> z = a.size() > 3 ? engine::ScriptNumber(a[3]) : 0.0f;
+        std::optional<CharacterWrapperData> look = CharacterStaticInfo::GetPreset(0, 0);
+        if (!x || !z || !look) return ScriptStep::Fail("entity spawn NAME [X Z]");
+        CharacterEntity* c = Manager().CreateControlledEntities<CharacterEntity>(
+            name, std::make_shared<CharacterWrapperData>(*look));
+        if (!c) return ScriptStep::Fail("entity spawn: " + name + " is taken");
+        c->InfoComponent.GUID = name;
+        c->SetSide(false);
+        c->SkinComponent->SetOnCharWrapperOwnerGUID(name);
+        if (c->MovementComponent) c->MovementComponent->ForceSetPosition({*x, 0, *z});
+        c->ExecuteRessurection(true);
+        engine::Log::Info("entity " + name + ": spawned");
+        return {};
+    }
+    if (what == "remove") {
+        Manager().RemoveControlledEntity(name);
+        engine::Log::Info("entity " + name + ": removed");
+        return {};
+    }
+    if (what == "act") return Act(a);
+    return ScriptStep::Fail("entity: unknown command '" + what + "'");
+}
+
+ScriptStep EntityScriptCommands::Act(const Args& a) {
+    if (a.size() < 3) return ScriptStep::Fail("entity act NAME ACTION [ARGS]");
+    EntityManager& m = Manager();
+    const std::string& name = a[1];
+    const std::string& action = a[2];
+    CharacterEntity* c = m.GetCharacterEntity(name);
+    if (!c) return ScriptStep::Fail("entity act: no character " + name);
+    const std::string arg = a.size() > 3 ? a[3] : std::string();
+    auto bad = [&] {
+        return ScriptStep::Fail("entity act " + name + " " + action + ": bad arguments");
+    };
+    if (action == "parry") {
+        m.ExecuteParry(name);
+    } else if (action == "roll") {
+        const std::optional<float> f = a.size() > 3 ? engine::ScriptNumber(a[3]) : 0.0f;
+        const std::optional<float> s = a.size() > 4 ? engine::ScriptNumber(a[4]) : 0.0f;
+        if (!f || !s) return bad();
+        m.ExecuteRoll(name, *f, *s);
+    } else if (action == "attack") {
+        const std::optional<int> n = IntAt(a, 3, 0);
+        if (!n) return bad();
+        m.ExecuteAttack(name, *n);
+    } else if (action == "sprint-attack") {
+        m.ExecuteSprintAttack(name);
+    } else if (action == "dodge-attack") {
+        m.ExecuteDodgeAttack(name);
+    } else if (action == "heal") {
+        m.ExecuteHealing(name);
+    } else if (action == "wall-break") {
+        m.ExecuteWallBreak(name);
+    } else if (action == "stagger") {
+        if (arg != "forward" && arg != "back") return bad();
+        m.SetDisbalance(name, 20, arg == "forward");
+    } else if (action == "death") {
+        m.Death(name);
+    } else if (action == "resurrect") {
+        if (arg == "now")
+            c->ExecuteRessurection(true);
+        else
+            m.Ressurected(name);
+    } else if (action == "resed") {
+        m.Resed(name);
+    } else if (action == "cast") {
+        const std::optional<int> n = IntAt(a, 3, 0);
+        if (!n) return bad();
+        m.ExecuteSpell(name, *n);
+    } else if (action == "block") {
+        if (arg != "on" && arg != "off") return bad();
+        m.ExecuteBlock(name, arg == "on");
+    } else if (action == "damage") {
+        const std::optional<int> n = IntAt(a, 3, 0);
+        const std::string side = a.size() > 4 ? a[4] : std::string();
+        if (!n || (!side.empty() && side != "front" && side != "back")) return bad();
+        engine::Vector3 point = engine::Vector3::zero();
+        if (const engine::Transform* root = c->BodyRoot(); root && !side.empty())
+            point = root->position() + engine::Vector3(0, 1, 0) +
+                    (side == "front" ? root->forward() : -root->forward());
+        m.SetDamage(name, "script", *n, 0, point);
+    } else if (action == "wear" || action == "weapon") {
+        const std::optional<int> id = IntAt(a, 3, -1);
+        const std::optional<int> state = IntAt(a, 4, 0);
+        if (!id || *id < 0 || !state) return bad();
+        if (action == "wear")
+            m.SetWear(name, static_cast<std::uint32_t>(*id), *state);
+        else
+            m.SetWeapon(name, static_cast<std::uint32_t>(*id), *state);
+    } else if (action == "unwear") {
+        const std::optional<int> slot = IntAt(a, 3, -1);
+        if (!slot || *slot < 0 || *slot >= kWearSlotCount) return bad();
+        m.UnEquipWear(name, *slot);
+    } else if (action == "unweapon") {
+        m.UnEquipWeapon(name);
+    } else if (action == "effect") {
+        const std::optional<int> id = IntAt(a, 3, -1);
+        if (!id) return bad();
+        m.SetCollisionEffect(name, *id);
+    } else if (action == "arrow") {
+        m.PrepareNuke(name);
+    } else if (action == "shoot") {
+        const engine::Transform* root = c->BodyRoot();
+        const engine::Vector3 from =
+            root ? root->position() + engine::Vector3(0, 1.5f, 0) : engine::Vector3::zero();
+        m.ShotNuke(name, from, root ? root->eulerAngles() : engine::Vector3::zero());
+    } else {
+        return ScriptStep::Fail("entity act: unknown action '" + action + "'");
+    }
+    engine::Log::Info("entity " + name + ": " + action + (arg.empty() ? "" : " " + arg));
+    return {};
+}
+
+ScriptStep EntityScriptCommands::Expect(const Args& a) {
+    EntityManager& m = Manager();
+    if (a[0] == "count") {
+        const std::optional<int> n = Whole(a[1]);
+        if (!n) return ScriptStep::Fail("expect-entity count N");
+        if (static_cast<int>(m.characterCount()) != *n)
+            return ScriptStep::Fail("expect-entity count: " + std::to_string(m.characterCount()) +
+                                    " registered, expected " + a[1]);
+        return {};
+    }
+    const std::string& name = a[0];
+    const std::string& what = a[1];
+    CharacterEntity* c = m.GetCharacterEntity(name);
+    auto fail = [&](const std::string& seen) {
+        return ScriptStep::Fail("expect-entity " + name + " " + what +
+                                (a.size() > 2 ? " " + a[2] : "") + ": " + seen);
+    };
+    if (what == "absent") return c ? fail("registered") : ScriptStep{};
+    if (!c) return fail("not registered");
+    const InfoComponent& info = c->InfoComponent;
+    if (what == "registered") return {};
+    if (what == "dodging" || what == "not-dodging")
+        return info.Dodge == (what == "dodging") ? ScriptStep{}
+                                                 : fail(info.Dodge ? "dodging" : "not dodging");
+    if (what == "blocking" || what == "not-blocking")
+        return info.ShieldBlock == (what == "blocking")
+                   ? ScriptStep{}
+                   : fail(info.ShieldBlock ? "blocking" : "not blocking");
+    if (what == "can-parry") return info.CanParry ? ScriptStep{} : fail("outside its parry window");
+    if (a.size() < 3) return fail("needs a value");
+    if (what == "hp") {
+        const std::optional<int> n = Whole(a[2]);
+        const int hp = c->StatComponent.Hp().Current();
+        if (!n) return fail("needs a number");
+        return hp == *n ? ScriptStep{} : fail(std::to_string(hp));
+    }
+    if (what == "state") {
+        engine::Animator* animator =
+            c->AnimatorComponent ? c->AnimatorComponent->animator() : nullptr;
+        if (!animator) return fail("no animator");
+        return animator->GetCurrentAnimatorStateInfo(0).IsName(a[2]) ? ScriptStep{}
+                                                                     : fail("in another state");
+    }
+    return ScriptStep::Fail("expect-entity: unknown reading '" + what + "'");
+}
+
+}  // namespace tharnvale

@@ -1,0 +1,41 @@
+#pragma once
+// Script commands that make characters through the entity manager and have them act, for
+// the headless character demonstration (see the README):
+//
+//   entity spawn NAME [X Z]          a human of the male preset under id NAME, at (X, 0, Z)
+//   entity act NAME ACTION [ARGS]    parry | roll F S | attack N | sprint-attack |
+//                                    dodge-attack | heal | wall-break | stagger forward|back |
+//                                    death | resurrect [now] | resed | cast SPELL |
+//                                    block on|off | damage N [front|back] | wear ITEM [STATE] |
+//                                    unwear SLOT | weapon ITEM [STATE] | unweapon |
+//                                    effect TEMPLATE | arrow | shoot
+//   entity remove NAME | entity clear
+//   expect-entity NAME registered|absent|dodging|not-dodging|can-parry|blocking|not-blocking
+//   expect-entity NAME hp N | expect-entity NAME state STATE   (its base layer's state)
+//   expect-entity count N            characters registered
+//
+// Every action goes through the entity manager's operations by id, and each command writes
+// one log line ("entity Hero: parry").
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/runner/script.h"
+
+namespace tharnvale {
+
+class EntityScriptCommands : public engine::EngineSystem {
+public:
+    explicit EntityScriptCommands(engine::Engine& engine);
+
+private:
+    using Args = std::vector<std::string>;
+    engine::ScriptStep Entity(const Args& a);
+    engine::ScriptStep Act(const Args& a);
+    engine::ScriptStep Expect(const Args& a);
+
+    engine::Engine& engine_;
+};
+
+}  // namespace tharnvale
