@@ -264,10 +264,12 @@ TEST_F(QueriesTest, EveryWayOfMovingAColliderIsSeenByTheNextQuery) {
         std::function<void(Transform& body, Transform& bone, Transform& elsewhere)> move;
     };
     const std::vector<Case> cases = {
-        {"its object", [](Transform&, Transform& bone, Transform&) {
+        {"its object",
+         [](Transform&, Transform& bone, Transform&) {
              bone.SetLocalPosition({0, 0, 3});
          }},
-        {"its parent", [](Transform& body, Transform&, Transform&) {
+        {"its parent",
+         [](Transform& body, Transform&, Transform&) {
              body.SetPosition({0, 0, 8});
          }},
         {"its object, then its parent back",
@@ -275,11 +277,13 @@ TEST_F(QueriesTest, EveryWayOfMovingAColliderIsSeenByTheNextQuery) {
              bone.SetLocalPosition({0, 0, 6});
              body.SetPosition({0, 0, 2});
          }},
-        {"its parent, turned", [](Transform& body, Transform& bone, Transform&) {
+        {"its parent, turned",
+         [](Transform& body, Transform& bone, Transform&) {
              bone.SetLocalPosition({3, 0, 0});
              body.SetPositionAndRotation({0, 0, 5}, Quaternion::Euler(0, -90, 0));
          }},
-        {"a new parent that then moved", [](Transform&, Transform& bone, Transform& elsewhere) {
+        {"a new parent that then moved",
+         [](Transform&, Transform& bone, Transform& elsewhere) {
              bone.SetParent(&elsewhere, false);
              bone.SetLocalPosition({0, 0, 0});
              elsewhere.SetPosition({0, 0, 8});
