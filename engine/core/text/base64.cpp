@@ -20,17 +20,27 @@ std::optional<std::uint32_t> SextetOf(char c) {
 }  // namespace
 
 std::string Base64Encode(std::string_view bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t count = bytes.size() - i < 3 ? bytes.size() - i : 3;
-        std::uint32_t group = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const auto byte = k < count ? static_cast<unsigned char>(bytes[i + k]) : 0u;
-            group = group << 8 | byte;
-        }
-        for (std::size_t k = 0; k < 4; ++k)
-            text += k <= count ? kAlphabet[(group >> (18 - 6 * k)) & 0x3f] : '=';
+    // Written straight into the sized text: records of a megabyte are encoded on every save.
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    char* out = text.data();
+    const std::size_t whole = bytes.size() - bytes.size() % 3;
+    std::size_t i = 0;
+    for (; i < whole; i += 3, out += 4) {
+        const std::uint32_t group =
+            std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | std::uint32_t{in[i + 2]};
+        out[0] = kAlphabet[group >> 18];
+        out[1] = kAlphabet[(group >> 12) & 0x3f];
+        out[2] = kAlphabet[(group >> 6) & 0x3f];
+        out[3] = kAlphabet[group & 0x3f];
+    }
+    if (i < bytes.size()) {
+        const bool two = bytes.size() - i == 2;
+        const std::uint32_t group =
+            std::uint32_t{in[i]} << 16 | (two ? std::uint32_t{in[i + 1]} << 8 : 0u);
+        out[0] = kAlphabet[group >> 18];
+        out[1] = kAlphabet[(group >> 12) & 0x3f];
+        if (two) out[2] = kAlphabet[(group >> 6) & 0x3f];
     }
     return text;
 }

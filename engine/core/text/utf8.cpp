@@ -1,5 +1,8 @@
 #include "engine/core/text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace engine {
 namespace {
 
@@ -82,6 +85,18 @@ bool IsLowSurrogate(char16_t c) {
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
+        // Runs of ASCII, most of any stored record, eight bytes at a time.
+        while (pos + 8 <= text.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + pos, sizeof word);
+            if ((word & 0x8080808080808080ull) != 0) break;
+            pos += 8;
+        }
+        if (pos >= text.size()) break;
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         const Decoded d = DecodeAt(text, pos);
         if (!d.valid) return false;
         pos += d.length;

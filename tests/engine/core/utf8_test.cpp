@@ -36,8 +36,14 @@ TEST(Utf8, ValidityFollowsTheShortestFormRules) {
          "A",
          false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+    // Behind and before ASCII runs of every length around a word, the verdict is the same.
+    for (const std::size_t run : {0, 1, 7, 8, 9, 16, 17}) {
+        const std::string ascii(run, 'a');
+        for (const auto& c : cases) {
+            const std::string framed = ascii + std::string(c.bytes) + ascii;
+            EXPECT_EQ(IsValidUtf8(framed), c.valid) << testing::PrintToString(framed);
+        }
+    }
 }
 
 TEST(Utf8, SanitizeReplacesEachIllFormedSubsequenceOnce) {

@@ -140,6 +140,27 @@ TEST(StoredRecords, TextsAreEscapedAndBytesThatAreNotUtf8AreReplaced) {
     EXPECT_EQ(back->CurrentCharacter.CharacterName, "bad \uFFFD\uFFFD end");
 }
 
+TEST(StoredRecords, ATextIsEscapedWhereverTheByteStandsInIt) {
+    struct Case {
+        std::string_view byte;
+        std::string_view written;
+    };
+    const Case cases[] = {
+        {"\"", "\\\""},   {"\\", "\\\\"}, {"\n", "\\u000a"},        {"\x1f", "\\u001f"},
+        {"\x7f", "\x7f"}, {" ", " "},     {"\xC3\xA9", "\xC3\xA9"}, {"\xff", "\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            KeyValSlot slot;
+            slot.key = std::string(at, 'k') + std::string(c.byte) + std::string(17 - at, 'k');
+            const std::string expected = "{\"key\":\"" + std::string(at, 'k') +
+                                         std::string(c.written) + std::string(17 - at, 'k') +
+                                         "\",\"value\":\"\"}";
+            EXPECT_EQ(RecordToText(slot), expected) << ::testing::PrintToString(slot.key);
+        }
+    }
+}
+
 TEST(StoredRecords, OlderRecordsWithoutSomeFieldsReadWithTheDefaults) {
     const std::optional<PlayerData> settings =
         DecodeSettingsRecord(R"({"CountMaxFps":30,"SomethingNew":1})", nullptr);
