@@ -35,6 +35,17 @@ Engine::~Engine() {
     if (currentEngine == this) currentEngine = previous_;
 }
 
+void Engine::ClearMovedTransforms() {
+    for (Transform* t : moveJournal_)
+        if (t) t->journalSlot_ = Transform::kNotJournaled;
+    moveJournal_.clear();
+}
+
+void Engine::SetKeepMoveJournal(bool keep) {
+    keepMoveJournal_ = keep;
+    if (!keep) ClearMovedTransforms();
+}
+
 Engine& Engine::Current() {
     if (!currentEngine) {
         Log::Error("No engine is running");

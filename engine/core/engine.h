@@ -98,6 +98,14 @@ public:
     // transform's changeStamp() takes the new value: a system that mirrors poses skips its
     // whole pass while this stands still, and otherwise compares stamps against its last pass.
     uint64_t poseStamp() const { return poseStamp_; }
+    // The transforms whose own pose or parent changed since the journal was last cleared,
+    // each once, in the order of their first change; a transform destroyed meanwhile leaves
+    // a null entry. Lets a system that mirrors poses visit only what moved. Kept only while
+    // one system asks for it (the physics world, which clears it at every sync); others
+    // compare stamps.
+    const std::vector<Transform*>& movedTransforms() const { return moveJournal_; }
+    void ClearMovedTransforms();
+    void SetKeepMoveJournal(bool keep);
 
     // Objects.
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -201,6 +209,9 @@ private:
     int phaseDepth_ = 0;
     uint64_t nextCreationSeq_ = 1;
     uint64_t poseStamp_ = 0;
+    // Declared before the objects, so it outlives every transform that points into it.
+    std::vector<Transform*> moveJournal_;
+    bool keepMoveJournal_ = false;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;   // creation order, for searches

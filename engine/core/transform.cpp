@@ -7,8 +7,18 @@
 
 namespace engine {
 
+Transform::~Transform() {
+    // The journal must not keep a pointer to a transform that is gone.
+    if (inMoveJournal()) owner_->engine().moveJournal_[journalSlot_] = nullptr;
+}
+
 void Transform::Touch() {
-    changeStamp_ = ++owner_->engine().poseStamp_;
+    Engine& engine = owner_->engine();
+    changeStamp_ = ++engine.poseStamp_;
+    if (engine.keepMoveJournal_ && !inMoveJournal()) {
+        journalSlot_ = engine.moveJournal_.size();
+        engine.moveJournal_.push_back(this);
+    }
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {

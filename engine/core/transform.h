@@ -17,6 +17,7 @@ enum class Space { World, Self };
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -84,6 +85,8 @@ public:
     // poses compare it (a parent's change does not bump its children's). The value is the
     // engine's poseStamp() at that change, so stamps of different transforms compare too.
     uint64_t changeStamp() const { return changeStamp_; }
+    // Whether it is in the engine's journal of moved transforms (Engine::movedTransforms()).
+    bool inMoveJournal() const { return journalSlot_ != kNotJournaled; }
 
 private:
     friend class SceneObject;
@@ -97,6 +100,8 @@ private:
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_ = Vector3::one();
     uint64_t changeStamp_ = 0;
+    static constexpr size_t kNotJournaled = ~size_t{0};
+    size_t journalSlot_ = kNotJournaled;
 };
 
 }  // namespace engine

@@ -34,9 +34,11 @@ World::World(Engine& engine)
     // Nothing keeps overlapping pairs (the cache is a null one; queries and triggers ask the
     // tree themselves), so a moving box need not look for its new pairs as it moves.
     broadphase_.m_deferedcollide = true;
+    engine_.SetKeepMoveJournal(true);
 }
 
 World::~World() {
+    engine_.SetKeepMoveJournal(false);
     // Colliders normally leave before the world goes; any still here must not point at it.
     for (Collider* c : active_) {
         world_.removeCollisionObject(&c->body_->object);
@@ -44,11 +46,24 @@ World::~World() {
     }
 }
 
+void World::Watch(Collider& c) {
+    std::vector<Collider*>& here = watched_[&c.transform()];
+    if (std::find(here.begin(), here.end(), &c) == here.end()) here.push_back(&c);
+}
+
+void World::Unwatch(Collider& c) {
+    const auto it = watched_.find(&c.transform());
+    if (it == watched_.end()) return;
+    std::erase(it->second, &c);
+    if (it->second.empty()) watched_.erase(it);
+}
+
 void World::Add(Collider& c) {
     if (c.world_) {
         Refresh(c);
         return;
     }
+    Watch(c);
     UpdatePose(c);
     ColliderBody& body = *c.body_;
     if (!body.shape) {
@@ -70,6 +85,7 @@ void World::Add(Collider& c) {
 
 void World::Remove(Collider& c) {
     std::erase(shapeless_, &c);
+    Unwatch(c);
     if (c.world_ != this) return;
     triggers_.Forget(c);
     world_.removeCollisionObject(&c.body_->object);
@@ -94,25 +110,62 @@ void World::Refresh(Collider& c) {
     world_.updateSingleAabb(&c.body_->object);
 }
 
+void World::SyncCollider(Collider& c, std::vector<Collider*>& lost) {
+    if (ChainStamp(c.transform()) <= c.body_->syncedStamp) return;
+    if (!c.world_) {
+        Add(c);  // waiting for a shape: a new scale may give it one
+        return;
+    }
+    UpdatePose(c);
+    if (c.body_->shape)
+        world_.updateSingleAabb(&c.body_->object);
+    else
+        lost.push_back(&c);
+}
+
+void World::SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider*>& lost) {
+    for (const Transform* t : moved) {
+        if (!t) continue;
+        // A moved parent's walk covers this one.
+        bool covered = false;
+        for (const Transform* p = t->parent(); p && !covered; p = p->parent())
+            covered = p->inMoveJournal();
+        if (covered) continue;
+        walk_.assign(1, t);
+        while (!walk_.empty()) {
+            const Transform* at = walk_.back();
+            walk_.pop_back();
+            // Syncing leaves this list as it is: the lost leave it only after the walk.
+            if (const auto it = watched_.find(at); it != watched_.end())
+                for (size_t i = 0; i < it->second.size(); ++i) SyncCollider(*it->second[i], lost);
+            walk_.insert(walk_.end(), at->children().begin(), at->children().end());
+        }
+    }
+}
+
+void World::SyncAll(std::vector<Collider*>& lost) {
+    for (Collider* c : active_) SyncCollider(*c, lost);
+    const std::vector<Collider*> waiting = shapeless_;
+    for (Collider* c : waiting) SyncCollider(*c, lost);
+}
+
 void World::Sync() {
     const uint64_t now = engine_.poseStamp();
     if (now == syncedStamp_) return;
     std::vector<Collider*> lost;  // squashed flat by their scale: nothing left to collide with
-    for (Collider* c : active_) {
-        if (ChainStamp(c->transform()) <= c->body_->syncedStamp) continue;
-        UpdatePose(*c);
-        if (c->body_->shape)
-            world_.updateSingleAabb(&c->body_->object);
-        else
-            lost.push_back(c);
-    }
+    const std::vector<Transform*>& moved = engine_.movedTransforms();
+    // After a pass that moved much of the world (the animation of every body) one look at
+    // every collider is cheaper than walking every moved bone.
+    if (moved.size() > active_.size() + shapeless_.size())
+        SyncAll(lost);
+    else
+        SyncMoved(moved, lost);
+    engine_.ClearMovedTransforms();
     for (Collider* c : lost) {
         Remove(*c);
+        Watch(*c);
         shapeless_.push_back(c);
     }
-    const std::vector<Collider*> waiting = shapeless_;
-    for (Collider* c : waiting)
-        if (ChainStamp(c->transform()) > c->body_->syncedStamp) Add(*c);
     syncedStamp_ = now;
 }
 

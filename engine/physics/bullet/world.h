@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
@@ -50,7 +51,9 @@ public:
     void Refresh(Collider& c);
     static bool InWorld(const Collider& c) { return c.world_ != nullptr; }
 
-    // Brings every collider whose object moved since the last call to its pose.
+    // Brings every collider whose object (or a parent of it) moved since the last call to
+    // its pose. Costs in proportion to what moved, not to the size of the world: a character
+    // controller syncs before every move.
     void Sync();
     // Builds the shape and takes the object's pose for one collider, in the world or not.
     static void UpdatePose(const Collider& c);
@@ -89,6 +92,14 @@ public:
     void Optimize() { broadphase_.optimize(); }
 
 private:
+    // Colliders in the world or waiting for a shape, by the transform they sit on: what a
+    // moved transform (or one above it) must bring to its pose.
+    void Watch(Collider& c);
+    void Unwatch(Collider& c);
+    void SyncCollider(Collider& c, std::vector<Collider*>& lost);
+    void SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider*>& lost);
+    void SyncAll(std::vector<Collider*>& lost);
+
     Engine& engine_;
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_;
@@ -103,6 +114,8 @@ private:
     // once a change gives them a shape.
     std::vector<Collider*> shapeless_;
     uint64_t syncedStamp_ = 0;
+    std::unordered_map<const Transform*, std::vector<Collider*>> watched_;
+    std::vector<const Transform*> walk_;  // reused by SyncMoved
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;
 };

@@ -254,6 +254,99 @@ TEST_F(QueriesTest, CollidersFollowTheirObjectAndItsParentsAtOnce) {
     EXPECT_TRUE(Vector3::Approximately(b.size(), {2, 2, 2}, 1e-4f));
 }
 
+// A sync visits what moved since the last one; after a pass that moved more transforms than
+// there are colliders it looks at every collider instead. Each case runs both ways: among
+// many colliders that stand still, and with many bare objects moved alongside.
+TEST_F(QueriesTest, EveryWayOfMovingAColliderIsSeenByTheNextQuery) {
+    struct Case {
+        const char* name;
+        // Moves the box from z 5 to z 8 somehow; `body` is its parent, `bone` its object.
+        std::function<void(Transform& body, Transform& bone, Transform& elsewhere)> move;
+    };
+    const std::vector<Case> cases = {
+        {"its object",
+         [](Transform&, Transform& bone, Transform&) {
+             bone.SetLocalPosition({0, 0, 3});
+         }},
+        {"its parent",
+         [](Transform& body, Transform&, Transform&) {
+             body.SetPosition({0, 0, 8});
+         }},
+        {"its object, then its parent back",
+         [](Transform& body, Transform& bone, Transform&) {
+             bone.SetLocalPosition({0, 0, 6});
+             body.SetPosition({0, 0, 2});
+         }},
+        {"its parent, turned",
+         [](Transform& body, Transform& bone, Transform&) {
+             bone.SetLocalPosition({3, 0, 0});
+             body.SetPositionAndRotation({0, 0, 5}, Quaternion::Euler(0, -90, 0));
+         }},
+        {"a new parent that then moved",
+         [](Transform&, Transform& bone, Transform& elsewhere) {
+             bone.SetParent(&elsewhere, false);
+             bone.SetLocalPosition({0, 0, 0});
+             elsewhere.SetPosition({0, 0, 8});
+         }},
+    };
+    for (const bool crowd : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (crowd ? ", many moved" : ", many still"));
+            SceneObject& body = engine.CreateObject("Body");
+            body.transform().SetPosition({0, 0, 5});
+            SceneObject& bone = engine.CreateObject("Bone", &body.transform());
+            bone.AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+            SceneObject& elsewhere = engine.CreateObject("Elsewhere");
+            elsewhere.transform().SetPosition({50, 0, 0});
+            std::vector<SceneObject*> others;
+            for (int i = 0; i < 40; ++i) {
+                others.push_back(&engine.CreateObject("Other"));
+                if (!crowd) others.back()->AddComponent<SphereCollider>();
+                others.back()->transform().SetPosition({-50, 0, i * 2.0f});
+            }
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+            EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+
+            if (crowd)
+                for (SceneObject* o : others) o->transform().SetPosition({-60, 0, 0});
+            c.move(body.transform(), bone.transform(), elsewhere.transform());
+            // An object moved and destroyed before the sync leaves nothing behind to visit.
+            SceneObject& gone = engine.CreateObject("Gone");
+            gone.transform().SetPosition({0, 0, 1});
+            engine.DestroyImmediate(&gone);
+            ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+            EXPECT_NEAR(hit.distance, 7.0f, 1e-4f);
+            EXPECT_EQ(&hit.collider->gameObject(), &bone);
+
+            for (SceneObject* o : others) engine.DestroyImmediate(o);
+            engine.DestroyImmediate(&body);
+            engine.DestroyImmediate(&elsewhere);
+        }
+    }
+}
+
+// A controller's move syncs the world first: what moved since the last query or move blocks
+// it where it now is.
+TEST_F(QueriesTest, AControllerMeetsAWallItsParentMovedSinceTheLastMove) {
+    AddBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    SceneObject& rig = engine.CreateObject("Rig");
+    SceneObject& wall = engine.CreateObject("Wall", &rig.transform());
+    wall.transform().SetLocalPosition({0, 1.5f, 0});
+    wall.AddComponent<BoxCollider>()->SetSize({0.2f, 3, 6});
+    rig.transform().SetPosition({10, 0, 0});
+    SceneObject& walker = engine.CreateObject("Walker");
+    auto* cc = walker.AddComponent<CharacterController>();
+    cc->SetCenter({0, 1, 0});
+    cc->Move({0, -0.1f, 0});
+    cc->Move({1, 0, 0});  // nothing in the way yet
+    EXPECT_NEAR(walker.transform().position().x, 1.0f, 1e-3f);
+    rig.transform().SetPosition({2.5f, 0, 0});  // the wall now stands 1.5 m ahead
+    cc->Move({3, 0, 0});
+    EXPECT_LT(walker.transform().position().x, 2.5f - 0.1f - cc->radius() + 0.01f);
+    EXPECT_TRUE(Any(cc->collisionFlags() & CollisionFlags::Sides));
+}
+
 TEST_F(QueriesTest, OnlyCollidersInTheWorldAreHit) {
     BoxCollider& box = AddBox("Box", {0, 0, 5}, {2, 2, 2});
     const auto hits = [] { return Physics::Raycast({0, 0, 0}, Vector3::forward()); };
