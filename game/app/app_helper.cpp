@@ -10,6 +10,7 @@
 #include "engine/core/platform.h"
 #include "engine/tween/tweens.h"
 #include "game/app/game_state_switcher.h"
+#include "game/app/player_progress_link.h"
 #include "game/app/sound/audio_manager.h"
 #include "game/app/ui_service_links.h"
 #include "game/base/sound_keys.h"
@@ -64,9 +65,11 @@ void AppHelper::StartUp() {
                               gameData_.CharacterInfoAttack);
     PlayerEntity::LoadPlayerLocalData();
     Singleton<EntityObjectsSystem>::Current().Init(gameData_);
-    // The world entry and the states reach the characters through the entity manager.
+    // The world entry and the states reach the characters through the entity manager and
+    // the player's progress through the player operations.
     EntityManagerWorldLink::Install();
     EntityManagerPlayerLink::Install();
+    PlayerOperatorProgressLink::Install();
     engine::Engine::Current().System<engine::Tweens>();
     // The state machine is built by the first per-frame step, which this post wakes.
     DeferredInvoke(engine::Bind(this, &AppHelper::InitStateMachine));

@@ -5,8 +5,11 @@
 
 #include "engine/core/log.h"
 #include "game/app/app_helper.h"
+#include "game/app/states/state_services.h"
 #include "game/base/application.h"
 #include "game/camera_input/camera_proccesor.h"
+#include "game/characters/entity/entity_manager.h"
+#include "game/characters/world_entry.h"
 #include "game/characters/world_entry_ports.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/online/realtime_db_processor.h"
@@ -15,6 +18,7 @@
 #include "game/progression/player_entity_operator.h"
 #include "game/progression/player_save_handler.h"
 #include "game/ui/hud/hud_player.h"
+#include "game/ui/hud/player_stats_link.h"
 #include "game/ui/windows/lobby_operations.h"
 #include "game/ui/windows/login_services.h"
 
@@ -33,6 +37,11 @@ void Post(engine::Action<> action) {
 }
 
 using Op = PlayerEntityOperator;
+
+// The player's character in the current scene's entity manager; null when there is none.
+CharacterEntity* PlayerCharacter() {
+    return Singleton<EntityManager>::Current().GetCharacterEntity(Op::MainCharacterGUID());
+}
 
 // The count, answered on the main thread; the list comes with it, so the lobby that follows
 // shows exactly the characters counted.
@@ -132,8 +141,9 @@ public:
         PlayerSaveHandler::CheckProgress(guid, std::move(answer));
     }
     void SetProgress(int progress) override { Op::Progress = progress; }
+    // Where the world state that follows places the character.
     void InsertPosition(const std::string& position) override {
-        Log::Info("[stand-in] EntityManager.InsertPosition(" + position + ")");
+        states::World().InsertPosition(position);
     }
     void DeleteCharacter(const std::string& guid, engine::Action<> done) override {
         PlayerSaveHandler::DeleteCharacter(guid, std::move(done));
@@ -170,9 +180,14 @@ public:
     void PayConsumeItem(unsigned itemId, int count) override {
         Op::PayConsumeItem(itemId, count, true);
     }
-    // The live character comes with the entity manager.
-    bool CurrentlyEventsLocked() override { return false; }
-    void ExecuteHealing() override { Log::Info("[stand-in] MainCharacterEntity.ExecuteHealing"); }
+    // Without a character there is nothing to heal: treated as locked.
+    bool CurrentlyEventsLocked() override {
+        const CharacterEntity* character = PlayerCharacter();
+        return !character || character->ChangePositionAndEventsLocked();
+    }
+    void ExecuteHealing() override {
+        if (CharacterEntity* character = PlayerCharacter()) character->ExecuteHealing();
+    }
     engine::Event<>& InventoryChanged() override { return Op::InventoryChanged; }
     engine::Event<>& SpellsAttuned() override { return Op::SpellsAttuned; }
     engine::Event<>& CurrentWeaponChanged() override { return Op::CurrentWeaponChanged; }
@@ -182,15 +197,32 @@ public:
     engine::Event<>& StatsUpdated() override { return Op::CharacterCalcr().StatsUpdated; }
 };
 
+// What the bars and the status panel read: the player's character as the entity manager holds
+// it at each call, so they follow it from one scene's character to the next.
+class GamePlayerStats final : public IPlayerCharacterStats {
+public:
+    BaseTickElement* TickElement(int index) override {
+        CharacterEntity* character = PlayerCharacter();
+        if (!character || index < 0 || index >= kTickElementCount) return nullptr;
+        return &character->StatComponent.BaseTickElements[static_cast<size_t>(index)];
+    }
+    StatusComponent* Statuses() override {
+        CharacterEntity* character = PlayerCharacter();
+        return character ? &character->StatusComponent : nullptr;
+    }
+};
+
 }  // namespace
 
 void InstallUIServiceLinks() {
     static GameLoginServices login;
     static GameLobbyOperations lobby;
     static GameHudPlayer hud;
+    static GamePlayerStats stats;
     ILoginServices::Set(&login);
     ILobbyOperations::Set(&lobby);
     IHudPlayer::Set(&hud);
+    PlayerStatsLink::Set(&stats);
 }
 
 }  // namespace tharnvale

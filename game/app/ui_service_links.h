@@ -4,10 +4,9 @@
 // sign-ins, the version check, the save facade and the player operations. The application
 // object installs them at start-up.
 //
-// The lobby selects the first listed character when the current one is not listed (the lobby
-// state's own selection goes to the world entry's progress, not to the player operations);
-// the calls into the entity manager (the saved position, the character's healing and its
-// locked events) log as "[stand-in] ..." until it exists.
+// The lobby selects the first listed character when the current one is not listed. The saved
+// position goes to the world entry; the healing, the locked events and what the bars and the
+// status panel read go to the player's character in the entity manager.
 
 namespace tharnvale {
 

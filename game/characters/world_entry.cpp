@@ -1,6 +1,5 @@
 #include "game/characters/world_entry.h"
 
-#include <charconv>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -11,6 +10,7 @@
 #include "game/data/static_info/character_static_info.h"
 #include "game/data/storages/game_data.h"
 #include "game/progression/player_entity.h"
+#include "game/progression/save_formats.h"
 
 namespace tharnvale {
 
@@ -18,53 +18,11 @@ using engine::Log;
 
 namespace {
 
-// The saved position text's separators and the weight of its two decimals.
-constexpr char kCoordinateSeparator = '?';
-constexpr char kDecimalSeparator = '_';
-constexpr float kHundredth = 0.01f;
-constexpr size_t kDecimals = 2;
 constexpr int kFullHealthPercent = 100;
 
 engine::Action<>& PrepareFogsHook() {
     static engine::Action<> hook;
     return hook;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == separator) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return parts;
-}
-
-bool AllDigits(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-std::optional<float> ParseCoordinate(std::string_view text) {
-    const std::vector<std::string_view> parts = Split(text, kDecimalSeparator);
-    if (parts.size() != 2) return std::nullopt;
-    const bool negative = !parts[0].empty() && parts[0].front() == '-';
-    const std::string_view whole = negative ? parts[0].substr(1) : parts[0];
-    if (!AllDigits(whole) || !AllDigits(parts[1]) || parts[1].size() != kDecimals)
-        return std::nullopt;
-    int integer = 0;
-    int fraction = 0;
-    if (std::from_chars(whole.data(), whole.data() + whole.size(), integer).ec != std::errc{})
-        return std::nullopt;
-    std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), fraction);
-    // The fraction takes the sign of the text, so "-0_41" is -0.41; single precision, as
-    // the text was written from.
-    const float sign = negative ? -1.0f : 1.0f;
-    return sign * static_cast<float>(integer) + sign * static_cast<float>(fraction) * kHundredth;
 }
 
 }  // namespace
@@ -80,16 +38,6 @@ std::optional<GameStates> StateOfWorld(int world) {
         default:
             return std::nullopt;
     }
-}
-
-std::optional<engine::Vector3> ParsePositionText(std::string_view text) {
-    const std::vector<std::string_view> parts = Split(text, kCoordinateSeparator);
-    if (parts.size() != 3) return std::nullopt;
-    const auto x = ParseCoordinate(parts[0]);
-    const auto y = ParseCoordinate(parts[1]);
-    const auto z = ParseCoordinate(parts[2]);
-    if (!x || !y || !z) return std::nullopt;
-    return engine::Vector3{*x, *y, *z};
 }
 
 WorldEntry::WorldEntry(std::uint64_t seed) : random_(seed) {}
@@ -251,10 +199,12 @@ bool WorldEntry::ResetMainCheckPointAfterDead() {
 }
 
 bool WorldEntry::InsertPosition(std::string_view pos) {
-    const std::optional<engine::Vector3> position = ParsePositionText(pos);
+    std::string reason;
+    const std::optional<engine::Vector3> position = ReadPositionText(pos, &reason);
     if (!position) {
         Log::Error("WorldEntry: the saved position '" + std::string(pos) +
-                   "' is not of the form x_xx?y_yy?z_zz; the entry position stays");
+                   "' is not of the form x_xx?y_yy?z_zz (" + reason +
+                   "); the entry position stays");
         return false;
     }
     resPosition = *position;

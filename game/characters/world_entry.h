@@ -40,8 +40,6 @@ struct TeleportPointData;
 
 // The state that enters a teleport point's world; none outside 0..2.
 std::optional<GameStates> StateOfWorld(int world);
-// Reads the saved position text; none when it is not of the form.
-std::optional<engine::Vector3> ParsePositionText(std::string_view text);
 
 class WorldEntry {
 public:

@@ -16,6 +16,7 @@
 #include "game/app/game_state_switcher.h"
 #include "game/app/location_controller.h"
 #include "game/progression/player_entity.h"
+#include "game/progression/player_save_handler.h"
 #include "game/ui/ui_singleton.h"
 #include "game/ui/ui_window_enum.h"
 #include "game/ui/windows/splash_screen.h"
@@ -34,6 +35,7 @@ protected:
         Frames(40);
     }
     ~StartSceneTest() override {
+        PlayerSaveHandler::OFFLINE = false;
         WorldEntryLinks::SetProgress(nullptr);
         engine::Log::SetStderr(true);
     }
@@ -68,6 +70,8 @@ protected:
 TEST_F(StartSceneTest, ALostConnectionEndsAtTheLoginScreenAsAfterStartUp) {
     ASSERT_EQ(StateName(), "EnterGameState");
     ASSERT_EQ(Scene(), "LoginScene");
+    // Offline, as the login window's choice leaves it: the lobby lists the profile's record.
+    PlayerSaveHandler::OFFLINE = true;
     Request(GameStates::LobbyState);
     ASSERT_TRUE(Loaded());
     ASSERT_EQ(Scene(), "CharacterCreation");

@@ -257,7 +257,8 @@ TEST(InsertPosition, ReadsTheSavedTextOrLeavesThePositionAsItWas) {
         {"a_00?2_00?3_00", std::nullopt},
         {"1_00?2_00?--3_00", std::nullopt},
         {"", std::nullopt},
-        {"99999999999_00?0_00?0_00", std::nullopt},
+        {"99999999999_00?0_00?0_00", engine::Vector3{99999999999.0f, 0, 0}},
+        {"1234567890123456789012345678901234567890_00?0_00?0_00", std::nullopt},
     };
     engine::Log::SetStderr(false);
     for (const Case& c : cases) {
