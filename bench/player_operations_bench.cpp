@@ -19,6 +19,7 @@
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/progression/player_save_handler.h"
+#include "stored_characters.h"
 
 namespace {
 
@@ -46,28 +47,6 @@ public:
     void SetDistance(float) override {}
 };
 
-std::string Guid(int n) {
-    return "0e5c7a1" + engine::NumberText::FormatInt(n) + "-4d2f-4b8e-9a61-3c2d1e0f9b7a";
-}
-
-// The characters of the landed write's benchmark: nine filled places, thirty items.
-CharacterCreation Character(int n) {
-    CharacterCreation c;
-    c.guid = Guid(n);
-    c.name = "Character " + engine::NumberText::FormatInt(n);
-    c.wrapperData = std::string(300, 'w');
-    c.equiped.assign(13, "-1");
-    for (int slot : {0, 1, 2, 3, 4, 5, 7, 10, 11})
-        c.equiped[static_cast<size_t>(slot)] =
-            "20001_2_1_0a0000" + engine::NumberText::FormatInt(10 + slot);
-    for (int i = 0; i < 30; ++i)
-        c.inventory.push_back("31115_0_3_0b0000" + engine::NumberText::FormatInt(10 + i));
-    c.characteristics = {10, 11, 12, 13, 14, 15, 16, 17};
-    c.level = 20;
-    c.spells = {5, 9, 12};
-    return c;
-}
-
 void BM_InPlaySetWearIntoAFilledPlace(benchmark::State& state) {
     engine::Log::SetStderr(false);
     std::string dir = (std::filesystem::temp_directory_path() / "tharnvale-bench-XXXXXX").string();
@@ -93,9 +72,9 @@ void BM_InPlaySetWearIntoAFilledPlace(benchmark::State& state) {
 
         const int characters = static_cast<int>(state.range(0));
         for (int n = 0; n < characters; ++n)
-            PlayerEntity::LocalData().CreateCharacter(Character(n));
+            PlayerEntity::LocalData().CreateCharacter(tharnvale::bench::StoredCharacter(n));
         PlayerEntity::CurrentCharacter = CharInfo();
-        PlayerEntity::CurrentCharacter.GUID = Guid(characters / 2);
+        PlayerEntity::CurrentCharacter.GUID = tharnvale::bench::StoredCharacterGuid(characters / 2);
         for (const char* uid : {"0c000001", "0c000002"}) {
             ItemContainer item = ItemContainer::WithUID(uid);
             item.MetaItem = wear;

@@ -93,20 +93,6 @@ AnimationCurve ReadCurve(const Json& j, const std::string& path) {
     return std::move(*curve);
 }
 
-const char* TypeName(AnimatorParameterType t) {
-    switch (t) {
-        case AnimatorParameterType::Float:
-            return "Float";
-        case AnimatorParameterType::Int:
-            return "Int";
-        case AnimatorParameterType::Bool:
-            return "Bool";
-        case AnimatorParameterType::Trigger:
-            return "Trigger";
-    }
-    return "?";
-}
-
 }  // namespace
 
 // Reads one controller document; every failure throws ReadError with the field's path.
@@ -376,8 +362,9 @@ private:
             : ordered ? (type == AnimatorParameterType::Float || type == AnimatorParameterType::Int)
                       : type == AnimatorParameterType::Int;
         if (!fits)
-            Fail(Join(path, "mode"), "'" + mode + "' does not apply to the " + TypeName(type) +
-                                         " parameter '" + name + "'");
+            Fail(Join(path, "mode"), "'" + mode + "' does not apply to the " +
+                                         AnimatorParameterTypeName(type) + " parameter '" + name +
+                                         "'");
         const Json* threshold = Find(j, "threshold");
         if (boolean && threshold)
             Fail(Join(path, "threshold"), "'" + mode + "' takes no threshold");

@@ -9,6 +9,21 @@ namespace engine {
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 
+// The type's name as controller files write it.
+inline const char* AnimatorParameterTypeName(AnimatorParameterType type) {
+    switch (type) {
+        case AnimatorParameterType::Float:
+            return "Float";
+        case AnimatorParameterType::Int:
+            return "Int";
+        case AnimatorParameterType::Bool:
+            return "Bool";
+        case AnimatorParameterType::Trigger:
+            return "Trigger";
+    }
+    return "?";
+}
+
 enum class AnimatorConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
 
 enum class AnimatorUpdateMode {

@@ -67,20 +67,6 @@ const std::vector<std::string_view>& OnFireTriggers() {
 
 namespace {
 
-const char* TypeName(AnimatorParameterType type) {
-    switch (type) {
-        case AnimatorParameterType::Float:
-            return "Float";
-        case AnimatorParameterType::Int:
-            return "Int";
-        case AnimatorParameterType::Bool:
-            return "Bool";
-        case AnimatorParameterType::Trigger:
-            return "Trigger";
-    }
-    return "?";
-}
-
 bool UsesParameter(const std::vector<engine::AnimatorTransition>& transitions, int param,
                    const engine::AnimatorLayer& layer, int onFireTag) {
     for (const auto& t : transitions) {
@@ -96,11 +82,11 @@ bool UsesParameter(const std::vector<engine::AnimatorTransition>& transitions, i
 
 std::vector<std::string> CheckCharacterController(const engine::AnimatorController& controller) {
     std::vector<std::string> missing;
-    for (const auto& spec : CharacterAnimatorParameters()) {
-        const int index = controller.FindParameter(engine::NameHash(spec.name));
-        if (index < 0 || controller.parameters()[index].type != spec.type)
-            missing.push_back("parameter " + std::string(spec.name) + " (" + TypeName(spec.type) +
-                              ")");
+    for (const auto& wanted : CharacterAnimatorParameters()) {
+        const int index = controller.FindParameter(engine::NameHash(wanted.name));
+        if (index < 0 || controller.parameters()[index].type != wanted.type)
+            missing.push_back("parameter " + std::string(wanted.name) + " (" +
+                              AnimatorParameterTypeName(wanted.type) + ")");
     }
     const int layers = static_cast<int>(controller.layers().size());
     for (int layer = layers; layer < kCharacterLayerCount; ++layer)
