@@ -46,6 +46,9 @@ std::optional<ItemContainer> NewItem(int id) {
 
 void FakeStarter::Start() {
     states::EnableUICamera();
+    // The field's input hub exists from its first frame, so that a polled source installed
+    // when the scene is reported loaded finds it.
+    Singleton<InputWrapper>::Current();
     if (engine::UIButton* button = startButton.get())
         button->onClick += engine::Bind(this, &FakeStarter::FullBegin);
 }
@@ -68,6 +71,7 @@ void FakeStarter::FullBegin() {
     // One test start per field: a second press would build a second character record.
     if (begun_) return;
     begun_ = true;
+    Log::Info("FakeStarter: starting the test field");
     RunList("EnterGameState",
             states::List("EnterGameState", {states::UI(), &states::Camera(), &states::Entities()}),
             &FakeStarter::Enter);
@@ -111,7 +115,13 @@ void FakeStarter::Enter() {
     }
     for (int id : wearOnCharacter)
         if (std::optional<ItemContainer> item = NewItem(id)) Op::SetItem(std::move(item), false);
+    // As a world entry places it: at the character, looking the way the character faces.
+    // It stays off until Draw enables it: the new lock-on list then hears again of every
+    // candidate the rig already overlapped.
     CameraProccesor& camera = Singleton<CameraProccesor>::Current();
+    camera.Disable();
+    camera.CameraTransform().SetPosition(positionSpawn);
+    camera.CameraTransform().SetEulerAngles(engine::Vector3::zero());
     camera.SetTargetForFollow(root, true);
     RunList("NexusState", states::List("NexusState", {&states::Camera(), states::UI()}),
             &FakeStarter::Draw);
