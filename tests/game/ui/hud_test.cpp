@@ -483,5 +483,21 @@ TEST_F(HudControlsTest, ALabelShowsOnlyWhileItsCharacterIsAheadAndNearerThan19) 
     }
 }
 
+TEST_F(HudControlsTest, AMissingControlIsNamedAndTheOthersStillWork) {
+    GamePlayWindow* hud = Hud();
+    ui->HideAll();
+    engine.DestroyImmediate(&hud->transform().Find("Controls/Block")->gameObject());
+    log.Clear();
+    hud->InitWindow();  // as a template without the control builds it
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no such part 'Controls/Block'"));
+    Hud();
+    EXPECT_EQ(hud->touchElement(GamePlayWindow::kBlockControl), nullptr);
+    Tap(*hud, 1);
+    Tap(*hud, 3);
+    EXPECT_EQ(hub["dodge"], 1);
+    EXPECT_EQ(hub["attack"], 1);
+    hudPlayer.inventory.Raise();  // the block check has nothing to fade
+}
+
 }  // namespace
 }  // namespace tharnvale::testing
