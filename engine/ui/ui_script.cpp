@@ -239,8 +239,8 @@ ScriptStep UIScriptCommands::Check(const Args& a) {
             return CheckNumber(path, what, expected, s->fillAmount(), kValueTolerance);
         return lacks("sprite");
     }
-    return ScriptStep::Fail("check takes text, alpha, sprite, active, value or fill, got '" +
-                            what + "'");
+    return ScriptStep::Fail("check takes text, alpha, sprite, active, value or fill, got '" + what +
+                            "'");
 }
 
 }  // namespace engine

@@ -48,8 +48,7 @@ std::string CharacterId(const std::string& word) {
 // The first effect of the spell that shows as a status, or none.
 std::optional<int> FirstStatusEffect(const MetaSpell& spell) {
     for (size_t i = 0; i < spell.SpellDefine.size(); ++i)
-        if (StatusComponent::CheckDefineForRedraw(spell.SpellDefine[i]))
-            return static_cast<int>(i);
+        if (StatusComponent::CheckDefineForRedraw(spell.SpellDefine[i])) return static_cast<int>(i);
     return std::nullopt;
 }
 
@@ -247,7 +246,8 @@ ScriptStep EntityScriptCommands::Expect(const Args& a) {
 ScriptStep EntityScriptCommands::Damage(const Args& a) {
     const std::string id = CharacterId(a[0]);
     const std::optional<int> amount = Whole(a[1]);
-    if (!amount || *amount < 0) return ScriptStep::Fail("damage ID AMOUNT: AMOUNT is a whole number >= 0");
+    if (!amount || *amount < 0)
+        return ScriptStep::Fail("damage ID AMOUNT: AMOUNT is a whole number >= 0");
     CharacterEntity* c = Manager().GetCharacterEntity(id);
     if (!c) return ScriptStep::Fail("damage: no character " + a[0]);
     engine::Vector3 point = engine::Vector3::zero();

@@ -139,7 +139,8 @@ TEST_F(UIScriptRun, BadArgumentsAreRefusedBeforeTheRunWithFileAndLine) {
     const FailCase cases[] = {
         {"check TinyWindow/Status colour x", "script.txt:2: check takes text, alpha, sprite"},
         {"check TinyWindow/Status alpha high", "script.txt:2: check TinyWindow/Status alpha needs"},
-        {"check TinyWindow/PlayButton fill full", "script.txt:2: check TinyWindow/PlayButton fill needs"},
+        {"check TinyWindow/PlayButton fill full",
+         "script.txt:2: check TinyWindow/PlayButton fill needs"},
         {"check TinyWindow/Blocker active maybe", "script.txt:2: check TinyWindow/Blocker active"},
         {"drag TinyWindow/Volume 1 far", "script.txt:2: drag needs two numbers"},
     };
