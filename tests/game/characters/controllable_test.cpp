@@ -304,5 +304,37 @@ TEST_F(Controllable, ABowStepWithTwoWindowsShootsItsOneArrowOnce) {
     EXPECT_FALSE(c->InfoComponent.CurrentlyOnlywalk);
 }
 
+TEST_F(Controllable, TheRaisedShieldSlowsStaminaAndEquipmentAndDoorsBreakTheCombo) {
+    Fighter* c = Make("Hero");
+    ASSERT_TRUE(c);
+    c->InfoComponent.ShieldBlock = true;
+    Frames(1);
+    EXPECT_EQ(c->StatComponent.Stamina().RegenValue(), ControllableCharacter::kBlockStaminaRegen);
+    c->InfoComponent.ShieldBlock = false;
+    Frames(1);
+    EXPECT_EQ(c->StatComponent.Stamina().RegenValue(), ControllableCharacter::kFreeStaminaRegen);
+
+    c->CurrentComboAttack = 2;
+    c->lastAttackTime = 5;
+    c->SetWeapon(kIronSword, 0, false);
+    EXPECT_EQ(c->CurrentComboAttack, 0);
+    EXPECT_EQ(c->lastAttackTime, ControllableCharacter::kComboResetEquip);
+
+    // The door wait reports false at once, holds the character, then lets it go.
+    const float doorTime = CSI::Open_Door_Time;
+    CSI::Open_Door_Time = 0.5f;
+    std::vector<bool> opened;
+    c->OpenDoor({}, {}, [&](bool done) { opened.push_back(done); });
+    EXPECT_EQ(opened, std::vector<bool>{false});
+    EXPECT_TRUE(c->InfoComponent.CurrentlyEventsLocked);
+    EXPECT_TRUE(c->InfoComponent.Dodge);
+    c->OpenDoor({}, {}, [&](bool done) { opened.push_back(done); });
+    EXPECT_EQ(opened, (std::vector<bool>{false, false}));
+    Seconds(0.6f);
+    EXPECT_FALSE(c->InfoComponent.CurrentlyEventsLocked);
+    EXPECT_FALSE(c->InfoComponent.Dodge);
+    CSI::Open_Door_Time = doorTime;
+}
+
 }  // namespace
 }  // namespace tharnvale::testing
