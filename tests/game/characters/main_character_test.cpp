@@ -6,6 +6,7 @@
 #include "game/base/timer_systems.h"
 #include "game/camera_input/camera_proccesor.h"
 #include "game/camera_input/input_wrapper.h"
+#include "game/characters/body/entity_wrapper.h"
 #include "game/characters/movement/cotrollable_movement_component.h"
 #include "game/characters/player/main_character_entity.h"
 #include "game/characters/player/player_hud_link.h"
@@ -430,6 +431,22 @@ TEST_F(MainCharacterTest, StatsComeFromThePlayersCalculator) {
     EXPECT_EQ(player->StatComponent.Balance().Max(), calc.GetBalanceValue());
     EXPECT_EQ(player->StatComponent.Defence, (std::vector<int>{calc.GetPD(), calc.GetMD()}));
     EXPECT_EQ(player->InfoComponent.GUID, kPlayerId);
+}
+
+TEST_F(MainCharacterTest, TheAreaSearchFindsEachBodyInReachOnce) {
+    player->MovementComponent->ForceSetPosition({0, 0, -20});
+    CharacterEntity* near = Human("Near");
+    CharacterEntity* far = Human("Far");
+    near->SkinComponent->SetOnCharWrapperOwnerGUID("Near");
+    far->SkinComponent->SetOnCharWrapperOwnerGUID("Far");
+    near->MovementComponent->ForceSetPosition({0, 0, 1});
+    far->MovementComponent->ForceSetPosition({0, 0, 6});
+    Frames(1);
+    const std::vector<EntityWrapper*> found = player->SphereCastWrappers({0, 0, 0}, 1.0f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->OwnerGUID, "Near");
+    // A wider sweep reaches the far body too, each once.
+    EXPECT_EQ(player->SphereCastWrappers({0, 0, 3}, 3.0f).size(), 2u);
 }
 
 }  // namespace
