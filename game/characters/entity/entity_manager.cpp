@@ -22,13 +22,13 @@ CharacterEntity* MakePlain(EntityManager& manager, const std::string& id) {
     return manager.CreateControlledEntities<CharacterEntity>(id);
 }
 
-CharacterEntity* MakeMainStandIn(EntityManager& manager, const std::string& id) {
-    return manager.CreateControlledEntities<MainCharacterStandIn>(id);
-}
-
 // A scene ally acts by itself.
 CharacterEntity* MakeAlly(EntityManager& manager, const std::string& id) {
     return manager.CreateControlledEntities<ControllableCharacter>(id);
+}
+
+CharacterEntity* MakeMainStandIn(EntityManager& manager, const std::string& id) {
+    return manager.CreateControlledEntities<MainCharacterStandIn>(id);
 }
 
 // Fills what the installer left empty with the plain kinds (the player's character with its
