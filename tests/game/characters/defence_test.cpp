@@ -168,6 +168,32 @@ TEST_F(Defence, ARollDuringAParryStopsTheParry) {
     EXPECT_FALSE(c.InfoComponent.CanParry);
 }
 
+// --- the attack's extra time ---
+
+TEST_F(Defence, AnAttackWaitsItsExtraTimeInStepsUnlessSomethingIsBuffered) {
+    // One step of one short segment; the extra time is counted down by float steps.
+    auto locked = [this](float extra, bool buffered) {
+        Fighter& c = Spawn("Attacker");
+        HitSegment segment;
+        segment.Duration = 0.1f;
+        HitInfo hit;
+        hit.HSegments = {segment};
+        hit.ExtraTimeOut = extra;
+        c.InfoComponent.AttackInfo.ComboHits = {hit};
+        c.executionEventPQ = ControllableCharacter::kAttackEvent;
+        c.SimpleAttack(0);
+        if (buffered) c.SetNextEvent(ControllableCharacter::kRollEvent);
+        const int steps = FramesWhileLocked(c);
+        manager->RemoveControlledEntity("Attacker");
+        Frames(1);
+        return steps;
+    };
+    const int without = locked(0, false);
+    EXPECT_EQ(locked(0.3f, false) - without, 16);
+    EXPECT_EQ(locked(0.1f, false) - without, 5);
+    EXPECT_EQ(locked(0.3f, true) - without, 0);
+}
+
 // --- block ---
 
 TEST_F(Defence, TheShieldTogglesAndItsStaminaRegenerationFollowsOnTheNextFrame) {
