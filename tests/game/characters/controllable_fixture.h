@@ -14,7 +14,7 @@
 
 namespace tharnvale::testing {
 
-class Fighter : public ControllableCharacter {
+class Duellist : public ControllableCharacter {
 public:
     std::vector<double> falls;
     std::vector<float> rollForwards;
@@ -43,9 +43,9 @@ protected:
     }
 
     // A human standing at `position`, facing +z, with 100 of each stat.
-    Fighter& Spawn(const std::string& id, engine::Vector3 position = {}) {
+    Duellist& Spawn(const std::string& id, engine::Vector3 position = {}) {
         auto record = std::make_shared<CharacterWrapperData>(*CharacterStaticInfo::GetPreset(0, 0));
-        Fighter* c = manager->CreateControlledEntities<Fighter>(id, record);
+        Duellist* c = manager->CreateControlledEntities<Duellist>(id, record);
         EXPECT_NE(c, nullptr);
         c->InfoComponent.GUID = id;
         for (BaseTickElement& e : c->StatComponent.BaseTickElements) {
@@ -59,7 +59,7 @@ protected:
     }
     // Gives the character a raised shield that absorbs `share` of a blocked hit's damage and
     // sets `stability` against its stagger value.
-    static void RaiseShield(Fighter& c, float share, int stability) {
+    static void RaiseShield(Duellist& c, float share, int stability) {
         auto shield = std::make_shared<MetaItemObject>(9000);
         shield->ExcliseveAdditiveStats = share;
         shield->ExcliseveAdditiveStatsValue = stability;
@@ -69,12 +69,12 @@ protected:
         c.InfoComponent.ShieldBlock = true;
     }
     // A point a unit in front of (or behind) the character, at chest height.
-    static engine::Vector3 Before(const Fighter& c, float distance = 1.0f) {
+    static engine::Vector3 Before(const Duellist& c, float distance = 1.0f) {
         const engine::Transform* root = c.BodyRoot();
         return root->position() + root->forward() * distance + engine::Vector3(0, 1.2f, 0);
     }
     // Frames (one physics step each) until events unlock, at most `limit`.
-    int FramesWhileLocked(const Fighter& c, int limit = 500) {
+    int FramesWhileLocked(const Duellist& c, int limit = 500) {
         int n = 0;
         while (c.InfoComponent.CurrentlyEventsLocked && n < limit) {
             Frames(1);

@@ -35,7 +35,7 @@ TEST_F(Damage, AHitKillsAtOneHpAndAStatusTickAtZero) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Fighter& c = Spawn("Target");
+        Duellist& c = Spawn("Target");
         c.StatComponent.Hp().SetCurrent(k.hp);
         const std::array<int, 1> types = {kHp};
         const std::array<int, 1> values = {k.amount};
@@ -71,7 +71,7 @@ TEST_F(Damage, ARaisedShieldTakesItsShareOfAFrontalHitOnly) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Fighter& c = Spawn("Blocker");
+        Duellist& c = Spawn("Blocker");
         c.StatComponent.Hp().ChangeMaxValue(1000);
         c.StatComponent.Hp().SetCurrent(1000);
         RaiseShield(c, k.share, 100);
@@ -88,7 +88,7 @@ TEST_F(Damage, AnOpenHitStaggersByItsShareOfTheBalance) {
     } cases[] = {{10, false}, {100, true}, {-100, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.disBalance);
-        Fighter& c = Spawn("Target");
+        Duellist& c = Spawn("Target");
         c.GettedDamage("Foe", 5, k.disBalance, Before(c));
         EXPECT_EQ(c.InfoComponent.CurrentlyEventsLocked, k.staggers);
         if (k.staggers) EXPECT_NEAR(FramesWhileLocked(c) * kStep, 1.2f, 0.05f);
@@ -97,7 +97,7 @@ TEST_F(Damage, AnOpenHitStaggersByItsShareOfTheBalance) {
 }
 
 TEST_F(Damage, AGuardBreakIsNotTriedWhenTheBlockedHitKilled) {
-    Fighter& c = Spawn("Blocker");
+    Duellist& c = Spawn("Blocker");
     RaiseShield(c, 0.0f, 0);
     c.StatComponent.Hp().SetCurrent(5);
     c.StatComponent.Stamina().SetCurrent(5);
@@ -107,7 +107,7 @@ TEST_F(Damage, AGuardBreakIsNotTriedWhenTheBlockedHitKilled) {
 }
 
 TEST_F(Damage, ADeadCharacterIgnoresHitsStaggersAndTicks) {
-    Fighter& c = Spawn("Target");
+    Duellist& c = Spawn("Target");
     c.StatComponent.Hp().SetCurrent(1);
     c.GettedDamage("Foe", 5, 0, Before(c));
     ASSERT_TRUE(c.dead);
@@ -122,7 +122,7 @@ TEST_F(Damage, ADeadCharacterIgnoresHitsStaggersAndTicks) {
 }
 
 TEST_F(Damage, OutOfRangeAmountsNeverHealNorOverflow) {
-    Fighter& c = Spawn("Target");
+    Duellist& c = Spawn("Target");
     c.StatComponent.Hp().SetCurrent(50);
     c.StatComponent.Mp().SetCurrent(50);
     const int huge = std::numeric_limits<int>::max();
@@ -158,7 +158,7 @@ TEST_F(Damage, ResurrectionRestoresEveryStatAndUnlocksAfterItsTime) {
     } cases[] = {{false, 50}, {true, 1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.immediatly);
-        Fighter& c = Spawn("Target");
+        Duellist& c = Spawn("Target");
         c.StatComponent.Mp().SetCurrent(3);
         c.StatComponent.Stamina().SetCurrent(0);
         c.StatComponent.Hp().SetCurrent(1);
@@ -185,7 +185,7 @@ TEST_F(Damage, ResurrectionRestoresEveryStatAndUnlocksAfterItsTime) {
 }
 
 TEST_F(Damage, DeathStopsTheRunningActionAndDisarmsTheWeapon) {
-    Fighter& c = Spawn("Target");
+    Duellist& c = Spawn("Target");
     c.ExecuteRoll(0, 0);
     Frames(3);
     c.ExecuteDeath();

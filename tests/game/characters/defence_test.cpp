@@ -18,7 +18,7 @@ using Defence = ControllableTest;
 // --- parry ---
 
 TEST_F(Defence, TheParryWindowOpensStrictlyBetweenItsBoundsOverEighteenSteps) {
-    Fighter& c = Spawn("Parrier");
+    Duellist& c = Spawn("Parrier");
     // The parry keeps the lock it found and releases it when it ends.
     c.InfoComponent.CurrentlyEventsLocked = true;
     c.Parry();
@@ -45,7 +45,7 @@ TEST_F(Defence, TheParryWindowOpensStrictlyBetweenItsBoundsOverEighteenSteps) {
 }
 
 TEST_F(Defence, AParryLowersTheShieldAndEndsEvasionAndTheCombo) {
-    Fighter& c = Spawn("Parrier");
+    Duellist& c = Spawn("Parrier");
     RaiseShield(c, 0.5f, 10);
     c.InfoComponent.Dodge = true;
     c.CurrentComboAttack = 2;
@@ -74,7 +74,7 @@ TEST_F(Defence, RollAndDodgeLastTheirStepsAndTheirEvasion) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Fighter& c = Spawn(k.what);
+        Duellist& c = Spawn(k.what);
         c.ExecuteRoll(k.forward, k.side);
         EXPECT_EQ(c.executionEventPQ, ControllableCharacter::kRollEvent);
         EXPECT_EQ(c.StatComponent.Stamina().Current(), 80);
@@ -114,7 +114,7 @@ TEST_F(Defence, TheRollRequestFollowsTheMovementState) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Fighter& c = Spawn(k.what);
+        Duellist& c = Spawn(k.what);
         c.InfoComponent.TargetLocked = k.locked;
         c.SetMovementDeltas(k.vertical, 0);
         Frames(1);
@@ -139,7 +139,7 @@ TEST_F(Defence, ADodgeMovesAlongItsDirectionAndABackStepIsLeftToTheAnimation) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Fighter& c = Spawn(k.what);
+        Duellist& c = Spawn(k.what);
         c.AnimatorComponent->RootMotion(false);
         const engine::Vector3 start = c.BodyRoot()->position();
         c.ExecuteRoll(k.forward, k.side);
@@ -158,7 +158,7 @@ TEST_F(Defence, ADodgeMovesAlongItsDirectionAndABackStepIsLeftToTheAnimation) {
 }
 
 TEST_F(Defence, ARollDuringAParryStopsTheParry) {
-    Fighter& c = Spawn("Parrier");
+    Duellist& c = Spawn("Parrier");
     c.Parry();
     while (!c.InfoComponent.CanParry) Frames(1);
     c.ExecuteRoll(0, 0);
@@ -173,7 +173,7 @@ TEST_F(Defence, ARollDuringAParryStopsTheParry) {
 TEST_F(Defence, AnAttackWaitsItsExtraTimeInStepsUnlessSomethingIsBuffered) {
     // One step of one short segment; the extra time is counted down by float steps.
     auto locked = [this](float extra, bool buffered) {
-        Fighter& c = Spawn("Attacker");
+        Duellist& c = Spawn("Attacker");
         HitSegment segment;
         segment.Duration = 0.1f;
         HitInfo hit;
@@ -197,7 +197,7 @@ TEST_F(Defence, AnAttackWaitsItsExtraTimeInStepsUnlessSomethingIsBuffered) {
 // --- block ---
 
 TEST_F(Defence, TheShieldTogglesAndItsStaminaRegenerationFollowsOnTheNextFrame) {
-    Fighter& c = Spawn("Blocker");
+    Duellist& c = Spawn("Blocker");
     RaiseShield(c, 0.5f, 10);
     c.InfoComponent.ShieldBlock = false;
     c.ExecuteBlockShield();
@@ -217,7 +217,7 @@ TEST_F(Defence, AGuardBreaksAtTenStaminaLeft) {
     } cases[] = {{19, true}, {20, false}, {12, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.staminaBefore);
-        Fighter& c = Spawn("Blocker");
+        Duellist& c = Spawn("Blocker");
         // Stability 0 against a stagger value of 10 costs 9 stamina.
         RaiseShield(c, 0.5f, 0);
         c.StatComponent.Stamina().SetCurrent(k.staminaBefore);
@@ -242,7 +242,7 @@ TEST_F(Defence, StaggerStrengthsPickTheirBands) {
                  {45, 1.0f},  {46, 1.2f}, {999, 1.2f},  {-5, 0},    {nan, 0},   {inf, 0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.strength);
-        Fighter& c = Spawn("Target");
+        Duellist& c = Spawn("Target");
         c.ExecuteDisbalanced(k.strength, true, false);
         const int frames = FramesWhileLocked(c);
         EXPECT_NEAR(frames * kStep, k.lockedSeconds, 0.05f);
@@ -251,7 +251,7 @@ TEST_F(Defence, StaggerStrengthsPickTheirBands) {
 }
 
 TEST_F(Defence, AStaggerIsProtectedForItsLengthLessASixthOfASecond) {
-    Fighter& c = Spawn("Target");
+    Duellist& c = Spawn("Target");
     c.ExecuteDisbalanced(999, true, false);  // 1.0 s: protected for 0.85 s
     Frames(40);
     EXPECT_TRUE(c.protectBalance);
@@ -267,7 +267,7 @@ TEST_F(Defence, AStaggerIsProtectedForItsLengthLessASixthOfASecond) {
 }
 
 TEST_F(Defence, AStaggerStopsARollAndThawsItsStamina) {
-    Fighter& c = Spawn("Roller");
+    Duellist& c = Spawn("Roller");
     c.ExecuteRoll(0, 0);
     Frames(5);
     c.ExecuteDisbalanced(10, true, false);
@@ -276,7 +276,7 @@ TEST_F(Defence, AStaggerStopsARollAndThawsItsStamina) {
 }
 
 TEST_F(Defence, AStaggerLowersARaisedShield) {
-    Fighter& c = Spawn("Blocker");
+    Duellist& c = Spawn("Blocker");
     RaiseShield(c, 0.5f, 10);
     Frames(1);
     c.ExecuteDisbalanced(20, true, false);
@@ -287,7 +287,7 @@ TEST_F(Defence, AStaggerLowersARaisedShield) {
 }
 
 TEST_F(Defence, AWallBreakLocksForItsTime) {
-    Fighter& c = Spawn("Swordsman");
+    Duellist& c = Spawn("Swordsman");
     c.WallBreak();
     EXPECT_TRUE(c.StatComponent.Stamina().Frozen());
     EXPECT_NEAR(FramesWhileLocked(c) * kStep, 0.5f, 0.05f);
@@ -302,16 +302,16 @@ TEST_F(Defence, AWallBreakLocksForItsTime) {
 class Falling : public Defence {
 protected:
     // A platform `height` high whose edge is half a unit ahead of the character.
-    Fighter& OnLedge(float height) {
+    Duellist& OnLedge(float height) {
         engine::SceneObject& ledge = engine.CreateObject("Ledge");
         ledge.transform().SetPosition({0, height - 0.5f, -1.5f});
         ledge.AddComponent<engine::BoxCollider>()->SetSize({4, 1, 4});
-        Fighter& c = Spawn("Walker", {0, height + 0.1f, 0});
+        Duellist& c = Spawn("Walker", {0, height + 0.1f, 0});
         Frames(10);
         return c;
     }
     // Walks forward until the character has landed and recovered.
-    void WalkOff(Fighter& c) {
+    void WalkOff(Duellist& c) {
         for (int i = 0; i < 400 && (c.falls.empty() || c.InfoComponent.CurrentlyEventsLocked);
              ++i) {
             c.SetMovementDeltas(1, 0);
@@ -329,7 +329,7 @@ TEST_F(Falling, ACharacterThatWalksOffALedgeLandsOnceAndIsHurtByTheHeight) {
     int lastHp = 101;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.height);
-        Fighter& c = OnLedge(k.height);
+        Duellist& c = OnLedge(k.height);
         WalkOff(c);
         ASSERT_EQ(c.falls.size(), 1u);
         const double t = c.falls.front();
@@ -349,7 +349,7 @@ TEST_F(Falling, ACharacterThatWalksOffALedgeLandsOnceAndIsHurtByTheHeight) {
 }
 
 TEST_F(Falling, AStaggerInTheAirDoesNotStartASecondFall) {
-    Fighter& c = OnLedge(8);
+    Duellist& c = OnLedge(8);
     while (c.InfoComponent.CurrentlyEventsLocked == false) {
         c.SetMovementDeltas(1, 0);
         Frames(1);
