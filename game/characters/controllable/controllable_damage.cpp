@@ -64,8 +64,7 @@ void ControllableCharacter::GettedDamage(const std::string& sender, int damaged,
                                          const engine::Vector3& particlePoint) {
     if (dead || InfoComponent.IgnoreIncomeDamage) return;
     // A point that is not one is no point: no hit effect, and it lies in front of nobody.
-    const engine::Vector3 point =
-        IsFinite(particlePoint) ? particlePoint : engine::Vector3::zero();
+    const engine::Vector3 point = IsFinite(particlePoint) ? particlePoint : engine::Vector3::zero();
     disBalance = Amount(disBalance);
     const bool front = CheckVisiblePoint(point);
     const ItemContainer* shield = InfoComponent.ShieldInfo ? &*InfoComponent.ShieldInfo : nullptr;
@@ -81,10 +80,10 @@ void ControllableCharacter::GettedDamage(const std::string& sender, int damaged,
             ExecuteDisbalanced(kGuardBreakStrength, true, false);
     } else {
         CharacterEntity::GettedDamage(sender, damaged, 0, point);
-        ExecuteDisbalanced(CharacterCalculator::Disbalansirovanie(
-                               static_cast<float>(disBalance),
-                               static_cast<float>(StatComponent.Balance().Max())),
-                           front, false);
+        ExecuteDisbalanced(
+            CharacterCalculator::Disbalansirovanie(
+                static_cast<float>(disBalance), static_cast<float>(StatComponent.Balance().Max())),
+            front, false);
     }
     if (Authoritative() && !dead && StatComponent.Hp().Current() <= kHitDeathHp) ExecuteDeath();
     if (SendsWhenOwned()) StreamComponent->ChangedCurrentPercentHp(StatComponent.Hp().Percent());
@@ -92,8 +91,7 @@ void ControllableCharacter::GettedDamage(const std::string& sender, int damaged,
 
 void ControllableCharacter::DamageView(int show, const engine::Vector3& particlePoint) {
     if (dead) return;
-    const engine::Vector3 point =
-        IsFinite(particlePoint) ? particlePoint : engine::Vector3::zero();
+    const engine::Vector3 point = IsFinite(particlePoint) ? particlePoint : engine::Vector3::zero();
     CharacterEntity::GettedDamage({}, show, 0, point);
 }
 
@@ -110,14 +108,12 @@ void ControllableCharacter::AddedTickValue(std::span<const int> type, std::span<
     }
 }
 
-void ControllableCharacter::RemovedTickValue(std::span<const int> type,
-                                             std::span<const int> val) {
+void ControllableCharacter::RemovedTickValue(std::span<const int> type, std::span<const int> val) {
     if (!Authoritative()) return;
     const size_t n = std::min(type.size(), val.size());
     for (size_t i = 0; i < n; ++i) {
         if (!IsTickResource(type[i])) continue;
-        StatComponent.BaseTickElements[static_cast<size_t>(type[i])].RemoveCurrent(
-            Amount(val[i]));
+        StatComponent.BaseTickElements[static_cast<size_t>(type[i])].RemoveCurrent(Amount(val[i]));
         if (type[i] != Resource::Hp) continue;
         if (StatComponent.Hp().Current() <= kTickDeathHp) {
             if (!dead) ExecuteDeath();

@@ -26,12 +26,9 @@ TEST_F(Damage, AHitKillsAtOneHpAndAStatusTickAtZero) {
         bool dies;
         int hpAfter;
     } cases[] = {
-        {"hit to 1", 11, false, 10, true, 1},
-        {"hit to 2", 12, false, 10, false, 2},
-        {"hit to 0", 5, false, 10, true, 0},
-        {"tick to 1", 11, true, 10, false, 1},
-        {"tick to 0", 1, true, 10, true, 0},
-        {"no damage at 1 HP", 1, false, 0, true, 1},
+        {"hit to 1", 11, false, 10, true, 1}, {"hit to 2", 12, false, 10, false, 2},
+        {"hit to 0", 5, false, 10, true, 0},  {"tick to 1", 11, true, 10, false, 1},
+        {"tick to 0", 1, true, 10, true, 0},  {"no damage at 1 HP", 1, false, 0, true, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

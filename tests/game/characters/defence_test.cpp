@@ -150,8 +150,9 @@ TEST_F(Defence, ADodgeMovesAlongItsDirectionAndABackStepIsLeftToTheAnimation) {
             EXPECT_LT(moved.magnitude(), 0.05f);
         } else if (k.way != engine::Vector3::zero()) {
             EXPECT_GT(engine::Vector3::Dot(moved, k.way), 0.5f);
-            EXPECT_LT(std::abs(engine::Vector3::Dot(moved, engine::Vector3::Cross(k.way, {0, 1, 0}))),
-                      0.05f);
+            EXPECT_LT(
+                std::abs(engine::Vector3::Dot(moved, engine::Vector3::Cross(k.way, {0, 1, 0}))),
+                0.05f);
         }
         manager->RemoveControlledEntity(k.what);
     }
@@ -238,8 +239,8 @@ TEST_F(Defence, StaggerStrengthsPickTheirBands) {
     struct Case {
         float strength;
         float lockedSeconds;  // 0: no stagger
-    } cases[] = {{1, 0},      {10, 0.5f}, {15, 0.5f},   {16, 0.8f}, {30, 0.8f}, {31, 1.0f},
-                 {45, 1.0f},  {46, 1.2f}, {999, 1.2f},  {-5, 0},    {nan, 0},   {inf, 0}};
+    } cases[] = {{1, 0},     {10, 0.5f}, {15, 0.5f},  {16, 0.8f}, {30, 0.8f}, {31, 1.0f},
+                 {45, 1.0f}, {46, 1.2f}, {999, 1.2f}, {-5, 0},    {nan, 0},   {inf, 0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.strength);
         Duellist& c = Spawn("Target");
