@@ -175,14 +175,6 @@ ScriptStep EntityScriptCommands::Act(const Args& a) {
             point = root->position() + engine::Vector3(0, 1, 0) +
                     (side == "front" ? root->forward() : -root->forward());
         m.SetDamage(name, "script", *n, 0, point);
-    } else if (action == "stats") {
-        // A spawned body has no stats of its own: every resource gets N as maximum and value.
-        const std::optional<int> n = IntAt(a, 3, -1);
-        if (!n || *n < 0) return bad();
-        for (BaseTickElement& e : c->StatComponent.BaseTickElements) {
-            e.ChangeMaxValue(*n);
-            e.SetCurrent(*n);
-        }
     } else if (action == "wear" || action == "weapon") {
         const std::optional<int> id = IntAt(a, 3, -1);
         const std::optional<int> state = IntAt(a, 4, 0);
