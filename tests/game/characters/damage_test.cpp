@@ -76,6 +76,11 @@ TEST_F(Damage, ARaisedShieldTakesItsShareOfAFrontalHitOnly) {
         EXPECT_EQ(1000 - c.StatComponent.Hp().Current(), k.hpLoss);
         manager->RemoveControlledEntity("Blocker");
     }
+    // A raised flag without a shield record blocks nothing.
+    Duellist& c = Spawn("Bare");
+    c.InfoComponent.ShieldBlock = true;
+    c.GettedDamage("Foe", 30, 0, Before(c));
+    EXPECT_EQ(c.StatComponent.Hp().Current(), 70);
 }
 
 TEST_F(Damage, AnOpenHitStaggersByItsShareOfTheBalance) {
