@@ -311,13 +311,17 @@ protected:
         Frames(10);
         return c;
     }
-    // Walks forward until the character has landed and recovered.
-    void WalkOff(Duellist& c) {
+    // Walks forward until the character has landed and recovered; the frames from the
+    // landing to its recovery.
+    int WalkOff(Duellist& c) {
+        int recovering = 0;
         for (int i = 0; i < 400 && (c.falls.empty() || c.InfoComponent.CurrentlyEventsLocked);
              ++i) {
             c.SetMovementDeltas(1, 0);
             Frames(1);
+            if (!c.falls.empty()) ++recovering;
         }
+        return recovering;
     }
 };
 
@@ -331,10 +335,11 @@ TEST_F(Falling, ACharacterThatWalksOffALedgeLandsOnceAndIsHurtByTheHeight) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.height);
         Duellist& c = OnLedge(k.height);
-        WalkOff(c);
+        const int recovering = WalkOff(c);
         ASSERT_EQ(c.falls.size(), 1u);
         const double t = c.falls.front();
         EXPECT_EQ(t < 0.25, !k.hard);
+        EXPECT_NEAR(recovering * kStep, k.hard ? 2.2f : 0.7f, 0.05f);
         EXPECT_GT(t, lastTime);
         EXPECT_EQ(c.StatComponent.Hp().Current(), 100 - static_cast<int>(100 * t / 3));
         EXPECT_LT(c.StatComponent.Hp().Current(), lastHp);
