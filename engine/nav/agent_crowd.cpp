@@ -148,13 +148,54 @@ NavMeshPathStatus AgentCrowd::Plan(int id, const Vector3& target, Vector3& desti
     const dtPolyRef goalRef =
         mesh_.Nearest(target, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas), goal);
     if (!goalRef) return NavMeshPathStatus::Invalid;
-    const NavMeshPathStatus status = PlanTo(id, goalRef, goal);
+    NavMeshPathStatus status = MoveCorridor(id, goalRef, goal);
+    if (status == NavMeshPathStatus::Invalid) status = PlanTo(id, goalRef, goal);
     if (status != NavMeshPathStatus::Invalid) destination = goal;
     return status;
 }
 
+NavMeshPathStatus AgentCrowd::MoveCorridor(int id, dtPolyRef goalRef, const Vector3& goal) {
+    dtCrowdAgent& ag = Agent(id);
+    Slot& s = slots_[Index(id)];
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING || !ag.corridor.getFirstPoly())
+        return NavMeshPathStatus::Invalid;
+    const float to[3] = {goal.x, goal.y, goal.z};
+    const float oldGoal[3] = {s.goal.x, s.goal.y, s.goal.z};
+    constexpr float kShortWaySq = kShortWay * kShortWay;
+    // A partial or cut path does not end at its goal, so moving its end says nothing of
+    // whether the new point is reachable.
+    const bool fromEnd = s.hasPath && !s.truncated && s.status == NavMeshPathStatus::Complete &&
+                         dtVdistSqr(oldGoal, to) <= kShortWaySq;
+    const bool fromAgent = !fromEnd && dtVdistSqr(ag.npos, to) <= kShortWaySq;
+    if (!fromEnd && !fromAgent) return NavMeshPathStatus::Invalid;
+    dtPathCorridor& corridor = ag.corridor;
+    if (fromAgent) corridor.reset(corridor.getFirstPoly(), ag.npos);
+    const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
+    // The walk along the surface stops at walls and keeps to one floor: where it falls
+    // short of the point, a search decides (and overwrites this corridor).
+    if (!corridor.moveTargetPosition(to, &mesh_.query(), &filter) ||
+        dtVdist2DSqr(corridor.getTarget(), to) > kSamePointDistanceSq ||
+        std::fabs(corridor.getTarget()[1] - to[1]) > ag.params.height * 0.5f)
+        return NavMeshPathStatus::Invalid;
+    ag.partial = false;
+    ag.targetRef = corridor.getLastPoly();
+    dtVcopy(ag.targetPos, corridor.getTarget());
+    ag.targetPathqRef = DT_PATHQ_INVALID;
+    ag.targetReplan = false;
+    ag.targetState = DT_CROWDAGENT_TARGET_VALID;
+    s.hasPath = true;
+    s.arrived = false;
+    s.truncated = false;
+    s.status = NavMeshPathStatus::Complete;
+    s.goalRef = goalRef;
+    s.goal = goal;
+    s.remaining = ExactRemaining(id);
+    return s.status;
+}
+
 NavMeshPathStatus AgentCrowd::PlanTo(int id, dtPolyRef goalRef, const Vector3& goal) {
     dtCrowdAgent& ag = Agent(id);
+    ++slots_[Index(id)].searches;
     const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
     const float to[3] = {goal.x, goal.y, goal.z};
     int count = 0;
