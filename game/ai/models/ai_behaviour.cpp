@@ -45,7 +45,8 @@ void AIBehaviour::AddPeacefulState() {
 void AIBehaviour::SubcribeDefault() {
     if (!entity_) return;
     entity_->WantFightMessage = true;
-    entity_->WantFightCallback += engine::Action<std::string, bool>::Bind(this, &AIBehaviour::WannaFight);
+    entity_->WantFightCallback +=
+        engine::Action<std::string, bool>::Bind(this, &AIBehaviour::WannaFight);
     entity_->TargetCanceled += engine::Action<>::Bind(this, &AIBehaviour::Cancel);
     subscribed_ = true;
 }

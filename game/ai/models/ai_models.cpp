@@ -127,22 +127,38 @@ void AI_Faith::WannaFight(std::string guid, bool force) {
 
 std::unique_ptr<AIBehaviour> MakeAIModel(AI_Models model) {
     switch (model) {
-        case AI_Models::Chiller: return std::make_unique<AI_Chiller>();
-        case AI_Models::FirstBoss: return std::make_unique<AI_Boss_First>();
-        case AI_Models::BlackKnight: return std::make_unique<AI_BlackKnight>();
-        case AI_Models::Faith: return std::make_unique<AI_Faith>();
-        case AI_Models::Ranger: return std::make_unique<AI_Ranger>();
-        case AI_Models::Berserk: return std::make_unique<AI_Berserk>();
-        case AI_Models::Defender: return std::make_unique<AI_Defender>();
-        case AI_Models::Rogue: return std::make_unique<AI_Rogue>();
-        case AI_Models::Swordsman: return std::make_unique<AI_Swordsman>();
-        case AI_Models::MageSorc: return std::make_unique<AI_MageSorc>();
-        case AI_Models::Elite_Knight: return std::make_unique<AI_Elite_Knight>();
-        case AI_Models::Blind: return std::make_unique<AI_Blind>();
-        case AI_Models::HandyGlover: return std::make_unique<AI_HandyGlover>();
-        case AI_Models::Shepok: return std::make_unique<AI_Shepok>();
-        case AI_Models::Ler: return std::make_unique<AI_Leor>();
-        case AI_Models::LC: return std::make_unique<AI_LC>();
+        case AI_Models::Chiller:
+            return std::make_unique<AI_Chiller>();
+        case AI_Models::FirstBoss:
+            return std::make_unique<AI_Boss_First>();
+        case AI_Models::BlackKnight:
+            return std::make_unique<AI_BlackKnight>();
+        case AI_Models::Faith:
+            return std::make_unique<AI_Faith>();
+        case AI_Models::Ranger:
+            return std::make_unique<AI_Ranger>();
+        case AI_Models::Berserk:
+            return std::make_unique<AI_Berserk>();
+        case AI_Models::Defender:
+            return std::make_unique<AI_Defender>();
+        case AI_Models::Rogue:
+            return std::make_unique<AI_Rogue>();
+        case AI_Models::Swordsman:
+            return std::make_unique<AI_Swordsman>();
+        case AI_Models::MageSorc:
+            return std::make_unique<AI_MageSorc>();
+        case AI_Models::Elite_Knight:
+            return std::make_unique<AI_Elite_Knight>();
+        case AI_Models::Blind:
+            return std::make_unique<AI_Blind>();
+        case AI_Models::HandyGlover:
+            return std::make_unique<AI_HandyGlover>();
+        case AI_Models::Shepok:
+            return std::make_unique<AI_Shepok>();
+        case AI_Models::Ler:
+            return std::make_unique<AI_Leor>();
+        case AI_Models::LC:
+            return std::make_unique<AI_LC>();
     }
     return nullptr;
 }

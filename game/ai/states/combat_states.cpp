@@ -99,14 +99,17 @@ void AIState_Elite_Knight::Execute() {
     }
 }
 
-AIState_Leric::AIState_Leric(AINavigator& agent, AIBrainHost& npc) : AIState_Elite_Knight(agent, npc) {
+AIState_Leric::AIState_Leric(AINavigator& agent, AIBrainHost& npc)
+    : AIState_Elite_Knight(agent, npc) {
     npc.SecondLife = true;
 }
 
 // --- the archer ---
 
 AIState_Ranger::AIState_Ranger(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)), N_(npc._distanceAttack + kNearMargin) {}
+    : AIstate(agent, npc),
+      G_(GiveUpDistance(npc._rangeAgr)),
+      N_(npc._distanceAttack + kNearMargin) {}
 
 void AIState_Ranger::Execute() {
     float d = 0;

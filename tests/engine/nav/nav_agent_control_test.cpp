@@ -48,7 +48,7 @@ TEST_F(NavAgentTest, AChaseSetEveryFrameMovesThePathInsteadOfSearching) {
         engine.Frame(kStep);
     }
     EXPECT_EQ(agent.pathSearches(), 1);
-    EXPECT_TRUE(Near(agent.destination(), quarry, 0.05f));
+    EXPECT_TRUE(Near(agent.destination(), quarry));
     EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::Complete);
     RunUntil([&] { return Arrived(agent); });
     EXPECT_TRUE(Near(agent.transform().position(), quarry));

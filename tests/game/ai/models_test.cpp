@@ -156,8 +156,8 @@ TEST_F(Models, FirstBossStagesChangeAtStrictBounds) {
         int stage;
         int changes;  // how many state changes this frame made
     };
-    const Case cases[] = {{80, 0, 0}, {70, 0, 0}, {69, 1, 1}, {35, 1, 0}, {34, 2, 1},
-                          {34, 2, 0}, {50, 1, 1}, {80, 1, 0}};
+    const Case cases[] = {{80, 0, 0}, {70, 0, 0}, {69, 1, 1}, {35, 1, 0},
+                          {34, 2, 1}, {34, 2, 0}, {50, 1, 1}, {80, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hp);
         host.hp = c.hp;
