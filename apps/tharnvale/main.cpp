@@ -5,6 +5,8 @@
 #include "engine/desktop/desktop_front_end.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
+#include "game/ai/ai_entity.h"
+#include "game/ai/npc_script_commands.h"
 #include "game/app/sound/sound_script.h"
 #include "game/app/state_script_commands.h"
 #include "game/camera_input/camera_script_commands.h"
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
             engine.System<tharnvale::BodyScriptCommands>();
             // Characters made and acting through the entity manager.
             engine.System<tharnvale::EntityScriptCommands>();
+            // Enemies are NPCs with brains; scripts make, hurt and check them.
+            tharnvale::InstallNpcKinds();
+            tharnvale::RegisterNpcScriptCommands(engine);
         },
         engine::MakeDesktopFrontEnd);
 }
