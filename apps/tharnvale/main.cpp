@@ -3,6 +3,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/desktop/desktop_front_end.h"
+#include "engine/nav/navigation.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
 #include "game/ai/ai_entity.h"
@@ -37,7 +38,9 @@ int main(int argc, char** argv) {
             engine.System<tharnvale::BodyScriptCommands>();
             // Characters made and acting through the entity manager.
             engine.System<tharnvale::EntityScriptCommands>();
-            // Enemies are NPCs with brains; scripts make, hurt and check them.
+            // Enemies are NPCs with brains; scripts make, hurt and check them. The navigation
+            // exists from the start, so that every scene that loads gets its mesh.
+            engine.System<engine::Navigation>();
             tharnvale::InstallNpcKinds();
             tharnvale::RegisterNpcScriptCommands(engine);
         },

@@ -61,6 +61,10 @@ void AIEntity::SetDataAI(const NPCData& npc, bool ignoreAnimator, bool initFirst
     StatComponent.Mp().SetRegenValue(kMpRegen);
     StatComponent.Stamina().ChangeMaxValue(npc.Stamina);
     StatComponent.Balance().ChangeMaxValue(npc.DefenceAt(2));
+    // A fresh NPC starts full; its rising refills it again.
+    for (BaseTickElement* e : {&StatComponent.Hp(), &StatComponent.Mp(), &StatComponent.Stamina(),
+                               &StatComponent.Balance()})
+        e->SetCurrent(e->Max());
     defence = {npc.DefenceAt(0), npc.DefenceAt(1)};
     StatComponent.Defence = defence;
 

@@ -9,7 +9,10 @@
 #include "engine/runner/script.h"
 #include "game/ai/ai_entity.h"
 #include "game/ai/states/peaceful_states.h"
+#include "game/characters/demo/character_content.h"
 #include "game/characters/entity/entity_manager.h"
+#include "game/data/static_info/character_static_info.h"
+#include "game/progression/player_entity.h"
 
 namespace tharnvale {
 namespace {
@@ -45,15 +48,55 @@ std::string CheckNpc(const Args& a) {
         if (a.size() < 3 || a.size() > 4 || !Whole(a[2])) return "npc hit ID DAMAGE [FROM]";
     } else if (what == "kill") {
         if (a.size() != 2) return "npc kill ID";
+    } else if (what == "player") {
+        if (a.size() != 4 || !engine::ScriptNumber(a[1]) || !engine::ScriptNumber(a[2]) ||
+            !engine::ScriptNumber(a[3]))
+            return "npc player X Y Z";
+    } else if (what == "stream") {
+        if (a.size() != 2 || !Whole(a[1])) return "npc stream BUILD";
     } else {
-        return "npc: no command '" + what + "' (spawn, hit, kill)";
+        return "npc: no command '" + what + "' (spawn, hit, kill, player, stream)";
     }
     return {};
 }
 
-ScriptStep RunNpc(const Args& a) {
+// The player's character as the NPCs see it: a body under the current character's id,
+// placed (or moved) there; the streaming follows it.
+ScriptStep PlacePlayer(engine::Engine& engine, const engine::Vector3& at) {
+    const std::string& id = PlayerEntity::MainCharacterGUID();
+    if (id.empty()) return ScriptStep::Fail("npc player: no player character (player enter first)");
+    EntityManager& manager = Singleton<EntityManager>::Current();
+    CharacterEntity* c = manager.GetCharacterEntity(id);
+    if (!c) {
+        if (!EnsureCharacterContent(engine)) return ScriptStep::Fail("no character content");
+        std::optional<CharacterWrapperData> look = CharacterStaticInfo::GetPreset(0, 0);
+        if (!look) return ScriptStep::Fail("npc player: no appearance preset");
+        c = manager.CreateControlledEntities<CharacterEntity>(
+            id, std::make_shared<CharacterWrapperData>(*look));
+        if (!c) return ScriptStep::Fail("npc player: the id " + id + " is taken");
+        c->InfoComponent.GUID = id;
+        c->SetSide(true);
+        c->SkinComponent->SetOnCharWrapperOwnerGUID(id);
+        c->ExecuteRessurection(true);
+    }
+    if (c->MovementComponent) c->MovementComponent->ForceSetPosition(at);
+    manager.SetTrackingPoint(c->BodyRoot());
+    engine::Log::Info("npc: player at " + std::to_string(static_cast<int>(std::lround(at.x))) +
+                      " " + std::to_string(static_cast<int>(std::lround(at.z))));
+    return {};
+}
+
+ScriptStep RunNpc(engine::Engine& engine, const Args& a) {
     const std::string& what = a[0];
     EntityManager& manager = Singleton<EntityManager>::Current();
+    if (what == "player")
+        return PlacePlayer(engine, {*engine::ScriptNumber(a[1]), *engine::ScriptNumber(a[2]),
+                                    *engine::ScriptNumber(a[3])});
+    if (what == "stream") {
+        manager.SetEntitiesTracking(*Whole(a[1]));
+        engine::Log::Info("npc: streaming build " + a[1]);
+        return {};
+    }
     if (what == "spawn") {
         const engine::Vector3 at{*engine::ScriptNumber(a[2]), 0, *engine::ScriptNumber(a[3])};
         auto* npc = dynamic_cast<AIEntity*>(manager.CreateMob(a[1], at, {}));
@@ -104,8 +147,8 @@ ScriptStep RunExpect(const Args& a) {
         seen = std::to_string(npc->StatComponent.Hp().Current());
     } else {
         const engine::Transform* body = npc->BodyRoot();
-        const bool home = body && (body->position() - npc->_spawnPoint).sqrMagnitude() <
-                                      AIState_GetBack::kHome;
+        const bool home =
+            body && (body->position() - npc->_spawnPoint).sqrMagnitude() < AIState_GetBack::kHome;
         seen = home ? "yes" : "no";
     }
     if (seen != a[2])
@@ -118,7 +161,8 @@ ScriptStep RunExpect(const Args& a) {
 void RegisterNpcScriptCommands(engine::Engine& engine) {
     engine::ScriptDriver* driver = engine.FindSystem<engine::ScriptDriver>();
     if (!driver) return;
-    driver->Register("npc", 2, 4, RunNpc, CheckNpc);
+    driver->Register(
+        "npc", 2, 4, [&engine](const Args& a) { return RunNpc(engine, a); }, CheckNpc);
     driver->Register("expect-npc", 3, 3, RunExpect, CheckExpect);
 }
 

@@ -1,6 +1,7 @@
 #include "game/ai/models/ai_behaviour.h"
 
 #include "engine/core/action.h"
+#include "engine/core/log.h"
 #include "game/ai/npc_health_labels.h"
 #include "game/ai/states/peaceful_states.h"
 
@@ -68,6 +69,9 @@ void AIBehaviour::ChangeState(int index) {
             navigationAgent_->SetNextPosition(body->position());
         navigationAgent_->SetIsStopped(false);
     }
+    if (CurrentNumericState != index)
+        engine::Log::Info("npc " + entity_->BrainGUID() + ": state " + std::to_string(index) + " " +
+                          next->Label());
     CurrentNumericState = index;
     currentState_ = next;
     currentState_->Activate();

@@ -37,6 +37,8 @@ public:
     virtual void Execute() {}
     virtual bool ShortDistanceLogic(bool ignoreSee, bool decreases);
     virtual bool CastSpell(int id, bool ignoreSee);
+    // What the log calls the state.
+    virtual const char* Label() const { return "combat"; }
 
     // --- shared operations ---
     // The squared distance to the target; none without one.

@@ -20,6 +20,7 @@ public:
     using AIstate::AIstate;
     void Activate() override;
     void Execute() override;
+    const char* Label() const override { return "patrol"; }
 
     const engine::Vector3& latestPoint() const { return latestPoint_; }
 
@@ -42,6 +43,7 @@ public:
     using AIstate::AIstate;
     void Activate() override;
     void Execute() override;
+    const char* Label() const override { return "home"; }
 
     bool stay() const { return stay_; }
 
