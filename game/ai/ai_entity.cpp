@@ -2,10 +2,14 @@
 
 #include "game/ai/ai_entity.h"
 
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/nav/navigation.h"
 #include "game/ai/models/ai_models.h"
+#include "game/ai/states/peaceful_states.h"
 #include "game/characters/body/render_mesh_caller.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/movement/cotrollable_movement_component.h"
@@ -273,6 +277,30 @@ AIBrainHost* AIEntity::CreateCompanion(const std::string& key, const engine::Vec
 
 // --- the entity manager's enemies ---
 
+namespace {
+
+// A point the NPC must reach that lies beyond its arrival radius from the walkable mesh is
+// never reached: the NPC would circle it for ever. Said once at set-up, naming the NPC.
+void CheckReachable(const AIEntity& npc) {
+    engine::Engine* engine = engine::Engine::CurrentOrNull();
+    engine::Navigation* nav = engine ? engine->FindSystem<engine::Navigation>() : nullptr;
+    if (!nav || nav->polygonCount() == 0) return;
+    auto check = [&](const engine::Vector3& p, float radius, const std::string& what) {
+        engine::NavMeshHit hit;
+        if (nav->SamplePosition(p, hit, radius, engine::kAllNavAreas)) return;
+        Log::Warning("npc " + npc.InfoComponent.GUID + ": " + what + " (" + std::to_string(p.x) +
+                     ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
+                     ") lies farther than " + std::to_string(radius) +
+                     " from the navigation mesh; it is never reached");
+    };
+    for (size_t i = 0; i < npc.patrolPoints.size(); ++i)
+        check(npc.patrolPoints[i], std::sqrt(AIState_Patrol::kArrival),
+              "patrol point " + std::to_string(i));
+    if (npc.patrolPoints.empty()) check(npc._spawnPoint, std::sqrt(AIState_GetBack::kHome), "home");
+}
+
+}  // namespace
+
 void InstallNpcKinds() {
     CharacterKinds kinds = EntityManager::Kinds();
     kinds.enemy = [](EntityManager& manager, const std::string& id) -> CharacterEntity* {
@@ -290,6 +318,7 @@ void InstallNpcKinds() {
                                                                 : std::vector<engine::Vector3>{};
         ai->SetDataAI(npc, hasAnimator, true);
         ai->SetDrop(npc.GoldReward, npc.LootIds, npc.LootCount, npc.LootChances);
+        CheckReachable(*ai);
     };
     EntityManager::SetCharacterKinds(std::move(kinds));
 }

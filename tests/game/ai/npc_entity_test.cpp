@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/box_collider.h"
 #include "game/ai/ai_entity.h"
 #include "game/ai/models/ai_models.h"
 #include "game/ai/npc_rewards.h"
@@ -76,6 +78,35 @@ TEST_F(Npc, AMobIsAtHomeWhereItWasMadeAndSetUpAgainKeepsOneBrain) {
     EXPECT_EQ(Navigators(), 1u);
     EXPECT_EQ(npc->WantFightCallback.Count(), 1u);
     EXPECT_EQ(npc->TargetCanceled.Count(), 1u);
+}
+
+TEST_F(Npc, APlacementPointOffTheMeshIsNamedAtSetUp) {
+    engine::SceneObject& ground = engine.CreateObject("Ground");
+    ground.transform().SetPosition({0, -0.5f, 0});
+    auto* box = ground.AddComponent<engine::BoxCollider>();
+    box->SetSize({30, 1, 30});
+    box->SetWalkable(true);
+    ASSERT_TRUE(engine.System<engine::Navigation>().Build());
+    auto layout = std::make_shared<NPCB>();
+    layout->NPCBdata.resize(1);
+    NPCBData& table = layout->NPCBdata[0];
+    for (int i = 0; i < 2; ++i) {
+        table.NPCKey.push_back("Sword");
+        table.Ally.push_back(false);
+        table.npcPosition.push_back(TransformValues(i * 4.0f, 0, 0, 0, 0, 0));
+        table.canPatrol.push_back(i == 0);
+        table.RespTime.push_back(0);
+        table.spawnRadius.emplace_back();
+    }
+    table.PatrolPoints.resize(2);
+    table.PatrolPoints[0].PatrolPoints = {{0, 0, 0}, {3, 0, 3}, {3, 5, 0}};
+    EntityManager::SetNpcAssets(layout, EntityManager::NpcTemplates());
+    manager->SetEntitiesTracking(0);
+    ASSERT_TRUE(manager->CreateEntityFromSceneBuild(0));
+    ASSERT_TRUE(manager->CreateEntityFromSceneBuild(1));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "npc Sword0: patrol point 2"));
+    EXPECT_FALSE(log.Contains("patrol point 1"));
+    EXPECT_FALSE(log.Contains("npc Sword1: home"));
 }
 
 TEST_F(Npc, TheBudgetIsEmptyAfterSetUpAndAnEmptyBudgetStartsNoAttack) {
