@@ -16,6 +16,7 @@
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
 #include "game/progression/player_script_commands.h"
+#include "game/world/interactive_loot.h"
 
 int main(int argc, char** argv) {
     return engine::RunGameMain(
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
             // exists from the start, so that every scene that loads gets its mesh.
             engine.System<engine::Navigation>();
             tharnvale::InstallNpcKinds();
+            tharnvale::InstallLootBags();
             tharnvale::RegisterNpcScriptCommands(engine);
         },
         engine::MakeDesktopFrontEnd);
