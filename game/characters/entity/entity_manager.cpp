@@ -5,6 +5,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/time.h"
+#include "game/characters/controllable/controllable_character.h"
 #include "game/data/pool/subject_entity.h"
 
 namespace tharnvale {
@@ -20,9 +21,14 @@ CharacterEntity* MakePlain(EntityManager& manager, const std::string& id) {
     return manager.CreateControlledEntities<CharacterEntity>(id);
 }
 
+// A scene ally acts by itself.
+CharacterEntity* MakeAlly(EntityManager& manager, const std::string& id) {
+    return manager.CreateControlledEntities<ControllableCharacter>(id);
+}
+
 // Fills what the installer left empty with the plain kinds.
 CharacterKinds Completed(CharacterKinds kinds) {
-    if (!kinds.ally) kinds.ally = MakePlain;
+    if (!kinds.ally) kinds.ally = MakeAlly;
     if (!kinds.enemy) kinds.enemy = MakePlain;
     if (!kinds.mainCharacter) kinds.mainCharacter = MakePlain;
     return kinds;
