@@ -33,11 +33,14 @@ protected:
         swordsman.LootIds = {31115};
         swordsman.LootCount = {2};
         swordsman.LootChances = {100};
+        NPCData small = swordsman;
+        small.Key = "Small";
+        small.Hp = 22;
         NPCData brainless = swordsman;
         brainless.Key = "Stone";
         brainless.FightModel = static_cast<AI_Models>(0);
         auto templates = std::make_shared<NPCConstructor>();
-        templates->NPC = {swordsman, brainless};
+        templates->NPC = {swordsman, brainless, small};
         EntityManager::SetNpcAssets(std::make_shared<NPCB>(), templates);
         PlayerEntity::CurrentCharacter.GUID = "player";
         NpcRewards& r = NpcRewards::Current();
@@ -187,6 +190,57 @@ INSTANTIATE_TEST_SUITE_P(Gates, NpcDeath,
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+TEST_F(Npc, AHitLeavesEveryPointItDidNotTake) {
+    AIEntity* npc = Mob("Small", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    ASSERT_EQ(npc->StatComponent.Hp().Current(), 22);
+    npc->GettedDamage("player", 9, 0, {});
+    EXPECT_EQ(npc->StatComponent.Hp().Current(), 13);
+}
+
+TEST_F(Npc, WeaponHitsSpareDodgersAndParriesStaggerTheNpc) {
+    struct Case {
+        const char* what;
+        bool dodge, parry, ignoreShield;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, true},
+        {"dodging", true, false, false, false},
+        {"parrying", false, true, false, false},
+        {"parry ignored", false, true, true, true},
+    };
+    AIEntity* npc = Mob("Sword", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    npc->_attackRate = 50;
+    CharacterEntity* player = Player({1, 0, 0});
+    player->StatComponent.Hp().ChangeMaxValue(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->StatComponent.Hp().SetCurrent(1000);
+        player->InfoComponent.Dodge = c.dodge;
+        player->InfoComponent.CanParry = c.parry;
+        npc->ExecutePhysDamage("player", {1, 1, 0}, c.ignoreShield);
+        EXPECT_EQ(player->StatComponent.Hp().Current() < 1000, c.damaged);
+    }
+    npc->ExecutePhysDamage("nobody", {}, false);  // unknown: nothing
+}
+
+TEST_F(Npc, AFallKillsWithoutALootBagButWithGoldAndExperience) {
+    AIEntity* npc = Mob("Sword", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    Player({2, 0, 0});
+    npc->ForceDead();
+    Seconds(1);
+    EXPECT_TRUE(npc->dead);
+    EXPECT_TRUE(npc->woLoot);
+    EXPECT_TRUE(bags.empty());
+    EXPECT_EQ(exp, 40u);
+}
 
 TEST_F(Npc, DestroyRunsOnceAndClearsDefeated) {
     AIEntity* npc = Mob("Sword", {});

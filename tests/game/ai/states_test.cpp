@@ -141,6 +141,33 @@ TEST_F(States, AnAttackTryNeedsTheTargetInFrontAndHitsLeft) {
     EXPECT_TRUE(state->ShortDistanceLogic(true, false));
 }
 
+TEST_F(States, CastTries) {
+    struct Case {
+        const char* what;
+        bool ignoreSee, sees;
+        bool result, cast, locked;
+    };
+    const Case cases[] = {
+        {"not in sight", false, false, false, false, false},
+        {"in sight", false, true, false, true, false},
+        {"sight ignored", true, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto state = Make<AIState_MageSorc>();
+        engine::Transform& t = TargetAt(10);
+        state->TrackTransform(&t);
+        host.casts.clear();
+        host.lockTarget = c.locked ? nullptr : &t;  // a lock that the try drops or keeps
+        host.seesTarget = c.sees;
+        agent.enabled = true;
+        EXPECT_EQ(state->CastSpell(7, c.ignoreSee), c.result);
+        EXPECT_EQ(host.casts.size(), c.cast ? 1u : 0u);
+        EXPECT_EQ(agent.enabled, !c.cast);
+        if (c.cast) EXPECT_EQ(host.lockTarget != nullptr, c.locked);
+    }
+}
+
 TEST_F(States, PatrolTurnsAtEachEndAndResumesItsPoint) {
     const engine::Vector3 A{0, 0, 10}, B{10, 0, 10}, C{10, 0, 0};
     host.patrolPoints = {A, B, C};
