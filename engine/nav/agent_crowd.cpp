@@ -189,7 +189,8 @@ NavMeshPathStatus AgentCrowd::MoveCorridor(int id, dtPolyRef goalRef, const Vect
     s.status = NavMeshPathStatus::Complete;
     s.goalRef = goalRef;
     s.goal = goal;
-    s.remaining = ExactRemaining(id);
+    // Measured when next needed: a chase sets its destination every frame.
+    s.remainingStale = true;
     return s.status;
 }
 
@@ -230,6 +231,7 @@ NavMeshPathStatus AgentCrowd::PlanTo(int id, dtPolyRef goalRef, const Vector3& g
     s.goalRef = goalRef;
     s.goal = goal;
     s.remaining = ExactRemaining(id);
+    s.remainingStale = false;
     return s.status;
 }
 
@@ -245,6 +247,7 @@ void AgentCrowd::ClearPath(int id) {
     s.status = NavMeshPathStatus::Invalid;
     s.remaining = 0.0f;
     s.remainingExact = true;
+    s.remainingStale = false;
 }
 
 void AgentCrowd::Relocate(int id, dtPolyRef ref, const Vector3& at) {
@@ -277,7 +280,7 @@ bool AgentCrowd::MoveTo(int id, const Vector3& position) {
         Relocate(id, ref, onMesh);
         if (s.hasPath) PlanTo(id, s.goalRef, s.goal);
     }
-    if (s.hasPath) s.remaining = ExactRemaining(id);
+    if (s.hasPath) s.remainingStale = true;
     return true;
 }
 
@@ -315,7 +318,10 @@ void AgentCrowd::SetVelocity(int id, const Vector3& v) {
 float AgentCrowd::RemainingDistance(int id) {
     Slot& s = slots_[Index(id)];
     if (!s.hasPath) return 0.0f;
-    if (!s.remainingExact) s.remaining = ExactRemaining(id);
+    if (!s.remainingExact || s.remainingStale) {
+        s.remaining = ExactRemaining(id);
+        s.remainingStale = false;
+    }
     return s.remaining;
 }
 
@@ -351,6 +357,7 @@ float AgentCrowd::ExactRemaining(int id) {
 
 void AgentCrowd::UpdateRemaining(int id) {
     Slot& s = slots_[Index(id)];
+    s.remainingStale = false;
     const dtCrowdAgent& ag = Agent(id);
     // The crowd's look-ahead corners give a cheap lower bound; the exact length is worth its
     // cost only near the end, where braking and arriving depend on it.
@@ -375,6 +382,10 @@ void AgentCrowd::UpdateRemaining(int id) {
 void AgentCrowd::PrepareStep(int id) {
     Slot& s = slots_[Index(id)];
     dtCrowdAgent& ag = Agent(id);
+    if (s.remainingStale) {
+        s.remaining = ExactRemaining(id);
+        s.remainingStale = false;
+    }
     const bool holding = s.config.stopped || s.arrived;
     float limit = (!s.hasPath || holding) ? 0.0f : s.config.speed;
     if (limit > 0.0f && s.config.autoBraking) {

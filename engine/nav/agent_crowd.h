@@ -92,6 +92,8 @@ private:
         Vector3 goal;
         float remaining = 0.0f;
         bool remainingExact = true;
+        // The path or position changed since `remaining` was measured.
+        bool remainingStale = false;
         int searches = 0;
     };
 
