@@ -101,6 +101,10 @@ public:
     void Net_OneSideDamage(const std::string& sender, int damaged, int disBalance,
                            const engine::Vector3& closedPoint) override;
     void DefenceChanged() override;
+    // The player-side bodies a sphere of `radius` cast up from `point` (over radius squared)
+    // meets within radius + 3 of the point, each once, nearest first; other NPCs never.
+    std::vector<EntityWrapper*> SphereCastWrappers(const engine::Vector3& point,
+                                                   float radius) override;
 
     // --- life ---
     void ExecuteDeath() override;

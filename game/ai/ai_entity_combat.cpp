@@ -1,16 +1,19 @@
 // The NPC's attacks, the damage it deals and takes, its death with the local player's
 // rewards, its rising and its end.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
 #include "engine/physics/character_controller.h"
+#include "engine/physics/physics.h"
 #include "game/ai/ai_entity.h"
 #include "game/ai/npc_rewards.h"
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/animation/animator_component.h"
+#include "game/characters/body/entity_wrapper.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/calculator/damage_formula.h"
 #include "game/progression/player_entity.h"
@@ -154,6 +157,23 @@ void AIEntity::ExecuteMagicSpellDamage(const std::string& ownerGuid, int spellDa
     EntityManager& manager = Singleton<EntityManager>::Current();
     manager.SetDamage(ownerGuid, InfoComponent.GUID, damage, disbalance, point);
     manager.SetCollisionEffect(ownerGuid, collEffect);
+}
+
+std::vector<EntityWrapper*> AIEntity::SphereCastWrappers(const engine::Vector3& point,
+                                                         float radius) {
+    std::vector<EntityWrapper*> found;
+    if (!(radius > 0) || !engine::Engine::CurrentOrNull()) return found;
+    const std::vector<engine::RaycastHit> hits = engine::Physics::SphereCastAll(
+        point, radius, engine::Vector3::up(), radius * radius, InfoComponent.TargetLayerWrappers);
+    const float reach = radius + 3;
+    for (const engine::RaycastHit& hit : hits) {
+        engine::Collider* c = hit.collider.get();
+        EntityWrapper* w = c ? c->gameObject().GetComponentInParent<EntityWrapper>() : nullptr;
+        if (!w || !w->Ally) continue;
+        if ((w->transform().position() - point).sqrMagnitude() >= reach * reach) continue;
+        if (std::find(found.begin(), found.end(), w) == found.end()) found.push_back(w);
+    }
+    return found;
 }
 
 // --- as target ---

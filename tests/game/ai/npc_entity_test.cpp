@@ -7,6 +7,7 @@
 #include "game/ai/models/ai_models.h"
 #include "game/ai/npc_rewards.h"
 #include "game/ai/states/peaceful_states.h"
+#include "game/characters/body/entity_wrapper.h"
 #include "game/progression/player_entity.h"
 #include "tests/game/characters/entity_fixture.h"
 
@@ -240,6 +241,23 @@ TEST_F(Npc, AFallKillsWithoutALootBagButWithGoldAndExperience) {
     EXPECT_TRUE(npc->woLoot);
     EXPECT_TRUE(bags.empty());
     EXPECT_EQ(exp, 40u);
+}
+
+TEST_F(Npc, AnAreaSearchFindsPlayerSideBodiesOnce) {
+    AIEntity* npc = Mob("Sword", {0, 0, 0});
+    AIEntity* other = Mob("Small", {0, 0, 1.5f});
+    ASSERT_TRUE(npc && other);
+    CharacterEntity* player = Player({1.5f, 0, 0});
+    player->SetSide(true);
+    player->SkinComponent->SetOnCharWrapperOwnerGUID("player");
+    CharacterEntity* far = Human("far");
+    far->SetSide(true);
+    far->BodyRoot()->SetPosition({30, 0, 0});
+    Frames(2);
+    const std::vector<EntityWrapper*> found = npc->SphereCastWrappers({0, 1, 0}, 2);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->OwnerGUID, player->InfoComponent.GUID);
+    EXPECT_TRUE(npc->SphereCastWrappers({0, 1, 0}, 0).empty());
 }
 
 TEST_F(Npc, DestroyRunsOnceAndClearsDefeated) {
