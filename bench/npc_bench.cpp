@@ -59,7 +59,7 @@ struct Fight {
         sword.FightModel = AI_Models::Swordsman;
         sword.Hp = 100000;
         sword.Defence = {1, 1, 100000};
-        sword.AgrRange = 40;
+        sword.AgrRange = 10;
         sword.EquipedWeapon = true;
         sword.WeaponID = 1001;
         auto templates = std::make_shared<NPCConstructor>();
@@ -81,7 +81,7 @@ struct Fight {
         for (int i = 0; i < count; ++i) {
             const float a = 6.283f * static_cast<float>(i) / static_cast<float>(count);
             auto* npc = dynamic_cast<AIEntity*>(manager->CreateMob(
-                "Sword" + std::to_string(i), {std::cos(a) * 12, 0, std::sin(a) * 12}, {}));
+                "Sword" + std::to_string(i), {std::cos(a) * 6, 0, std::sin(a) * 6}, {}));
             npc->ExecuteRessurection(true);
             npc->WantFightCallback.Raise("player", true);
             npcs.push_back(npc);
@@ -97,7 +97,7 @@ struct Fight {
         angle += kFrame * 0.5f;
         if (player->MovementComponent)
             player->MovementComponent->ForceSetPosition(
-                {std::cos(angle) * 4, 0, std::sin(angle) * 4});
+                {std::cos(angle) * 2, 0, std::sin(angle) * 2});
         engine.Frame(kFrame);
     }
     void Brains() {
