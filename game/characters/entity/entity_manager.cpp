@@ -6,6 +6,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/time.h"
 #include "game/characters/controllable/controllable_character.h"
+#include "game/characters/entity/main_character_stand_in.h"
 #include "game/data/pool/subject_entity.h"
 
 namespace tharnvale {
@@ -26,11 +27,16 @@ CharacterEntity* MakeAlly(EntityManager& manager, const std::string& id) {
     return manager.CreateControlledEntities<ControllableCharacter>(id);
 }
 
-// Fills what the installer left empty with the plain kinds.
+CharacterEntity* MakeMainStandIn(EntityManager& manager, const std::string& id) {
+    return manager.CreateControlledEntities<MainCharacterStandIn>(id);
+}
+
+// Fills what the installer left empty with the plain kinds (the player's character with its
+// stand-in).
 CharacterKinds Completed(CharacterKinds kinds) {
     if (!kinds.ally) kinds.ally = MakeAlly;
     if (!kinds.enemy) kinds.enemy = MakePlain;
-    if (!kinds.mainCharacter) kinds.mainCharacter = MakePlain;
+    if (!kinds.mainCharacter) kinds.mainCharacter = MakeMainStandIn;
     return kinds;
 }
 

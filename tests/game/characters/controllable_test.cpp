@@ -336,5 +336,55 @@ TEST_F(Controllable, TheRaisedShieldSlowsStaminaAndEquipmentAndDoorsBreakTheComb
     CSI::Open_Door_Time = doorTime;
 }
 
+// Records, by physics step, what the attack routine did.
+struct Timed : Fighter {
+    std::vector<float> times;
+    float armedAt = -1, disarmedAt = -1, paidAt = -1;
+    int steps = 0, lastSegmentStep = -1, endStep = -1;
+    void ExecutePhysic() override {
+        ++steps;
+        Fighter::ExecutePhysic();
+    }
+    void CustomAttackAction(const HitSegment& segment, bool& shooted, float time) override {
+        times.push_back(time);
+        lastSegmentStep = steps;
+        Fighter::CustomAttackAction(segment, shooted, time);
+        const WeaponObject* weapon = InfoComponent.CashedWeaponObject.get();
+        if (armedAt >= 0 && disarmedAt < 0 && weapon && !weapon->castEnabled) disarmedAt = time;
+    }
+    void ActiveHitCollision(int box) override {
+        armedAt = times.back();
+        Fighter::ActiveHitCollision(box);
+    }
+    void PayAttack(int) override { paidAt = times.back(); }
+    void AfterAttack() override {
+        endStep = steps;
+        Fighter::AfterAttack();
+    }
+};
+
+TEST_F(Controllable, ASegmentTakesItsStepsAtTwoHundredthsOfASecond) {
+    auto record = std::make_shared<CharacterWrapperData>(*CSI::GetPreset(0, 0));
+    Timed* c = manager->CreateControlledEntities<Timed>("Hero", record);
+    ASSERT_TRUE(c);
+    c->SetWeapon(kIronSword, 0, false);
+    AttackInfo info;
+    info.ComboDelayBetweenAttacks = 2;
+    HitSegment segment = Segment(0.1f, 0.4f, 0.5f);
+    segment.ProtectBalanceStartAt = 0.2f;
+    info.ComboHits = {Step({segment}, 0.3f)};
+    c->InfoComponent.AttackInfo = info;
+    c->SimpleAttack(0);
+    UntilFree(*c);
+    // The clock sums the step length: 25 steps while it is at most 0.5.
+    ASSERT_EQ(c->times.size(), 25u);
+    EXPECT_FLOAT_EQ(c->armedAt, c->times[6]);      // the first step past 0.1: 0.12
+    EXPECT_FLOAT_EQ(c->paidAt, c->times[11]);      // past 0.2: 0.22
+    EXPECT_FLOAT_EQ(c->disarmedAt, c->times[20]);  // past 0.4: the sum 0.40000004
+    EXPECT_NEAR(c->times[6], 0.12f, 1e-5f);
+    // The segment's last wait, then 0.3 s of extra time.
+    EXPECT_EQ(c->endStep - c->lastSegmentStep, 1 + 16);
+}
+
 }  // namespace
 }  // namespace tharnvale::testing
