@@ -86,6 +86,48 @@ TEST_F(States, SwordsmanThresholdsAreStrictSquaredDistances) {
     }
 }
 
+TEST_F(States, BerserkerAndDefenderThresholds) {
+    struct Case {
+        const char* what;
+        bool defender;
+        float d;
+        int hits;
+        float forward;
+        int attacks;
+        int shield;  // last shield call: 1 up, 0 down, -1 none
+    };
+    // AD 3: the berserker runs beyond 3.9, walks from 3 on, strikes below.
+    const Case cases[] = {
+        {"berserker beyond AD x 1.3", false, 3.95f, 2, 1, 0, -1},
+        {"berserker just inside AD x 1.3", false, 3.85f, 2, 0.5f, 0, -1},
+        {"berserker at AD", false, 3.0f, 2, 0.5f, 0, -1},
+        {"berserker inside", false, 2.99f, 2, 0.5f, 1, -1},
+        {"defender outside", true, 3.0f, 2, 0.5f, 0, 1},
+        {"defender strikes", true, 2.99f, 2, 0, 1, 0},
+        {"defender out of hits circles", true, 2.99f, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.attacks = 0;
+        host.deltas = {};
+        host.blocks.clear();
+        host.lockTarget = nullptr;
+        host.hitCounter = c.hits;
+        std::unique_ptr<AIstate> state;
+        if (c.defender)
+            state = Make<AIState_Defender>();
+        else
+            state = Make<AIState_CombaterBerserk>();
+        engine::Transform& t = TargetAt(c.d);
+        state->TrackTransform(&t);
+        state->Execute();
+        EXPECT_FLOAT_EQ(host.deltas.forward, c.forward);
+        EXPECT_EQ(host.attacks, c.attacks);
+        EXPECT_EQ(host.blocks.empty() ? -1 : (host.blocks.back() ? 1 : 0), c.shield);
+        if (c.defender && c.hits == 0) EXPECT_FLOAT_EQ(std::fabs(host.deltas.side), 0.5f);
+    }
+}
+
 TEST_F(States, ACombatStateWaitsWhileAnActionRuns) {
     auto state = Make<AIState_MeleeSimpleCombator>();
     engine::Transform& t = TargetAt(1000);  // beyond give-up too: not even measured
