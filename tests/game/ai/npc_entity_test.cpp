@@ -37,11 +37,14 @@ protected:
         NPCData small = swordsman;
         small.Key = "Small";
         small.Hp = 22;
+        NPCData ash = swordsman;
+        ash.Key = "Ash";
+        ash.ParticleAfterDeath = "DeathAsh";
         NPCData brainless = swordsman;
         brainless.Key = "Stone";
         brainless.FightModel = static_cast<AI_Models>(0);
         auto templates = std::make_shared<NPCConstructor>();
-        templates->NPC = {swordsman, brainless, small};
+        templates->NPC = {swordsman, brainless, small, ash};
         EntityManager::SetNpcAssets(std::make_shared<NPCB>(), templates);
         PlayerEntity::CurrentCharacter.GUID = "player";
         NpcRewards& r = NpcRewards::Current();
@@ -258,6 +261,21 @@ TEST_F(Npc, AnAreaSearchFindsPlayerSideBodiesOnce) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->OwnerGUID, player->InfoComponent.GUID);
     EXPECT_TRUE(npc->SphereCastWrappers({0, 1, 0}, 0).empty());
+}
+
+TEST_F(Npc, ANpcWithADeathEffectEndsItselfAfterItsRewardsEvenFromAFall) {
+    AIEntity* npc = Mob("Ash", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    Player({2, 0, 0});
+    npc->ForceDead();
+    Seconds(1);
+    EXPECT_TRUE(npc->dead);
+    EXPECT_TRUE(npc->destroyed);
+    EXPECT_EQ(exp, 40u);
+    EXPECT_EQ(gold, 5);  // with a death effect the gold always comes
+    Seconds(0.5f);
+    manager->RemoveControlledEntity(npc->InfoComponent.GUID);  // Destroy again: nothing
 }
 
 TEST_F(Npc, DestroyRunsOnceAndClearsDefeated) {
