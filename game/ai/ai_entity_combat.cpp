@@ -267,6 +267,9 @@ void AIEntity::GrantRewards() {
 void AIEntity::ForceDead() {
     if (dead) return;
     StartCurrentRoutineBeside(DeadFalling([this] {
+        // The fall ends here: a death that destroys the NPC must not stop the routine it
+        // runs in.
+        InfoComponent.RoutineCurrentEvent = {};
         woLoot = true;
         ExecuteDeath();
     }));
