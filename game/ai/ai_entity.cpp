@@ -49,6 +49,12 @@ void AIEntity::WireWeapon(WeaponObject& weapon) {
 
 void AIEntity::SetDataAI(const NPCData& npc, bool ignoreAnimator, bool initFirst) {
     dead = false;
+    // Each NPC draws its own sequence, the same for the same run seed and id.
+    std::uint64_t seed =
+        engine::Engine::CurrentOrNull() ? engine::Engine::CurrentOrNull()->options().seed : 1;
+    for (const char ch : InfoComponent.GUID)
+        seed = (seed ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
+    random().Seed(seed);
     if (npc.EquipedWeapon) {
         SetWeapon(npc.WeaponID, 0, ignoreAnimator);
     } else if (SkinComponent) {
