@@ -420,6 +420,28 @@ TEST_P(Clocks, MageCastsByPhysicsStepsAndRogueRollsByFrameTime) {
 INSTANTIATE_TEST_SUITE_P(FrameTimes, Clocks,
                          ::testing::Values(ClockCase{1.0f / 60}, ClockCase{1.0f / 30}));
 
+TEST_F(States, MageSpellRangesAreExclusive) {
+    host._distanceAttack = 60;
+    host._rangeAgr = 14;
+    struct Case {
+        float d;
+        int spell;  // 0: none
+    };
+    // The ranged pair shares its range; spell 7's shorter cooldown makes it the first cast.
+    const Case cases[] = {{1.99f, 0},  {2.01f, 10}, {14.99f, 10},
+                          {15.01f, 7}, {59.9f, 7},  {79.9f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        auto mage = Make<AIState_MageSorc>();
+        engine::Transform& t = TargetAt(c.d);
+        mage->TrackTransform(&t);
+        host.casts.clear();
+        for (int i = 0; i < 400; ++i) mage->Execute();  // every clock past its cooldown
+        // Beyond the attack distance (79.9 > 60) the mage walks instead of casting.
+        EXPECT_EQ(host.casts.empty() ? 0 : host.casts.front(), c.spell);
+    }
+}
+
 TEST_F(States, LericGivesItsNpcASecondLife) {
     EXPECT_FALSE(host.SecondLife);
     auto state = Make<AIState_Leric>();
