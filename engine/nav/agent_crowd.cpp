@@ -150,7 +150,12 @@ NavMeshPathStatus AgentCrowd::Plan(int id, const Vector3& target, Vector3& desti
     if (!goalRef) return NavMeshPathStatus::Invalid;
     NavMeshPathStatus status = MoveCorridor(id, goalRef, goal);
     if (status == NavMeshPathStatus::Invalid) status = PlanTo(id, goalRef, goal);
-    if (status != NavMeshPathStatus::Invalid) destination = goal;
+    if (status != NavMeshPathStatus::Invalid) {
+        destination = goal;
+    } else if (const Slot& s = slots_[Index(id)]; s.hasPath) {
+        // A corridor walk that fell short may have moved the old path: it is planned again.
+        PlanTo(id, s.goalRef, s.goal);
+    }
     return status;
 }
 
