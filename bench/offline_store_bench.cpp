@@ -1,5 +1,8 @@
 // One offline per-character write: the change in memory and the whole account record
 // rewritten (JSON, UTF-8, Base64) into the stored settings, with 5 and 50 characters stored.
+// Two kinds: a value of the same length (SQLite rewrites the record's pages in place) and an
+// inventory store that changes the record's length, as every in-play equipment store does
+// (every overflow page of the record is written again).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -46,6 +49,37 @@ void BM_OfflineWriteAndRewrite(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+// One inventory store per iteration, alternately an item added and the same item taken
+// out again: the record grows and shrinks by one entry, as a store of SetWear makes it.
+void BM_OfflineWriteChangingLength(benchmark::State& state) {
+    engine::Log::SetStderr(false);
+    std::string dir = (std::filesystem::temp_directory_path() / "tharnvale-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    {
+        std::unique_ptr<engine::Prefs> prefs = engine::Prefs::Open(dir);
+        OfflineStore store(prefs.get());
+        const int characters = static_cast<int>(state.range(0));
+        for (int n = 0; n < characters; ++n)
+            store.CreateCharacter(tharnvale::bench::StoredCharacter(n));
+        const std::string guid = tharnvale::bench::StoredCharacterGuid(characters / 2);
+        const std::string uid = "0c000001";
+        const std::string item = "20001_2_1_" + uid;
+        bool held = false;
+        for (auto _ : state) {
+            const bool took = held ? store.RemoveFromInventorItem(guid, uid)
+                                   : store.UploadInventoryItem(guid, uid, item);
+            held = !held;
+            if (!took || !store.Save()) state.SkipWithError("store failed");
+        }
+        state.counters["record bytes"] =
+            static_cast<double>(prefs->GetString("PlayerDataVELKOR").size());
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // The same write with nothing stored: what the record's encoding alone costs.
 void BM_OfflineWriteInMemory(benchmark::State& state) {
     OfflineStore store(nullptr);
@@ -63,4 +97,5 @@ void BM_OfflineWriteInMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OfflineWriteAndRewrite)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OfflineWriteChangingLength)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OfflineWriteInMemory)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);

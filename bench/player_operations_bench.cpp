@@ -1,7 +1,7 @@
 // An in-play offline SetWear into a filled place: three stores (the old item back to the
 // inventory, the place, the new item out of the inventory), each rewriting the whole offline
-// record, with 5 and 50 characters stored. Compare with BM_OfflineWriteAndRewrite, one
-// store: this should stay within 3.3 times it.
+// record, with 5 and 50 characters stored. Compare with BM_OfflineWriteChangingLength, one
+// store of the same kind (the record changes length): this should stay within 3.3 times it.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

@@ -65,11 +65,11 @@ std::string CheckCheck(const std::vector<std::string>& a) {
     const std::string& what = a[1];
     if (what == "active" && !ParseBool(a[2]))
         return "check " + a[0] + " active takes true or false, got '" + a[2] + "'";
-    if (what == "alpha" && !ScriptNumber(a[2]))
-        return "check " + a[0] + " alpha needs a number, got '" + a[2] + "'";
+    if ((what == "alpha" || what == "fill") && !ScriptNumber(a[2]))
+        return "check " + a[0] + " " + what + " needs a number, got '" + a[2] + "'";
     if (what != "text" && what != "alpha" && what != "sprite" && what != "active" &&
-        what != "value")
-        return "check takes text, alpha, sprite, active or value, got '" + what + "'";
+        what != "value" && what != "fill")
+        return "check takes text, alpha, sprite, active, value or fill, got '" + what + "'";
     return {};
 }
 
@@ -234,7 +234,13 @@ ScriptStep UIScriptCommands::Check(const Args& a) {
         }
         return lacks("bar, slider or toggle");
     }
-    return ScriptStep::Fail("check takes text, alpha, sprite, active or value, got '" + what + "'");
+    if (what == "fill") {
+        if (const UISprite* s = object->GetComponent<UISprite>())
+            return CheckNumber(path, what, expected, s->fillAmount(), kValueTolerance);
+        return lacks("sprite");
+    }
+    return ScriptStep::Fail("check takes text, alpha, sprite, active, value or fill, got '" + what +
+                            "'");
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "game/characters/demo/character_content.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/static_info/character_static_info.h"
+#include "game/progression/player_entity.h"
 
 namespace tharnvale {
 
@@ -29,6 +30,28 @@ std::optional<int> IntAt(const std::vector<std::string>& a, size_t i, int otherw
     return i < a.size() ? Whole(a[i]) : std::optional<int>(otherwise);
 }
 
+// The regenerating values by the names scripts give them.
+std::optional<int> ResourceIndex(const std::string& word) {
+    static constexpr const char* kNames[kTickElementCount] = {"hp", "mp", "stamina", "balance"};
+    for (int i = 0; i < kTickElementCount; ++i)
+        if (word == kNames[i]) return i;
+    return std::nullopt;
+}
+
+constexpr const char* kPlayerWord = "player";
+
+// A character id as scripts write it: `player` is the player's own character.
+std::string CharacterId(const std::string& word) {
+    return word == kPlayerWord ? PlayerEntity::MainCharacterGUID() : word;
+}
+
+// The first effect of the spell that shows as a status, or none.
+std::optional<int> FirstStatusEffect(const MetaSpell& spell) {
+    for (size_t i = 0; i < spell.SpellDefine.size(); ++i)
+        if (StatusComponent::CheckDefineForRedraw(spell.SpellDefine[i])) return static_cast<int>(i);
+    return std::nullopt;
+}
+
 }  // namespace
 
 EntityScriptCommands::EntityScriptCommands(engine::Engine& engine) : engine_(engine) {
@@ -36,6 +59,8 @@ EntityScriptCommands::EntityScriptCommands(engine::Engine& engine) : engine_(eng
     if (!driver) return;
     driver->Register("entity", 1, 5, [this](const Args& a) { return Entity(a); });
     driver->Register("expect-entity", 2, 3, [this](const Args& a) { return Expect(a); });
+    driver->Register("damage", 2, 2, [this](const Args& a) { return Damage(a); });
+    driver->Register("apply-status", 2, 3, [this](const Args& a) { return ApplyStatus(a); });
 }
 
 ScriptStep EntityScriptCommands::Entity(const Args& a) {
@@ -76,10 +101,10 @@ ScriptStep EntityScriptCommands::Entity(const Args& a) {
 ScriptStep EntityScriptCommands::Act(const Args& a) {
     if (a.size() < 3) return ScriptStep::Fail("entity act NAME ACTION [ARGS]");
     EntityManager& m = Manager();
-    const std::string& name = a[1];
+    const std::string name = CharacterId(a[1]);
     const std::string& action = a[2];
     CharacterEntity* c = m.GetCharacterEntity(name);
-    if (!c) return ScriptStep::Fail("entity act: no character " + name);
+    if (!c) return ScriptStep::Fail("entity act: no character " + a[1]);
     const std::string arg = a.size() > 3 ? a[3] : std::string();
     auto bad = [&] {
         return ScriptStep::Fail("entity act " + name + " " + action + ": bad arguments");
@@ -156,10 +181,19 @@ ScriptStep EntityScriptCommands::Act(const Args& a) {
         const engine::Vector3 from =
             root ? root->position() + engine::Vector3(0, 1.5f, 0) : engine::Vector3::zero();
         m.ShotNuke(name, from, root ? root->eulerAngles() : engine::Vector3::zero());
+    } else if (action == "stat") {
+        const std::optional<int> index = ResourceIndex(arg);
+        const std::optional<int> max = IntAt(a, 4, -1);
+        if (!index || !max || *max <= 0) return bad();
+        // A fixed value to check the display against: full, and never regenerating.
+        BaseTickElement& element = c->StatComponent.BaseTickElements[static_cast<size_t>(*index)];
+        element.ChangeMaxValue(*max);
+        element.SetRegenValue(0);
+        element.AddCurrent(*max);
     } else {
         return ScriptStep::Fail("entity act: unknown action '" + action + "'");
     }
-    engine::Log::Info("entity " + name + ": " + action + (arg.empty() ? "" : " " + arg));
+    engine::Log::Info("entity " + a[1] + ": " + action + (arg.empty() ? "" : " " + arg));
     return {};
 }
 
@@ -175,7 +209,7 @@ ScriptStep EntityScriptCommands::Expect(const Args& a) {
     }
     const std::string& name = a[0];
     const std::string& what = a[1];
-    CharacterEntity* c = m.GetCharacterEntity(name);
+    CharacterEntity* c = m.GetCharacterEntity(CharacterId(name));
     auto fail = [&](const std::string& seen) {
         return ScriptStep::Fail("expect-entity " + name + " " + what +
                                 (a.size() > 2 ? " " + a[2] : "") + ": " + seen);
@@ -207,6 +241,39 @@ ScriptStep EntityScriptCommands::Expect(const Args& a) {
                                                                      : fail("in another state");
     }
     return ScriptStep::Fail("expect-entity: unknown reading '" + what + "'");
+}
+
+ScriptStep EntityScriptCommands::Damage(const Args& a) {
+    const std::string id = CharacterId(a[0]);
+    const std::optional<int> amount = Whole(a[1]);
+    if (!amount || *amount < 0)
+        return ScriptStep::Fail("damage ID AMOUNT: AMOUNT is a whole number >= 0");
+    CharacterEntity* c = Manager().GetCharacterEntity(id);
+    if (!c) return ScriptStep::Fail("damage: no character " + a[0]);
+    engine::Vector3 point = engine::Vector3::zero();
+    if (const engine::Transform* root = c->BodyRoot())
+        point = root->position() + engine::Vector3(0, 1, 0) + root->forward();
+    Manager().SetDamage(id, "script", *amount, 0, point);
+    engine::Log::Info("damage " + a[0] + ": " + a[1]);
+    return {};
+}
+
+ScriptStep EntityScriptCommands::ApplyStatus(const Args& a) {
+    const std::string id = CharacterId(a[0]);
+    const std::optional<int> spellId = Whole(a[1]);
+    if (!spellId) return ScriptStep::Fail("apply-status ID SPELL [INDEX]: SPELL is a spell id");
+    CharacterEntity* c = Manager().GetCharacterEntity(id);
+    if (!c) return ScriptStep::Fail("apply-status: no character " + a[0]);
+    const std::shared_ptr<const MetaSpell> spell = CharacterEntity::FetchSpell(*spellId);
+    if (!spell) return ScriptStep::Fail("apply-status: no spell " + a[1]);
+    const std::optional<int> index = a.size() > 2 ? Whole(a[2]) : FirstStatusEffect(*spell);
+    if (!index || *index < 0 || static_cast<size_t>(*index) >= spell->SpellDefine.size())
+        return ScriptStep::Fail("apply-status: spell " + a[1] + " has no status effect" +
+                                (a.size() > 2 ? " " + a[2] : std::string()));
+    c->AddStackStatus(spell, *index);
+    engine::Log::Info("apply-status " + a[0] + ": spell " + a[1] + " effect " +
+                      std::to_string(*index));
+    return {};
 }
 
 }  // namespace tharnvale

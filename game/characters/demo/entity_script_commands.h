@@ -8,14 +8,21 @@
 //                                    death | resurrect [now] | resed | cast SPELL |
 //                                    block on|off | damage N [front|back] | wear ITEM [STATE] |
 //                                    unwear SLOT | weapon ITEM [STATE] | unweapon |
-//                                    effect TEMPLATE | arrow | shoot
+//                                    effect TEMPLATE | arrow | shoot |
+//                                    stat hp|mp|stamina|balance MAX (that maximum, filled,
+//                                    without regeneration: a fixed value to check against)
 //   entity remove NAME | entity clear
 //   expect-entity NAME registered|absent|dodging|not-dodging|can-parry|blocking|not-blocking
 //   expect-entity NAME hp N | expect-entity NAME state STATE   (its base layer's state)
 //   expect-entity count N            characters registered
+//   damage ID AMOUNT                 a hit of AMOUNT from in front (EntityManager::SetDamage)
+//   apply-status ID SPELL [INDEX]    the timed status of the spell's effect INDEX (default:
+//                                    its first effect shown as a status) on the character
 //
-// Every action goes through the entity manager's operations by id, and each command writes
-// one log line ("entity Hero: parry").
+// ID (of entity act, damage, apply-status and expect-entity) is a character id, or `player`
+// for the player's own character, whatever kind the entity manager made it. Every action goes
+// through the entity manager's operations by id, and each command writes one log line
+// ("entity Hero: parry", "damage player: 30").
 
 #include <string>
 #include <vector>
@@ -34,6 +41,8 @@ private:
     engine::ScriptStep Entity(const Args& a);
     engine::ScriptStep Act(const Args& a);
     engine::ScriptStep Expect(const Args& a);
+    engine::ScriptStep Damage(const Args& a);
+    engine::ScriptStep ApplyStatus(const Args& a);
 
     engine::Engine& engine_;
 };

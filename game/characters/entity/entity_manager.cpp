@@ -5,6 +5,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/time.h"
+#include "game/characters/entity/main_character_stand_in.h"
 #include "game/data/pool/subject_entity.h"
 
 namespace tharnvale {
@@ -20,11 +21,16 @@ CharacterEntity* MakePlain(EntityManager& manager, const std::string& id) {
     return manager.CreateControlledEntities<CharacterEntity>(id);
 }
 
-// Fills what the installer left empty with the plain kinds.
+CharacterEntity* MakeMainStandIn(EntityManager& manager, const std::string& id) {
+    return manager.CreateControlledEntities<MainCharacterStandIn>(id);
+}
+
+// Fills what the installer left empty with the plain kinds (the player's character with its
+// stand-in).
 CharacterKinds Completed(CharacterKinds kinds) {
     if (!kinds.ally) kinds.ally = MakePlain;
     if (!kinds.enemy) kinds.enemy = MakePlain;
-    if (!kinds.mainCharacter) kinds.mainCharacter = MakePlain;
+    if (!kinds.mainCharacter) kinds.mainCharacter = MakeMainStandIn;
     return kinds;
 }
 

@@ -35,7 +35,8 @@
 //
 // The kinds of character it makes for placements and templates (scene allies, NPCs, the
 // player's character) are set by the code that defines them (SetCharacterKinds); until then
-// every kind is a plain CharacterEntity.
+// every kind is a plain CharacterEntity, except the player's character, a stand-in that runs
+// its timed statuses (main_character_stand_in.h).
 //
 // A scene manager: it lives in the scene it was found or made in. Main thread only.
 

@@ -82,6 +82,7 @@ TEST_F(UIScriptRun, PressesAButtonAndChecksWhatItChanged) {
             "check TinyWindow/Status text \"Played 1\"\n"
             "check TinyWindow/Volume value 0.5\n"
             "check TinyWindow/Status alpha 1\n"
+            "check TinyWindow/PlayButton fill 1\n"
             "type TinyWindow/Name \"Bj\xC3\xB8rn the Unyielding\"\n"
             "submit TinyWindow/Name\n"
             "check TinyWindow/Status text \"Bj\xC3\xB8rn the Un\"\n");
@@ -124,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"check TinyWindow/Blocker active true",
                  "check TinyWindow/Blocker active: expected \"true\", shows \"false\""},
         FailCase{"check TinyWindow/Status sprite x", "the widget has no sprite or picture"},
+        FailCase{"check TinyWindow/PlayButton fill 0.25",
+                 "check TinyWindow/PlayButton fill: expected \"0.25\", shows \"1\""},
+        FailCase{"check TinyWindow/Status fill 1", "fill: the widget has no sprite"},
         FailCase{"click TinyWindow/Nowhere", "click: no widget at 'TinyWindow/Nowhere'"},
         FailCase{"press TinyWindow/Blocker", "press: widget 'TinyWindow/Blocker' is not active"},
         FailCase{"release TinyWindow/PlayButton",
@@ -135,6 +139,8 @@ TEST_F(UIScriptRun, BadArgumentsAreRefusedBeforeTheRunWithFileAndLine) {
     const FailCase cases[] = {
         {"check TinyWindow/Status colour x", "script.txt:2: check takes text, alpha, sprite"},
         {"check TinyWindow/Status alpha high", "script.txt:2: check TinyWindow/Status alpha needs"},
+        {"check TinyWindow/PlayButton fill full",
+         "script.txt:2: check TinyWindow/PlayButton fill needs"},
         {"check TinyWindow/Blocker active maybe", "script.txt:2: check TinyWindow/Blocker active"},
         {"drag TinyWindow/Volume 1 far", "script.txt:2: drag needs two numbers"},
     };

@@ -133,6 +133,29 @@ TEST_F(Manager, APhysicsStepTicksThenStepsTheCharactersThenTheMovingObjects) {
     EXPECT_EQ(trace, (std::vector<std::string>{"tick", "physic P", "move"}));
 }
 
+// Until the game installs the player's character class, the stand-in it makes runs the
+// character's timed statuses in its physics step, while it lives.
+TEST_F(Manager, ThePlayersStandInAgesItsStatusesWhileItLives) {
+    auto spell = std::make_shared<MetaSpell>(5);
+    SpellDefine wither;
+    wither.S_Definition = SpellDefinition::DeBuff;
+    wither.fNumeric = 0.1f;
+    spell->SpellDefine.push_back(wither);
+    for (const bool dead : {false, true}) {
+        SCOPED_TRACE(dead ? "dead" : "alive");
+        manager->ClearCharacters();
+        CharacterEntity* c = EntityManager::Kinds().mainCharacter(*manager, "P");
+        ASSERT_NE(c, nullptr);
+        c->dead = dead;
+        c->AddStackStatus(spell, 0);
+        for (int i = 0; i < 4; ++i) manager->PhysicsStep();
+        ASSERT_EQ(c->StatusComponent.getAllStatus().size(), 1u);
+        EXPECT_NEAR(c->StatusComponent.getAllStatus()[0].GetPercent(), dead ? 0.0f : 0.8f, 1e-4);
+        for (int i = 0; i < 2; ++i) manager->PhysicsStep();
+        EXPECT_EQ(c->StatusComponent.getAllStatus().size(), dead ? 1u : 0u);
+    }
+}
+
 // A world of placements around the origin, on two templates with fixed bodies from the pool:
 // an enemy on the male model and a scene ally on the female one.
 class Streaming : public EntityTest {
