@@ -50,10 +50,11 @@ protected:
 };
 
 TEST_F(RayShapesTest, RaysFindTheFirstSurfaceAndLeaveAShapeTheyStartIn) {
-    // From all round, aimed at the middle, off it, near an end, and past the side.
-    const Vector3 from[] = {{4, 0, 0},  {-4, 0.5f, 0}, {0, 4, 0},     {0, -4, 0.2f}, {0, 0, 4},
-                            {0, 0, -4}, {3, 3, 3},     {-3, 2, -3},   {2, -3, 3},    {-2, -2, -3},
-                            {0.1f, 0.05f, 0}};  // the last starts inside every shape
+    // From all round, aimed at the middle, off it, near an end, and past the side; the last
+    // origin lies inside every shape.
+    const Vector3 from[] = {{4, 0, 0},  {-4, 0.5f, 0}, {0, 4, 0},       {0, -4, 0.2f},
+                            {0, 0, 4},  {0, 0, -4},    {3, 3, 3},       {-3, 2, -3},
+                            {2, -3, 3}, {-2, -2, -3},  {0.1f, 0.05f, 0}};
     const Vector3 aim[] = {{0, 0, 0}, {0.25f, 0.1f, -0.2f}, {0.1f, 0.8f, 0.3f}, {0.9f, -0.6f, 0}};
     for (const Collider* shape : shapes) {
         Only(shape);
