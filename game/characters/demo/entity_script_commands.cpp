@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "game/characters/controllable/controllable_character.h"
 #include "game/characters/demo/character_content.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/static_info/character_static_info.h"
@@ -72,14 +73,18 @@ ScriptStep EntityScriptCommands::Entity(const Args& a) {
     }
     if (a.size() < 2) return ScriptStep::Fail("entity " + what + " needs a name");
     const std::string& name = a[1];
-    if (what == "spawn") {
+    if (what == "spawn" || what == "spawn-acting") {
         if (!EnsureCharacterContent(engine_)) return ScriptStep::Fail("no character content");
         const std::optional<float> x = a.size() > 2 ? engine::ScriptNumber(a[2]) : 0.0f;
         const std::optional<float> z = a.size() > 3 ? engine::ScriptNumber(a[3]) : 0.0f;
         std::optional<CharacterWrapperData> look = CharacterStaticInfo::GetPreset(0, 0);
-        if (!x || !z || !look) return ScriptStep::Fail("entity spawn NAME [X Z]");
-        CharacterEntity* c = Manager().CreateControlledEntities<CharacterEntity>(
-            name, std::make_shared<CharacterWrapperData>(*look));
+        if (!x || !z || !look) return ScriptStep::Fail("entity " + what + " NAME [X Z]");
+        auto record = std::make_shared<CharacterWrapperData>(*look);
+        // An acting character times its own actions, buffers presses and plays combos.
+        CharacterEntity* c =
+            what == "spawn"
+                ? Manager().CreateControlledEntities<CharacterEntity>(name, record)
+                : Manager().CreateControlledEntities<ControllableCharacter>(name, record);
         if (!c) return ScriptStep::Fail("entity spawn: " + name + " is taken");
         c->InfoComponent.GUID = name;
         c->SetSide(false);
@@ -109,7 +114,21 @@ ScriptStep EntityScriptCommands::Act(const Args& a) {
     auto bad = [&] {
         return ScriptStep::Fail("entity act " + name + " " + action + ": bad arguments");
     };
-    if (action == "parry") {
+    if (action == "press") {
+        // A press as the input or an NPC's state makes it: buffered, started by the step.
+        auto* acting = dynamic_cast<ControllableCharacter*>(c);
+        const int code = arg == "attack" ? ControllableCharacter::kAttackEvent
+                         : arg == "roll" ? ControllableCharacter::kRollEvent
+                                         : ControllableCharacter::kNoEvent;
+        if (!acting || code == ControllableCharacter::kNoEvent) return bad();
+        acting->SetNextEvent(code);
+    } else if (action == "move") {
+        auto* acting = dynamic_cast<ControllableCharacter*>(c);
+        const std::optional<float> v = a.size() > 3 ? engine::ScriptNumber(a[3]) : 0.0f;
+        const std::optional<float> h = a.size() > 4 ? engine::ScriptNumber(a[4]) : 0.0f;
+        if (!acting || !v || !h) return bad();
+        acting->SetMovementDeltas(*v, *h);
+    } else if (action == "parry") {
         m.ExecuteParry(name);
     } else if (action == "roll") {
         const std::optional<float> f = a.size() > 3 ? engine::ScriptNumber(a[3]) : 0.0f;
@@ -232,6 +251,20 @@ ScriptStep EntityScriptCommands::Expect(const Args& a) {
         const int hp = c->StatComponent.Hp().Current();
         if (!n) return fail("needs a number");
         return hp == *n ? ScriptStep{} : fail(std::to_string(hp));
+    }
+    if (what == "combo") {
+        const auto* acting = dynamic_cast<const ControllableCharacter*>(c);
+        const std::optional<int> n = Whole(a[2]);
+        if (!acting || !n) return fail("needs an acting character and a number");
+        return acting->CurrentComboAttack == *n ? ScriptStep{}
+                                                : fail(std::to_string(acting->CurrentComboAttack));
+    }
+    if (what == "locked") {
+        const bool want = a[2] == "true";
+        if (!want && a[2] != "false") return fail("needs true or false");
+        return info.CurrentlyEventsLocked == want
+                   ? ScriptStep{}
+                   : fail(info.CurrentlyEventsLocked ? "locked" : "free");
     }
     if (what == "state") {
         engine::Animator* animator =

@@ -5,6 +5,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/core/time.h"
+#include "game/characters/controllable/controllable_character.h"
 #include "game/characters/entity/main_character_stand_in.h"
 #include "game/data/pool/subject_entity.h"
 
@@ -21,6 +22,11 @@ CharacterEntity* MakePlain(EntityManager& manager, const std::string& id) {
     return manager.CreateControlledEntities<CharacterEntity>(id);
 }
 
+// A scene ally acts by itself.
+CharacterEntity* MakeAlly(EntityManager& manager, const std::string& id) {
+    return manager.CreateControlledEntities<ControllableCharacter>(id);
+}
+
 CharacterEntity* MakeMainStandIn(EntityManager& manager, const std::string& id) {
     return manager.CreateControlledEntities<MainCharacterStandIn>(id);
 }
@@ -28,7 +34,7 @@ CharacterEntity* MakeMainStandIn(EntityManager& manager, const std::string& id) 
 // Fills what the installer left empty with the plain kinds (the player's character with its
 // stand-in).
 CharacterKinds Completed(CharacterKinds kinds) {
-    if (!kinds.ally) kinds.ally = MakePlain;
+    if (!kinds.ally) kinds.ally = MakeAlly;
     if (!kinds.enemy) kinds.enemy = MakePlain;
     if (!kinds.mainCharacter) kinds.mainCharacter = MakeMainStandIn;
     return kinds;

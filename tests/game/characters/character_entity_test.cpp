@@ -293,7 +293,10 @@ TEST_F(Character, ABowAttackAlwaysSendsMinusOneAndHoldsTheBowLayerForItsFirstSeg
     c->ExecuteAttack(0);
     EXPECT_EQ(c->AnimatorComponent->animator()->GetInteger(CSI::HASHCODE_ATTACK_COMBO_NUM), -1);
     EXPECT_TRUE(c->InfoComponent.RoutineAdditiveAnimatorLayer.IsRunning());
-    Seconds(0.5f);
+    const float hold = c->InfoComponent.AttackInfo.ComboHits.at(0).HSegments.at(0).Duration;
+    Seconds(hold - 0.1f);
+    EXPECT_TRUE(c->InfoComponent.RoutineAdditiveAnimatorLayer.IsRunning());
+    Seconds(0.2f);
     EXPECT_FALSE(c->InfoComponent.RoutineAdditiveAnimatorLayer.IsRunning());
 }
 
