@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/core/log.h"
+#include "game/ai/npc_health_labels.h"
 #include "game/app/app_helper.h"
 #include "game/app/states/state_services.h"
 #include "game/base/application.h"
@@ -240,6 +241,32 @@ private:
     }
 };
 
+// The NPC brains' labels and boss bar on the heads-up display, when it has been built; each
+// label follows the health of the character it names.
+class GameNpcHealthLabels final : public NpcHealthLabels {
+public:
+    void OnCharacterJoined(engine::Transform* anchor, const std::string& name,
+                           const std::string& guid, bool boss, bool side) override {
+        GamePlayWindow* hud = Hud();
+        if (!hud) return;
+        CharacterEntity* character = Singleton<EntityManager>::Current().GetCharacterEntity(guid);
+        hud->OnCharacterJoined(anchor, name, guid,
+                               character ? &character->StatComponent.Hp() : nullptr, boss, side);
+    }
+    void OnCharacterDisconnected(const std::string& guid) override {
+        if (GamePlayWindow* hud = Hud()) hud->OnCharacterDisconnected(guid);
+    }
+    void PingMark(bool on) override {
+        if (GamePlayWindow* hud = Hud()) hud->PingMark(on);
+    }
+
+private:
+    static GamePlayWindow* Hud() {
+        UISingleton* ui = UISingleton::Current();
+        return ui ? ui->GetWindow<GamePlayWindow>() : nullptr;
+    }
+};
+
 }  // namespace
 
 void InstallUIServiceLinks() {
@@ -248,11 +275,13 @@ void InstallUIServiceLinks() {
     static GameHudPlayer hud;
     static GamePlayerStats stats;
     static GamePlayerCharacterHud characterHud;
+    static GameNpcHealthLabels npcLabels;
     ILoginServices::Set(&login);
     ILobbyOperations::Set(&lobby);
     IHudPlayer::Set(&hud);
     PlayerStatsLink::Set(&stats);
     PlayerCharacterHud::Set(&characterHud);
+    NpcHealthLabels::SetCurrent(&npcLabels);
 }
 
 }  // namespace tharnvale
