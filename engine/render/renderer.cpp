@@ -31,7 +31,20 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materia
     own_.assign(slots_.size(), 0);
 }
 
+void Renderer::LoadNamedMaterials() {
+    if (namesLoaded_) return;
+    namesLoaded_ = true;
+    if (!slots_.empty() || materialNames_.empty()) return;
+    Rendering& rendering = gameObject().engine().System<Rendering>();
+    std::vector<std::shared_ptr<Material>> loaded;
+    for (const std::string& name : materialNames_)
+        loaded.push_back(name.empty() ? nullptr : rendering.SharedMaterial(name));
+    SetSharedMaterials(std::move(loaded));
+}
+
 std::shared_ptr<Material> Renderer::GetMaterial(size_t index) {
+    // A component above this one in its template may read it before this one wakes.
+    LoadNamedMaterials();
     Resize(index + 1);
     if (!own_[index]) {
         slots_[index] = slots_[index] ? std::make_shared<Material>(*slots_[index])
@@ -44,6 +57,7 @@ std::shared_ptr<Material> Renderer::GetMaterial(size_t index) {
 }
 
 std::vector<std::shared_ptr<Material>> Renderer::materials() {
+    LoadNamedMaterials();
     for (size_t i = 0; i < slots_.size(); ++i) GetMaterial(i);
     return slots_;
 }
@@ -85,12 +99,7 @@ void Renderer::Awake() {
     Rendering& rendering = gameObject().engine().System<Rendering>();
     rendering.Register(*this);
     registered_ = true;
-    if (slots_.empty() && !materialNames_.empty()) {
-        std::vector<std::shared_ptr<Material>> loaded;
-        for (const std::string& name : materialNames_)
-            loaded.push_back(name.empty() ? nullptr : rendering.SharedMaterial(name));
-        SetSharedMaterials(std::move(loaded));
-    }
+    LoadNamedMaterials();
 }
 
 void Renderer::OnDestroy() {

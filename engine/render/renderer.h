@@ -67,6 +67,9 @@ private:
     friend class Rendering;
     void SetVisible(bool visible) { visible_ = visible; }
     void Resize(size_t count);
+    // The materials named in the scene fields, taken once: at Awake, or at the first read of
+    // this renderer's own copies when that comes earlier.
+    void LoadNamedMaterials();
 
     std::vector<std::shared_ptr<Material>> slots_;
     std::vector<char> own_;  // per slot: this renderer's own copy
@@ -75,6 +78,7 @@ private:
     bool visible_ = false;
     std::optional<bool> forced_;
     bool registered_ = false;
+    bool namesLoaded_ = false;
 };
 
 }  // namespace engine

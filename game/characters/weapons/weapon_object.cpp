@@ -104,6 +104,12 @@ void WeaponObject::Hit(const std::string& id, const engine::Vector3& point) {
 }
 
 void WeaponObject::OnTriggerEnter(engine::Collider& other) {
+    // A box on a child reports through its WeaponHitBox; only the weapon's own box here.
+    const engine::BoxCollider* box = hitCollision.get();
+    if (box && &box->gameObject() == &gameObject()) OnHitBoxEntered(other);
+}
+
+void WeaponObject::OnHitBoxEntered(engine::Collider& other) {
     const engine::BoxCollider* box = hitCollision.get();
     if (!box || !box->enabled()) return;
     if (other.gameObject().layer() == kIgnoreRaycastLayer || Contains(ignored, other)) return;
@@ -134,9 +140,39 @@ void WeaponObject::ShowXTrail(float timeEnabled, int wBox) {
     if (wBox != kWeaponBox) show(SecondWeapon());
 }
 
+const int WeaponObject::colorId = engine::Shader::PropertyToID("_RimColor");
+const int WeaponObject::rimId = engine::Shader::PropertyToID("_RimWidth");
+
 void WeaponObject::SetEnchantValue(int state, const engine::Color& color) {
-    enchantState_ = state;
-    enchantColor_ = color;
+    engine::MeshRenderer* glow = EnchantEffect.get();
+    if (!glow) return;
+    if (WeaponObject* second = SecondWeapon()) second->SetEnchantValue(state, color);
+    // material() is this renderer's own copy, made when the weapon was.
+    engine::Material& material = glow->material();
+    if (state != 0) {
+        ShowGlow(true);
+        material.SetFloat(rimId, kEnchantedRimWidth);
+        material.SetColor(colorId, color);
+    } else {
+        ShowGlow(false);
+        material.SetFloat(rimId, kPlainRimWidth);
+    }
+}
+
+void WeaponObject::ShowGlow(bool shown) {
+    engine::MeshRenderer* glow = EnchantEffect.get();
+    if (!glow) return;
+    // A glow on the weapon's own object hides with its renderer, not the whole weapon.
+    if (&glow->gameObject() == &gameObject())
+        glow->SetEnabled(shown);
+    else
+        glow->gameObject().SetActive(shown);
+}
+
+bool WeaponObject::GlowShown() const {
+    const engine::MeshRenderer* glow = EnchantEffect.get();
+    if (!glow) return false;
+    return &glow->gameObject() == &gameObject() ? glow->enabled() : glow->gameObject().activeSelf();
 }
 
 // --- pool ---
@@ -145,6 +181,7 @@ void WeaponObject::Enable() {
     if (engine::BoxCollider* box = hitCollision.get()) box->SetEnabled(false);
     castEnabled = false;
     if (WeaponObject* second = SecondWeapon()) second->Enable();
+    ShowGlow(false);
     SubjectEntity::Enable();
 }
 
@@ -158,6 +195,14 @@ void WeaponObject::Disable() {
     // It goes back to the pool with this weapon, whichever hand held it.
     if (second) second->transform().SetParent(&transform(), false);
     SubjectEntity::Disable();
+}
+
+void WeaponObject::Awake() {
+    if (engine::MeshRenderer* glow = EnchantEffect.get()) glow->material();
+    if (engine::BoxCollider* box = hitCollision.get()) {
+        engine::SceneObject& holder = box->gameObject();
+        if (&holder != &gameObject()) holder.GetOrAddComponent<WeaponHitBox>()->weapon = this;
+    }
 }
 
 void WeaponObject::OnEnable() {
@@ -185,9 +230,11 @@ void WeaponObject::VisitFields(engine::FieldVisitor& v) {
     v("secondWeaponObject", secondWeaponObject);
     v("sparkLink", sparkLink);
     v("SchemePoints", SchemePoints);
+    v("EnchantEffect", EnchantEffect);
 }
 
 ENGINE_COMPONENT(WeaponObject);
+ENGINE_COMPONENT(WeaponHitBox);
 
 // --- swing ---
 

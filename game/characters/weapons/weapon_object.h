@@ -9,8 +9,18 @@
 // between steps), and trigger contacts of its hit box. A collider on `hitBoxLayer` counts
 // when it, or a parent, carries a body wrapper; the wrapper names the character and its side.
 // Each character is reported once to `CollisedWrapper` until the hit-once list is cleared,
-// which the character does when it opens a new hit window. The hit box sits on the weapon's
-// own object, since a trigger report reaches only the components of the colliding objects.
+// which the character does when it opens a new hit window.
+//
+// The hit box is a trigger box, disabled at rest, on the weapon's own object or on a child
+// along the blade. A trigger report reaches only the components of the colliding objects,
+// so a box on a child gets a WeaponHitBox that hands its entries back to this weapon. The
+// box belongs on layer 2, where other weapons, projectiles and body volumes pass it over
+// unseen: on the hit-box layer other blades would take it for its bearer's body, and on
+// any other layer it would strike sparks off every blade it crosses.
+//
+// The enchantment glow is an optional mesh on a child object, shown while the weapon is
+// enchanted. Its renderer gets a copy of its material when the weapon is made, so setting
+// one weapon's glow never shows on another made from the same template.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +32,7 @@
 #include "engine/fx/weapon_trail.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/data/pool/subject_entity.h"
 
 namespace tharnvale {
@@ -65,6 +76,13 @@ public:
     std::vector<engine::Ref<engine::SceneObject>> SchemePoints;
     bool castEnabled = false;
     engine::Vector3 previosUPPointCast;
+    // Shader property ids of the glow's rim.
+    static const int colorId;
+    static const int rimId;
+    static constexpr float kEnchantedRimWidth = 8.04f;
+    static constexpr float kPlainRimWidth = 15.0f;
+    // The glow; optional.
+    engine::Ref<engine::MeshRenderer> EnchantEffect;
 
     static constexpr int kBowType = 81;
     bool IsBow() const { return WeaponType == kBowType; }
@@ -91,14 +109,17 @@ public:
     // The trail of box `wBox` for that many seconds (0 the weapon, 1 the second, else both).
     void ShowXTrail(float timeEnabled, int wBox);
     void SetEnchantValue(int state, const engine::Color& color);
-    int enchantState() const { return enchantState_; }
-    engine::Color enchantColor() const { return enchantColor_; }
+    bool GlowShown() const;
 
     void Enable() override;
     void Disable() override;
     void VisitFields(engine::FieldVisitor& v) override;
 
+    // A trigger entry of the hit box, wherever the box sits.
+    void OnHitBoxEntered(engine::Collider& other);
+
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
@@ -109,9 +130,21 @@ private:
     Verdict Judge(const engine::Collider& collider, std::string& target) const;
     void Hit(const std::string& id, const engine::Vector3& point);
     void ShowSpark(const engine::Vector3& point) const;
+    void ShowGlow(bool shown);
+};
 
-    int enchantState_ = 0;
-    engine::Color enchantColor_;
+// Hands the trigger entries of a hit box on a child object to its weapon; the weapon adds it
+// when it is made.
+class WeaponHitBox : public engine::Component {
+public:
+    engine::Ref<WeaponObject> weapon;
+
+    void VisitFields(engine::FieldVisitor& v) override { v("weapon", weapon); }
+
+protected:
+    void OnTriggerEnter(engine::Collider& other) override {
+        if (WeaponObject* w = weapon.get()) w->OnHitBoxEntered(other);
+    }
 };
 
 // Keeps what an attack armed until the attack ends: however its data closes (or fails to

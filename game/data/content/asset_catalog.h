@@ -9,7 +9,8 @@
 
 namespace engine {
 class Engine;
-}
+class SceneObject;
+}  // namespace engine
 
 namespace tharnvale {
 
@@ -20,6 +21,9 @@ public:
     // The ID on the SubjectEntity at the template's root; nullopt for a template that is
     // missing, malformed or has none.
     virtual std::optional<int> PoolId(std::string_view name) const = 0;
+    // Why the template does not build (a link to an object it lacks, a malformed field);
+    // empty when it builds or the catalog cannot tell.
+    virtual std::string BuildError(std::string_view) const { return {}; }
     virtual bool SoundExists(std::string_view key) const = 0;
 };
 
@@ -29,11 +33,15 @@ public:
     explicit EngineAssetCatalog(engine::Engine& engine) : engine_(engine) {}
     bool TemplateExists(std::string_view name) const override;
     std::optional<int> PoolId(std::string_view name) const override;
+    std::string BuildError(std::string_view name) const override;
     bool SoundExists(std::string_view key) const override;
 
 private:
+    std::string Rebuild(std::string_view name, engine::SceneObject& holder) const;
+
     engine::Engine& engine_;
     mutable std::map<std::string, std::optional<int>, std::less<>> ids_;
+    mutable std::map<std::string, std::string, std::less<>> errors_;
 };
 
 }  // namespace tharnvale

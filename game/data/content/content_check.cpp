@@ -128,10 +128,12 @@ private:
                 continue;
             }
             const auto id = assets_.PoolId(paths[i]);
-            if (!id)
+            if (!id) {
+                const std::string why = assets_.BuildError(paths[i]);
                 Report(asset, field,
-                       "template '" + paths[i] + "' has no SubjectEntity at its root");
-            else if (*id != static_cast<int>(i))
+                       why.empty() ? "template '" + paths[i] + "' has no SubjectEntity at its root"
+                                   : "template '" + paths[i] + "' does not build: " + why);
+            } else if (*id != static_cast<int>(i))
                 Report(asset, field,
                        "template '" + paths[i] + "' carries ID " + std::to_string(*id) +
                            ", not its position " + std::to_string(i));

@@ -89,7 +89,7 @@ TEST_F(Character, WeaponsPickTheMoveSetTheSteppedObjectsAndWhereTheShieldGoes) {
     c->SetWeapon(kIronSword, 2, false);
     ASSERT_EQ(c->currentWeaponUpdate.size(), 1u);
     EXPECT_EQ(c->currentWeaponUpdate[0]->ID, kIronSwordTemplate);
-    EXPECT_EQ(c->currentWeaponUpdate[0]->enchantState(), 2);
+    EXPECT_TRUE(c->currentWeaponUpdate[0]->GlowShown());  // enchanted
     // The sword allows the shield on the arm.
     EXPECT_EQ(c->SkinComponent->WearIn(kShieldSlot)->transform().parent(),
               &body->L_Hand_Anchor->transform());

@@ -1,6 +1,6 @@
 // The held weapon's hit detection: the sweep and the trigger report each character once per
-// window, the side rules, arming and disarming, trails, and the attack data a weapon cannot
-// play.
+// window, the side rules, arming and disarming, trails, the enchantment glow, the shipped
+// weapons' hit boxes, and the attack data a weapon cannot play.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scenes.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/rendering.h"
 #include "game/characters/body/simple_wrapper.h"
 #include "game/characters/entity_manager_hooks.h"
 #include "game/characters/weapons/attack_data_check.h"
@@ -228,6 +230,109 @@ TEST_F(WeaponTest, PoolReturnDropsCallbacksAndHitList) {
     EXPECT_FALSE(weapon->CollisedWrapper);
     weapon->Enable();
     EXPECT_FALSE(weapon->castEnabled);
+}
+
+// A glow mesh on a child of the weapon, with a material of its own as a template's would be.
+engine::MeshRenderer* AddGlow(WeaponObject& w) {
+    engine::SceneObject& glow = w.gameObject().engine().CreateObject("Glow", &w.transform());
+    auto* renderer = glow.AddComponent<engine::MeshRenderer>();
+    renderer->SetSharedMaterial(std::make_shared<engine::Material>("Glow"));
+    w.EnchantEffect = renderer;
+    return renderer;
+}
+
+TEST_F(WeaponTest, EnchantLevelsShowOrHideTheGlowOfBothBlades) {
+    WeaponObject* pair = MakeWeapon("Pair");
+    WeaponObject* offHand = MakeWeapon("OffHand");
+    pair->useSecond = true;
+    pair->secondWeaponObject = &offHand->gameObject();
+    AddGlow(*pair);
+    AddGlow(*offHand);
+    const engine::Color red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    struct Case {
+        int level;
+        engine::Color given;
+        bool shown;
+        float width;
+        engine::Color rim;  // level 0 leaves the colour as it was
+    } cases[] = {{3, red, true, 8.04f, red},
+                 {0, blue, false, 15.0f, red},
+                 {20, blue, true, 8.04f, blue},
+                 {-1, red, true, 8.04f, red}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        pair->SetEnchantValue(c.level, c.given);
+        for (WeaponObject* w : {pair, offHand}) {
+            EXPECT_EQ(w->GlowShown(), c.shown);
+            const engine::Material& m = w->EnchantEffect->material();
+            EXPECT_FLOAT_EQ(m.GetFloat("_RimWidth"), c.width);
+            EXPECT_EQ(m.GetColor("_RimColor"), c.rim);
+        }
+    }
+    // Taken from the pool the glow starts hidden, whatever it showed before.
+    pair->SetEnchantValue(5, red);
+    pair->Enable();
+    EXPECT_FALSE(pair->GlowShown());
+    // A weapon without a glow takes any level quietly.
+    weapon->SetEnchantValue(4, red);
+    EXPECT_FALSE(weapon->GlowShown());
+}
+
+TEST_F(WeaponTest, CopiesOfOneTemplateKeepTheirOwnGlow) {
+    engine::SceneObject* first = engine.scenes().Instantiate("IronSword");
+    engine::SceneObject* second = engine.scenes().Instantiate("IronSword");
+    ASSERT_TRUE(first && second);
+    WeaponObject* a = first->GetComponent<WeaponObject>();
+    WeaponObject* b = second->GetComponent<WeaponObject>();
+    ASSERT_TRUE(a->EnchantEffect && b->EnchantEffect);
+    a->SetEnchantValue(7, engine::Color(0, 1, 0, 1));
+    EXPECT_TRUE(a->GlowShown());
+    EXPECT_FALSE(b->GlowShown());
+    EXPECT_FLOAT_EQ(a->EnchantEffect->material().GetFloat("_RimWidth"), 8.04f);
+    EXPECT_FLOAT_EQ(b->EnchantEffect->material().GetFloat("_RimWidth"), 15.0f);
+    EXPECT_EQ(b->EnchantEffect->material().GetColor("_RimColor"), engine::Color(1, 1, 1, 1));
+    // The shared material everyone else draws with is untouched.
+    auto shared = engine.System<engine::Rendering>().SharedMaterial("EnchantGlow");
+    ASSERT_TRUE(shared);
+    EXPECT_FLOAT_EQ(shared->GetFloat("_RimWidth"), 15.0f);
+}
+
+TEST_F(WeaponTest, ShippedWeaponsRestDisarmedAndTheirBladeBoxHitsWhenArmed) {
+    for (const char* name : {"IronSword", "Claymore", "DuelRapier", "BanditAxe", "AshStaff",
+                             "HuntingBow", "TwinBlades"}) {
+        SCOPED_TRACE(name);
+        engine::SceneObject* object = engine.scenes().Instantiate(name);
+        ASSERT_TRUE(object);
+        auto* w = object->GetComponent<WeaponObject>();
+        w->Enable();
+        std::vector<WeaponObject*> blades = {w};
+        if (w->useSecond) blades.push_back(w->SecondWeapon());
+        for (WeaponObject* blade : blades) {
+            ASSERT_TRUE(blade);
+            ASSERT_TRUE(blade->hitCollision);
+            EXPECT_TRUE(blade->hitCollision->isTrigger());
+            EXPECT_FALSE(blade->hitCollision->enabled());
+            EXPECT_EQ(blade->hitCollision->gameObject().layer(), 2);
+            EXPECT_FALSE(blade->GlowShown());
+            blade->EnableCollision(true);
+            EXPECT_TRUE(blade->hitCollision->enabled());
+            blade->EnableCollision(false);
+            EXPECT_FALSE(blade->hitCollision->enabled());
+        }
+        engine.Destroy(object);
+    }
+
+    // The box sits on a child along the blade; its entries still reach the weapon.
+    engine::SceneObject* sword = engine.scenes().Instantiate("IronSword");
+    auto* w = sword->GetComponent<WeaponObject>();
+    w->CollisedWrapper = [this](const std::string& id, const engine::Vector3&, bool) {
+        hits.push_back("IronSword>" + id);
+    };
+    sword->transform().SetPosition({0, 0, 0});
+    Target("A", 0.2f);
+    w->ArmBox(WeaponObject::kWeaponBox, true);
+    engine.Frame(0.05f);
+    EXPECT_EQ(hits, (std::vector<std::string>{"IronSword>A"}));
 }
 
 TEST_F(WeaponTest, AttackDataTheWeaponCannotPlayIsReported) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -323,6 +324,27 @@ TEST_F(Content, TemplatesAreKeyedByTheirPosition) {
                                    "'BloodSplash' carries ID 38, not its position 37"));
     // Everything that used either template is now broken as well.
     EXPECT_THAT(problems, Contains(::testing::HasSubstr("unknown object template id 37")));
+}
+
+TEST_F(Content, AWeaponTemplateLinkingToNothingIsNamed) {
+    engine::EngineOptions options;
+    options.assetsDir = THARNVALE_TEST_DATA;
+    engine::Engine testEngine(options);
+    EngineAssetCatalog catalog(testEngine);
+    GameData broken = data_;
+    Edit(broken.SubjectEntityStorage, [](auto& s) {
+        s.ObjectPathes[12] = "WeaponNoBlade";
+        s.ObjectPathes[13] = "WeaponNoGlow";
+    });
+    const auto problems = CheckContent(broken, catalog);
+    auto named = [&](const std::string& field, const std::string& why) {
+        return std::any_of(problems.begin(), problems.end(), [&](const ContentProblem& p) {
+            return p.field == field && p.message.find("does not build") != std::string::npos &&
+                   p.message.find(why) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(named("/ObjectPathes/12", "'hitCollision': no object at path 'Blade'"));
+    EXPECT_TRUE(named("/ObjectPathes/13", "'EnchantEffect': object 'Glow' lacks the component"));
 }
 
 TEST_F(Content, MissingFilesAreNamed) {
