@@ -60,8 +60,6 @@ struct Laps {
     std::array<double, kPhases> seconds{};
 };
 
-Laps laps;
-
 // One mark system per priority; `before` names the phase that ends when its physics step
 // runs. The earliest also marks the frame's start and the end of Update and LateUpdate.
 template <int P, Phase before>
@@ -70,20 +68,21 @@ public:
     explicit LapMark(engine::Engine&) {}
     int Priority() const override { return P; }
     void FrameBegin() override {
-        if (P < -10000) laps.Mark(kRest);
+        if (P < -10000) laps->Mark(kRest);
     }
-    void PhysicsStep() override { laps.Mark(before); }
+    void PhysicsStep() override { laps->Mark(before); }
     void AfterLateUpdate() override {
-        if (P < -10000) laps.Mark(kUpdate);
+        if (P < -10000) laps->Mark(kUpdate);
     }
+    Laps* laps = nullptr;
 };
 
-void InstallLapMarks(engine::Engine& engine) {
-    engine.System<LapMark<-100000, kFixed>>();  // FixedUpdate ran just before
-    engine.System<LapMark<-101, kRest>>();      // the systems before the agents
-    engine.System<LapMark<-99, kAgents>>();     // Navigation sits at -100
-    engine.System<LapMark<99, kRest>>();        // the systems between
-    engine.System<LapMark<101, kTriggers>>();   // Physics sits at 100
+void InstallLapMarks(engine::Engine& engine, Laps& laps) {
+    engine.System<LapMark<-100000, kFixed>>().laps = &laps;  // FixedUpdate ran just before
+    engine.System<LapMark<-101, kRest>>().laps = &laps;      // the systems before the agents
+    engine.System<LapMark<-99, kAgents>>().laps = &laps;     // Navigation sits at -100
+    engine.System<LapMark<99, kRest>>().laps = &laps;        // the systems between
+    engine.System<LapMark<101, kTriggers>>().laps = &laps;   // Physics sits at 100
 }
 
 struct Fight {
@@ -138,7 +137,7 @@ struct Fight {
             npc->WantFightCallback.Raise("player", true);
             npcs.push_back(npc);
         }
-        InstallLapMarks(engine);
+        InstallLapMarks(engine, laps);
         for (int i = 0; i < 30; ++i) Frame();
     }
     ~Fight() {
@@ -163,6 +162,7 @@ struct Fight {
     CharacterEntity* player = nullptr;
     std::vector<AIEntity*> npcs;
     float angle = 0;
+    Laps laps;
 };
 
 void NpcBrains(benchmark::State& state) {
@@ -178,7 +178,8 @@ void NpcFight(benchmark::State& state) {
     Fight fight(static_cast<int>(state.range(0)));
     double brainSeconds = 0;
     double totalSeconds = 0;
-    laps = {};
+    Laps& laps = fight.laps;
+    laps.seconds = {};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         laps.running = true;
