@@ -4,10 +4,18 @@
 // compared directly:
 //   NpcBrains   one frame of every brain alone (model, state, destination), per NPC;
 //   NpcFight    one simulated second (60 frames of 1/60 s, 50 physics steps) of the whole
-//               game loop, per NPC; the counter "brains_share" is the brains' part of it.
+//               game loop, per NPC; the counter "brains_share" is the brains' part of it,
+//               and the "*_share" counters split the whole by where the engine was:
+//                 fixed     FixedUpdate: the entity manager's physics step (controllers'
+//                           moves, attacks);
+//                 agents    the navigation agents' step;
+//                 triggers  the physics world's trigger pairs (aggro boxes, hit boxes);
+//                 update    Update and LateUpdate (brains, animation, IK);
+//                 rest      the other systems and the frame's own edges.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -33,6 +41,49 @@ using namespace tharnvale;
 
 constexpr int kStatics = 500;
 constexpr float kFrame = 1.0f / 60.0f;
+
+// Where the time of a frame goes: marks at the edges of the engine's phases, each adding the
+// time since the last mark to the phase that just ended.
+enum Phase { kFixed, kAgents, kTriggers, kUpdate, kRest, kPhases };
+constexpr std::array<const char*, kPhases> kPhaseNames = {
+    "fixed_share", "agents_share", "triggers_share", "update_share", "rest_share"};
+
+struct Laps {
+    using Clock = std::chrono::steady_clock;
+    void Mark(Phase ended) {
+        const Clock::time_point now = Clock::now();
+        if (running) seconds[ended] += std::chrono::duration<double>(now - last).count();
+        last = now;
+    }
+    bool running = false;
+    Clock::time_point last;
+    std::array<double, kPhases> seconds{};
+};
+
+// One mark system per priority; `before` names the phase that ends when its physics step
+// runs. The earliest also marks the frame's start and the end of Update and LateUpdate.
+template <int P, Phase before>
+class LapMark : public engine::EngineSystem {
+public:
+    explicit LapMark(engine::Engine&) {}
+    int Priority() const override { return P; }
+    void FrameBegin() override {
+        if (P < -10000) laps->Mark(kRest);
+    }
+    void PhysicsStep() override { laps->Mark(before); }
+    void AfterLateUpdate() override {
+        if (P < -10000) laps->Mark(kUpdate);
+    }
+    Laps* laps = nullptr;
+};
+
+void InstallLapMarks(engine::Engine& engine, Laps& laps) {
+    engine.System<LapMark<-100000, kFixed>>().laps = &laps;  // FixedUpdate ran just before
+    engine.System<LapMark<-101, kRest>>().laps = &laps;      // the systems before the agents
+    engine.System<LapMark<-99, kAgents>>().laps = &laps;     // Navigation sits at -100
+    engine.System<LapMark<99, kRest>>().laps = &laps;        // the systems between
+    engine.System<LapMark<101, kTriggers>>().laps = &laps;   // Physics sits at 100
+}
 
 struct Fight {
     explicit Fight(int count) {
@@ -86,6 +137,7 @@ struct Fight {
             npc->WantFightCallback.Raise("player", true);
             npcs.push_back(npc);
         }
+        InstallLapMarks(engine, laps);
         for (int i = 0; i < 30; ++i) Frame();
     }
     ~Fight() {
@@ -110,6 +162,7 @@ struct Fight {
     CharacterEntity* player = nullptr;
     std::vector<AIEntity*> npcs;
     float angle = 0;
+    Laps laps;
 };
 
 void NpcBrains(benchmark::State& state) {
@@ -125,9 +178,15 @@ void NpcFight(benchmark::State& state) {
     Fight fight(static_cast<int>(state.range(0)));
     double brainSeconds = 0;
     double totalSeconds = 0;
+    Laps& laps = fight.laps;
+    laps.seconds = {};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        laps.running = true;
+        laps.last = start;
         for (int f = 0; f < 60; ++f) fight.Frame();
+        laps.Mark(kRest);
+        laps.running = false;
         const auto mid = std::chrono::steady_clock::now();
         // The brains' part, measured apart on the same fight.
         state.PauseTiming();
@@ -142,6 +201,8 @@ void NpcFight(benchmark::State& state) {
         static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["brains_share"] = totalSeconds > 0 ? brainSeconds / totalSeconds : 0;
+    for (int p = 0; p < kPhases; ++p)
+        state.counters[kPhaseNames[p]] = totalSeconds > 0 ? laps.seconds[p] / totalSeconds : 0;
 }
 BENCHMARK(NpcFight)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 

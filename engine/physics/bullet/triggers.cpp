@@ -73,6 +73,42 @@ std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btCollisionO
     return std::nullopt;
 }
 
+// Whether the box `outer` holds all of the axis-aligned box lo..hi. Anything inside that
+// box then lies inside the box collider, so the pair overlaps without a narrowphase test: a
+// large volume round a crowd holds nearly everything it meets, and this spares each of those
+// a distance search.
+bool Holds(const btCollisionObject& outer, const btVector3& lo, const btVector3& hi) {
+    const btCollisionShape* shape = outer.getCollisionShape();
+    if (!shape || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btTransform& pose = outer.getWorldTransform();
+    const btMatrix3x3& basis = pose.getBasis();
+    const btVector3 center = (lo + hi) * btScalar(0.5);
+    const btVector3 extent = (hi - lo) * btScalar(0.5);
+    // In the box's own axes: the box's centre offset and how far the box reaches along each.
+    const btVector3 offset = (center - pose.getOrigin()) * basis;
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 axis = basis.getColumn(i);
+        const btScalar reach = btFabs(axis.x()) * extent.x() + btFabs(axis.y()) * extent.y() +
+                               btFabs(axis.z()) * extent.z();
+        if (btFabs(offset[i]) + reach > half[i]) return false;
+    }
+    return true;
+}
+
+// Whether either convex collider's box lies inside the other, when that other is a box.
+bool OneHoldsTheOther(const btCollisionObject& a, const btVector3& aLo, const btVector3& aHi,
+                      const btCollisionObject& b) {
+    const btCollisionShape* sa = a.getCollisionShape();
+    const btCollisionShape* sb = b.getCollisionShape();
+    if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return false;
+    // The shape's own bounds, not the broadphase's padded ones: a body standing on the floor
+    // reaches just down to the bottom of a volume set on that floor.
+    btVector3 bLo, bHi;
+    sb->getAabb(b.getWorldTransform(), bLo, bHi);
+    return Holds(a, bLo, bHi) || Holds(b, aLo, aHi);
+}
+
 bool Present(const Ref<Collider>& c) {
     return c && World::InWorld(*c);
 }
@@ -109,6 +145,10 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) const {
             if (object == &mine) continue;
             Collider* other = ColliderOf(object);
             if (!other || !contacts.Pairs(*other)) continue;
+            if (OneHoldsTheOther(mine, lo, hi, *object)) {
+                contacts.found.push_back(other);
+                continue;
+            }
             if (const std::optional<bool> overlap = ConvexOverlap(mine, *object)) {
                 if (*overlap) contacts.found.push_back(other);
             } else {

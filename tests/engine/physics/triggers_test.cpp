@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -239,6 +241,74 @@ TEST_F(TriggerTest, OnlyEnabledComponentsHear) {
     quiet.SetEnabled(false);
     ball.transform().SetPosition({0.5f, 0, 0});
     EXPECT_THAT(Take(), ElementsAre("Zone+Ball", "Ball+Zone"));
+}
+
+// Spheres all round a tilted volume, checked against the box geometry worked out apart: the
+// ones the volume holds whole, the ones across a face or an edge, and the ones in the corners
+// of its world-aligned bounds that stay outside it.
+TEST_F(TriggerTest, TiltedVolumeMeetsExactlyTheSpheresThatReachIt) {
+    const Vector3 center(0, 0, 40);
+    const Vector3 half(3, 2, 4);
+    BoxCollider& volume = AddBox("Volume", center, half * 2.0f, Quaternion::Euler({30, 40, 10}));
+    volume.SetIsTrigger(true);
+    Listen(volume);
+    constexpr float kRadius = 0.3f;
+    const std::vector<Vector3> spots = {
+        {0, 0, 0},
+        {2, 1, 3},
+        {2.6f, 1.6f, 3.6f},
+        {-2.6f, -1.6f, -3.6f},
+        {3.1f, 0, 0},
+        {0, -2.2f, 0},
+        {0, 0, 4.25f},
+        {3.5f, 0, 0},
+        {0, 2.4f, 0},
+        {3.15f, 2.15f, 0},
+        {3.25f, 2.25f, 4.25f},
+        {-3.22f, -2.22f, 4.22f},
+        {2.9f, -1.9f, -3.9f},
+        {0, 0, -4.35f},
+    };
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        const std::string name = "Probe" + std::to_string(i);
+        SphereCollider& probe =
+            AddSphere(name, volume.transform().TransformPoint(spots[i]), kRadius);
+        // Independently: the sphere's centre against the box in the box's own frame.
+        const Vector3 local =
+            volume.transform().InverseTransformPoint(probe.transform().position());
+        const Vector3 outside(std::max(std::abs(local.x) - half.x, 0.0f),
+                              std::max(std::abs(local.y) - half.y, 0.0f),
+                              std::max(std::abs(local.z) - half.z, 0.0f));
+        if (outside.magnitude() <= kRadius) expected.push_back("Volume+" + name);
+    }
+    ASSERT_GT(expected.size(), 3u);
+    ASSERT_LT(expected.size(), spots.size() - 3);
+    Step();
+    std::vector<std::string> met;
+    for (const std::string& line : journal)
+        if (line.starts_with("Volume+")) met.push_back(line);
+    std::sort(met.begin(), met.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(met, expected);
+}
+
+// The small one of a pair inside a large box: a trigger inside a solid hall, and a trigger
+// inside a larger trigger, each pair once; one just outside the hall meets nothing.
+TEST_F(TriggerTest, ColliderInsideALargeBoxPairsWithIt) {
+    BoxCollider& hall = AddBox("Hall", {0, 0, -40}, {10, 6, 10}, Quaternion::Euler({0, 25, 0}));
+    BoxCollider& mote = AddBox("Mote", {1, 1, -41}, {0.5f, 0.5f, 0.5f});
+    mote.SetIsTrigger(true);
+    BoxCollider& room = AddBox("Room", {0, 0, 60}, {4, 4, 4}, Quaternion::Euler({10, 0, 20}));
+    room.SetIsTrigger(true);
+    BoxCollider& cell = AddBox("Cell", {0.3f, 0, 60}, {1, 1, 1}, Quaternion::Euler({0, 45, 0}));
+    cell.SetIsTrigger(true);
+    // Beyond the hall's tilted corner yet inside its world-aligned bounds.
+    const Vector3 corner = hall.transform().TransformPoint({5.4f, 0, 2.5f});
+    BoxCollider& stray = AddBox("Stray", corner, {0.3f, 0.3f, 0.3f});
+    stray.SetIsTrigger(true);
+    for (Collider* c : std::vector<Collider*>{&hall, &mote, &room, &cell, &stray}) Listen(*c);
+    EXPECT_THAT(Take(), ElementsAre("Hall+Mote", "Mote+Hall", "Room+Cell", "Cell+Room"));
 }
 
 }  // namespace
