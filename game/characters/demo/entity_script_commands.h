@@ -18,8 +18,12 @@
 //   damage ID AMOUNT                 a hit of AMOUNT from in front (EntityManager::SetDamage)
 //   apply-status ID SPELL [INDEX]    the timed status of the spell's effect INDEX (default:
 //                                    its first effect shown as a status) on the character
+//   cast ID SPELL                    the spell as a press makes it (an acting character
+//                                    buffers it; a plain one casts at once)
+//   herb ID                          the healing herb as the heads-up display's button uses
+//                                    it: refused while the character is busy or dead
 //
-// ID (of entity act, damage, apply-status and expect-entity) is a character id, or `player`
+// ID (of entity act, damage, apply-status, cast, herb and expect-entity) is a character id, or `player`
 // for the player's own character, whatever kind the entity manager made it. Every action goes
 // through the entity manager's operations by id, and each command writes one log line
 // ("entity Hero: parry", "damage player: 30").
@@ -43,6 +47,8 @@ private:
     engine::ScriptStep Expect(const Args& a);
     engine::ScriptStep Damage(const Args& a);
     engine::ScriptStep ApplyStatus(const Args& a);
+    engine::ScriptStep Cast(const Args& a);
+    engine::ScriptStep Herb(const Args& a);
 
     engine::Engine& engine_;
 };

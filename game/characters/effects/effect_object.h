@@ -72,9 +72,10 @@ public:
 protected:
     void Awake() override;
     void OnDisable() override { pendingWaits_ = 0; }
+    // After `seconds`, back to the pool (unless an earlier wait or a return came first).
+    engine::Routine LifeTimeWait(float seconds);
 
 private:
-    engine::Routine LifeTimeWait(float seconds);
     void FadeVolume(float from, float to);
 
     int pendingWaits_ = 0;
