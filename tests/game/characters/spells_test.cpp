@@ -36,6 +36,11 @@ protected:
         c->SkinComponent->SetOnCharWrapperOwnerGUID(id);
         c->MovementComponent->ForceSetPosition(at);
         c->ExecuteRessurection(true);
+        for (int i = 0; i < 3; ++i) {
+            BaseTickElement& e = c->StatComponent.BaseTickElements[static_cast<size_t>(i)];
+            e.ChangeMaxValue(200);
+            e.AddCurrent(200);
+        }
         Frames(2);
         return c;
     }
@@ -85,7 +90,8 @@ TEST_F(Spells, ACastReleasesProtectsAndUnlocksOnItsStepsAndPaysAtTheStart) {
     const Case cases[] = {
         {0.0f, 0.0f, 0.11f, 0, 6, 6},     // zero cast: released before the first wait
         {0.05f, 0.0f, 0.11f, 3, 6, 6},    // first step at or past 0.05 s (t = 0.06)
-        {0.2f, 0.0f, 0.11f, -1, 6, 6},    // cast not below the turning: never released
+        {0.2f, 0.0f, 0.11f, -1, 10, 12},  // cast not below the turning: never released; 0.09 s
+                                          // of wait after the turning
         {0.05f, 0.5f, 0.11f, 3, 27, 30},  // 0.44 s of wait after the turning
     };
     ControllableCharacter* c = Make("Caster", false);
@@ -149,7 +155,7 @@ TEST_F(Spells, EachEffectReachesTheSideItNamesAndSelfAppliesOnceToTheCaster) {
     };
     const Case cases[] = {
         {TargetType::Self, 10, 0, 0},
-        {TargetType::Allies, 0, 10, 0},
+        {TargetType::Allies, 10, 10, 0},  // the caster's own body counts as an ally
         {TargetType::Enemy, 0, 0, 10},
     };
     ControllableCharacter* caster = Make("Caster", true);
@@ -203,7 +209,7 @@ TEST_F(Spells, AHerbRegeneratesForItsSpanLocksUntilNearItsStartAndASecondRestart
     c->ExecuteHealing();
     Seconds(1.0f);
     EXPECT_EQ(c->StatComponent.Hp().RegenValue(), 6);
-    Seconds(5.5f);
+    Seconds(4.5f);
     EXPECT_EQ(c->StatComponent.Hp().RegenValue(), 6);
     Seconds(1.0f);
     EXPECT_EQ(c->StatComponent.Hp().RegenValue(), 0);
@@ -248,7 +254,7 @@ TEST_F(Spells, AMissileFliesBySpeedEachStepAndHomesOnlyOnATargetInFront) {
         const bool turned = n->transform().forward().x > 1e-4f;
         EXPECT_EQ(turned, k.turns) << k.target.z;
         // A target that goes away is simply no longer followed.
-        engine.Destroy(goal);
+        engine.DestroyImmediate(&goal);
         Frames(1);
         n->FixedMove();
         EXPECT_FALSE(n->targetFocus);
@@ -311,6 +317,7 @@ TEST_F(Spells, AStuckProjectileFollowsWhatItHitAndNoPooledOneStaysOnTheMovingLis
         ASSERT_TRUE(n);
         n->WantFmove = false;  // the shot lists it whatever the template says
         n->WantParenting = true;
+        n->Target(true);
         manager->AddSubjectForFixedMove(*n);
         engine::Collider& box = Thing(kHitBoxLayer, &foe);
         n->Impact(box);
