@@ -12,6 +12,7 @@
 // after it.
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/log.h"
@@ -40,6 +41,12 @@ constexpr float kHealWholeSeconds = 5;
 
 EntityManager& Manager() {
     return Singleton<EntityManager>::Current();
+}
+
+std::string Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
+    return text;
 }
 
 bool Finite(const engine::Vector3& v) {
@@ -182,6 +189,11 @@ void ControllableCharacter::CastSpellLogic(const std::shared_ptr<const MetaSpell
 void ControllableCharacter::SphereCastArea(const engine::Vector3& position,
                                            const std::shared_ptr<const MetaSpell>& spellInfo) {
     std::vector<EntityWrapper*> wrappers = SphereCastWrappers(position, spellInfo->Radius);
+    engine::Log::Info("character " + InfoComponent.GUID + ": spell " +
+                      std::to_string(spellInfo->MetaID) + " applies at (" +
+                      Number(position.x) + ", " + Number(position.y) + ", " + Number(position.z) +
+                      ") to " + std::to_string(wrappers.size()) +
+                      " bodies");
     const bool side = SkinComponent && SkinComponent->Ally();
     Manager().ApplyDefinitionSpell(InfoComponent.GUID, side, wrappers, spellInfo);
 }

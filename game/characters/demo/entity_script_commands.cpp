@@ -165,6 +165,12 @@ ScriptStep EntityScriptCommands::Act(const Args& a) {
         const std::optional<int> n = IntAt(a, 3, 0);
         if (!n) return bad();
         m.ExecuteSpell(name, *n);
+    } else if (action == "side") {
+        if (arg != "ally" && arg != "enemy") return bad();
+        c->SetSide(arg == "ally");
+    } else if (action == "lock") {
+        if (arg.empty()) return bad();
+        m.LockTarget(name, arg == "none" ? std::string("noTm") : CharacterId(arg));
     } else if (action == "block") {
         if (arg != "on" && arg != "off") return bad();
         m.ExecuteBlock(name, arg == "on");

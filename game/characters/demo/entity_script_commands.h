@@ -8,7 +8,8 @@
 //                                    death | resurrect [now] | resed | cast SPELL |
 //                                    block on|off | damage N [front|back] | wear ITEM [STATE] |
 //                                    unwear SLOT | weapon ITEM [STATE] | unweapon |
-//                                    effect TEMPLATE | arrow | shoot |
+//                                    effect TEMPLATE | arrow | shoot | side ally|enemy |
+//                                    lock ID|none (the lock-on target) |
 //                                    stat hp|mp|stamina|balance MAX (that maximum, filled,
 //                                    without regeneration: a fixed value to check against)
 //   entity remove NAME | entity clear

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "game/characters/body/entity_wrapper.h"
 #include "game/characters/entity/entity_manager.h"
+#include "game/data/enum_names.h"
 #include "game/data/model/meta_spell.h"
 #include "game/online/stream_component.h"
 
@@ -103,6 +104,9 @@ void EntityManager::RealiseSpellDefineSegment(const std::string& casterGUID,
     CharacterEntity* target = GetCharacterEntity(targetGUID);
     if (!caster || !target || !metaSpell) return;
     const std::array<int, 3> values = ValuesByCode(define);
+    engine::Log::Info("spell " + std::to_string(metaSpell->MetaID) + ": " +
+                      std::string(EnumName(define.S_Definition)) + " on " + targetGUID + " from " +
+                      casterGUID);
     if (define.S_Definition == SpellDefinition::Damage) {
         if (target->dead || target->InfoComponent.Dodge) return;
         const int damage = values[kDamageCode];
