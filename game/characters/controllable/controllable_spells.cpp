@@ -56,8 +56,7 @@ bool Finite(const engine::Vector3& v) {
 }  // namespace
 
 std::string ControllableCharacter::CastRefusal(const MetaSpell& spell) {
-    SubjectEntity* shape =
-        Singleton<EntityObjectsSystem>::Current().AskItem(spell.RealisePrefabId);
+    SubjectEntity* shape = Singleton<EntityObjectsSystem>::Current().AskItem(spell.RealisePrefabId);
     const std::string id = std::to_string(spell.RealisePrefabId);
     if (!shape) return "no template " + id + " to release";
     if (!spell.RealiseNukeArea) {
@@ -151,10 +150,9 @@ EffectObject* ControllableCharacter::MagicalSpellRealise(
     const std::shared_ptr<const MetaSpell>& spellInfo, engine::Transform* wrapper) {
     if (!wrapper) return nullptr;
     const engine::Quaternion rotation =
-        MovementComponent ? MovementComponent->GetFromEuler(CorrectXcor())
-                          : wrapper->rotation();
-    EffectObject* effect = RealiseSpell(spellInfo->RealisePrefabId, wrapper->localPosition(),
-                                        rotation);
+        MovementComponent ? MovementComponent->GetFromEuler(CorrectXcor()) : wrapper->rotation();
+    EffectObject* effect =
+        RealiseSpell(spellInfo->RealisePrefabId, wrapper->localPosition(), rotation);
     if (!effect) return nullptr;
     engine::Log::Info("character " + InfoComponent.GUID + ": spell " +
                       std::to_string(spellInfo->MetaID) + " released");
@@ -190,10 +188,9 @@ void ControllableCharacter::SphereCastArea(const engine::Vector3& position,
                                            const std::shared_ptr<const MetaSpell>& spellInfo) {
     std::vector<EntityWrapper*> wrappers = SphereCastWrappers(position, spellInfo->Radius);
     engine::Log::Info("character " + InfoComponent.GUID + ": spell " +
-                      std::to_string(spellInfo->MetaID) + " applies at (" +
-                      Number(position.x) + ", " + Number(position.y) + ", " + Number(position.z) +
-                      ") to " + std::to_string(wrappers.size()) +
-                      " bodies");
+                      std::to_string(spellInfo->MetaID) + " applies at (" + Number(position.x) +
+                      ", " + Number(position.y) + ", " + Number(position.z) + ") to " +
+                      std::to_string(wrappers.size()) + " bodies");
     const bool side = SkinComponent && SkinComponent->Ally();
     Manager().ApplyDefinitionSpell(InfoComponent.GUID, side, wrappers, spellInfo);
 }
@@ -280,7 +277,8 @@ engine::Routine ControllableCharacter::HealingRoutine() {
             co_return;
         }
         regenTime += 1;
-        if (SendsWhenOwned()) StreamComponent->ChangedCurrentPercentHp(StatComponent.Hp().Percent());
+        if (SendsWhenOwned())
+            StreamComponent->ChangedCurrentPercentHp(StatComponent.Hp().Percent());
     }
     endRegen();
     engine::Log::Info("character " + InfoComponent.GUID + ": heal ended");

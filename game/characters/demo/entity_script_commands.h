@@ -24,9 +24,9 @@
 //   herb ID                          the healing herb as the heads-up display's button uses
 //                                    it: refused while the character is busy or dead
 //
-// ID (of entity act, damage, apply-status, cast, herb and expect-entity) is a character id, or `player`
-// for the player's own character, whatever kind the entity manager made it. Every action goes
-// through the entity manager's operations by id, and each command writes one log line
+// ID (of entity act, damage, apply-status, cast, herb and expect-entity) is a character id, or
+// `player` for the player's own character, whatever kind the entity manager made it. Every action
+// goes through the entity manager's operations by id, and each command writes one log line
 // ("entity Hero: parry", "damage player: 30").
 
 #include <string>

@@ -473,7 +473,8 @@ void CharacterEntity::ShotNuke(const engine::Vector3& startPos, const engine::Ve
     // pool): nothing to shoot.
     if (!nuke || !HoldsArrow(*nuke)) return;
     if (!IsFinite(startPos) || !IsFinite(lookPoint)) {
-        engine::Log::Error("character " + InfoComponent.GUID + ": a shot from a pose that is "
+        engine::Log::Error("character " + InfoComponent.GUID +
+                           ": a shot from a pose that is "
                            "not finite; the arrow goes back");
         nuke->ReturnToPool();
         return;
@@ -494,7 +495,8 @@ void CharacterEntity::ShotNuke(const engine::Vector3& startPos, const engine::Ve
         // The shooter is held by id: the arrow may land after it is gone.
         const std::string shooter = InfoComponent.GUID;
         arrow->SetPrimaryCollised([shooter](EntityWrapper& body, const engine::Vector3& point) {
-            if (CharacterEntity* self = Manager().GetCharacterEntity(shooter)) self->ExecutePhysDamage(body.OwnerGUID, point, true);
+            if (CharacterEntity* self = Manager().GetCharacterEntity(shooter))
+                self->ExecutePhysDamage(body.OwnerGUID, point, true);
         });
     }
 }

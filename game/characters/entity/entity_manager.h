@@ -184,10 +184,11 @@ public:
     // Each effect definition of the spell, in order, over the wrappers a sphere found; then
     // the list is emptied.
     void ApplyDefinitionSpell(const std::string& senderGUID, bool selfAlly,
-                              std::vector<EntityWrapper*>& wrappers, const std::shared_ptr<const MetaSpell>& metaSpell);
+                              std::vector<EntityWrapper*>& wrappers,
+                              const std::shared_ptr<const MetaSpell>& metaSpell);
     // Each effect definition, in order, on the one body a hand-carried box touched.
-    void ApplyDefinitionSpell(const std::string& senderGUID, bool selfAlly,
-                              EntityWrapper& wrapper, const std::shared_ptr<const MetaSpell>& metaSpell);
+    void ApplyDefinitionSpell(const std::string& senderGUID, bool selfAlly, EntityWrapper& wrapper,
+                              const std::shared_ptr<const MetaSpell>& metaSpell);
     void RealiseSpellDefine(const std::string& senderGUID, bool selfAlly, EntityWrapper& wrapper,
                             const std::shared_ptr<const MetaSpell>& metaSpell, int index);
     void RealiseSpellDefine(const std::string& senderGUID, bool selfAlly,
@@ -195,8 +196,8 @@ public:
                             const std::shared_ptr<const MetaSpell>& metaSpell, int index);
     // One effect definition from the caster on the target; both must be registered.
     void RealiseSpellDefineSegment(const std::string& casterGUID, const SpellDefine& define,
-                                   const std::string& targetGUID, const std::shared_ptr<const MetaSpell>& metaSpell,
-                                   int index);
+                                   const std::string& targetGUID,
+                                   const std::shared_ptr<const MetaSpell>& metaSpell, int index);
 
     // --- room hooks, over every character in update order ---
     void PrepareAllSync();

@@ -112,7 +112,8 @@ void EntityManager::RealiseSpellDefineSegment(const std::string& casterGUID,
         const int damage = values[kDamageCode];
         const int poise = values[kPoiseCode];
         if (metaSpell->Physical)
-            caster->ExecutePhysicSpellDamage(targetGUID, damage, poise, metaSpell->CollisedPrefabId);
+            caster->ExecutePhysicSpellDamage(targetGUID, damage, poise,
+                                             metaSpell->CollisedPrefabId);
         else
             caster->ExecuteMagicSpellDamage(targetGUID, damage, poise, metaSpell->CollisedPrefabId);
         // The damage may have removed the target.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "game/characters/controllable/controllable_character.h"
 #include "game/characters/effects/arm_box_behaviour.h"
 #include "game/characters/effects/nuke_behaviour.h"
+#include "game/characters/effects/render_mesh_shape.h"
+#include "game/characters/effects/step_collision.h"
 #include "tests/game/characters/entity_fixture.h"
 
 namespace tharnvale::testing {
@@ -344,7 +347,8 @@ TEST_F(Spells, ArmBoxesReportEachEnemyBodyOnceThroughEitherHandAndTheLeftHandIsN
         bool touchLeft;
         int reports;
     };
-    const Case cases[] = {{kArmSlash, false, 1}, {kArmSlashTwin, false, 1}, {kArmSlashTwin, true, 1}};
+    const Case cases[] = {
+        {kArmSlash, false, 1}, {kArmSlashTwin, false, 1}, {kArmSlashTwin, true, 1}};
     ControllableCharacter* caster = Make("Caster", true);
     ASSERT_TRUE(caster);
     for (const Case& k : cases) {
@@ -390,6 +394,48 @@ TEST_F(Spells, AShotNeverUsesAnArrowThatWentBackToThePoolWhileHeld) {
     archer->ShotNuke({0, 1.5f, 0}, {0, 0, 0});
     EXPECT_EQ(manager->movingCount(), moving);
     EXPECT_FALSE(archer->InfoComponent.CashedNuke);
+}
+
+TEST_F(Spells, AFootMakesOneStepEffectPerTaggedSurfaceUntilItLeaves) {
+    engine::SceneObject& foot = engine.CreateObject("Foot");
+    auto* step = foot.AddComponent<StepCollision>();
+    step->stepVieha = kStepDust;
+    engine::Collider& stone = Thing(0);
+    stone.gameObject().SetTag("Tile_1");
+    engine::Collider& bare = Thing(0);
+    struct Case {
+        engine::Collider* surface;  // null: the foot leaves
+        size_t effects;
+    };
+    const Case cases[] = {{&stone, 1}, {&stone, 1},  {nullptr, 1}, {&bare, 1},
+                          {&stone, 1}, {nullptr, 1}, {&stone, 2}};
+    const size_t before = Out(kStepDust);
+    for (const Case& k : cases) {
+        if (k.surface)
+            step->Enter(*k.surface);
+        else
+            step->Exit();
+        EXPECT_EQ(Out(kStepDust) - before, k.effects);
+    }
+}
+
+TEST_F(Spells, TheBlinkPulsesAfterItsPauseAndAlternatesItsPausesAtTwoFrameRates) {
+    for (float dt : {0.02f, 1.0f / 60}) {
+        RenderMeshShape shape;
+        float t = 0, firstPulse = -1, secondPulse = -1, peak = 0;
+        for (int i = 0; t < 8.0f; ++i) {
+            t += dt;
+            const float w = shape.Step(dt);
+            peak = std::max(peak, w);
+            if (w > 0 && firstPulse < 0) firstPulse = t;
+            if (w > 0 && firstPulse > 0 && t > firstPulse + 1 && secondPulse < 0) secondPulse = t;
+        }
+        EXPECT_NEAR(firstPulse, 2.653f, dt + 1e-3f) << dt;
+        // The pulse lasts about 0.18 s, then a pause one second longer than the first.
+        EXPECT_NEAR(secondPulse - firstPulse, 3.653f + 0.18f, 2 * dt + 0.03f) << dt;
+        EXPECT_GT(peak, 180);
+        EXPECT_LE(peak, 100 + 1200 * (0.08f + dt) + 1e-2f) << dt;
+    }
 }
 
 }  // namespace
