@@ -43,6 +43,7 @@ public:
     void Enable() override;
     // Once, when the pool makes the object, after its particles are stopped.
     virtual void Init() {}
+    bool ReturnsWithHolder() const override { return true; }
 
     // Detached, then handed to the pool (which disables it).
     void ReturnToPool();

@@ -339,6 +339,23 @@ TEST_F(Spells, AStuckProjectileFollowsWhatItHitAndNoPooledOneStaysOnTheMovingLis
         EXPECT_EQ(manager->movingCount(), moving);
     }
     EXPECT_LE(Made(), made + 1);  // reused, not made again
+
+    // Stuck in a body that goes back to the pool: back to its own pool, not inside the body.
+    ControllableCharacter* victim = Make("Victim", false);
+    ASSERT_TRUE(victim);
+    NukeBehaviour* n = Missile();
+    ASSERT_TRUE(n);
+    n->Target(true);
+    n->WantParenting = true;
+    const auto hitBoxes = victim->SkinComponent->GetWrapperHitCollisions();
+    ASSERT_FALSE(hitBoxes.empty());
+    n->Impact(*hitBoxes.front());
+    ASSERT_EQ(n->transform().parent(), &hitBoxes.front()->transform());
+    const size_t out = Out(kFireball);
+    manager->RemoveControlledEntity("Victim");
+    Frames(1);
+    EXPECT_EQ(Out(kFireball), out - 1);
+    EXPECT_TRUE(pool->poolManager()->IsResting(*n));
 }
 
 TEST_F(Spells, ArmBoxesReportEachEnemyBodyOnceThroughEitherHandAndTheLeftHandIsNeverPooledAlone) {
