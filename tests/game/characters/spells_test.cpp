@@ -15,6 +15,7 @@
 #include "game/characters/effects/arm_box_behaviour.h"
 #include "game/characters/effects/nuke_behaviour.h"
 #include "game/characters/effects/render_mesh_shape.h"
+#include "game/characters/effects/spell_content_check.h"
 #include "game/characters/effects/step_collision.h"
 #include "tests/game/characters/entity_fixture.h"
 
@@ -452,6 +453,39 @@ TEST_F(Spells, TheBlinkPulsesAfterItsPauseAndAlternatesItsPausesAtTwoFrameRates)
         EXPECT_NEAR(secondPulse - firstPulse, 3.653f + 0.18f, 2 * dt + 0.03f) << dt;
         EXPECT_GT(peak, 180);
         EXPECT_LE(peak, 100 + 1200 * (0.08f + dt) + 1e-2f) << dt;
+    }
+}
+
+TEST_F(Spells, TheSpellCheckNamesUnfitTemplatesAndSpellsThatAreNeverReleased) {
+    std::vector<MetaSpell> shipped;
+    for (int i = 0; auto spell = pool->GetMetaSpell(i); ++i) shipped.push_back(*spell);
+    ASSERT_FALSE(shipped.empty());
+    EXPECT_TRUE(CheckSpellTemplates(shipped, *pool).empty());
+
+    struct Case {
+        bool area, nuke;
+        int templ;
+        float cast, turning;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {true, true, kBurst, 0, 1, "/Spells/0/RealisePrefabId: template 42 is not a projectile"},
+        {false, false, kFireball, 0, 1, "/Spells/0/RealisePrefabId: template 41 is not an arm box"},
+        {true, false, 9999, 0, 1, "/Spells/0/RealisePrefabId: no template 9999"},
+        {true, false, kBurst, 0.5f, 0.5f, "/Spells/0/MoneveurTime: not above CastTime"},
+    };
+    for (const Case& k : cases) {
+        MetaSpell s(0);
+        s.RealiseNukeArea = k.area;
+        s.Nuke = k.nuke;
+        s.RealisePrefabId = k.templ;
+        s.CastTime = k.cast;
+        s.MoneveurTime = k.turning;
+        const auto problems = CheckSpellTemplates({s}, *pool);
+        ASSERT_EQ(problems.size(), 1u) << k.problem;
+        EXPECT_EQ(problems[0].file, "data/Spells_Storage.json");
+        EXPECT_NE(problems[0].ToString().find(k.problem), std::string::npos)
+            << problems[0].ToString();
     }
 }
 
