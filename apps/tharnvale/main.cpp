@@ -3,8 +3,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/desktop/desktop_front_end.h"
+#include "engine/nav/navigation.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_events.h"
+#include "game/ai/ai_entity.h"
+#include "game/ai/npc_script_commands.h"
 #include "game/app/sound/sound_script.h"
 #include "game/app/state_script_commands.h"
 #include "game/camera_input/camera_script_commands.h"
@@ -13,6 +16,7 @@
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
 #include "game/progression/player_script_commands.h"
+#include "game/world/interactive_loot.h"
 
 int main(int argc, char** argv) {
     return engine::RunGameMain(
@@ -35,6 +39,12 @@ int main(int argc, char** argv) {
             engine.System<tharnvale::BodyScriptCommands>();
             // Characters made and acting through the entity manager.
             engine.System<tharnvale::EntityScriptCommands>();
+            // Enemies are NPCs with brains; scripts make, hurt and check them. The navigation
+            // exists from the start, so that every scene that loads gets its mesh.
+            engine.System<engine::Navigation>();
+            tharnvale::InstallNpcKinds();
+            tharnvale::InstallLootBags();
+            tharnvale::RegisterNpcScriptCommands(engine);
         },
         engine::MakeDesktopFrontEnd);
 }

@@ -24,6 +24,12 @@ public:
     float Range(float min, float maxInclusive);
     // Uniform in [0, 1], both ends included.
     float Value();
+    // Uniform in [0, 1): never 1, so a test "draw < chance" with chance 1 always passes.
+    float Fraction() { return FractionOf(NextUInt32()); }
+    // The fraction that 32 random bits give: their top 24 bits over 2^24.
+    static float FractionOf(std::uint32_t bits) {
+        return static_cast<float>(bits >> 8u) / 16777216.0f;
+    }
 
     // Uniform over the solid ball and the disc of radius 1.
     std::array<float, 3> InsideUnitSphere();

@@ -148,13 +148,60 @@ NavMeshPathStatus AgentCrowd::Plan(int id, const Vector3& target, Vector3& desti
     const dtPolyRef goalRef =
         mesh_.Nearest(target, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas), goal);
     if (!goalRef) return NavMeshPathStatus::Invalid;
-    const NavMeshPathStatus status = PlanTo(id, goalRef, goal);
-    if (status != NavMeshPathStatus::Invalid) destination = goal;
+    NavMeshPathStatus status = MoveCorridor(id, goalRef, goal);
+    if (status == NavMeshPathStatus::Invalid) status = PlanTo(id, goalRef, goal);
+    if (status != NavMeshPathStatus::Invalid) {
+        destination = goal;
+    } else if (const Slot& s = slots_[Index(id)]; s.hasPath) {
+        // A corridor walk that fell short may have moved the old path: it is planned again.
+        PlanTo(id, s.goalRef, s.goal);
+    }
     return status;
+}
+
+NavMeshPathStatus AgentCrowd::MoveCorridor(int id, dtPolyRef goalRef, const Vector3& goal) {
+    dtCrowdAgent& ag = Agent(id);
+    Slot& s = slots_[Index(id)];
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING || !ag.corridor.getFirstPoly())
+        return NavMeshPathStatus::Invalid;
+    const float to[3] = {goal.x, goal.y, goal.z};
+    const float oldGoal[3] = {s.goal.x, s.goal.y, s.goal.z};
+    constexpr float kShortWaySq = kShortWay * kShortWay;
+    // A partial or cut path does not end at its goal, so moving its end says nothing of
+    // whether the new point is reachable.
+    const bool fromEnd = s.hasPath && !s.truncated && s.status == NavMeshPathStatus::Complete &&
+                         dtVdistSqr(oldGoal, to) <= kShortWaySq;
+    const bool fromAgent = !fromEnd && dtVdistSqr(ag.npos, to) <= kShortWaySq;
+    if (!fromEnd && !fromAgent) return NavMeshPathStatus::Invalid;
+    dtPathCorridor& corridor = ag.corridor;
+    if (fromAgent) corridor.reset(corridor.getFirstPoly(), ag.npos);
+    const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
+    // The walk along the surface stops at walls and keeps to one floor: where it falls
+    // short of the point, a search decides (and overwrites this corridor).
+    if (!corridor.moveTargetPosition(to, &mesh_.query(), &filter) ||
+        dtVdist2DSqr(corridor.getTarget(), to) > kSamePointDistanceSq ||
+        std::fabs(corridor.getTarget()[1] - to[1]) > ag.params.height * 0.5f)
+        return NavMeshPathStatus::Invalid;
+    ag.partial = false;
+    ag.targetRef = corridor.getLastPoly();
+    dtVcopy(ag.targetPos, corridor.getTarget());
+    ag.targetPathqRef = DT_PATHQ_INVALID;
+    ag.targetReplan = false;
+    ag.targetState = DT_CROWDAGENT_TARGET_VALID;
+    s.hasPath = true;
+    s.arrived = false;
+    s.truncated = false;
+    s.status = NavMeshPathStatus::Complete;
+    s.goalRef = goalRef;
+    s.goal = goal;
+    // Measured when next needed: a chase sets its destination every frame.
+    s.remainingStale = true;
+    return s.status;
 }
 
 NavMeshPathStatus AgentCrowd::PlanTo(int id, dtPolyRef goalRef, const Vector3& goal) {
     dtCrowdAgent& ag = Agent(id);
+    ++slots_[Index(id)].searches;
     const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
     const float to[3] = {goal.x, goal.y, goal.z};
     int count = 0;
@@ -189,6 +236,7 @@ NavMeshPathStatus AgentCrowd::PlanTo(int id, dtPolyRef goalRef, const Vector3& g
     s.goalRef = goalRef;
     s.goal = goal;
     s.remaining = ExactRemaining(id);
+    s.remainingStale = false;
     return s.status;
 }
 
@@ -204,6 +252,7 @@ void AgentCrowd::ClearPath(int id) {
     s.status = NavMeshPathStatus::Invalid;
     s.remaining = 0.0f;
     s.remainingExact = true;
+    s.remainingStale = false;
 }
 
 void AgentCrowd::Relocate(int id, dtPolyRef ref, const Vector3& at) {
@@ -236,7 +285,7 @@ bool AgentCrowd::MoveTo(int id, const Vector3& position) {
         Relocate(id, ref, onMesh);
         if (s.hasPath) PlanTo(id, s.goalRef, s.goal);
     }
-    if (s.hasPath) s.remaining = ExactRemaining(id);
+    if (s.hasPath) s.remainingStale = true;
     return true;
 }
 
@@ -274,7 +323,10 @@ void AgentCrowd::SetVelocity(int id, const Vector3& v) {
 float AgentCrowd::RemainingDistance(int id) {
     Slot& s = slots_[Index(id)];
     if (!s.hasPath) return 0.0f;
-    if (!s.remainingExact) s.remaining = ExactRemaining(id);
+    if (!s.remainingExact || s.remainingStale) {
+        s.remaining = ExactRemaining(id);
+        s.remainingStale = false;
+    }
     return s.remaining;
 }
 
@@ -310,6 +362,7 @@ float AgentCrowd::ExactRemaining(int id) {
 
 void AgentCrowd::UpdateRemaining(int id) {
     Slot& s = slots_[Index(id)];
+    s.remainingStale = false;
     const dtCrowdAgent& ag = Agent(id);
     // The crowd's look-ahead corners give a cheap lower bound; the exact length is worth its
     // cost only near the end, where braking and arriving depend on it.
@@ -334,6 +387,10 @@ void AgentCrowd::UpdateRemaining(int id) {
 void AgentCrowd::PrepareStep(int id) {
     Slot& s = slots_[Index(id)];
     dtCrowdAgent& ag = Agent(id);
+    if (s.remainingStale) {
+        s.remaining = ExactRemaining(id);
+        s.remainingStale = false;
+    }
     const bool holding = s.config.stopped || s.arrived;
     float limit = (!s.hasPath || holding) ? 0.0f : s.config.speed;
     if (limit > 0.0f && s.config.autoBraking) {

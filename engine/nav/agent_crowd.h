@@ -47,7 +47,12 @@ public:
 
     // Plans from the agent's position to the mesh point nearest `target` (returned in
     // `destination`). Invalid when no mesh point is near the target; the old path stays then.
+    // A point a short way from the end of the current path, or from the agent, is reached by
+    // moving the corridor over the mesh surface; only where that walk cannot get there is
+    // the mesh searched afresh.
     NavMeshPathStatus Plan(int id, const Vector3& target, Vector3& destination);
+    // Full path searches this agent has run since it was added.
+    int searches(int id) const { return slots_[Index(id)].searches; }
     void ClearPath(int id);
     bool hasPath(int id) const { return slots_[Index(id)].hasPath; }
     NavMeshPathStatus pathStatus(int id) const;
@@ -70,6 +75,9 @@ public:
     // Closer than this to the end of its path, an agent steps onto it and has arrived.
     static constexpr float kArriveDistance = 0.05f;
     static constexpr int kCorridorPolygons = 200;
+    // How far a new destination may lie from the path's end or the agent to be reached by
+    // moving the corridor rather than searching (m).
+    static constexpr float kShortWay = 2.0f;
 
 private:
     struct Slot {
@@ -84,6 +92,9 @@ private:
         Vector3 goal;
         float remaining = 0.0f;
         bool remainingExact = true;
+        // The path or position changed since `remaining` was measured.
+        bool remainingStale = false;
+        int searches = 0;
     };
 
     explicit AgentCrowd(DetourMesh& mesh) : mesh_(mesh) {}
@@ -92,6 +103,7 @@ private:
     const dtCrowdAgent& Agent(int id) const;
     dtCrowdAgentParams ParamsFor(const CrowdAgentConfig& config, float maxSpeed, bool avoid) const;
     NavMeshPathStatus PlanTo(int id, dtPolyRef goalRef, const Vector3& goal);
+    NavMeshPathStatus MoveCorridor(int id, dtPolyRef goalRef, const Vector3& goal);
     void Relocate(int id, dtPolyRef ref, const Vector3& at);
     void PrepareStep(int id);
     void FinishStep(int id);

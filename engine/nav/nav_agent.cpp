@@ -157,6 +157,10 @@ bool NavAgent::hasPath() const {
     return crowdId_ >= 0 && navigation_->crowd()->hasPath(crowdId_);
 }
 
+int NavAgent::pathSearches() const {
+    return crowdId_ >= 0 ? navigation_->crowd()->searches(crowdId_) : 0;
+}
+
 NavMeshPathStatus NavAgent::pathStatus() const {
     return crowdId_ >= 0 ? navigation_->crowd()->pathStatus(crowdId_) : NavMeshPathStatus::Invalid;
 }

@@ -7,7 +7,10 @@
 // heads for that destination again when enabled. A new mesh puts every agent on it again.
 //
 // Paths are planned at once: pathPending is always false and hasPath, pathStatus and
-// remainingDistance are known as soon as SetDestination returns. An agent brakes so as to
+// remainingDistance are known as soon as SetDestination returns. Game code may set a moving
+// target's position every frame: a destination a short way from the path's end or from
+// the agent moves the path over the mesh instead of searching it again (pathSearches counts
+// the searches). An agent brakes so as to
 // stop within stoppingDistance of the end of its path (autoBraking), steps onto the end
 // when it is closer than 5 cm, and then has arrived: velocity zero, remainingDistance at
 // most stoppingDistance, the path kept until ResetPath or a new destination. Without
@@ -71,6 +74,8 @@ public:
 
     bool hasPath() const;
     bool pathPending() const { return false; }
+    // Full path searches since the agent was last put on the mesh.
+    int pathSearches() const;
     NavMeshPathStatus pathStatus() const;
     // Along the path to its end; 0 without a path.
     float remainingDistance() const;

@@ -243,6 +243,11 @@ protected:
 
     // The weapon swing of the running attack routine, or null between attacks.
     WeaponSwing* attackSwing = nullptr;
+
+private:
+    // A stagger or wall break lowers a raised shield: flag, arm layer and, when synchronised,
+    // the block change.
+    void LowerShieldForInterruption();
 };
 
 }  // namespace tharnvale

@@ -370,6 +370,7 @@ private:
             if (!keys.insert(n.Key).second)
                 Report(asset, base + "/Key", "key '" + n.Key + "' is used twice; the first wins");
             Template(asset, base + "/ID", n.ID);
+            CheckBrain(asset, base, n);
             if (n.EquipedWeapon) {
                 Item(asset, base + "/WeaponID", n.WeaponID);
                 if (IsItem(n.WeaponID) &&
@@ -399,6 +400,33 @@ private:
             if (!d_.NPCConstructor->Find(companion))
                 Report(asset, "/NPC",
                        std::string("no template '") + companion + "' (a boss companion)");
+    }
+
+    // A template without a behaviour model makes an NPC that never moves; a mage casts three
+    // fixed spells, the two ranged ones only at squared distances above 15.
+    void CheckBrain(std::string_view asset, const std::string& base, const NPCData& n) {
+        if (EnumName(n.FightModel).empty()) {
+            Report(asset, base + "/FightModel",
+                   "fight model " + std::to_string(static_cast<int>(n.FightModel)) +
+                       " is not a behaviour model; the NPC would have no brain");
+            return;
+        }
+        if (n.FightModel != AI_Models::MageSorc) return;
+        for (int spell : {7, 10, 11})
+            if (!IsSpell(spell))
+                Report(asset, base + "/FightModel",
+                       "a mage casts spell " + std::to_string(spell) + ", which does not exist");
+        if (n.AttackDistance <= 15)
+            Report(asset, base + "/AttackDistance",
+                   "a mage's ranged spells need an attack distance above 15 (squared); " +
+                       Number(n.AttackDistance) + " never reaches them");
+    }
+
+    static std::string Number(float value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (!text.empty() && text.back() == '.') text.pop_back();
+        return text;
     }
 
     void CheckLayouts() {

@@ -96,6 +96,21 @@ TEST(Random, ValueAndFloatRangeStayInsideTheirBounds) {
     EXPECT_EQ(random.Range(2.0f, 2.0f), 2.0f);
 }
 
+TEST(Random, FractionNeverReachesOne) {
+    EXPECT_EQ(Random::FractionOf(0u), 0.0f);
+    EXPECT_LT(Random::FractionOf(0xFFFFFFFFu), 1.0f);
+    Random random(9);
+    double sum = 0;
+    constexpr int kDraws = 20000;
+    for (int i = 0; i < kDraws; ++i) {
+        const float value = random.Fraction();
+        ASSERT_GE(value, 0.0f);
+        ASSERT_LT(value, 1.0f);
+        sum += value;
+    }
+    EXPECT_NEAR(sum / kDraws, 0.5, 0.01);
+}
+
 TEST(Random, PointsFillTheUnitSphereAndCircle) {
     Random random(6);
     std::array<double, 3> sphereSum{};

@@ -36,6 +36,34 @@ TEST_F(NavAgentTest, AStoppedAgentStandsAndKeepsItsPath) {
     EXPECT_TRUE(Near(agent.transform().position(), kNorth));
 }
 
+TEST_F(NavAgentTest, AChaseSetEveryFrameMovesThePathInsteadOfSearching) {
+    NavAgent& agent = Spawn(kSouth);
+    Vector3 quarry{0, 0, -6};
+    ASSERT_TRUE(agent.SetDestination(quarry));
+    EXPECT_EQ(agent.pathSearches(), 1);
+    for (int i = 0; i < 150; ++i) {
+        quarry.x += 0.02f;  // a walking target, re-set every frame as a chasing state does
+        ASSERT_TRUE(agent.SetDestination(quarry));
+        EXPECT_FALSE(agent.pathPending());
+        engine.Frame(kStep);
+    }
+    EXPECT_EQ(agent.pathSearches(), 1);
+    EXPECT_TRUE(Near(agent.destination(), quarry));
+    EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::Complete);
+    RunUntil([&] { return Arrived(agent); });
+    EXPECT_TRUE(Near(agent.transform().position(), quarry));
+
+    // A point a step from the agent but behind the wall cannot be walked to straight: the
+    // mesh is searched and the path goes round through the gap.
+    ASSERT_TRUE(agent.Warp({-6, 0, -0.8f}));
+    ASSERT_TRUE(agent.SetDestination({-6, 0, 0.8f}));
+    EXPECT_EQ(agent.pathSearches(), 2);
+    EXPECT_GT(agent.remainingDistance(), 20.0f);
+    // A far point is searched too.
+    ASSERT_TRUE(agent.SetDestination(kNorth + Vector3(0, 0, 2)));
+    EXPECT_EQ(agent.pathSearches(), 3);
+}
+
 TEST_F(NavAgentTest, WarpTeleportsOntoTheMeshAndDropsThePath) {
     NavAgent& agent = Spawn(kSouth);
     ASSERT_TRUE(agent.SetDestination(kNorth));

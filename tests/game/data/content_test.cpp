@@ -192,6 +192,36 @@ INSTANTIATE_TEST_SUITE_P(
             [](GameData& d) { Edit(d.NPCConstructor, [](auto& s) { s.NPC[5].Defence[2] = 0; }); },
             "data/Npc_Constructor.json /NPC/5/Defence: a balance maximum below 1 can never "
             "stagger"},
+        Breakage{"NPC without a brain",
+                 [](GameData& d) {
+                     Edit(d.NPCConstructor,
+                          [](auto& s) { s.NPC[3].FightModel = static_cast<AI_Models>(0); });
+                 },
+                 "data/Npc_Constructor.json /NPC/3/FightModel: fight model 0 is not a behaviour "
+                 "model; the NPC would have no brain"},
+        Breakage{"NPC fight model outside the table",
+                 [](GameData& d) {
+                     Edit(d.NPCConstructor,
+                          [](auto& s) { s.NPC[3].FightModel = static_cast<AI_Models>(16); });
+                 },
+                 "data/Npc_Constructor.json /NPC/3/FightModel: fight model 16 is not a behaviour "
+                 "model; the NPC would have no brain"},
+        Breakage{"mage spell missing",
+                 [](GameData& d) {
+                     Edit(d.SpellsStorage, [](auto& s) { s.Spells.resize(11); });
+                     Edit(d.CharacterBalance, [](auto& s) {
+                         for (auto& c : s.ClassInfo)
+                             std::erase_if(c.LearnedSpells, [](int id) { return id >= 11; });
+                     });
+                 },
+                 "data/Npc_Constructor.json /NPC/9/FightModel: a mage casts spell 11, which does "
+                 "not exist"},
+        Breakage{"mage attack distance",
+                 [](GameData& d) {
+                     Edit(d.NPCConstructor, [](auto& s) { s.NPC[9].AttackDistance = 15; });
+                 },
+                 "data/Npc_Constructor.json /NPC/9/AttackDistance: a mage's ranged spells need "
+                 "an attack distance above 15 (squared); 15 never reaches them"},
         Breakage{"NPC death effect",
                  [](GameData& d) {
                      Edit(d.NPCConstructor, [](auto& s) { s.NPC[1].ParticleAfterDeath = "Ash"; });

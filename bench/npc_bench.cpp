@@ -1,0 +1,148 @@
+// NPC brains in a fight: N swordsmen made from their template through the entity manager,
+// all fighting the player's character, which walks a circle among them, on a walkable floor
+// among 500 static colliders with its navigation mesh. Reported per NPC, so 10 and 50 can be
+// compared directly:
+//   NpcBrains   one frame of every brain alone (model, state, destination), per NPC;
+//   NpcFight    one simulated second (60 frames of 1/60 s, 50 physics steps) of the whole
+//               game loop, per NPC; the counter "brains_share" is the brains' part of it.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/box_collider.h"
+#include "game/ai/ai_entity.h"
+#include "game/ai/npc_rewards.h"
+#include "game/characters/demo/character_content.h"
+#include "game/characters/entity/entity_manager.h"
+#include "game/data/static_info/character_static_info.h"
+#include "game/data/storages/world_storages.h"
+#include "game/progression/player_entity.h"
+
+namespace {
+
+using namespace tharnvale;
+
+constexpr int kStatics = 500;
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Fight {
+    explicit Fight(int count) {
+        engine::Log::SetStderr(false);
+        EnsureCharacterContent(engine);
+        engine::SceneObject& floor = engine.CreateObject("Floor");
+        floor.transform().SetPosition({0, -0.5f, 0});
+        auto* ground = floor.AddComponent<engine::BoxCollider>();
+        ground->SetSize({200, 1, 200});
+        ground->SetWalkable(true);
+        engine::Random r(7);
+        for (int i = 0; i < kStatics; ++i) {
+            engine::SceneObject& o = engine.CreateObject("Static");
+            // Far out of the fight, so they cost the queries without walling anyone in.
+            const float angle = r.Range(0.0f, 6.283f);
+            const float radius = r.Range(45.0f, 95.0f);
+            o.transform().SetPosition({std::cos(angle) * radius, 0.5f, std::sin(angle) * radius});
+            o.AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
+        }
+        engine.System<engine::Navigation>().Build();
+        InstallNpcKinds();
+        NPCData sword;
+        sword.Key = "Sword";
+        sword.FightModel = AI_Models::Swordsman;
+        sword.Hp = 100000;
+        sword.Defence = {1, 1, 100000};
+        sword.AgrRange = 10;
+        sword.EquipedWeapon = true;
+        sword.WeaponID = 1001;
+        auto templates = std::make_shared<NPCConstructor>();
+        for (int i = 0; i < count; ++i) {
+            // Ids differ by key: a mob is named by its key.
+            NPCData copy = sword;
+            copy.Key = "Sword" + std::to_string(i);
+            templates->NPC.push_back(copy);
+        }
+        EntityManager::SetNpcAssets(std::make_shared<NPCB>(), templates);
+        manager = &Singleton<EntityManager>::Current();
+        PlayerEntity::CurrentCharacter.GUID = "player";
+        const auto look =
+            std::make_shared<CharacterWrapperData>(*CharacterStaticInfo::GetPreset(0, 0));
+        player = manager->CreateControlledEntities<CharacterEntity>("player", look);
+        player->InfoComponent.GUID = "player";
+        player->SetSide(true);
+        player->SkinComponent->SetOnCharWrapperOwnerGUID("player");
+        for (int i = 0; i < count; ++i) {
+            const float a = 6.283f * static_cast<float>(i) / static_cast<float>(count);
+            auto* npc = dynamic_cast<AIEntity*>(manager->CreateMob(
+                "Sword" + std::to_string(i), {std::cos(a) * 6, 0, std::sin(a) * 6}, {}));
+            npc->ExecuteRessurection(true);
+            npc->WantFightCallback.Raise("player", true);
+            npcs.push_back(npc);
+        }
+        for (int i = 0; i < 30; ++i) Frame();
+    }
+    ~Fight() {
+        EntityManager::SetCharacterKinds({});
+        EntityManager::SetNpcAssets(nullptr, nullptr);
+        PlayerEntity::CurrentCharacter.GUID.clear();
+    }
+    void Frame() {
+        angle += kFrame * 0.5f;
+        if (player->MovementComponent)
+            player->MovementComponent->ForceSetPosition(
+                {std::cos(angle) * 2, 0, std::sin(angle) * 2});
+        engine.Frame(kFrame);
+    }
+    void Brains() {
+        for (AIEntity* npc : npcs)
+            if (npc->AI_Behaviour) npc->AI_Behaviour->Execute();
+    }
+
+    engine::Engine engine;
+    EntityManager* manager = nullptr;
+    CharacterEntity* player = nullptr;
+    std::vector<AIEntity*> npcs;
+    float angle = 0;
+};
+
+void NpcBrains(benchmark::State& state) {
+    Fight fight(static_cast<int>(state.range(0)));
+    for (auto _ : state) fight.Brains();
+    state.counters["per_npc"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(NpcBrains)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void NpcFight(benchmark::State& state) {
+    Fight fight(static_cast<int>(state.range(0)));
+    double brainSeconds = 0;
+    double totalSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < 60; ++f) fight.Frame();
+        const auto mid = std::chrono::steady_clock::now();
+        // The brains' part, measured apart on the same fight.
+        state.PauseTiming();
+        const auto b0 = std::chrono::steady_clock::now();
+        for (int f = 0; f < 60; ++f) fight.Brains();
+        brainSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
+        totalSeconds += std::chrono::duration<double>(mid - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["per_npc_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["brains_share"] = totalSeconds > 0 ? brainSeconds / totalSeconds : 0;
+}
+BENCHMARK(NpcFight)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace

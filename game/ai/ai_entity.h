@@ -1,0 +1,172 @@
+#pragma once
+// The character of every hostile NPC, ordinary enemies and bosses alike: a controllable
+// character whose decisions come from its behaviour model (models/). It adds its set-up from
+// an NPC template, the choice of its model, its combo budget, its own damage dealing, the
+// damage it takes with the online scale, its death with the local player's rewards, and its
+// special attacks.
+//
+// Until NPCs are replicated every NPC is local: the brain runs here, the aggro box and every
+// hit while WantFightMessage is set ask the model to fight the character (forced).
+//
+// Death grants rewards only when the local player's character is alive and its body, looked
+// up at the moment of death, lies within squared 250; Defeated is raised only then (a boss
+// killed from range does not end its fight). Destroy runs once.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "game/ai/ai_brain_host.h"
+#include "game/ai/models/ai_behaviour.h"
+#include "game/ai/npc_rules.h"
+#include "game/characters/controllable/controllable_character.h"
+#include "game/data/enums.h"
+#include "game/data/model/npc_data.h"
+
+namespace tharnvale {
+
+class AIEntity : public ControllableCharacter, public AIBrainHost {
+public:
+    // Squared distance below which a replica glides to its streamed position.
+    static constexpr float kTpDist = 5;
+    static constexpr int kMaxMp = 500;
+    static constexpr int kMpRegen = 55;
+    static constexpr float kSprintSpeed = 5.6f;
+    static constexpr float kAlive = 9999;
+
+    AIEntity();
+    ~AIEntity() override;
+
+    // --- fields, in declaration order ---
+    engine::Event<> Defeated;
+    int _attackRate = 0;
+    AttackInfo _sealedSpells;
+    int _disbalanceAttack = 0;
+    std::vector<float> dropChances;
+    std::vector<std::uint32_t> dropIds;
+    std::vector<int> dropCounts;
+    std::vector<int> goldDrop;
+    std::vector<int> defence = {0, 0};
+    std::unique_ptr<AIBehaviour> AI_Behaviour;
+    AI_Models fightModels = static_cast<AI_Models>(0);
+    std::uint32_t expReward = 0;
+    std::string particleDeathPrefab;
+    bool penalty = false;
+    std::vector<std::pair<std::string, int>> net_hateDictionary;
+    float net_latestTimeResp = kAlive;
+    bool Net_InProgress = false;
+    float tpDist = kTpDist;
+    bool woLoot = false;
+
+    // --- set-up ---
+    void SetDataAI(const NPCData& npcData, bool ignoreAnimator, bool initFirst);
+    void SetDrop(std::vector<int> goldReward, std::vector<std::uint32_t> lootIds,
+                 std::vector<int> counts, std::vector<float> lootCH);
+    void DetermineAIModel(AI_Models model, bool initFirst);
+    // The combo budget as set up (the states read hitCounter).
+    const ComboBudget& budget() const { return budget_; }
+
+    // --- the brain ---
+    void Brain(bool on);
+    void BeginDrawUIBAR();
+    void Cancer();
+    // The aggro box saw a character's body enter.
+    void AgrBoxCallback(const std::string& guid, bool force);
+
+    // --- actions ---
+    void ExecuteAttackNumber(int number);
+    void ExecuteAttack() override;
+    using ControllableCharacter::ExecuteAttack;
+    // Special attack `number`; one outside the NPC's specials is refused (peers call this).
+    void CallSpecialSealed(int number) override;
+    using ControllableCharacter::CallSpecialSealed;
+    // A spell that does not exist is refused (peers call this).
+    void ExecuteCastSpell(int metaSpellID, std::shared_ptr<const MetaSpell> metaSpell) override;
+    void AfterAttack() override;
+    float CorrectXcor() override;
+    void ChangeRenderState(bool wantRender);
+
+    // --- as attacker and as target ---
+    void ExecutePhysDamage(const std::string& ownerGuid, const engine::Vector3& closedPoint,
+                           bool ignoreShield) override;
+    void ExecuteMagicSpellDamage(const std::string& ownerGuid, int spellDamage, int disbalance,
+                                 int collEffect) override;
+    void GettedDamage(const std::string& sender, int damaged, int disBalance,
+                      const engine::Vector3& closedPoint) override;
+    void Net_OneSideDamage(const std::string& sender, int damaged, int disBalance,
+                           const engine::Vector3& closedPoint) override;
+    void DefenceChanged() override;
+    // The player-side bodies a sphere of `radius` cast up from `point` (over radius squared)
+    // meets within radius + 3 of the point, each once, nearest first; other NPCs never.
+    std::vector<EntityWrapper*> SphereCastWrappers(const engine::Vector3& point,
+                                                   float radius) override;
+
+    // --- life ---
+    void ExecuteDeath() override;
+    void ForceDead() override;
+    void ExecuteRessurection(bool immediatly) override;
+    void Resed() override;
+    void Destroy() override;
+    void ExecuteUpdate(float tickrate) override;
+    void ExecutePhysic() override;
+
+    // The rewards of the last death that granted any (for the scripts and tests).
+    struct Granted {
+        std::vector<DropRow> loot;
+        std::optional<int> gold;
+        std::uint32_t exp = 0;
+    };
+    const std::optional<Granted>& lastRewards() const { return lastRewards_; }
+
+    // Room size for the online scale; 1 and offline until rooms come.
+    static float CurrentOnlineScale();
+
+    // --- AIBrainHost ---
+    engine::Transform* BrainBody() override { return BodyRoot(); }
+    std::string BrainGUID() const override { return InfoComponent.GUID; }
+    bool EventsLocked() const override { return InfoComponent.CurrentlyEventsLocked; }
+    bool TargetLocked() const override { return InfoComponent.TargetLocked; }
+    void LockTarget(engine::Transform* target) override;
+    void SetMovementDeltas(float forward, float side) override;
+    void SetAxesDirect(float forward, float side) override;
+    float RotationSpeed() const override;
+    bool CCEnabled() const override;
+    bool DontSeeObject(const engine::Vector3& point) const override;
+    void SetNavigator(engine::Transform* navigator) override;
+    void SetNextEvent(int action) override { ControllableCharacter::SetNextEvent(action); }
+    void CastSpellById(int metaSpellID) override;
+    void CallSpecialSealedById(int number) { CallSpecialSealed(number); }
+    void ExecuteBlock(bool enabled) override { CharacterEntity::ExecuteBlock(enabled); }
+    void ExecuteRoll(float forward, float side) override;
+    void ArmShield(bool armed) override;
+    void SetActiveAgrCollider(bool active) override;
+    int CurrentHP() const override;
+    int MaxHP() const override;
+    engine::Transform* LockColliderOf(const std::string& guid) override;
+    engine::Transform* BodyOf(const std::string& guid) override;
+    std::string PlayerGUID() const override;
+    AIBrainHost* CreateCompanion(const std::string& key, const engine::Vector3& position,
+                                 const engine::Vector3& euler) override;
+
+private:
+    void SyncBudget() { hitCounter = budget_.hitCounter; }
+    void WireWeapon(WeaponObject& weapon);
+    // Asks the model to fight `guid` when it still waits for a fight message.
+    void NoticeAttacker(const std::string& guid);
+    void GrantRewards();
+    void AddHate(const std::string& guid, int value);
+    static CharacterEntity* Character(const std::string& guid);
+
+    ComboBudget budget_;
+    std::optional<Granted> lastRewards_;
+};
+
+// Makes the entity manager create AIEntity for enemies and give them their brain.
+void InstallNpcKinds();
+
+}  // namespace tharnvale

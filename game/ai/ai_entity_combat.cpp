@@ -1,0 +1,301 @@
+// The NPC's attacks, the damage it deals and takes, its death with the local player's
+// rewards, its rising and its end.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scenes.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/physics.h"
+#include "game/ai/ai_entity.h"
+#include "game/ai/npc_rewards.h"
+#include "game/camera_input/camera_proccesor.h"
+#include "game/characters/animation/animator_component.h"
+#include "game/characters/body/entity_wrapper.h"
+#include "game/characters/entity/entity_manager.h"
+#include "game/data/calculator/damage_formula.h"
+#include "game/progression/player_entity.h"
+#include "game/progression/player_entity_operator.h"
+
+namespace tharnvale {
+
+using engine::Log;
+
+namespace {
+
+// The NPC's body moves and collides through its controller again.
+void EnableController(CharacterEntity& c, bool on) {
+    if (!c.MovementComponent) return;
+    c.MovementComponent->SetCCEnabled(on);
+    if (engine::CharacterController* controller = c.MovementComponent->characterController())
+        controller->SetEnabled(on);
+}
+
+std::string Id(const AIEntity& npc) {
+    return "npc " + npc.InfoComponent.GUID;
+}
+
+}  // namespace
+
+float AIEntity::CurrentOnlineScale() {
+    // Rooms are not played yet: every NPC is fought alone.
+    return OnlineScale(PlayerEntityOperator::IsNet, 1);
+}
+
+// --- attacks ---
+
+void AIEntity::ExecuteAttack() {
+    if (!budget_.Spend(random())) return;
+    SyncBudget();
+    Log::Info(Id(*this) + ": attack, " + std::to_string(hitCounter) + " left");
+    ControllableCharacter::ExecuteAttack();
+    EnableController(*this, true);
+}
+
+void AIEntity::ExecuteAttackNumber(int number) {
+    InfoComponent.ShieldBlock = false;
+    InfoComponent.CurrentlyEventsLocked = true;
+    Log::Info(Id(*this) + ": attack " + std::to_string(number));
+    SimpleAttack(number);
+    EnableController(*this, true);
+}
+
+void AIEntity::CallSpecialSealed(int number) {
+    if (number < 0 || static_cast<size_t>(number) >= _sealedSpells.ComboHits.size()) {
+        Log::Warning(Id(*this) + ": no special attack " + std::to_string(number));
+        return;
+    }
+    InfoComponent.CurrentlyEventsLocked = true;
+    InfoComponent.ShieldBlock = false;
+    const HitInfo hit = _sealedSpells.ComboHits[static_cast<size_t>(number)];
+    if (AnimatorComponent) AnimatorComponent->ExecuteSealedSpell(number);
+    EnableController(*this, true);
+    Log::Info(Id(*this) + ": special " + std::to_string(number));
+    StartCurrentRoutine(AttackRoutine(hit));
+}
+
+void AIEntity::ExecuteCastSpell(int metaSpellID, std::shared_ptr<const MetaSpell>) {
+    if (InfoComponent.CurrentlyEventsLocked) return;
+    std::shared_ptr<const MetaSpell> spell = FetchSpell(metaSpellID);
+    if (!spell) {
+        Log::Warning(Id(*this) + ": no spell " + std::to_string(metaSpellID));
+        return;
+    }
+    Log::Info(Id(*this) + ": cast " + std::to_string(metaSpellID));
+    ControllableCharacter::ExecuteCastSpell(metaSpellID, std::move(spell));
+}
+
+void AIEntity::AfterAttack() {
+    const bool rendered = SkinComponent && SkinComponent->Renderable;
+    EnableController(*this, rendered);
+    ControllableCharacter::AfterAttack();
+}
+
+float AIEntity::CorrectXcor() {
+    engine::Transform* body = BodyRoot();
+    if (!body) return 0;
+    if (InfoComponent.TargetLocked && lastTarget.get()) {
+        const engine::Vector3 to = lastTarget->transform().position() - body->position();
+        const float flat = std::sqrt(to.x * to.x + to.z * to.z);
+        return -std::atan2(to.y, flat) * 57.29578f;
+    }
+    return body->localEulerAngles().x;
+}
+
+void AIEntity::ChangeRenderState(bool wantRender) {
+    if (!SkinComponent) return;
+    SkinComponent->Renderable = wantRender;
+    if (AnimatorComponent) AnimatorComponent->SetAnimationPhysic(wantRender);
+    if (dead) {
+        SkinComponent->ActiveIK(false);
+        EnableController(*this, false);
+        return;
+    }
+    SkinComponent->ActiveIK(wantRender);
+    const bool fighting = AI_Behaviour && AI_Behaviour->CurrentNumericState == 0;
+    EnableController(*this, wantRender || fighting);
+}
+
+// --- as attacker ---
+
+void AIEntity::ExecutePhysDamage(const std::string& ownerGuid, const engine::Vector3& point,
+                                 bool ignoreShield) {
+    CharacterEntity* target = Character(ownerGuid);
+    if (!target || target->InfoComponent.Dodge) return;
+    if (!ignoreShield && target->InfoComponent.CanParry) {
+        if (engine::Engine::CurrentOrNull())
+            Singleton<CameraProccesor>::Current().ShakeCamera(0.1f, 0.2f);
+        ExecuteDisbalanced(100, true, false);
+        return;
+    }
+    const std::vector<int> d = Singleton<EntityManager>::Current().GetDefence(ownerGuid);
+    const int attack = static_cast<int>(
+        InfoComponent.MultDamage * static_cast<float>(StatusComponent.CollectPAR(_attackRate)));
+    const int damage = CalculateDamage(d.empty() ? 0 : d[0], attack);
+    const int disbalance =
+        static_cast<int>(InfoComponent.MultDisbalance * static_cast<float>(_disbalanceAttack));
+    Log::Info(Id(*this) + ": hit " + ownerGuid + " for " + std::to_string(damage));
+    Singleton<EntityManager>::Current().SetDamage(ownerGuid, InfoComponent.GUID, damage, disbalance,
+                                                  point);
+}
+
+void AIEntity::ExecuteMagicSpellDamage(const std::string& ownerGuid, int spellDamage,
+                                       int disbalance, int collEffect) {
+    CharacterEntity* target = Character(ownerGuid);
+    if (!target || target->InfoComponent.Dodge) return;
+    int damage = 0;
+    if (spellDamage != 0) {
+        const std::vector<int> d = Singleton<EntityManager>::Current().GetDefence(ownerGuid);
+        damage = CalculateDamage(d.size() < 2 ? 0 : d[1],
+                                 spellDamage + StatusComponent.CollectMAR(_attackRate));
+    }
+    engine::Transform* body = target->BodyRoot();
+    const engine::Vector3 point =
+        (body ? body->position() : engine::Vector3::zero()) + engine::Vector3(0, 1, 0);
+    EntityManager& manager = Singleton<EntityManager>::Current();
+    manager.SetDamage(ownerGuid, InfoComponent.GUID, damage, disbalance, point);
+    manager.SetCollisionEffect(ownerGuid, collEffect);
+}
+
+std::vector<EntityWrapper*> AIEntity::SphereCastWrappers(const engine::Vector3& point,
+                                                         float radius) {
+    std::vector<EntityWrapper*> found;
+    if (!(radius > 0) || !engine::Engine::CurrentOrNull()) return found;
+    const std::vector<engine::RaycastHit> hits = engine::Physics::SphereCastAll(
+        point, radius, engine::Vector3::up(), radius * radius, InfoComponent.TargetLayerWrappers);
+    const float reach = radius + 3;
+    for (const engine::RaycastHit& hit : hits) {
+        engine::Collider* c = hit.collider.get();
+        EntityWrapper* w = c ? c->gameObject().GetComponentInParent<EntityWrapper>() : nullptr;
+        if (!w || !w->Ally) continue;
+        if ((w->transform().position() - point).sqrMagnitude() >= reach * reach) continue;
+        if (std::find(found.begin(), found.end(), w) == found.end()) found.push_back(w);
+    }
+    return found;
+}
+
+// --- as target ---
+
+void AIEntity::GettedDamage(const std::string& sender, int damaged, int disBalance,
+                            const engine::Vector3& point) {
+    if (dead) return;
+    AddHate(sender, damaged);
+    NoticeAttacker(sender);
+    const int applied = ScaledDamage(damaged, CurrentOnlineScale());
+    ControllableCharacter::GettedDamage(sender, applied, disBalance, point);
+    if (dead || destroyed) return;
+    // The HP share is set again from itself, as a peer's would be, without losing a point.
+    BaseTickElement& hp = StatComponent.Hp();
+    const float fraction =
+        hp.Max() > 0 ? static_cast<float>(hp.Current()) / static_cast<float>(hp.Max()) : 0.0f;
+    hp.SetCurrent(HPForFraction(hp.Max(), fraction));
+    hp.Changed.Raise(hp.Percent());
+}
+
+void AIEntity::Net_OneSideDamage(const std::string&, int, int, const engine::Vector3&) {
+    BeginDrawUIBAR();
+}
+
+void AIEntity::DefenceChanged() {
+    StatComponent.Defence = {StatusComponent.CollectPD(defence.empty() ? 0 : defence[0]),
+                             StatusComponent.CollectMD(defence.size() < 2 ? 0 : defence[1])};
+    ControllableCharacter::DefenceChanged();
+}
+
+// --- death ---
+
+void AIEntity::ExecuteDeath() {
+    if (dead) return;
+    net_hateDictionary.clear();
+    dead = true;
+    SetMovementDeltas(0, 0);
+    ControllableCharacter::ExecuteDeath();
+    if (AI_Behaviour) AI_Behaviour->BrainOff();
+    Log::Info(Id(*this) + ": died");
+    GrantRewards();
+}
+
+void AIEntity::GrantRewards() {
+    CharacterEntity* player = Character(PlayerGUID());
+    engine::Transform* body = BodyRoot();
+    RewardGate gate;
+    gate.playerDead = player && player->dead;
+    if (player && body)
+        if (engine::Transform* at = player->BodyRoot())
+            gate.playerDistance = (at->position() - body->position()).sqrMagnitude();
+    gate.penalty = penalty;
+    if (!gate.Near()) {
+        Log::Info(Id(*this) + ": no reward, the player is " +
+                  (gate.playerDead        ? "dead"
+                   : !gate.playerDistance ? "absent"
+                                          : "too far"));
+        return;
+    }
+    const bool hasEffect = !particleDeathPrefab.empty();
+    if (hasEffect && body && engine::Engine::CurrentOrNull()) {
+        if (engine::SceneObject* effect =
+                engine::Engine::Current().scenes().Instantiate(particleDeathPrefab)) {
+            effect->transform().SetPosition(body->position());
+            effect->SetActive(true);
+        }
+    }
+    if (gate.penalty) return;
+    // Raised only for a kill that grants: a boss killed out of reach keeps its fight.
+    Defeated.Raise();
+    const DropRoll roll =
+        RollDrops({dropChances, dropIds, dropCounts, goldDrop}, hasEffect, random());
+    NpcRewards& rewards = NpcRewards::Current();
+    if (roll.gold && rewards.addGold) rewards.addGold(*roll.gold);
+    if (!woLoot && !roll.loot.empty()) {
+        const engine::Vector3 at =
+            (body ? body->position() : engine::Vector3::zero()) + engine::Vector3(0, 0.5f, 0);
+        if (rewards.placeLoot) rewards.placeLoot(InfoComponent.GUID, roll.loot, at);
+        for (const DropRow& row : roll.loot)
+            Log::Info(Id(*this) + ": drops " + std::to_string(row.id) + " x" +
+                      std::to_string(row.count));
+    }
+    const std::uint32_t exp = ScaledExp(expReward, CurrentOnlineScale());
+    if (rewards.addExp) rewards.addExp(exp);
+    Log::Info(Id(*this) + ": reward gold " + (roll.gold ? std::to_string(*roll.gold) : "none") +
+              ", exp " + std::to_string(exp));
+    lastRewards_ = Granted{roll.loot, roll.gold, exp};
+    if (hasEffect) Destroy();
+}
+
+void AIEntity::ForceDead() {
+    if (dead) return;
+    StartCurrentRoutineBeside(DeadFalling([this] {
+        // The fall ends here: a death that destroys the NPC must not stop the routine it
+        // runs in.
+        InfoComponent.RoutineCurrentEvent = {};
+        woLoot = true;
+        ExecuteDeath();
+    }));
+}
+
+void AIEntity::ExecuteRessurection(bool immediatly) {
+    penalty = false;
+    net_latestTimeResp = kAlive;
+    ControllableCharacter::ExecuteRessurection(immediatly);
+    if (AI_Behaviour) AI_Behaviour->BrainOn();
+}
+
+void AIEntity::Resed() {
+    if (SkinComponent && SkinComponent->Renderable) {
+        EnableController(*this, true);
+        SkinComponent->ActiveIK(true);
+    }
+    ControllableCharacter::Resed();
+}
+
+void AIEntity::Destroy() {
+    if (destroyed) return;
+    destroyed = true;
+    Defeated.Clear();
+    if (AI_Behaviour) AI_Behaviour->Destroy();
+    ControllableCharacter::Destroy();
+}
+
+}  // namespace tharnvale

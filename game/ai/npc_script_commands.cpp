@@ -1,0 +1,169 @@
+#include "game/ai/npc_script_commands.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/runner/script.h"
+#include "game/ai/ai_entity.h"
+#include "game/ai/states/peaceful_states.h"
+#include "game/characters/demo/character_content.h"
+#include "game/characters/entity/entity_manager.h"
+#include "game/data/static_info/character_static_info.h"
+#include "game/progression/player_entity.h"
+
+namespace tharnvale {
+namespace {
+
+using engine::ScriptStep;
+using Args = std::vector<std::string>;
+
+AIEntity* Npc(const std::string& id) {
+    return dynamic_cast<AIEntity*>(Singleton<EntityManager>::Current().GetCharacterEntity(id));
+}
+
+std::optional<int> Whole(const std::string& word) {
+    const std::optional<float> n = engine::ScriptNumber(word);
+    if (!n || std::floor(*n) != *n) return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+std::string StateName(const AIEntity& npc) {
+    const AIBehaviour* model = npc.AI_Behaviour.get();
+    if (!model || model->CurrentNumericState < 0) return "none";
+    if (model->CurrentNumericState == 0) return "combat";
+    if (dynamic_cast<const AIState_Patrol*>(model->CurrentState())) return "patrol";
+    if (dynamic_cast<const AIState_GetBack*>(model->CurrentState())) return "home";
+    return "state " + std::to_string(model->CurrentNumericState);
+}
+
+std::string CheckNpc(const Args& a) {
+    const std::string& what = a[0];
+    if (what == "spawn") {
+        if (a.size() != 4 || !engine::ScriptNumber(a[2]) || !engine::ScriptNumber(a[3]))
+            return "npc spawn KEY X Z";
+    } else if (what == "hit") {
+        if (a.size() < 3 || a.size() > 4 || !Whole(a[2])) return "npc hit ID DAMAGE [FROM]";
+    } else if (what == "kill") {
+        if (a.size() != 2) return "npc kill ID";
+    } else if (what == "player") {
+        if (a.size() != 4 || !engine::ScriptNumber(a[1]) || !engine::ScriptNumber(a[2]) ||
+            !engine::ScriptNumber(a[3]))
+            return "npc player X Y Z";
+    } else if (what == "stream") {
+        if (a.size() != 2 || !Whole(a[1])) return "npc stream BUILD";
+    } else {
+        return "npc: no command '" + what + "' (spawn, hit, kill, player, stream)";
+    }
+    return {};
+}
+
+// The player's character as the NPCs see it: a body under the current character's id,
+// placed (or moved) there; the streaming follows it.
+ScriptStep PlacePlayer(engine::Engine& engine, const engine::Vector3& at) {
+    const std::string& id = PlayerEntity::MainCharacterGUID();
+    if (id.empty()) return ScriptStep::Fail("npc player: no player character (player enter first)");
+    EntityManager& manager = Singleton<EntityManager>::Current();
+    CharacterEntity* c = manager.GetCharacterEntity(id);
+    if (!c) {
+        if (!EnsureCharacterContent(engine)) return ScriptStep::Fail("no character content");
+        std::optional<CharacterWrapperData> look = CharacterStaticInfo::GetPreset(0, 0);
+        if (!look) return ScriptStep::Fail("npc player: no appearance preset");
+        c = manager.CreateControlledEntities<CharacterEntity>(
+            id, std::make_shared<CharacterWrapperData>(*look));
+        if (!c) return ScriptStep::Fail("npc player: the id " + id + " is taken");
+        c->InfoComponent.GUID = id;
+        c->SetSide(true);
+        c->SkinComponent->SetOnCharWrapperOwnerGUID(id);
+        c->ExecuteRessurection(true);
+    }
+    if (c->MovementComponent) c->MovementComponent->ForceSetPosition(at);
+    manager.SetTrackingPoint(c->BodyRoot());
+    engine::Log::Info("npc: player at " + std::to_string(static_cast<int>(std::lround(at.x))) +
+                      " " + std::to_string(static_cast<int>(std::lround(at.z))));
+    return {};
+}
+
+ScriptStep RunNpc(engine::Engine& engine, const Args& a) {
+    const std::string& what = a[0];
+    EntityManager& manager = Singleton<EntityManager>::Current();
+    if (what == "player")
+        return PlacePlayer(engine, {*engine::ScriptNumber(a[1]), *engine::ScriptNumber(a[2]),
+                                    *engine::ScriptNumber(a[3])});
+    if (what == "stream") {
+        manager.SetEntitiesTracking(*Whole(a[1]));
+        engine::Log::Info("npc: streaming build " + a[1]);
+        return {};
+    }
+    if (what == "spawn") {
+        const engine::Vector3 at{*engine::ScriptNumber(a[2]), 0, *engine::ScriptNumber(a[3])};
+        auto* npc = dynamic_cast<AIEntity*>(manager.CreateMob(a[1], at, {}));
+        if (!npc) return ScriptStep::Fail("npc spawn: no NPC of template " + a[1]);
+        npc->ExecuteRessurection(true);
+        engine::Log::Info("npc: spawned " + npc->InfoComponent.GUID);
+        return {};
+    }
+    AIEntity* npc = Npc(a[1]);
+    if (!npc) return ScriptStep::Fail("npc " + what + ": no NPC " + a[1]);
+    if (what == "hit") {
+        const std::string from = a.size() > 3 ? a[3] : npc->PlayerGUID();
+        npc->GettedDamage(from, *Whole(a[2]), 0, {});
+    } else {
+        npc->ExecuteDeath();
+    }
+    return {};
+}
+
+std::string CheckExpect(const Args& a) {
+    const std::string& what = a[1];
+    const std::string& v = a[2];
+    if (what == "state") {
+        if (v != "combat" && v != "patrol" && v != "home" && v != "none")
+            return "expect-npc: state is combat, patrol, home or none, not '" + v + "'";
+    } else if (what == "alive") {
+        if (v != "true" && v != "false") return "expect-npc: alive is true or false";
+    } else if (what == "hp") {
+        if (!Whole(v)) return "expect-npc: hp is a whole number";
+    } else if (what == "home") {
+        if (v != "yes" && v != "no") return "expect-npc: home is yes or no";
+    } else {
+        return "expect-npc: no property '" + what + "' (state, alive, hp, home)";
+    }
+    return {};
+}
+
+ScriptStep RunExpect(const Args& a) {
+    AIEntity* npc = Npc(a[0]);
+    if (!npc) return ScriptStep::Fail("expect-npc: no NPC " + a[0]);
+    const std::string& what = a[1];
+    std::string seen;
+    if (what == "state") {
+        seen = StateName(*npc);
+    } else if (what == "alive") {
+        seen = npc->dead ? "false" : "true";
+    } else if (what == "hp") {
+        seen = std::to_string(npc->StatComponent.Hp().Current());
+    } else {
+        const engine::Transform* body = npc->BodyRoot();
+        const bool home =
+            body && (body->position() - npc->_spawnPoint).sqrMagnitude() < AIState_GetBack::kHome;
+        seen = home ? "yes" : "no";
+    }
+    if (seen != a[2])
+        return ScriptStep::Fail("expected npc " + a[0] + " " + what + " " + a[2] + ", saw " + seen);
+    return {};
+}
+
+}  // namespace
+
+void RegisterNpcScriptCommands(engine::Engine& engine) {
+    engine::ScriptDriver* driver = engine.FindSystem<engine::ScriptDriver>();
+    if (!driver) return;
+    driver->Register(
+        "npc", 2, 4, [&engine](const Args& a) { return RunNpc(engine, a); }, CheckNpc);
+    driver->Register("expect-npc", 3, 3, RunExpect, CheckExpect);
+}
+
+}  // namespace tharnvale

@@ -1,0 +1,182 @@
+#include "game/ai/states/combat_states.h"
+
+#include "engine/core/time.h"
+
+namespace tharnvale {
+
+using engine::Time;
+
+// --- the pause fighters ---
+
+AIState_PauseFighter::AIState_PauseFighter(AINavigator& agent, AIBrainHost& npc)
+    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)) {}
+
+void AIState_PauseFighter::CloseRangeStep() {
+    if (pause_ > 0) pause_ -= Time::deltaTime();
+    const float walk = aiEntity.WalkSpeed();
+    if (pause_ <= 0) Movement(walk, 360, 0.5f, 0, true);
+    if (ShortDistanceLogic(false, true))
+        pause_ = kPauseAfterStrike;
+    else
+        Movement(walk, 360, 0.5f, 0, true);
+}
+
+void AIState_MeleeSimpleCombator::Execute() {
+    float d = 0;
+    if (!CombatStart(G_, d)) return;
+    if (d < aiEntity._distanceAttack)
+        CloseRangeStep();
+    else if (d > G_ / 3)
+        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+    else
+        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
+}
+
+void AIState_CombaterBerserk::Execute() {
+    float d = 0;
+    if (!CombatStart(G_, d)) return;
+    const float AD = aiEntity._distanceAttack;
+    if (d > AD * 1.3f)
+        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+    else if (d >= AD)
+        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
+    else
+        CloseRangeStep();
+}
+
+// --- the defender ---
+
+AIState_Defender::AIState_Defender(AINavigator& agent, AIBrainHost& npc)
+    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)), side_(RandomSide()) {}
+
+void AIState_Defender::Execute() {
+    float d = 0;
+    if (!CombatStart(G_, d)) return;
+    const float walk = aiEntity.WalkSpeed();
+    if (d >= aiEntity._distanceAttack) {
+        aiEntity.ExecuteBlock(true);
+        Movement(walk, 360, 0.5f, 0);
+        return;
+    }
+    if (ShortDistanceLogic(false, true)) {
+        aiEntity.ExecuteBlock(false);
+        return;
+    }
+    aiEntity.ExecuteBlock(true);
+    Movement(walk, 360, 0, side_, true);
+}
+
+// --- the shield fighters ---
+
+AIState_Elite_Knight::AIState_Elite_Knight(AINavigator& agent, AIBrainHost& npc)
+    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)), lastSign_(RandomSide()) {}
+
+void AIState_Elite_Knight::Execute() {
+    float d = 0;
+    if (!CombatStart(G_, d)) return;
+    const float walk = aiEntity.WalkSpeed();
+    if (d < aiEntity._distanceAttack && aiEntity.hitCounter > 0) {
+        if (ShortDistanceLogic(false, true)) {
+            timerWalkBack_ = kWalkBackSeconds;
+            lastSign_ = RandomSide();
+            movingBack_ = true;
+            aiEntity.ExecuteBlock(false);
+        } else {
+            aiEntity.ExecuteBlock(true);
+            Movement(walk, 360, -0.5f, 0, true);
+        }
+        return;
+    }
+    aiEntity.ExecuteBlock(true);
+    if (aiEntity.hitCounter > 0) {
+        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+    } else if (movingBack_) {
+        Movement(walk, 360, -0.5f, 0, true);
+        timerWalkBack_ -= Time::fixedDeltaTime();
+        movingBack_ = timerWalkBack_ > 0;
+    } else {
+        Movement(walk, 360, 0, lastSign_, true);
+    }
+}
+
+AIState_Leric::AIState_Leric(AINavigator& agent, AIBrainHost& npc)
+    : AIState_Elite_Knight(agent, npc) {
+    npc.SecondLife = true;
+}
+
+// --- the archer ---
+
+AIState_Ranger::AIState_Ranger(AINavigator& agent, AIBrainHost& npc)
+    : AIstate(agent, npc),
+      G_(GiveUpDistance(npc._rangeAgr)),
+      N_(npc._distanceAttack + kNearMargin) {}
+
+void AIState_Ranger::Execute() {
+    float d = 0;
+    if (!CombatStart(G_, d)) return;
+    const float AD = aiEntity._distanceAttack;
+    if (d >= N_) {
+        Movement(aiEntity.RunSpeed(), 280, 1, 0);
+    } else if (d >= AD) {
+        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
+    } else if (!ShortDistanceLogic(true, true)) {
+        if (AD - 12 < d && d < AD - 6)
+            Movement(aiEntity.WalkSpeed(), 360, -0.5f, 0, true);
+        else
+            aiEntity.SetAxesDirect(0, 0);
+    }
+}
+
+// --- the evader ---
+
+AIState_RogueEvader::AIState_RogueEvader(AINavigator& agent, AIBrainHost& npc)
+    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)) {}
+
+void AIState_RogueEvader::Execute() {
+    timerEvade_ -= Time::deltaTime();
+    float d = 0;
+    if (!CombatStart(G_, d)) return;
+    if (d >= aiEntity._distanceAttack) {
+        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+        return;
+    }
+    if (timerEvade_ < 0) {
+        timerEvade_ = kAfterDodge;
+        const float side = aiEntity.random().Fraction() > 0.49f ? -1.0f : 1.0f;
+        aiEntity.ExecuteRoll(aiEntity.hitCounter > 0 ? 1.0f : -1.0f, side);
+    }
+    if (aiEntity.hitCounter > 0)
+        ShortDistanceLogic(true, false);
+    else
+        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0.5f, true);
+}
+
+// --- the mage ---
+
+AIState_MageSorc::AIState_MageSorc(AINavigator& agent, AIBrainHost& npc)
+    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)) {}
+
+void AIState_MageSorc::Execute() {
+    for (float& c : clocks_) c += Time::fixedDeltaTime();
+    float d = 0;
+    if (!CombatStart(G_, d)) return;
+    const float AD = aiEntity._distanceAttack;
+    if (d > AD * 1.3f) {
+        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+        return;
+    }
+    if (d >= AD) {
+        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Spell& s = kSpells[i];
+        if (clocks_[i] > s.cooldown && s.minRange < d && d < s.maxRange) {
+            CastSpell(s.id, true);
+            clocks_[i] = 0;
+            return;
+        }
+    }
+}
+
+}  // namespace tharnvale

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/box_collider.h"
+#include "game/ai/ai_entity.h"
+#include "game/ai/models/ai_models.h"
+#include "game/ai/npc_rewards.h"
+#include "game/ai/states/peaceful_states.h"
+#include "game/characters/body/entity_wrapper.h"
+#include "game/progression/player_entity.h"
+#include "tests/game/characters/entity_fixture.h"
+
+namespace tharnvale {
+namespace {
+
+using testing::kHumanMale;
+
+class Npc : public testing::EntityTest {
+protected:
+    void SetUp() override {
+        EntityTest::SetUp();
+        InstallNpcKinds();
+        NPCData swordsman;
+        swordsman.Key = "Sword";
+        swordsman.ID = kHumanMale;
+        swordsman.FightModel = AI_Models::Swordsman;
+        swordsman.Hp = 100;
+        swordsman.Defence = {1, 1, 50};
+        swordsman.CountAttackCombo = 3;
+        swordsman.RestoreHitCount = 4;
+        swordsman.ExpReward = 40;
+        swordsman.GoldReward = {5, 6};
+        swordsman.LootIds = {31115};
+        swordsman.LootCount = {2};
+        swordsman.LootChances = {100};
+        NPCData small = swordsman;
+        small.Key = "Small";
+        small.Hp = 22;
+        NPCData ash = swordsman;
+        ash.Key = "Ash";
+        ash.ParticleAfterDeath = "DeathAsh";
+        NPCData brainless = swordsman;
+        brainless.Key = "Stone";
+        brainless.FightModel = static_cast<AI_Models>(0);
+        auto templates = std::make_shared<NPCConstructor>();
+        templates->NPC = {swordsman, brainless, small, ash};
+        EntityManager::SetNpcAssets(std::make_shared<NPCB>(), templates);
+        PlayerEntity::CurrentCharacter.GUID = "player";
+        NpcRewards& r = NpcRewards::Current();
+        r.addGold = [this](int g) { gold += g; };
+        r.addExp = [this](std::uint32_t e) { exp += e; };
+        r.placeLoot = [this](const std::string& guid, const std::vector<DropRow>& rows,
+                             const engine::Vector3&) { bags.emplace_back(guid, rows); };
+    }
+    void TearDown() override {
+        NpcRewards::Reset();
+        PlayerEntity::CurrentCharacter.GUID.clear();
+        EntityTest::TearDown();
+    }
+    AIEntity* Mob(const std::string& key, engine::Vector3 at) {
+        return dynamic_cast<AIEntity*>(manager->CreateMob(key, at, {}));
+    }
+    CharacterEntity* Player(engine::Vector3 at) {
+        CharacterEntity* p = Human("player");
+        p->BodyRoot()->SetPosition(at);
+        return p;
+    }
+    size_t Navigators() const { return engine.FindAll<engine::NavAgent>(true).size(); }
+
+    int gold = 0;
+    std::uint32_t exp = 0;
+    std::vector<std::pair<std::string, std::vector<DropRow>>> bags;
+};
+
+TEST_F(Npc, AMobIsAtHomeWhereItWasMadeAndSetUpAgainKeepsOneBrain) {
+    AIEntity* npc = Mob("Sword", {4, 0, 6});
+    ASSERT_TRUE(npc);
+    EXPECT_EQ(npc->_spawnPoint, (engine::Vector3{4, 0, 6}));
+    ASSERT_TRUE(npc->AI_Behaviour);
+    EXPECT_NE(dynamic_cast<AIState_GetBack*>(npc->AI_Behaviour->State(1)), nullptr);
+    // The same key again reaches the same NPC and sets it up again.
+    EXPECT_EQ(Mob("Sword", {4, 0, 6}), npc);
+    engine.Frame(testing::kStep);
+    EXPECT_EQ(Navigators(), 1u);
+    EXPECT_EQ(npc->WantFightCallback.Count(), 1u);
+    EXPECT_EQ(npc->TargetCanceled.Count(), 1u);
+}
+
+TEST_F(Npc, APlacementPointOffTheMeshIsNamedAtSetUp) {
+    engine::SceneObject& ground = engine.CreateObject("Ground");
+    ground.transform().SetPosition({0, -0.5f, 0});
+    auto* box = ground.AddComponent<engine::BoxCollider>();
+    box->SetSize({30, 1, 30});
+    box->SetWalkable(true);
+    ASSERT_TRUE(engine.System<engine::Navigation>().Build());
+    auto layout = std::make_shared<NPCB>();
+    layout->NPCBdata.resize(1);
+    NPCBData& table = layout->NPCBdata[0];
+    for (int i = 0; i < 2; ++i) {
+        table.NPCKey.push_back("Sword");
+        table.Ally.push_back(false);
+        table.npcPosition.push_back(TransformValues(i * 4.0f, 0, 0, 0, 0, 0));
+        table.canPatrol.push_back(i == 0);
+        table.RespTime.push_back(0);
+        table.spawnRadius.emplace_back();
+    }
+    table.PatrolPoints.resize(2);
+    table.PatrolPoints[0].PatrolPoints = {{0, 0, 0}, {3, 0, 3}, {3, 5, 0}};
+    EntityManager::SetNpcAssets(layout, EntityManager::NpcTemplates());
+    manager->SetEntitiesTracking(0);
+    ASSERT_TRUE(manager->CreateEntityFromSceneBuild(0));
+    ASSERT_TRUE(manager->CreateEntityFromSceneBuild(1));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "npc Sword0: patrol point 2"));
+    EXPECT_FALSE(log.Contains("patrol point 1"));
+    EXPECT_FALSE(log.Contains("npc Sword1: home"));
+}
+
+TEST_F(Npc, TheBudgetIsEmptyAfterSetUpAndAnEmptyBudgetStartsNoAttack) {
+    AIEntity* npc = Mob("Sword", {});
+    ASSERT_TRUE(npc);
+    EXPECT_EQ(npc->hitCounter, 0);
+    npc->ExecuteAttack();
+    EXPECT_EQ(npc->hitCounter, 0);
+    EXPECT_FALSE(npc->InfoComponent.CurrentlyEventsLocked);
+    EXPECT_EQ(npc->budget()._maxComboAttack, 3);
+    EXPECT_FLOAT_EQ(npc->budget().restoreHitCounter, 4);
+}
+
+TEST_F(Npc, ABrainlessNpcStands) {
+    AIEntity* npc = Mob("Stone", {1, 0, 1});
+    ASSERT_TRUE(npc);
+    EXPECT_EQ(npc->AI_Behaviour, nullptr);
+    npc->ExecuteRessurection(true);
+    for (int i = 0; i < 10; ++i) npc->ExecuteUpdate(1.0f / 60);
+    EXPECT_NEAR(npc->BodyRoot()->position().x, 1, 1e-3f);
+}
+
+TEST_F(Npc, PeersCallsAreChecked) {
+    AIEntity* npc = Mob("Sword", {});
+    ASSERT_TRUE(npc);
+    npc->CallSpecialSealed(0);  // it has no specials
+    npc->CallSpecialSealed(-3);
+    EXPECT_FALSE(npc->InfoComponent.CurrentlyEventsLocked);
+    npc->ExecuteCastSpell(999, nullptr);
+    EXPECT_TRUE(log.Contains("no spell 999"));
+    EXPECT_TRUE(log.Contains("no special attack -3"));
+}
+
+struct Death {
+    const char* what;
+    bool player;
+    engine::Vector3 playerAt;
+    bool playerDead;
+    bool rewarded;
+};
+
+class NpcDeath : public Npc, public ::testing::WithParamInterface<Death> {};
+
+TEST_P(NpcDeath, RewardsGoOnlyToALivingPlayerNearTheBody) {
+    const Death& c = GetParam();
+    AIEntity* npc = Mob("Sword", {0, 0, 0});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    if (c.player) {
+        CharacterEntity* p = Player(c.playerAt);
+        p->dead = c.playerDead;
+    }
+    int defeated = 0;
+    npc->Defeated += engine::Action<>([&] { ++defeated; });
+    npc->ExecuteDeath();
+    npc->ExecuteDeath();  // once only
+    EXPECT_TRUE(npc->dead);
+    EXPECT_EQ(defeated, c.rewarded ? 1 : 0);
+    EXPECT_EQ(exp, c.rewarded ? 40u : 0u);
+    EXPECT_EQ(gold, 0 + (c.rewarded && npc->lastRewards()->gold ? 5 : 0));
+    if (c.rewarded) {
+        ASSERT_EQ(bags.size(), 1u);
+        EXPECT_EQ(bags[0].second, (std::vector<DropRow>{{31115, 2}}));  // 100 % drops
+    } else {
+        EXPECT_TRUE(bags.empty());
+    }
+    EXPECT_FALSE(npc->AI_Behaviour->Executable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, NpcDeath,
+                         ::testing::Values(Death{"near", true, {3, 0, 4}, false, true},
+                                           Death{"16 units away", true, {16, 0, 0}, false, false},
+                                           Death{"player dead", true, {1, 0, 0}, true, false},
+                                           Death{"no player", false, {}, false, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST_F(Npc, AHitLeavesEveryPointItDidNotTake) {
+    AIEntity* npc = Mob("Small", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    ASSERT_EQ(npc->StatComponent.Hp().Current(), 22);
+    npc->GettedDamage("player", 9, 0, {});
+    EXPECT_EQ(npc->StatComponent.Hp().Current(), 13);
+}
+
+TEST_F(Npc, WeaponHitsSpareDodgersAndParriesStaggerTheNpc) {
+    struct Case {
+        const char* what;
+        bool dodge, parry, ignoreShield;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, true},
+        {"dodging", true, false, false, false},
+        {"parrying", false, true, false, false},
+        {"parry ignored", false, true, true, true},
+    };
+    AIEntity* npc = Mob("Sword", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    npc->_attackRate = 50;
+    CharacterEntity* player = Player({1, 0, 0});
+    player->StatComponent.Hp().ChangeMaxValue(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->StatComponent.Hp().SetCurrent(1000);
+        player->InfoComponent.Dodge = c.dodge;
+        player->InfoComponent.CanParry = c.parry;
+        npc->ExecutePhysDamage("player", {1, 1, 0}, c.ignoreShield);
+        EXPECT_EQ(player->StatComponent.Hp().Current() < 1000, c.damaged);
+    }
+    npc->ExecutePhysDamage("nobody", {}, false);  // unknown: nothing
+}
+
+TEST_F(Npc, AFallKillsWithoutALootBagButWithGoldAndExperience) {
+    AIEntity* npc = Mob("Sword", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    Player({2, 0, 0});
+    npc->ForceDead();
+    Seconds(1);
+    EXPECT_TRUE(npc->dead);
+    EXPECT_TRUE(npc->woLoot);
+    EXPECT_TRUE(bags.empty());
+    EXPECT_EQ(exp, 40u);
+}
+
+TEST_F(Npc, AnAreaSearchFindsPlayerSideBodiesOnce) {
+    AIEntity* npc = Mob("Sword", {0, 0, 0});
+    AIEntity* other = Mob("Small", {0, 0, 1.5f});
+    ASSERT_TRUE(npc && other);
+    CharacterEntity* player = Player({1.5f, 0, 0});
+    player->SetSide(true);
+    player->SkinComponent->SetOnCharWrapperOwnerGUID("player");
+    CharacterEntity* far = Human("far");
+    far->SetSide(true);
+    far->BodyRoot()->SetPosition({30, 0, 0});
+    Frames(2);
+    const std::vector<EntityWrapper*> found = npc->SphereCastWrappers({0, 1, 0}, 2);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->OwnerGUID, player->InfoComponent.GUID);
+    EXPECT_TRUE(npc->SphereCastWrappers({0, 1, 0}, 0).empty());
+}
+
+TEST_F(Npc, ANpcWithADeathEffectEndsItselfAfterItsRewardsEvenFromAFall) {
+    AIEntity* npc = Mob("Ash", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    Player({2, 0, 0});
+    npc->ForceDead();
+    Seconds(1);
+    EXPECT_TRUE(npc->dead);
+    EXPECT_TRUE(npc->destroyed);
+    EXPECT_EQ(exp, 40u);
+    EXPECT_EQ(gold, 5);  // with a death effect the gold always comes
+    Seconds(0.5f);
+    manager->RemoveControlledEntity(npc->InfoComponent.GUID);  // Destroy again: nothing
+}
+
+TEST_F(Npc, DestroyRunsOnceAndClearsDefeated) {
+    AIEntity* npc = Mob("Sword", {});
+    ASSERT_TRUE(npc);
+    npc->Defeated += engine::Action<>([] {});
+    npc->Destroy();
+    npc->Destroy();
+    EXPECT_TRUE(npc->destroyed);
+    EXPECT_TRUE(npc->Defeated.Empty());
+    engine.Frame(testing::kStep);
+    EXPECT_EQ(Navigators(), 0u);
+    manager->RemoveControlledEntity(npc->InfoComponent.GUID);
+}
+
+TEST_F(Npc, TheAggroBoxOrAHitStartsAFight) {
+    AIEntity* npc = Mob("Sword", {0, 0, 0});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    Player({2, 0, 0});
+    EXPECT_TRUE(npc->WantFightMessage);
+    npc->GettedDamage("player", 10, 0, {});
+    EXPECT_EQ(npc->AI_Behaviour->CurrentNumericState, 0);
+    EXPECT_FALSE(npc->WantFightMessage);
+    ASSERT_EQ(npc->net_hateDictionary.size(), 1u);
+    EXPECT_EQ(npc->net_hateDictionary[0].second, 10);
+    npc->ExecuteDeath();
+    npc->GettedDamage("player", 10, 0, {});  // a dead NPC ignores it
+    EXPECT_TRUE(npc->net_hateDictionary.empty());
+}
+
+}  // namespace
+}  // namespace tharnvale
