@@ -186,9 +186,23 @@ public:
     // A hit shown without stagger or death test.
     void DamageView(int show, const engine::Vector3& particlePoint);
 
-    // --- spell casting ---
+    // --- spell casting (controllable_spells.cpp) ---
+    // The herb's sound, played 0.3 s into its "ONFIRE" state.
+    static constexpr const char* kEatingSound = "EatingSound";
     void PrepareCastSpell();
     void AfterCastSpell();
+    // The release of a magical cast: the effect from the pool at the body's hand height, and
+    // where it applies. Null when nothing could be released.
+    EffectObject* MagicalSpellRealise(const std::shared_ptr<const MetaSpell>& spellInfo,
+                                      engine::Transform* wrapper);
+    // The release of an arm cast: the box on the hands, applying the spell to each body.
+    EffectObject* ArmSpellRealise(const std::shared_ptr<const MetaSpell>& spellInfo);
+    void CastSpellLogic(const std::shared_ptr<const MetaSpell>& spellInfo,
+                        EffectObject* effectObject);
+    void SphereCastArea(const engine::Vector3& position,
+                        const std::shared_ptr<const MetaSpell>& spellInfo);
+    // Why the spell cannot be cast as its record stands; empty when it can.
+    static std::string CastRefusal(const MetaSpell& spell);
 
     // The authoritative copy: not synchronised, or its stream is this device's.
     bool Authoritative() const;
@@ -222,6 +236,8 @@ protected:
     engine::Routine FallingRoutine();
     engine::Routine RessurectionRoutine(bool immediatly);
     engine::Routine HealingRoutine();
+    // Both cast routines: they differ only in their release.
+    engine::Routine CastRoutine(std::shared_ptr<const MetaSpell> spell, bool magical);
     // Counts 0.4 s of frames down, then calls `afterFall` (the forced deaths).
     engine::Routine DeadFalling(std::function<void()> afterFall);
 

@@ -62,6 +62,8 @@ EntityScriptCommands::EntityScriptCommands(engine::Engine& engine) : engine_(eng
     driver->Register("expect-entity", 2, 3, [this](const Args& a) { return Expect(a); });
     driver->Register("damage", 2, 2, [this](const Args& a) { return Damage(a); });
     driver->Register("apply-status", 2, 3, [this](const Args& a) { return ApplyStatus(a); });
+    driver->Register("cast", 2, 2, [this](const Args& a) { return Cast(a); });
+    driver->Register("herb", 1, 1, [this](const Args& a) { return Herb(a); });
 }
 
 ScriptStep EntityScriptCommands::Entity(const Args& a) {
@@ -163,6 +165,12 @@ ScriptStep EntityScriptCommands::Act(const Args& a) {
         const std::optional<int> n = IntAt(a, 3, 0);
         if (!n) return bad();
         m.ExecuteSpell(name, *n);
+    } else if (action == "side") {
+        if (arg != "ally" && arg != "enemy") return bad();
+        c->SetSide(arg == "ally");
+    } else if (action == "lock") {
+        if (arg.empty()) return bad();
+        m.LockTarget(name, arg == "none" ? std::string("noTm") : CharacterId(arg));
     } else if (action == "block") {
         if (arg != "on" && arg != "off") return bad();
         m.ExecuteBlock(name, arg == "on");
@@ -306,6 +314,38 @@ ScriptStep EntityScriptCommands::ApplyStatus(const Args& a) {
     c->AddStackStatus(spell, *index);
     engine::Log::Info("apply-status " + a[0] + ": spell " + a[1] + " effect " +
                       std::to_string(*index));
+    return {};
+}
+
+ScriptStep EntityScriptCommands::Cast(const Args& a) {
+    const std::string id = CharacterId(a[0]);
+    const std::optional<int> spellId = Whole(a[1]);
+    if (!spellId) return ScriptStep::Fail("cast ID SPELL: SPELL is a spell id");
+    CharacterEntity* c = Manager().GetCharacterEntity(id);
+    if (!c) return ScriptStep::Fail("cast: no character " + a[0]);
+    if (!CharacterEntity::FetchSpell(*spellId)) return ScriptStep::Fail("cast: no spell " + a[1]);
+    if (auto* acting = dynamic_cast<ControllableCharacter*>(c)) {
+        // As a press makes it: buffered, started by the next free physics step.
+        acting->latestMetaSpellID = *spellId;
+        acting->SetNextEvent(ControllableCharacter::kCastEvent);
+    } else {
+        c->ExecuteCastSpell(*spellId, nullptr);
+    }
+    engine::Log::Info("cast " + a[0] + ": spell " + a[1]);
+    return {};
+}
+
+ScriptStep EntityScriptCommands::Herb(const Args& a) {
+    const std::string id = CharacterId(a[0]);
+    CharacterEntity* c = Manager().GetCharacterEntity(id);
+    if (!c) return ScriptStep::Fail("herb: no character " + a[0]);
+    // As the heads-up display's button: refused while another action holds the character.
+    if (c->InfoComponent.CurrentlyEventsLocked || c->dead) {
+        engine::Log::Info("herb " + a[0] + ": refused, the character is busy");
+        return {};
+    }
+    c->ExecuteHealing();
+    engine::Log::Info("herb " + a[0] + ": used");
     return {};
 }
 

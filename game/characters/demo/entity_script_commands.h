@@ -8,7 +8,8 @@
 //                                    death | resurrect [now] | resed | cast SPELL |
 //                                    block on|off | damage N [front|back] | wear ITEM [STATE] |
 //                                    unwear SLOT | weapon ITEM [STATE] | unweapon |
-//                                    effect TEMPLATE | arrow | shoot |
+//                                    effect TEMPLATE | arrow | shoot | side ally|enemy |
+//                                    lock ID|none (the lock-on target) |
 //                                    stat hp|mp|stamina|balance MAX (that maximum, filled,
 //                                    without regeneration: a fixed value to check against)
 //   entity remove NAME | entity clear
@@ -18,10 +19,14 @@
 //   damage ID AMOUNT                 a hit of AMOUNT from in front (EntityManager::SetDamage)
 //   apply-status ID SPELL [INDEX]    the timed status of the spell's effect INDEX (default:
 //                                    its first effect shown as a status) on the character
+//   cast ID SPELL                    the spell as a press makes it (an acting character
+//                                    buffers it; a plain one casts at once)
+//   herb ID                          the healing herb as the heads-up display's button uses
+//                                    it: refused while the character is busy or dead
 //
-// ID (of entity act, damage, apply-status and expect-entity) is a character id, or `player`
-// for the player's own character, whatever kind the entity manager made it. Every action goes
-// through the entity manager's operations by id, and each command writes one log line
+// ID (of entity act, damage, apply-status, cast, herb and expect-entity) is a character id, or
+// `player` for the player's own character, whatever kind the entity manager made it. Every action
+// goes through the entity manager's operations by id, and each command writes one log line
 // ("entity Hero: parry", "damage player: 30").
 
 #include <string>
@@ -43,6 +48,8 @@ private:
     engine::ScriptStep Expect(const Args& a);
     engine::ScriptStep Damage(const Args& a);
     engine::ScriptStep ApplyStatus(const Args& a);
+    engine::ScriptStep Cast(const Args& a);
+    engine::ScriptStep Herb(const Args& a);
 
     engine::Engine& engine_;
 };

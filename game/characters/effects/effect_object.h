@@ -43,6 +43,7 @@ public:
     void Enable() override;
     // Once, when the pool makes the object, after its particles are stopped.
     virtual void Init() {}
+    bool ReturnsWithHolder() const override { return true; }
 
     // Detached, then handed to the pool (which disables it).
     void ReturnToPool();
@@ -72,9 +73,10 @@ public:
 protected:
     void Awake() override;
     void OnDisable() override { pendingWaits_ = 0; }
+    // After `seconds`, back to the pool (unless an earlier wait or a return came first).
+    engine::Routine LifeTimeWait(float seconds);
 
 private:
-    engine::Routine LifeTimeWait(float seconds);
     void FadeVolume(float from, float to);
 
     int pendingWaits_ = 0;

@@ -10,7 +10,10 @@
 #include "engine/tween/tweens.h"
 #include "game/app/sound/audio_manager.h"
 #include "game/camera_input/camera_proccesor.h"
+#include "game/characters/body/humanoid_wrapper.h"
+#include "game/characters/effects/arm_box_behaviour.h"
 #include "game/characters/effects/effect_object.h"
+#include "game/characters/effects/nuke_behaviour.h"
 #include "game/characters/entity/character_entity.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/entity_manager_hooks.h"
@@ -30,6 +33,14 @@ constexpr float kThirdStaggerAtMost = 45;
 
 EntityManager& Manager() {
     return Singleton<EntityManager>::Current();
+}
+
+bool IsFinite(const engine::Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFinite(const engine::Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 EntityObjectsSystem& Pool() {
@@ -363,22 +374,56 @@ void CharacterEntity::ExecuteCastSpell(int id, std::shared_ptr<const MetaSpell> 
 
 EffectObject* CharacterEntity::RealiseSpell(int id, const engine::Vector3& gde,
                                             const engine::Quaternion& kyda) {
+    if (!IsFinite(gde) || !IsFinite(kyda)) {
+        engine::Log::Error("character " + InfoComponent.GUID + ": spell effect " +
+                           std::to_string(id) + " released at a pose that is not finite");
+        return nullptr;
+    }
     EffectObject* effect = EffectObject::Spawn(id, gde, kyda);
     if (!effect) return nullptr;
     if (effect->WantFmove) EntityManagerHooks::AddSubjectForFixedMove(*effect);
     if (SkinComponent) effect->SetIgnore(SkinComponent->GetWrapperHitCollisions());
+    if (auto* nuke = dynamic_cast<NukeBehaviour*>(effect)) {
+        nuke->EnableCollider(true);
+        if (InfoComponent.TargetLocked) nuke->FocusTarget(lastTarget.get());
+        nuke->Target(SkinComponent && SkinComponent->Ally());
+    }
     if (AnimatorComponent) AnimatorComponent->ExecuteRealiseSpell();
     return effect;
 }
 
 EffectObject* CharacterEntity::ArmRealiseSpell(int id, bool sub) {
-    EffectObject* box = PopEffect(id);
-    if (!box) return nullptr;
+    SubjectEntity* popped = Singleton<EntityObjectsSystem>::Current().Pop(id);
+    auto* box = dynamic_cast<ArmBoxBehaviour*>(popped);
+    if (!box) {
+        if (popped) {
+            engine::Log::Error("character " + InfoComponent.GUID + ": template " +
+                               std::to_string(id) + " is not an arm box");
+            Singleton<EntityObjectsSystem>::Current().ReturnToPool(popped);
+        } else {
+            engine::Log::Error("character " + InfoComponent.GUID + ": no arm box " +
+                               std::to_string(id));
+        }
+        return nullptr;
+    }
+    std::vector<engine::Ref<engine::Collider>> own;
+    if (SkinComponent) own = SkinComponent->GetWrapperHitCollisions();
     if (SkinComponent) {
-        SkinComponent->SetOnRightHand(box->transform());
-        if (sub) box->SetIgnore(SkinComponent->GetWrapperHitCollisions());
+        if (box->hand == ArmBoxBehaviour::kLeftHand)
+            SkinComponent->SetOnLeftHand(box->transform());
+        else
+            SkinComponent->SetOnRightHand(box->transform());
+        if (ArmBoxBehaviour* left = box->SecondHand()) {
+            SkinComponent->SetOnLeftHand(left->transform());
+            if (sub) left->SetIgnore(own);
+        }
     }
     box->Enable();
+    if (sub) {
+        box->SetIgnore(own);
+        box->EnableCollider(true);
+        box->Target(SkinComponent && SkinComponent->Ally());
+    }
     return box;
 }
 
@@ -404,22 +449,56 @@ void CharacterEntity::PrepareArrow() {
         SkinComponent->SetOnRightHand(nuke->transform());
         nuke->SetIgnore(SkinComponent->GetWrapperHitCollisions());
     }
+    if (auto* arrow = dynamic_cast<NukeBehaviour*>(nuke)) {
+        arrow->Target(SkinComponent && SkinComponent->Ally());
+        arrow->SetLocalFromInfo();
+    }
     nuke->Enable();
+}
+
+bool CharacterEntity::HoldsArrow(const EffectObject& nuke) const {
+    // An arrow whose life ended while drawn went back to the pool, and may since serve
+    // someone else: only the one still in this character's hand can be shot.
+    const HumanoidWrapper* body = SkinComponent ? SkinComponent->wrapper() : nullptr;
+    const engine::SceneObject* hand = body ? body->R_Hand_Anchor.get() : nullptr;
+    if (!nuke.gameObject().activeSelf()) return false;
+    return hand ? nuke.transform().parent() == &hand->transform()
+                : nuke.transform().parent() == nullptr;
 }
 
 void CharacterEntity::ShotNuke(const engine::Vector3& startPos, const engine::Vector3& lookPoint) {
     EffectObject* nuke = InfoComponent.CashedNuke.get();
+    InfoComponent.CashedNuke = nullptr;
     // No arrow in hand (a shot heard before its preparation, or one already back in the
     // pool): nothing to shoot.
-    if (!nuke || !nuke->gameObject().activeSelf()) {
-        InfoComponent.CashedNuke = nullptr;
+    if (!nuke || !HoldsArrow(*nuke)) return;
+    if (!IsFinite(startPos) || !IsFinite(lookPoint)) {
+        engine::Log::Error("character " + InfoComponent.GUID +
+                           ": a shot from a pose that is "
+                           "not finite; the arrow goes back");
+        nuke->ReturnToPool();
         return;
     }
     nuke->transform().SetParent(nullptr);
+    nuke->gameObject().SetActive(true);
     nuke->SetPosition(startPos);
     nuke->SetRotation(engine::Quaternion::Euler(lookPoint));
+    nuke->Enable();
+    auto* arrow = dynamic_cast<NukeBehaviour*>(nuke);
+    if (arrow) {
+        arrow->Target(SkinComponent && SkinComponent->Ally());
+        arrow->EnableCollider(true);
+        if (InfoComponent.TargetLocked) arrow->FocusTarget(lastTarget.get());
+    }
     EntityManagerHooks::AddSubjectForFixedMove(*nuke);
-    InfoComponent.CashedNuke = nullptr;
+    if (arrow) {
+        // The shooter is held by id: the arrow may land after it is gone.
+        const std::string shooter = InfoComponent.GUID;
+        arrow->SetPrimaryCollised([shooter](EntityWrapper& body, const engine::Vector3& point) {
+            if (CharacterEntity* self = Manager().GetCharacterEntity(shooter))
+                self->ExecutePhysDamage(body.OwnerGUID, point, true);
+        });
+    }
 }
 
 }  // namespace tharnvale

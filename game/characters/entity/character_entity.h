@@ -160,6 +160,8 @@ public:
     void ExecuteDodgeAttack();
     void PrepareArrow();
     void ShotNuke(const engine::Vector3& startPos, const engine::Vector3& lookPoint);
+    // The drawn arrow is still in this character's hand (not returned to the pool meanwhile).
+    bool HoldsArrow(const EffectObject& nuke) const;
     void CollisionEffect(int objId);
     void Falling();
     void HardLanding();

@@ -64,6 +64,8 @@ namespace tharnvale {
 struct NPCB;
 struct NPCConstructor;
 class SubjectEntity;
+class EntityWrapper;
+struct SpellDefine;
 
 // Where a placed enemy was put: what the NPC brain takes from its placement.
 struct NpcPlacement {
@@ -177,6 +179,25 @@ public:
     void Landing(const std::string& guid);
     void HardLanding(const std::string& guid);
     void Falling(const std::string& guid);
+
+    // --- spell effects (entity_manager_spells.cpp) ---
+    // Each effect definition of the spell, in order, over the wrappers a sphere found; then
+    // the list is emptied.
+    void ApplyDefinitionSpell(const std::string& senderGUID, bool selfAlly,
+                              std::vector<EntityWrapper*>& wrappers,
+                              const std::shared_ptr<const MetaSpell>& metaSpell);
+    // Each effect definition, in order, on the one body a hand-carried box touched.
+    void ApplyDefinitionSpell(const std::string& senderGUID, bool selfAlly, EntityWrapper& wrapper,
+                              const std::shared_ptr<const MetaSpell>& metaSpell);
+    void RealiseSpellDefine(const std::string& senderGUID, bool selfAlly, EntityWrapper& wrapper,
+                            const std::shared_ptr<const MetaSpell>& metaSpell, int index);
+    void RealiseSpellDefine(const std::string& senderGUID, bool selfAlly,
+                            const std::vector<EntityWrapper*>& wrappers,
+                            const std::shared_ptr<const MetaSpell>& metaSpell, int index);
+    // One effect definition from the caster on the target; both must be registered.
+    void RealiseSpellDefineSegment(const std::string& casterGUID, const SpellDefine& define,
+                                   const std::string& targetGUID,
+                                   const std::shared_ptr<const MetaSpell>& metaSpell, int index);
 
     // --- room hooks, over every character in update order ---
     void PrepareAllSync();

@@ -75,6 +75,13 @@ void EntityObjectsSystem::ReturnToPool(SubjectEntity* subjectEntity) {
         engine::Log::Warning("pool: object returned twice: " + subjectEntity->gameObject().name());
         return;
     }
+    // What is lodged in it goes back to its own pool first, never resting inside another
+    // pooled object.
+    for (SubjectEntity* lodged :
+         subjectEntity->gameObject().GetComponentsInChildren<SubjectEntity>(true))
+        if (lodged != subjectEntity && lodged->ID >= 0 && lodged->ReturnsWithHolder() &&
+            !pool_->IsResting(*lodged))
+            ReturnToPool(lodged);
     subjectEntity->Disable();
     pool_->ReturnPool(*subjectEntity);
     subjectEntity->transform().SetParent(&transform());

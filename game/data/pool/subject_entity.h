@@ -21,6 +21,9 @@ public:
     virtual void Enable();
     // Each physics step, for objects registered as moving.
     virtual void FixedMove() {}
+    // Lodged in another pooled object only for a while (an effect or an arrow stuck in a
+    // body): it goes back to its own pool when its holder is pooled.
+    virtual bool ReturnsWithHolder() const { return false; }
 
     void VisitFields(engine::FieldVisitor& v) override { v("ID", ID); }
 };
