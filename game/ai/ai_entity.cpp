@@ -237,6 +237,8 @@ void AIEntity::CastSpellById(int metaSpellID) {
 
 void AIEntity::ExecuteRoll(float forward, float side) {
     ControllableCharacter::ExecuteRoll(forward, side);
+    engine::Log::Info("npc " + InfoComponent.GUID + ": roll " +
+                      (side != 0 ? std::string("aside") : forward < 0 ? "back" : "forward"));
 }
 
 void AIEntity::ArmShield(bool armed) {

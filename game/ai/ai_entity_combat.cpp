@@ -55,6 +55,12 @@ void AIEntity::ExecuteAttack() {
 }
 
 void AIEntity::ExecuteAttackNumber(int number) {
+    const size_t steps = InfoComponent.AttackInfo.ComboHits.size();
+    if (number < 0 || static_cast<size_t>(number) >= steps) {
+        Log::Warning(Id(*this) + ": no attack " + std::to_string(number) + " in a combo of " +
+                     std::to_string(steps));
+        return;
+    }
     InfoComponent.ShieldBlock = false;
     InfoComponent.CurrentlyEventsLocked = true;
     Log::Info(Id(*this) + ": attack " + std::to_string(number));
@@ -68,12 +74,24 @@ void AIEntity::CallSpecialSealed(int number) {
         return;
     }
     InfoComponent.CurrentlyEventsLocked = true;
+    // Marked as executing, so that a strike requested in the same frame waits for the special
+    // to end instead of starting on the next step and cutting it.
+    executionEventPQ = kAttackEvent;
     InfoComponent.ShieldBlock = false;
     const HitInfo hit = _sealedSpells.ComboHits[static_cast<size_t>(number)];
     if (AnimatorComponent) AnimatorComponent->ExecuteSealedSpell(number);
     EnableController(*this, true);
     Log::Info(Id(*this) + ": special " + std::to_string(number));
     StartCurrentRoutine(AttackRoutine(hit));
+}
+
+void AIEntity::TakeWeapon(std::uint32_t id, int state) {
+    Log::Info(Id(*this) + ": weapon " + std::to_string(id));
+    SetWeapon(id, state, true);
+    if (WeaponObject* weapon = InfoComponent.CashedWeaponObject.get()) {
+        WireWeapon(*weapon);
+        if (WeaponObject* second = weapon->SecondWeapon()) WireWeapon(*second);
+    }
 }
 
 void AIEntity::ExecuteCastSpell(int metaSpellID, std::shared_ptr<const MetaSpell>) {
