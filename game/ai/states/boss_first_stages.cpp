@@ -51,11 +51,12 @@ void AIState_BossF_FirstStage::CloseDistance(float) {
 }
 
 void AIState_BossF_DashingStage::CloseDistance(float d) {
+    // The exact values 15 and 45 fall to the long approach.
     if (d < shortDastDist)
         Movement(aiEntity.WalkSpeed(), 320, 0.5f, 0, false);
-    else if (shortDastDist < d && d < longDashDist)
+    else if (BossRange{shortDastDist, longDashDist}.Holds(d))
         CastSealed(1);
-    else if (longDashDist < d && d < maxLongDashDist)
+    else if (BossRange{longDashDist, maxLongDashDist}.Holds(d))
         CastSealed(0);
     else
         Movement(FarSpeed(), 320, 1, 0, false);

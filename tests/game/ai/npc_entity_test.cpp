@@ -179,6 +179,8 @@ TEST_F(Npc, ANumberedAttackTheComboLacksIsLoggedAndSkipped) {
     AIEntity* npc = Mob("Boss", {});
     ASSERT_TRUE(npc);
     npc->ExecuteRessurection(true);
+    Seconds(3);
+    ASSERT_FALSE(npc->InfoComponent.CurrentlyEventsLocked);
     for (int number : {2, -1}) {
         npc->ExecuteAttackNumber(number);
         EXPECT_FALSE(npc->InfoComponent.CurrentlyEventsLocked) << number;
