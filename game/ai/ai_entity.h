@@ -90,6 +90,8 @@ public:
     void AfterAttack() override;
     float CorrectXcor() override;
     void ChangeRenderState(bool wantRender);
+    // Its brain is in a combat state (the controller stays on out of sight).
+    bool Fighting() const;
 
     // --- as attacker and as target ---
     void ExecutePhysDamage(const std::string& ownerGuid, const engine::Vector3& closedPoint,

@@ -10,6 +10,7 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics.h"
 #include "game/ai/ai_entity.h"
+#include "game/ai/models/ai_models.h"
 #include "game/ai/npc_rewards.h"
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/animation/animator_component.h"
@@ -105,9 +106,18 @@ void AIEntity::ExecuteCastSpell(int metaSpellID, std::shared_ptr<const MetaSpell
     ControllableCharacter::ExecuteCastSpell(metaSpellID, std::move(spell));
 }
 
+bool AIEntity::Fighting() const {
+    const AIBehaviour* model = AI_Behaviour.get();
+    if (!model) return false;
+    // Every stage of the first boss fights; other models fight in state 0.
+    if (dynamic_cast<const AI_Boss_First*>(model)) return model->CurrentNumericState >= 0;
+    return model->CurrentNumericState == 0;
+}
+
 void AIEntity::AfterAttack() {
+    // A fighter out of sight keeps its controller, as when its render state changes.
     const bool rendered = SkinComponent && SkinComponent->Renderable;
-    EnableController(*this, rendered);
+    EnableController(*this, rendered || Fighting());
     ControllableCharacter::AfterAttack();
 }
 
@@ -132,8 +142,7 @@ void AIEntity::ChangeRenderState(bool wantRender) {
         return;
     }
     SkinComponent->ActiveIK(wantRender);
-    const bool fighting = AI_Behaviour && AI_Behaviour->CurrentNumericState == 0;
-    EnableController(*this, wantRender || fighting);
+    EnableController(*this, wantRender || Fighting());
 }
 
 // --- as attacker ---

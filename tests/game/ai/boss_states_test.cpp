@@ -65,12 +65,9 @@ TEST_F(Bosses, BlackKnightByDistanceWithBothSpecialsReady) {
         {100, {}, 0, 4},    // far: runs
         {99, {}, 0, 1.5f},  // out of dash range, out of attack distance: walks
         {40, {}, 0, 1.5f},  // the dash range excludes its ends
-        {39, {0}, 0, -1},
-        {15.5f, {0}, 0, -1},
-        {14.9f, {}, 0, 1.5f},
+        {39, {0}, 0, -1},   {15.5f, {0}, 0, -1}, {14.9f, {}, 0, 1.5f},
         {5, {}, 1, -1},  // the bash range excludes its ends; the strike is asked
-        {4.9f, {1}, 1, -1},
-        {2, {}, 1, -1},
+        {4.9f, {1}, 1, -1}, {2, {}, 1, -1},
     };
     for (const Contact& c : cases) {
         SCOPED_TRACE(c.d);
@@ -164,12 +161,11 @@ TEST_F(Bosses, DuellistKeepsItsWeaponUntilTheSwapLockOutEnds) {
 TEST_F(Bosses, DuellistByDistance) {
     host._distanceAttack = 25;
     const Contact cases[] = {
-        {17, {0}, 0, -1},   // dash
-        {20, {}, 1, -1},    // the dash range excludes its ends; in attack distance it strikes
-        {14.9f, {}, 1, -1},
-        {4, {1}, 1, -1},    // bash and strike
-        {30, {}, 0, 4},     // hits left: runs in
-        {150, {}, 1, 1.5f}, // far: shoots and advances
+        {17, {0}, 0, -1},  // dash
+        {20, {}, 1, -1},   // the dash range excludes its ends; in attack distance it strikes
+        {14.9f, {}, 1, -1}, {4, {1}, 1, -1},  // bash and strike
+        {30, {}, 0, 4},                       // hits left: runs in
+        {150, {}, 1, 1.5f},                   // far: shoots and advances
     };
     for (const Contact& c : cases) {
         SCOPED_TRACE(c.d);
@@ -207,8 +203,8 @@ TEST_F(Bosses, DuellistShootingFarAdvancesOnlyWhenTheShotIsTaken) {
 TEST_F(Bosses, SecondStageClosesTheDistanceByRange) {
     host._distanceAttack = 4;
     const Contact cases[] = {
-        {10, {}, 0, 1.5f}, {15.5f, {1}, 0, -1}, {44, {1}, 0, -1},
-        {45, {}, 0, 4},    {60, {0}, 0, -1}, {80, {}, 0, 4},    {100, {}, 0, 4},
+        {10, {}, 0, 1.5f}, {15.5f, {1}, 0, -1}, {44, {1}, 0, -1}, {45, {}, 0, 4},
+        {60, {0}, 0, -1},  {80, {}, 0, 4},      {100, {}, 0, 4},
     };
     for (const Contact& c : cases) {
         SCOPED_TRACE(c.d);
