@@ -173,8 +173,68 @@ def menu_button(name, text, pos, on_click):
     return button(name, text, pos, (200, 70), on_click=on_click)
 
 
+RELEASED = [0.8, 0.8, 0.8, 0.7]
+PRESSED = [1, 0.85, 0.3, 1]
+
+
+def action_button(name, sprite_name, pos):
+    path = f"Controls/{name}"
+    return node(name, pos, [
+        comp("UISprite", atlas="Common", spriteName=sprite_name, size=[150, 150], depth=5,
+             color=RELEASED),
+        comp("UICollider"),
+        comp("ActionButton", buttonSprite=path, buttonTransform=path, RealisedColor=RELEASED,
+             StartedColor=PRESSED),
+    ])
+
+
+def controls():
+    """The five touch controls: 0 the stick, 1 dodge, 2 lock-on, 3 attack, 4 block."""
+    stick = node("Stick", (-700, -300), [
+        comp("UISprite", atlas="Common", spriteName="Stick", size=[240, 240], depth=2,
+             color=[1, 1, 1, 0.3]),
+        comp("UICollider"),
+        comp("JoystickController", magnitude=80, XBorderPos=60, YBorderPos=60,
+             RealisedColor=[1, 1, 1, 0.6], StartedColor=[1, 1, 1, 1],
+             stickSprite="Controls/Stick/Knob", StickTransform="Controls/Stick/Knob",
+             sprintSprite="Controls/Stick/SprintMark",
+             sprintDisabledColor=[0.5, 0.5, 0.5, 0.6], sprintEnabledColor=[1, 0.4, 0.2, 1]),
+    ], [
+        sprite("Knob", "Knob", (100, 100), depth=3, color=[1, 1, 1, 0.6]),
+        sprite("SprintMark", "SprintMark", (40, 40), (0, 150), depth=3,
+               color=[0.5, 0.5, 0.5, 0.6]),
+    ])
+    return node("Controls", None, [], [
+        stick,
+        action_button("Dodge", "DodgeButton", (640, -440)),
+        action_button("Lock", "LockButton", (640, -260)),
+        action_button("Attack", "AttackButton", (820, -400)),
+        action_button("Block", "BlockButton", (820, -220)),
+    ])
+
+
+def gameplay_label(name, pos=None, active=None, prefix=""):
+    """A name, a health bar and a damage number over a character."""
+    parts = dict(currentHpSlider=f"{prefix}Hp", damageLabel=f"{prefix}Damage",
+                 nicknameLabel=f"{prefix}Nickname")
+    if prefix:
+        parts["widget"] = prefix.rstrip("/")
+    return node(name, pos, [
+        comp("UIWidget", size=[220, 70], depth=4),
+        comp("CharacterGameplayLabel", **parts),
+    ], [
+        label("Nickname", "", (220, 30), (0, 22), depth=5, fontSize=22),
+        node("Hp", None, [
+            comp("UISprite", atlas="Common", spriteName="bar", size=[200, 12], depth=5,
+                 color=[0.8, 0.1, 0.1, 1]),
+            comp("UIProgressBar", foreground=f"{prefix}Hp"),
+        ]),
+        label("Damage", "", (200, 40), (0, 50), depth=6, fontSize=28),
+    ], active=active)
+
+
 def game_play_window():
-    spells = node("Spells", (620, -300), [], [
+    spells = node("Spells", (0, -420), [], [
         spell_button("Spell0", (-140, 0)),
         spell_button("Spell1", (0, 0)),
         spell_button("Spell2", (140, 0)),
@@ -184,12 +244,12 @@ def game_play_window():
             comp("SimpleTextButton", uILabel="Spells/changeRow/Label"),
         ], [label("Label", "I", (80, 80), depth=3)]),
     ])
-    weapon = node("Weapon", (780, -120), [
+    weapon = node("Weapon", (820, -40), [
         comp("UISprite", atlas="Items", spriteName="", size=[140, 140], depth=2),
         comp("UICollider"),
         comp("SimpleSpriteButton", uISprite="Weapon"),
     ], [sprite(f"Mark{i}", "mark", (24, 24), (-40 + 40 * i, -90), depth=3) for i in range(3)])
-    herb = node("Herb", (780, 60), [
+    herb = node("Herb", (820, 120), [
         comp("UISprite", atlas="Items", spriteName="HealingHerb", size=[100, 100], depth=2),
         comp("UICollider"),
         comp("UIButton", onClick=["UseGrass"]),
@@ -214,8 +274,22 @@ def game_play_window():
         menu_button("Stats", "Stats", (110, 0), "OpenStatsWindow"),
         menu_button("Spells", "Spells", (330, 0), "OpenMMWindow"),
     ])
+    drag_zone = node("DragZone", (480, 0), [
+        comp("UIWidget", size=[960, 1080], depth=0),
+        comp("UICollider"),
+        comp("TouchZoneRotation"),
+    ])
+    lock_mark = node("LockTargetMark", None, [
+        comp("LockTargetMark", activeMarker="LockTargetMark/Marker",
+             markerTransform="LockTargetMark/Marker"),
+    ], [dict(sprite("Marker", "LockMark", (90, 90), depth=7), active=False)])
     write("GamePlayWindow", window("GamePlayWindow", 10, [
+        drag_zone,
         node("popPanel", None),
+        lock_mark,
+        sprite("PingLockMark", "PingMark", (60, 60), (640, -150), depth=6),
+        gameplay_label("BossLbl", (0, 440), prefix="BossLbl/"),
+        controls(),
         bars,
         panel,
         node("Level", (-900, 380), [], [label("Value", "1", (80, 50), depth=3)]),
@@ -232,6 +306,9 @@ def game_play_window():
         herb,
         menu,
     ]))
+    label_tree = gameplay_label("CharacterGameplayLabel")
+    label_tree["layer"] = "UI"
+    write("CharacterGameplayLabel", {"objects": [label_tree]})
     write("PopGamePlayInteractiveLabel", {"objects": [node("PopGamePlayInteractiveLabel", None, [
         comp("UIWidget", size=[260, 80], depth=6),
         comp("UICollider"),

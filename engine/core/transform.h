@@ -11,6 +11,9 @@
 namespace engine {
 
 class SceneObject;
+namespace physics_detail {
+class World;
+}
 
 enum class Space { World, Self };
 
@@ -91,6 +94,7 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    friend class physics_detail::World;
     void Touch();
 
     SceneObject* owner_;
@@ -102,6 +106,9 @@ private:
     uint64_t changeStamp_ = 0;
     static constexpr size_t kNotJournaled = ~size_t{0};
     size_t journalSlot_ = kNotJournaled;
+    // How many colliders the physics world keeps on this transform: a sync walking a moved
+    // subtree looks up only the transforms that carry some.
+    uint32_t colliderCount_ = 0;
 };
 
 }  // namespace engine

@@ -97,6 +97,17 @@ struct Mover {
         return c;
     }
 
+    // Follows ground no further than `snap` below down to it, unless already on the ground.
+    Vector3 Snap(Vector3 c, float snap, CollisionFlags& flags) const {
+        if (!(snap > 0.0f) || Any(flags & CollisionFlags::Below)) return c;
+        const CapsuleSweeper::Hit hit = sweeper.Sweep(c, Vector3::down() * snap);
+        if (hit.hit && Supports(hit, c)) {
+            c.y -= std::max(hit.distance - kContactOffset, 0.0f);
+            flags |= CollisionFlags::Below;
+        }
+        return c;
+    }
+
     // Lift by the step offset, move sideways, then settle down again: a ledge no higher than
     // the lift is stepped onto, a taller one blocks the sideways move. Ground no further than
     // `snap` below is followed down, so walking down a slope or a step stays grounded.
@@ -106,6 +117,18 @@ struct Mover {
         const float vertical = motion.y;
         const Vector3 horizontal(motion.x, 0.0f, motion.z);
         if (horizontal.sqrMagnitude() < kMinHorizontalMotionSq) stepUp = 0.0f;
+        // Nothing in the way at the current height means no ledge to climb: the lift, the
+        // sideways slide and the settle by the lift come to the same place as moving straight
+        // there, so one sweep stands for three (walking in the open is most of all moves).
+        if (stepUp > 0.0f && vertical <= 0.0f && !sweeper.Sweep(c, horizontal).hit) {
+            c += horizontal;
+            bool steep = false;
+            Vector3 landing;
+            if (vertical < 0.0f)
+                c = Along(c, Vector3::up() * vertical, Pass::Down, out.flags, landing, steep);
+            out.center = Snap(c, snap, out.flags);
+            return out;
+        }
         const float rise = stepUp + std::max(vertical, 0.0f);
         float lifted = 0.0f;
         if (rise > 0.0f) {
@@ -120,13 +143,7 @@ struct Mover {
         const float drop = std::min(stepUp, lifted) + std::max(-vertical, 0.0f);
         if (drop > 0.0f)
             c = Along(c, Vector3::down() * drop, Pass::Down, out.flags, landing, steep);
-        if (snap > 0.0f && vertical <= 0.0f && !Any(out.flags & CollisionFlags::Below)) {
-            const CapsuleSweeper::Hit hit = sweeper.Sweep(c, Vector3::down() * snap);
-            if (hit.hit && Supports(hit, c)) {
-                c.y -= std::max(hit.distance - kContactOffset, 0.0f);
-                out.flags |= CollisionFlags::Below;
-            }
-        }
+        if (vertical <= 0.0f) c = Snap(c, snap, out.flags);
         out.center = c;
         out.badStep = stepUp > 0.0f && ((steep && c.y > startY + kContactOffset) ||
                                         landing.y > startY - bottom + stepUp + kContactOffset);
@@ -207,16 +224,18 @@ bool CharacterController::SetNonNegative(float& field, float value, const char* 
     return true;
 }
 
+// Bodies ease their capsule towards a target every step; once there, the same value comes
+// again and again, and rebuilding the shape for it would be wasted.
 void CharacterController::SetCenter(const Vector3& value) {
-    if (!AcceptValue(*this, "center", FiniteProblem(value))) return;
+    if (value == center_ || !AcceptValue(*this, "center", FiniteProblem(value))) return;
     center_ = value;
     ShapeChanged();
 }
 void CharacterController::SetHeight(float value) {
-    if (SetNonNegative(height_, value, "height")) ShapeChanged();
+    if (value != height_ && SetNonNegative(height_, value, "height")) ShapeChanged();
 }
 void CharacterController::SetRadius(float value) {
-    if (SetNonNegative(radius_, value, "radius")) ShapeChanged();
+    if (value != radius_ && SetNonNegative(radius_, value, "radius")) ShapeChanged();
 }
 void CharacterController::SetSlopeLimit(float degrees) {
     SetNonNegative(slopeLimit_, degrees, "slopeLimit");

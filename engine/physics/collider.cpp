@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/geometry.h"
+#include "engine/physics/bullet/ray_test.h"
 #include "engine/physics/bullet/world.h"
 #include "engine/physics/physics.h"
 
@@ -70,10 +71,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     const btVector3 from = ToBt(ray.origin);
     const btVector3 to = ToBt(ray.origin + dir * length);
     btCollisionWorld::ClosestRayResultCallback cb(from, to);
-    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                    btTransform(btQuaternion::getIdentity(), to),
-                                    const_cast<btCollisionObject*>(body), body->getCollisionShape(),
-                                    body->getWorldTransform(), cb);
+    physics_detail::RayTestObject(from, to, *body, cb);
     if (!cb.hasHit()) return false;
     hit.point = FromBt(cb.m_hitPointWorld);
     hit.normal = FromBt(cb.m_hitNormalWorld).normalized();

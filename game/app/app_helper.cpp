@@ -16,6 +16,7 @@
 #include "game/base/sound_keys.h"
 #include "game/characters/entity/entity_manager_player_link.h"
 #include "game/characters/entity/entity_manager_world_link.h"
+#include "game/characters/player/main_character_kind.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/online/realtime_db_processor.h"
@@ -68,6 +69,7 @@ void AppHelper::StartUp() {
     // The world entry and the states reach the characters through the entity manager and
     // the player's progress through the player operations.
     EntityManagerWorldLink::Install();
+    InstallMainCharacterKind();
     EntityManagerPlayerLink::Install();
     PlayerOperatorProgressLink::Install();
     engine::Engine::Current().System<engine::Tweens>();

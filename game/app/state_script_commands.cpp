@@ -13,8 +13,10 @@
 #include "game/app/game_state_switcher.h"
 #include "game/app/states/state_services.h"
 #include "game/camera_input/camera_proccesor.h"
+#include "game/characters/entity/entity_manager.h"
 #include "game/characters/world_entry.h"
 #include "game/characters/world_entry_ports.h"
+#include "game/progression/player_entity.h"
 
 namespace tharnvale {
 
@@ -81,8 +83,7 @@ ScriptStep Teleport(const Args& a) {
     return {};
 }
 
-// The player's character; on a field without one (the camera's test field), the body the
-// camera follows in its place.
+// The player's character; where there is none, the body the camera follows in its place.
 engine::Transform* PlayerBody() {
     if (engine::Transform* root = WorldEntryLinks::Characters().MainCharacterRoot()) return root;
     const CameraProccesor* camera = engine::FindFirst<CameraProccesor>(true);
@@ -111,11 +112,34 @@ ScriptStep ExpectPlayerLock(const Args& a) {
     return {};
 }
 
+ScriptStep ExpectPlayerShield(const Args& a) {
+    const CharacterEntity* character =
+        Singleton<EntityManager>::Current().GetCharacterEntity(PlayerEntity::MainCharacterGUID());
+    if (!character)
+        return ScriptStep::Fail("expected the player's shield " + a[1] +
+                                ", saw no player character");
+    const std::string seen = character->InfoComponent.ShieldBlock ? "on" : "off";
+    if (seen != a[1])
+        return ScriptStep::Fail("expected the player's shield " + a[1] + ", saw it " + seen);
+    return {};
+}
+
+// What the words after expect-player can be judged by alone.
+std::string CheckExpectPlayer(const Args& a) {
+    if (a[0] == "near" || a[0] == "lock") return {};
+    if (a[0] == "shield") {
+        if (a.size() != 2 || (a[1] != "on" && a[1] != "off"))
+            return "expect-player shield takes on or off";
+        return {};
+    }
+    return "expect-player: the first word must be 'near', 'lock' or 'shield', not '" + a[0] + "'";
+}
+
 ScriptStep ExpectPlayer(const Args& a) {
+    if (const std::string error = CheckExpectPlayer(a); !error.empty())
+        return ScriptStep::Fail(error);
     if (a[0] == "lock") return ExpectPlayerLock(a);
-    if (a[0] != "near")
-        return ScriptStep::Fail("expect-player: the first word must be 'near' or 'lock', not '" +
-                                a[0] + "'");
+    if (a[0] == "shield") return ExpectPlayerShield(a);
     if (a.size() < 4) return ScriptStep::Fail("expect-player near takes X Y Z and an optional R");
     std::optional<float> coordinates[4];
     for (size_t i = 1; i < a.size(); ++i) {
@@ -146,7 +170,7 @@ void RegisterStateScriptCommands(engine::Engine& engine) {
                      [&engine](const Args& a) { return ExpectScene(engine, a); });
     driver->Register("request-state", 1, 2, RequestState);
     driver->Register("teleport", 1, 1, Teleport);
-    driver->Register("expect-player", 2, 5, ExpectPlayer);
+    driver->Register("expect-player", 2, 5, ExpectPlayer, CheckExpectPlayer);
 }
 
 }  // namespace tharnvale

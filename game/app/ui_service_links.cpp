@@ -4,11 +4,13 @@
 #include <mutex>
 
 #include "engine/core/log.h"
+#include "game/ai/npc_health_labels.h"
 #include "game/app/app_helper.h"
 #include "game/app/states/state_services.h"
 #include "game/base/application.h"
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/entity/entity_manager.h"
+#include "game/characters/player/player_hud_link.h"
 #include "game/characters/world_entry.h"
 #include "game/characters/world_entry_ports.h"
 #include "game/data/pool/entity_objects_system.h"
@@ -17,8 +19,11 @@
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/progression/player_save_handler.h"
+#include "game/ui/hud/game_play_window.h"
 #include "game/ui/hud/hud_player.h"
 #include "game/ui/hud/player_stats_link.h"
+#include "game/ui/popups/message_popups.h"
+#include "game/ui/ui_singleton.h"
 #include "game/ui/windows/lobby_operations.h"
 #include "game/ui/windows/login_services.h"
 
@@ -176,6 +181,7 @@ public:
     int Level() override { return Op::CharacterCalcr().Characteristics.Level; }
     float percentExp() override { return Op::percentExp; }
     int FreePoints() override { return Op::CurrentCharacter().FreePoints; }
+    bool CanBlockShield() override { return Op::CanBlockShield(); }
     int CheckConsume(unsigned itemId) override { return Op::CheckConsume(itemId); }
     void PayConsumeItem(unsigned itemId, int count) override {
         Op::PayConsumeItem(itemId, count, true);
@@ -212,6 +218,55 @@ public:
     }
 };
 
+// What the player's character shows: damage over the labels of the heads-up display, when
+// it has been built, and the one-line warning.
+class GamePlayerCharacterHud final : public IPlayerCharacterHud {
+public:
+    void ShowDamage(const std::string& guid, int damage) override {
+        if (GamePlayWindow* hud = Hud()) hud->ShowDamage(guid, damage);
+    }
+    void ShowDamage(const std::string& guid, const std::string& text) override {
+        if (GamePlayWindow* hud = Hud()) hud->ShowDamage(guid, text);
+    }
+    void ShowWarning(const std::string& text) override {
+        Log::Info("player: warning \"" + text + "\"");
+        if (UISingleton* ui = UISingleton::Current())
+            if (MiniWarningPopUp* warning = ui->ShowPopUp<MiniWarningPopUp>()) warning->Show(text);
+    }
+
+private:
+    static GamePlayWindow* Hud() {
+        UISingleton* ui = UISingleton::Current();
+        return ui ? ui->GetWindow<GamePlayWindow>() : nullptr;
+    }
+};
+
+// The NPC brains' labels and boss bar on the heads-up display, when it has been built; each
+// label follows the health of the character it names.
+class GameNpcHealthLabels final : public NpcHealthLabels {
+public:
+    void OnCharacterJoined(engine::Transform* anchor, const std::string& name,
+                           const std::string& guid, bool boss, bool side) override {
+        GamePlayWindow* hud = Hud();
+        if (!hud) return;
+        CharacterEntity* character = Singleton<EntityManager>::Current().GetCharacterEntity(guid);
+        hud->OnCharacterJoined(anchor, name, guid,
+                               character ? &character->StatComponent.Hp() : nullptr, boss, side);
+    }
+    void OnCharacterDisconnected(const std::string& guid) override {
+        if (GamePlayWindow* hud = Hud()) hud->OnCharacterDisconnected(guid);
+    }
+    void PingMark(bool on) override {
+        if (GamePlayWindow* hud = Hud()) hud->PingMark(on);
+    }
+
+private:
+    static GamePlayWindow* Hud() {
+        UISingleton* ui = UISingleton::Current();
+        return ui ? ui->GetWindow<GamePlayWindow>() : nullptr;
+    }
+};
+
 }  // namespace
 
 void InstallUIServiceLinks() {
@@ -219,10 +274,14 @@ void InstallUIServiceLinks() {
     static GameLobbyOperations lobby;
     static GameHudPlayer hud;
     static GamePlayerStats stats;
+    static GamePlayerCharacterHud characterHud;
+    static GameNpcHealthLabels npcLabels;
     ILoginServices::Set(&login);
     ILobbyOperations::Set(&lobby);
     IHudPlayer::Set(&hud);
     PlayerStatsLink::Set(&stats);
+    PlayerCharacterHud::Set(&characterHud);
+    NpcHealthLabels::SetCurrent(&npcLabels);
 }
 
 }  // namespace tharnvale

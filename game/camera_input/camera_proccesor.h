@@ -12,7 +12,9 @@
 // rig follows where the characters stand this step.
 //
 // The wedge meets only the lock colliders' own layer (kLockColliderLayer): the rig's layer
-// ignores every other one in the layer collision matrix.
+// ignores every other one in the layer collision matrix. The lock colliders sit on a layer
+// apart from the bodies' layer 2, so no character's capsule, the player's own included,
+// becomes a candidate.
 //
 // As an executor of the game states' task lists, every operation but DisconnectState and
 // FakeStarterState reports ready within the call; the one-against-one arena's included,
@@ -56,7 +58,7 @@ class CameraProccesor final : public Singleton<CameraProccesor>,
                               public StateTaskExecutor<CameraProccesor> {
 public:
     static constexpr int kRigLayer = 15;
-    static constexpr int kLockColliderLayer = 2;
+    static constexpr int kLockColliderLayer = 14;
     static constexpr float kSmoothTime = 3.0f;
     static constexpr const char* kNavigatorName = "<CameraProccesor.Navigator>";
     static constexpr const char* kListenerName = "<CameraProccesor.AudioListener>";

@@ -1,6 +1,7 @@
 #include "engine/physics/bullet/capsule_sweeper.h"
 
 #include "engine/physics/bullet/convert.h"
+#include "engine/physics/bullet/ray_test.h"
 #include "engine/physics/bullet/world.h"
 
 namespace engine::physics_detail {
@@ -103,10 +104,7 @@ Vector3 CapsuleSweeper::SurfaceNormal(const Hit& hit, const Vector3& center) con
     const btVector3 from = ToBt(at + Vector3::up() * kProbeHeight);
     const btVector3 to = ToBt(at - Vector3::up() * kProbeHeight);
     btCollisionWorld::ClosestRayResultCallback cb(from, to);
-    btCollisionWorld::rayTestSingle(
-        btTransform(btQuaternion::getIdentity(), from),
-        btTransform(btQuaternion::getIdentity(), to), const_cast<btCollisionObject*>(hit.object),
-        hit.object->getCollisionShape(), hit.object->getWorldTransform(), cb);
+    RayTestObject(from, to, *hit.object, cb);
     if (!cb.hasHit()) return hit.normal;
     return FromBt(cb.m_hitNormalWorld).normalized();
 }

@@ -48,13 +48,15 @@ World::~World() {
 
 void World::Watch(Collider& c) {
     std::vector<Collider*>& here = watched_[&c.transform()];
-    if (std::find(here.begin(), here.end(), &c) == here.end()) here.push_back(&c);
+    if (std::find(here.begin(), here.end(), &c) != here.end()) return;
+    here.push_back(&c);
+    ++c.transform().colliderCount_;
 }
 
 void World::Unwatch(Collider& c) {
     const auto it = watched_.find(&c.transform());
     if (it == watched_.end()) return;
-    std::erase(it->second, &c);
+    c.transform().colliderCount_ -= static_cast<uint32_t>(std::erase(it->second, &c));
     if (it->second.empty()) watched_.erase(it);
 }
 
@@ -136,8 +138,10 @@ void World::SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider
             const Transform* at = walk_.back();
             walk_.pop_back();
             // Syncing leaves this list as it is: the lost leave it only after the walk.
-            if (const auto it = watched_.find(at); it != watched_.end())
-                for (size_t i = 0; i < it->second.size(); ++i) SyncCollider(*it->second[i], lost);
+            if (at->colliderCount_ > 0)
+                if (const auto it = watched_.find(at); it != watched_.end())
+                    for (size_t i = 0; i < it->second.size(); ++i)
+                        SyncCollider(*it->second[i], lost);
             walk_.insert(walk_.end(), at->children().begin(), at->children().end());
         }
     }

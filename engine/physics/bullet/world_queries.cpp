@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/bullet/convert.h"
+#include "engine/physics/bullet/ray_test.h"
 #include "engine/physics/bullet/world.h"
 
 namespace engine::physics_detail {
@@ -146,7 +147,7 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * length);
     ClosestRay cb(from, to, filter);
-    world_.rayTest(from, to, cb);
+    RayTest(world_, from, to, cb);
     if (!cb.hasHit()) return false;
     if (hit) {
         hit->point = FromBt(cb.m_hitPointWorld);
@@ -165,7 +166,7 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     const float length = std::min(maxDistance, Reach(origin));
     if (length <= 0.0f) return {};
     AllRays cb(ToBt(origin), ToBt(origin + dir * length), filter);
-    world_.rayTest(cb.from, cb.to, cb);
+    RayTest(world_, cb.from, cb.to, cb);
     return SortedHits(cb.hits, length);
 }
 

@@ -48,6 +48,7 @@ void GamePlayWindow::InitWindow() {
     recieved[1] = PartObject("NewItem");
     grassCount = Part<engine::UILabel>("Herb/Count");
     popPanel = PartObject("popPanel");
+    InitControls();
 
     if (UISingleton* ui = UISingleton::Current()) hashCodeLabel = ui->NewAnimationKey();
     if (engine::UILabel* gold = goldLabel.get()) gold->SetAlpha(0.0f);
@@ -63,6 +64,10 @@ void GamePlayWindow::InitWindow() {
 }
 
 UIWindow* GamePlayWindow::Open() {
+    if (engine::SceneObject* ping = PingLockMark.get()) ping->SetActive(false);
+    SetupJoystick();
+    SetupBasicActionButton();
+    CheckBlockAvaliable();
     currentRow_ = 1;
     RedrawSpells();
     if (SimpleTextButton* row = changeRow.get()) row->SetText(numText[currentRow_]);
@@ -84,6 +89,7 @@ UIWindow* GamePlayWindow::Open() {
 }
 
 UIWindow* GamePlayWindow::Close() {
+    DropControls();
     for (const auto& bar : tickElemSliders)
         if (bar) bar->UnSubscribe();
     if (TickStatusPanel* panel = tickStatusPanel.get()) panel->Drop();
@@ -91,9 +97,15 @@ UIWindow* GamePlayWindow::Close() {
 }
 
 void GamePlayWindow::AddListeners() {
+    CameraProccesor& camera = Singleton<CameraProccesor>::Current();
+    lockSource_ = &camera;
+    camera.OnLockTarget += engine::Bind(this, &GamePlayWindow::TargetLocked);
+    if (SimpleSpriteButton* weapon = currentWeaponSpriteButton.get())
+        weapon->Pressed += engine::Bind(this, &GamePlayWindow::WeaponPressed);
     following_ = Player();
     if (!following_) return;
-    following_->InventoryChanged().Subscribe(engine::Bind(this, &GamePlayWindow::RefreshHerbCount));
+    following_->InventoryChanged().Subscribe(
+        engine::Bind(this, &GamePlayWindow::CheckBlockAvaliable));
     following_->SpellsAttuned().Subscribe(engine::Bind(this, &GamePlayWindow::RedrawSpells));
     following_->CurrentWeaponChanged().Subscribe(
         engine::Bind(this, &GamePlayWindow::DrawCurrentWeaponIcon));
@@ -105,9 +117,14 @@ void GamePlayWindow::AddListeners() {
 }
 
 void GamePlayWindow::RemoveListeners() {
+    if (CameraProccesor* camera = lockSource_.get())
+        camera->OnLockTarget -= engine::Bind(this, &GamePlayWindow::TargetLocked);
+    lockSource_ = nullptr;
+    if (SimpleSpriteButton* weapon = currentWeaponSpriteButton.get())
+        weapon->Pressed -= engine::Bind(this, &GamePlayWindow::WeaponPressed);
     if (!following_) return;
     following_->InventoryChanged().Unsubscribe(
-        engine::Bind(this, &GamePlayWindow::RefreshHerbCount));
+        engine::Bind(this, &GamePlayWindow::CheckBlockAvaliable));
     following_->SpellsAttuned().Unsubscribe(engine::Bind(this, &GamePlayWindow::RedrawSpells));
     following_->CurrentWeaponChanged().Unsubscribe(
         engine::Bind(this, &GamePlayWindow::DrawCurrentWeaponIcon));
@@ -125,6 +142,11 @@ void GamePlayWindow::LateUpdate() {
 }
 
 void GamePlayWindow::FixedUpdate() {
+    for (const auto& control : touchElements)
+        if (TouchElement* c = control.get()) c->Execute();
+    if (LockTargetMark* mark = lockTargetMark.get()) mark->Execute();
+    for (const auto& label : characterLabels_)
+        if (CharacterGameplayLabel* l = label.get()) l->UpdateLookPosition();
     for (const auto& prompt : popPreviews_)
         if (PopGamePlayInteractiveLabel* p = prompt.get()) p->Place();
 }
@@ -176,12 +198,13 @@ void GamePlayWindow::DrawCurrentWeaponIcon() {
     for (size_t i = 0; i < numbActivedWeapon.size(); ++i)
         if (engine::UISprite* s = numbActivedWeapon[i].get())
             s->SetAlpha(static_cast<int>(i) == mark ? 1.0f : 0.0f);
-    SimpleSpriteButton* weapon = currentWeaponSpriteButton.get();
-    if (!weapon || !player) return;
-    if (std::optional<HudIcon> icon = player->CurrentWeaponIcon())
-        weapon->SetSprite(icon->name, icon->atlas);
-    else
-        weapon->SetSprite("");
+    if (SimpleSpriteButton* weapon = currentWeaponSpriteButton.get(); weapon && player) {
+        if (std::optional<HudIcon> icon = player->CurrentWeaponIcon())
+            weapon->SetSprite(icon->name, icon->atlas);
+        else
+            weapon->SetSprite("");
+    }
+    CheckBlockAvaliable();
 }
 
 void GamePlayWindow::UseGrass() {
@@ -301,6 +324,13 @@ void GamePlayWindow::OnPopHideAll() {
 
 void GamePlayWindow::ClearLabels() {
     ++labelClears_;
+    for (const auto& ref : characterLabels_) {
+        if (CharacterGameplayLabel* label = ref.get()) {
+            label->IGNORED = true;
+            engine::Destroy(&label->gameObject());
+        }
+    }
+    characterLabels_.clear();
     OnPopHideAll();
 }
 

@@ -6,8 +6,13 @@
 // IHudPlayer while it is open, and only then: every opening adds its listeners and every
 // closing takes exactly those away.
 //
-// The touch controls, the lock-on mark and the character labels come with the input hub and
-// the player's character.
+// The five touch controls (0 the stick, 1 dodge, 2 lock-on, 3 attack, 4 block) and the weapon
+// button feed the input hub; only presses are used. Each frame the stick is given its centre
+// on screen again; each physics step every control runs its animation step, and the lock-on
+// mark, the character labels and the prompts are placed (game_play_window_controls.cpp). The
+// display's ExecutionOrder puts its step before the characters' and the camera's.
+//
+// A template that lacks a control logs an error naming it; the others work.
 
 #include <array>
 #include <span>
@@ -20,7 +25,13 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_progress_bar.h"
 #include "engine/ui/ui_sprite.h"
+#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/controls/joystick_controller.h"
+#include "game/camera_input/controls/touch_element.h"
+#include "game/characters/stats/base_tick_element.h"
 #include "game/ui/hud/attuned_spells_button.h"
+#include "game/ui/hud/character_gameplay_label.h"
+#include "game/ui/hud/lock_target_mark.h"
 #include "game/ui/hud/pop_interactive_label.h"
 #include "game/ui/hud/tick_status_panel.h"
 #include "game/ui/hud/tick_value_slider.h"
@@ -40,6 +51,14 @@ public:
     static constexpr unsigned grassID = 31115;
     static constexpr const char* kPromptTemplate = "PopGamePlayInteractiveLabel";
     static constexpr const char* numText[] = {"Z", "I", "II", "III", "IV"};
+    static constexpr const char* kLabelTemplate = "CharacterGameplayLabel";
+    // Template paths of the touch controls, by control number.
+    static constexpr const char* kControlPaths[] = {
+        "Controls/Stick", "Controls/Dodge", "Controls/Lock", "Controls/Attack", "Controls/Block"};
+    static constexpr int kBlockControl = 4;
+    static constexpr float kBlockUnusableAlpha = 0.5f;
+
+    int ExecutionOrder() const override { return -1000; }
 
     // Set by the hub (false) and the one-against-one arena (true).
     bool InGame = false;
@@ -73,25 +92,60 @@ public:
     void OnPopHideAll();
     // Every character label and every prompt.
     void ClearLabels();
-    // The lock-on mark over a target.
-    void HideLock() { lockShown_ = false; }
+
+    // Floating labels over other characters, and the boss bar.
+    void OnCharacterJoined(engine::Transform* lookTransform, const std::string& nickname,
+                           const std::string& guid, BaseTickElement* hpElement, bool boss,
+                           bool side);
+    void OnCharacterDisconnected(const std::string& guid);
+    void ShowDamage(const std::string& guid, int damage);
+    void ShowDamage(const std::string& guid, const std::string& text);
+
+    // Controls and lock-on.
+    void SetupJoystick();
+    void SetupBasicActionButton();
+    void CheckBlockAvaliable();
+    void PingMark(bool enabled);
+    void TargetLocked(engine::SceneObject* target);
+    void HideLock();
 
     int currentRow() const { return currentRow_; }
     const std::vector<engine::Ref<PopGamePlayInteractiveLabel>>& popPreviews() const {
         return popPreviews_;
     }
     int labelClears() const { return labelClears_; }
-    bool lockShown() const { return lockShown_; }
+    bool targetLocked() const { return targetLocked_; }
+    TouchElement* touchElement(int i) const;
+    LockTargetMark* lockMark() const { return lockTargetMark.get(); }
+    engine::SceneObject* pingLockMark() const { return PingLockMark.get(); }
+    CharacterGameplayLabel* bossLabel() const { return BossLbl.get(); }
+    const std::vector<engine::Ref<CharacterGameplayLabel>>& characterLabels() const {
+        return characterLabels_;
+    }
 
 protected:
     void AddListeners() override;
     void RemoveListeners() override;
+    void Update() override;
     void LateUpdate() override;
     void FixedUpdate() override;
 
 private:
     void AnimateGoldLabel(float v);
     static IHudPlayer* Player();
+
+    void InitControls();
+    void DropControls();
+    // The stick's centre on screen, through the UI camera.
+    void PlaceStick();
+    void JoystickDeltaChanged(float vertical, float horizontal);
+    void SprintChanged(bool sprint);
+    void Dodge();
+    void LockPressed();
+    void SendAttackEvent();
+    void BlockChange();
+    void WeaponPressed(int);
+    CharacterGameplayLabel* LabelOf(const std::string& guid) const;
 
     std::array<engine::Ref<AttunedSpellsButton>, 3> attunedSpells;
     engine::Ref<SimpleTextButton> changeRow;
@@ -108,10 +162,18 @@ private:
     engine::Ref<engine::UILabel> grassCount;
     engine::Ref<engine::SceneObject> popPanel;
     std::vector<engine::Ref<PopGamePlayInteractiveLabel>> popPreviews_;
-    IHudPlayer* following_ = nullptr;  // whose events the listeners are on
+    IHudPlayer* following_ = nullptr;          // whose events the listeners are on
+    engine::Ref<CameraProccesor> lockSource_;  // whose lock-on event TargetLocked is on
+
+    std::array<engine::Ref<TouchElement>, 5> touchElements;
+    engine::Ref<JoystickController> stick_;
+    engine::Ref<LockTargetMark> lockTargetMark;
+    engine::Ref<engine::SceneObject> PingLockMark;
+    engine::Ref<CharacterGameplayLabel> BossLbl;
+    std::vector<engine::Ref<CharacterGameplayLabel>> characterLabels_;
+    bool targetLocked_ = false;
 
     int labelClears_ = 0;
-    bool lockShown_ = false;
 };
 
 }  // namespace tharnvale

@@ -35,6 +35,9 @@ public:
     virtual float percentExp() = 0;
     virtual int FreePoints() = 0;
 
+    // A shield in its slot that the weapon in hand lets the player raise.
+    virtual bool CanBlockShield() = 0;
+
     // Count of an item in the inventory, and paying some of it.
     virtual int CheckConsume(unsigned itemId) = 0;
     virtual void PayConsumeItem(unsigned itemId, int count) = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "db_fixture.h"
@@ -130,7 +132,7 @@ TEST_F(TreeClientTest, TwoClientsOnOneFileSeeEachOthersCommitsAndListenersFireAf
             EXPECT_TRUE(s.ok());
             attached.set_value();
         });
-    std::promise<void> childSeen;
+    std::promise<void> childSeen, childAttached;
     auto childId = other.Listen(
         "shared", TreeClient::ListenKind::ChildChanged,
         [&](const Snapshot& s) {
@@ -138,11 +140,15 @@ TEST_F(TreeClientTest, TwoClientsOnOneFileSeeEachOthersCommitsAndListenersFireAf
             children.push_back(s.key() + "=" + s.ValueText());
             if (children.size() == 1) childSeen.set_value();
         },
-        [](const DbStatus&) {});
-    attached.get_future().get();
+        [&](const DbStatus&) { childAttached.set_value(); });
+    // A change made before a listener is attached is not a change it reports, so both must be
+    // attached first; a lost report fails the test instead of hanging it.
+    const auto bound = std::chrono::seconds(30);
+    ASSERT_EQ(attached.get_future().wait_for(bound), std::future_status::ready);
+    ASSERT_EQ(childAttached.get_future().wait_for(bound), std::future_status::ready);
     ASSERT_TRUE(db.Set("shared/marker", "2").ok());
-    changed.get_future().get();
-    childSeen.get_future().get();
+    ASSERT_EQ(changed.get_future().wait_for(bound), std::future_status::ready);
+    ASSERT_EQ(childSeen.get_future().wait_for(bound), std::future_status::ready);
     other.Unlisten(valueId);
     ASSERT_TRUE(db.Set("shared/marker", "3").ok());
     EXPECT_EQ(otherDb.Value("shared/marker"), "3");

@@ -88,6 +88,21 @@ TEST_F(ControllerTest, StepsUpOntoALedgeNoHigherThanTheStepOffset) {
     EXPECT_TRUE(track.back().grounded);
 }
 
+TEST_F(ControllerTest, WalksUnderALintelLowerThanItsTopPlusTheStepOffset) {
+    // The capsule's top, skin included, passes 0.14 under the lintel: lifted for a step it
+    // would meet it, but there is nothing to step onto here, so it walks straight on.
+    AddBox("Lintel", {0, 2.4f, 6}, {4, 0.2f, 0.3f});
+    CharacterController& cc = Spawn({0, 0.1f, 3});
+    Settle(cc);
+    const std::vector<Sample> track = Walk(cc, {0, 0, 3}, 1.5f);
+    EXPECT_NEAR(cc.transform().position().z, 7.5f, 0.02f);
+    EXPECT_NEAR(cc.transform().position().y, kRestHeight, 0.005f);
+    for (const Sample& s : track) {
+        EXPECT_TRUE(s.grounded);
+        EXPECT_FALSE(Any(s.flags & CollisionFlags::Sides));
+    }
+}
+
 TEST_F(ControllerTest, IsStoppedByALedgeTallerThanTheStepOffset) {
     CharacterController& cc = Spawn({-6, 0.1f, 8});
     Settle(cc);

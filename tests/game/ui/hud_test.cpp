@@ -1,5 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <map>
+#include <string>
+#include <utility>
+
+#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/input_wrapper.h"
+
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/hud/hud_player.h"
 #include "game/ui/popups/message_popups.h"
@@ -26,6 +33,7 @@ public:
     int Level() override { return level; }
     float percentExp() override { return exp; }
     int FreePoints() override { return freePoints; }
+    bool CanBlockShield() override { return canBlock; }
     int CheckConsume(unsigned id) override { return id == GamePlayWindow::grassID ? herbs : 0; }
     void PayConsumeItem(unsigned id, int count) override {
         if (id == GamePlayWindow::grassID) herbs -= count;
@@ -54,6 +62,7 @@ public:
     int freePoints = 0;
     int herbs = 2;
     bool locked = false;
+    bool canBlock = true;
     int heals = 0;
     engine::Event<> inventory, attuned, weaponChanged, levelChanged, expChanged, statsUpdated;
     engine::Event<int> gold;
@@ -281,6 +290,213 @@ TEST_F(HudTest, PromptsArePlacedTappedAndRemoved) {
     hud->OnPopHide("nothing");
     hud->ClearLabels();
     EXPECT_TRUE(hud->popPreviews().empty());
+}
+
+class HudControlsTest : public HudTest {
+protected:
+    HudControlsTest() {
+        InputWrapper& input = Singleton<InputWrapper>::Current();
+        input.Dodge += [this] { ++hub["dodge"]; };
+        input.SpamAttack += [this] { ++hub["attack"]; };
+        input.BlockShieldChanged += [this] { ++hub["block"]; };
+        input.WantSwapWeapon += [this] { ++hub["swap"]; };
+        input.LockTarget = [this] { ++hub["lock"]; };
+    }
+    void Tap(GamePlayWindow& hud, int control) {
+        TouchElement* c = hud.touchElement(control);
+        ASSERT_NE(c, nullptr) << control;
+        c->OnPress(true);
+        c->OnPress(false);
+    }
+    std::map<std::string, int> hub;
+};
+
+TEST_F(HudControlsTest, EachControlReachesItsHubEventOnlyWhileTheDisplayIsOpen) {
+    struct Case {
+        int control;
+        const char* event;
+    };
+    GamePlayWindow* hud = Hud();
+    for (const Case& c : {Case{1, "dodge"}, Case{2, "lock"}, Case{3, "attack"}, Case{4, "block"}}) {
+        Tap(*hud, c.control);
+        EXPECT_EQ(hub[c.event], 1) << c.event;
+    }
+    auto* weapon = hud->transform().Find("Weapon")->gameObject().GetComponent<SimpleSpriteButton>();
+    weapon->OnPress(true);
+    weapon->OnPress(false);
+    EXPECT_EQ(hub["swap"], 1);
+    EXPECT_EQ(hub.size(), 5u);
+
+    ui->HideAll();
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(hud->touchElement(i)->gameObject().activeSelf());
+    for (int i = 1; i < 5; ++i) EXPECT_FALSE(hud->touchElement(i)->Pressed);
+    Hud();
+    Hud();
+    weapon->OnPress(true);
+    weapon->OnPress(false);
+    EXPECT_EQ(hub["swap"], 2);  // one listener however often it opened
+    EXPECT_EQ(Singleton<CameraProccesor>::Current().OnLockTarget.Count(), 1u);
+    ui->HideAll();
+    EXPECT_EQ(Singleton<CameraProccesor>::Current().OnLockTarget.Count(), 0u);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""))
+        << ::testing::PrintToString(log.texts());
+}
+
+TEST_F(HudControlsTest, BlockIsHalfSeenAndDeafWithoutAShieldToRaise) {
+    hudPlayer.canBlock = false;
+    GamePlayWindow* hud = Hud();
+    TouchElement* block = hud->touchElement(GamePlayWindow::kBlockControl);
+    EXPECT_FLOAT_EQ(Alpha(*hud, "Controls/Block"), 0.5f);
+    Tap(*hud, GamePlayWindow::kBlockControl);
+    EXPECT_EQ(hub["block"], 0);
+    hudPlayer.canBlock = true;
+    hudPlayer.inventory.Raise();  // a shield put on
+    EXPECT_FLOAT_EQ(Alpha(*hud, "Controls/Block"), 1.0f);
+    EXPECT_FALSE(block->ignore);
+    Tap(*hud, GamePlayWindow::kBlockControl);
+    EXPECT_EQ(hub["block"], 1);
+}
+
+TEST_F(HudControlsTest, TheStickReportsThroughTheHubForwardFirst) {
+    std::vector<std::pair<float, float>> moved;
+    Singleton<InputWrapper>::Current().DeltaPosition +=
+        [&](float v, float h) { moved.emplace_back(v, h); };
+    GamePlayWindow* hud = Hud();
+    auto* stick = static_cast<JoystickController*>(hud->touchElement(0));
+    EXPECT_GT(stick->rootPosition().x, 0.0f);
+    EXPECT_GT(stick->rootPosition().y, 0.0f);
+    ASSERT_TRUE(stick->OnJoydeltaChanged);
+    stick->OnJoydeltaChanged(1.0f, 0.5f);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0], std::make_pair(1.0f, 0.5f));
+}
+
+TEST_F(HudControlsTest, LockMarkFollowsTheLockAndThePingOnlyShowsWithoutOne) {
+    GamePlayWindow* hud = Hud();
+    CameraProccesor& camera = Singleton<CameraProccesor>::Current();
+    hud->PingMark(true);
+    EXPECT_TRUE(hud->pingLockMark()->activeSelf());
+    engine::SceneObject& target = engine.CreateObject("Target");
+    camera.OnLockTarget.Raise(&target);
+    EXPECT_FALSE(hud->pingLockMark()->activeSelf());
+    EXPECT_TRUE(hud->targetLocked());
+    LockTargetMark* mark = hud->lockMark();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->targetLocked());
+    EXPECT_TRUE(mark->activeMarker->activeSelf());
+    EXPECT_FLOAT_EQ(mark->markerTransform->transform().localScale().x, 2.0f);
+    hud->PingMark(true);
+    EXPECT_FALSE(hud->pingLockMark()->activeSelf());
+    Advance(0.6f);
+    EXPECT_FALSE(mark->animation);
+    EXPECT_LT(mark->markerTransform->transform().localScale().x, 1.1f);
+
+    engine::Destroy(&target);
+    Advance(0.05f);
+    EXPECT_FALSE(mark->targetLocked());
+    EXPECT_FALSE(mark->activeMarker->activeSelf());
+
+    engine::SceneObject& other = engine.CreateObject("Other");
+    camera.OnLockTarget.Raise(&other);
+    hud->HideLock();
+    EXPECT_FALSE(hud->targetLocked());
+    EXPECT_FALSE(mark->activeMarker->activeSelf());
+    hud->PingMark(true);
+    EXPECT_TRUE(hud->pingLockMark()->activeSelf());
+}
+
+TEST_F(HudControlsTest, LabelsTakeDamageByIdAndTheBossBarIsOne) {
+    GamePlayWindow* hud = Hud();
+    BaseTickElement hpA, hpB, hpBoss;
+    for (BaseTickElement* hp : {&hpA, &hpB, &hpBoss}) {
+        hp->ChangeMaxValue(100);
+        hp->SetCurrent(100);
+    }
+    engine::SceneObject& a = engine.CreateObject("A");
+    hud->OnCharacterJoined(&a.transform(), "Ann", "a", &hpA, false, true);
+    hud->OnCharacterJoined(&a.transform(), "", "a", &hpB, false, false);
+    hud->OnCharacterJoined(nullptr, "Warden", "warden", &hpBoss, true, false);
+    ASSERT_EQ(hud->characterLabels().size(), 2u);
+    CharacterGameplayLabel* first = hud->characterLabels()[0].get();
+    CharacterGameplayLabel* second = hud->characterLabels()[1].get();
+    CharacterGameplayLabel* boss = hud->bossLabel();
+    EXPECT_EQ(first->nicknameLabel->text(), "Ann");
+    EXPECT_EQ(first->nicknameLabel->color(), engine::Color::white());
+    EXPECT_EQ(second->nicknameLabel->color(), engine::Color(1, 0, 0, 1));
+    EXPECT_TRUE(boss->gameObject().activeSelf());
+    EXPECT_EQ(boss->nicknameLabel->text(), "Warden");
+
+    hud->ShowDamage("a", 42);
+    hud->ShowDamage("warden", "Block");
+    hud->ShowDamage("nobody", 7);
+    EXPECT_EQ(first->damageLabel->text(), "42");
+    EXPECT_FLOAT_EQ(first->damageLabel->alpha(), 1.0f);
+    EXPECT_EQ(second->damageLabel->text(), "");
+    EXPECT_EQ(boss->damageLabel->text(), "Block");
+    Advance(1.0f);
+    EXPECT_NEAR(first->damageLabel->alpha(), 0.5f, 0.02f);
+    hud->ShowDamage("a", 5);  // restarts the fade
+    Advance(0.01f);
+    EXPECT_GT(first->damageLabel->alpha(), 0.98f);
+
+    hpA.RemoveCurrent(25);
+    EXPECT_FLOAT_EQ(first->currentHpSlider->value(), 0.75f);
+    EXPECT_FLOAT_EQ(second->currentHpSlider->value(), 1.0f);
+
+    hud->OnCharacterDisconnected("a");
+    ASSERT_EQ(hud->characterLabels().size(), 1u);
+    EXPECT_EQ(hud->characterLabels()[0].get(), second);
+    hud->OnCharacterDisconnected("warden");
+    EXPECT_FALSE(boss->gameObject().activeSelf());
+    hud->OnCharacterDisconnected("nobody");
+    EXPECT_EQ(hud->characterLabels().size(), 1u);
+    Advance(2.5f);  // the destroyed label's fade is gone with it
+    hud->ClearLabels();
+    EXPECT_TRUE(hud->characterLabels().empty());
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""))
+        << ::testing::PrintToString(log.texts());
+}
+
+TEST_F(HudControlsTest, ALabelShowsOnlyWhileItsCharacterIsAheadAndNearerThan19) {
+    CameraProccesor& camera = Singleton<CameraProccesor>::Current();
+    camera.SetOnReady([] {});
+    camera.EnterGameState();  // the rig and its render camera
+    ASSERT_NE(CameraProccesor::Camera(), nullptr);
+    GamePlayWindow* hud = Hud();
+    struct Case {
+        float z;
+        bool shown;
+    };
+    for (const Case& c : {Case{18.9f, true}, Case{19.0f, false}, Case{5.0f, true},
+                          Case{-1.0f, false}, Case{0.0f, false}}) {
+        const engine::Transform& eye = CameraProccesor::Camera()->transform();
+        engine::SceneObject& look = engine.CreateObject("Look");
+        look.transform().SetPosition(eye.position() + eye.forward() * c.z);
+        hud->OnCharacterJoined(&look.transform(), "", "x", nullptr, false, false);
+        CharacterGameplayLabel* label = hud->characterLabels().back().get();
+        Advance(0.02f);
+        const bool offScreen =
+            label->transform().localPosition() == CharacterGameplayLabel::fallOffPos;
+        EXPECT_EQ(!offScreen, c.shown) << c.z;
+        hud->OnCharacterDisconnected("x");
+        engine::Destroy(&look);
+    }
+}
+
+TEST_F(HudControlsTest, AMissingControlIsNamedAndTheOthersStillWork) {
+    GamePlayWindow* hud = Hud();
+    ui->HideAll();
+    engine.DestroyImmediate(&hud->transform().Find("Controls/Block")->gameObject());
+    log.Clear();
+    hud->InitWindow();  // as a template without the control builds it
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no such part 'Controls/Block'"));
+    Hud();
+    EXPECT_EQ(hud->touchElement(GamePlayWindow::kBlockControl), nullptr);
+    Tap(*hud, 1);
+    Tap(*hud, 3);
+    EXPECT_EQ(hub["dodge"], 1);
+    EXPECT_EQ(hub["attack"], 1);
+    hudPlayer.inventory.Raise();  // the block check has nothing to fade
 }
 
 }  // namespace
