@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ public:
     float _rangeAgr = 10;       // aggro radius; the give-up distance derives from it
     std::vector<float> Move_Speed = {1.45f, 4.0f};  // walk, run
     int hitCounter = 2;                             // hits left in the combo budget
+    float _timeRestoreHitCounter = 0;               // seconds the budget takes to refill
     std::vector<engine::Vector3> patrolPoints;      // empty: no patrol
     engine::Vector3 _spawnPoint;
     std::string _mobName;
@@ -71,6 +73,12 @@ public:
     virtual void CastSpellById(int metaSpellID) = 0;
     virtual void CallSpecialSealed(int number) = 0;
     virtual void ExecuteBlock(bool enabled) = 0;
+    // The shield is up.
+    virtual bool ShieldRaised() const = 0;
+    // Combo step `number` outside the budget; one the combo lacks is logged and skipped.
+    virtual void ExecuteAttackNumber(int number) = 0;
+    // Puts weapon item `id` in hand in weapon state `state`, the animator left as it is.
+    virtual void TakeWeapon(std::uint32_t id, int state) = 0;
     virtual void ExecuteRoll(float forward, float side) = 0;
     virtual void ArmShield(bool armed) = 0;
     virtual void SetActiveAgrCollider(bool active) = 0;

@@ -154,6 +154,9 @@ void AIEntity::Brain(bool on) {
         AI_Behaviour->BrainOn();
     else
         AI_Behaviour->BrainOff();
+    // The controller was last set for the state before: a boss out of sight whose brain goes
+    // on would otherwise stand with its controller off until it is next seen.
+    if (SkinComponent) ChangeRenderState(SkinComponent->Renderable);
 }
 
 void AIEntity::BeginDrawUIBAR() {
@@ -237,6 +240,10 @@ void AIEntity::CastSpellById(int metaSpellID) {
 
 void AIEntity::ExecuteRoll(float forward, float side) {
     ControllableCharacter::ExecuteRoll(forward, side);
+    engine::Log::Info("npc " + InfoComponent.GUID + ": roll " +
+                      (side != 0     ? std::string("aside")
+                       : forward < 0 ? "back"
+                                     : "forward"));
 }
 
 void AIEntity::ArmShield(bool armed) {

@@ -79,7 +79,7 @@ public:
     void AgrBoxCallback(const std::string& guid, bool force);
 
     // --- actions ---
-    void ExecuteAttackNumber(int number);
+    void ExecuteAttackNumber(int number) override;
     void ExecuteAttack() override;
     using ControllableCharacter::ExecuteAttack;
     // Special attack `number`; one outside the NPC's specials is refused (peers call this).
@@ -90,6 +90,8 @@ public:
     void AfterAttack() override;
     float CorrectXcor() override;
     void ChangeRenderState(bool wantRender);
+    // Its brain is in a combat state (the controller stays on out of sight).
+    bool Fighting() const;
 
     // --- as attacker and as target ---
     void ExecutePhysDamage(const std::string& ownerGuid, const engine::Vector3& closedPoint,
@@ -142,6 +144,8 @@ public:
     void CastSpellById(int metaSpellID) override;
     void CallSpecialSealedById(int number) { CallSpecialSealed(number); }
     void ExecuteBlock(bool enabled) override { CharacterEntity::ExecuteBlock(enabled); }
+    bool ShieldRaised() const override { return InfoComponent.ShieldBlock; }
+    void TakeWeapon(std::uint32_t id, int state) override;
     void ExecuteRoll(float forward, float side) override;
     void ArmShield(bool armed) override;
     void SetActiveAgrCollider(bool active) override;
@@ -154,7 +158,10 @@ public:
                                  const engine::Vector3& euler) override;
 
 private:
-    void SyncBudget() { hitCounter = budget_.hitCounter; }
+    void SyncBudget() {
+        hitCounter = budget_.hitCounter;
+        _timeRestoreHitCounter = budget_._timeRestoreHitCounter;
+    }
     void WireWeapon(WeaponObject& weapon);
     // Asks the model to fight `guid` when it still waits for a fight message.
     void NoticeAttacker(const std::string& guid);

@@ -10,6 +10,7 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics.h"
 #include "game/ai/ai_entity.h"
+#include "game/ai/models/ai_models.h"
 #include "game/ai/npc_rewards.h"
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/animation/animator_component.h"
@@ -55,6 +56,12 @@ void AIEntity::ExecuteAttack() {
 }
 
 void AIEntity::ExecuteAttackNumber(int number) {
+    const size_t steps = InfoComponent.AttackInfo.ComboHits.size();
+    if (number < 0 || static_cast<size_t>(number) >= steps) {
+        Log::Warning(Id(*this) + ": no attack " + std::to_string(number) + " in a combo of " +
+                     std::to_string(steps));
+        return;
+    }
     InfoComponent.ShieldBlock = false;
     InfoComponent.CurrentlyEventsLocked = true;
     Log::Info(Id(*this) + ": attack " + std::to_string(number));
@@ -68,12 +75,24 @@ void AIEntity::CallSpecialSealed(int number) {
         return;
     }
     InfoComponent.CurrentlyEventsLocked = true;
+    // Marked as executing, so that a strike requested in the same frame waits for the special
+    // to end instead of starting on the next step and cutting it.
+    executionEventPQ = kAttackEvent;
     InfoComponent.ShieldBlock = false;
     const HitInfo hit = _sealedSpells.ComboHits[static_cast<size_t>(number)];
     if (AnimatorComponent) AnimatorComponent->ExecuteSealedSpell(number);
     EnableController(*this, true);
     Log::Info(Id(*this) + ": special " + std::to_string(number));
     StartCurrentRoutine(AttackRoutine(hit));
+}
+
+void AIEntity::TakeWeapon(std::uint32_t id, int state) {
+    Log::Info(Id(*this) + ": weapon " + std::to_string(id));
+    SetWeapon(id, state, true);
+    if (WeaponObject* weapon = InfoComponent.CashedWeaponObject.get()) {
+        WireWeapon(*weapon);
+        if (WeaponObject* second = weapon->SecondWeapon()) WireWeapon(*second);
+    }
 }
 
 void AIEntity::ExecuteCastSpell(int metaSpellID, std::shared_ptr<const MetaSpell>) {
@@ -87,9 +106,18 @@ void AIEntity::ExecuteCastSpell(int metaSpellID, std::shared_ptr<const MetaSpell
     ControllableCharacter::ExecuteCastSpell(metaSpellID, std::move(spell));
 }
 
+bool AIEntity::Fighting() const {
+    const AIBehaviour* model = AI_Behaviour.get();
+    if (!model) return false;
+    // Every stage of the first boss fights; other models fight in state 0.
+    if (dynamic_cast<const AI_Boss_First*>(model)) return model->CurrentNumericState >= 0;
+    return model->CurrentNumericState == 0;
+}
+
 void AIEntity::AfterAttack() {
+    // A fighter out of sight keeps its controller, as when its render state changes.
     const bool rendered = SkinComponent && SkinComponent->Renderable;
-    EnableController(*this, rendered);
+    EnableController(*this, rendered || Fighting());
     ControllableCharacter::AfterAttack();
 }
 
@@ -114,8 +142,7 @@ void AIEntity::ChangeRenderState(bool wantRender) {
         return;
     }
     SkinComponent->ActiveIK(wantRender);
-    const bool fighting = AI_Behaviour && AI_Behaviour->CurrentNumericState == 0;
-    EnableController(*this, wantRender || fighting);
+    EnableController(*this, wantRender || Fighting());
 }
 
 // --- as attacker ---

@@ -128,8 +128,10 @@ std::string CheckExpect(const Args& a) {
         if (!Whole(v)) return "expect-npc: hp is a whole number";
     } else if (what == "home") {
         if (v != "yes" && v != "no") return "expect-npc: home is yes or no";
+    } else if (what == "stage") {
+        if (!Whole(v)) return "expect-npc: stage is a whole number";
     } else {
-        return "expect-npc: no property '" + what + "' (state, alive, hp, home)";
+        return "expect-npc: no property '" + what + "' (state, alive, hp, home, stage)";
     }
     return {};
 }
@@ -145,6 +147,9 @@ ScriptStep RunExpect(const Args& a) {
         seen = npc->dead ? "false" : "true";
     } else if (what == "hp") {
         seen = std::to_string(npc->StatComponent.Hp().Current());
+    } else if (what == "stage") {
+        const AIBehaviour* model = npc->AI_Behaviour.get();
+        seen = std::to_string(model ? model->CurrentNumericState : -1);
     } else {
         const engine::Transform* body = npc->BodyRoot();
         const bool home =
@@ -156,6 +161,17 @@ ScriptStep RunExpect(const Args& a) {
     return {};
 }
 
+// A boss's fight begins as its arena begins it: the brain on, the boss bar drawn.
+ScriptStep RunBossFight(const Args& a) {
+    AIEntity* npc = Npc(a[0]);
+    if (!npc) return ScriptStep::Fail("boss-fight: no NPC " + a[0]);
+    if (!npc->AI_Behaviour) return ScriptStep::Fail("boss-fight: " + a[0] + " has no brain");
+    npc->Brain(true);
+    npc->BeginDrawUIBAR();
+    engine::Log::Info("boss-fight: " + a[0] + " fights");
+    return {};
+}
+
 }  // namespace
 
 void RegisterNpcScriptCommands(engine::Engine& engine) {
@@ -164,6 +180,7 @@ void RegisterNpcScriptCommands(engine::Engine& engine) {
     driver->Register(
         "npc", 2, 4, [&engine](const Args& a) { return RunNpc(engine, a); }, CheckNpc);
     driver->Register("expect-npc", 3, 3, RunExpect, CheckExpect);
+    driver->Register("boss-fight", 1, 1, RunBossFight);
 }
 
 }  // namespace tharnvale

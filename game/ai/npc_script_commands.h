@@ -11,6 +11,8 @@
 //   expect-npc ID alive true|false
 //   expect-npc ID hp N
 //   expect-npc ID home yes|no  (within 3 units of its home)
+//   expect-npc ID stage N      the number of its current behaviour state
+//   boss-fight ID              the boss's brain on and its bar drawn, as its arena does
 
 #include "engine/core/engine.h"
 

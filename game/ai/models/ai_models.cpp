@@ -58,9 +58,9 @@ int AI_Boss_First::WantedStage(float f) {
 
 void AI_Boss_First::Init(AIBrainHost& entity) {
     AIBehaviour::Init(entity);
-    AddState<AIState_Elite_Knight>();
-    AddState<AIState_Elite_Knight>();
-    AddState<AIState_Elite_Knight>();
+    AddState<AIState_BossF_FirstStage>();
+    AddState<AIState_BossF_SecondStage>();
+    AddState<AIState_BossF_ThirdStage>();
     engine::Transform* player = entity.BodyOf(entity.PlayerGUID());
     for (const auto& stage : states_) stage->TrackTransform(player);
     ChangeState(0);
@@ -69,7 +69,7 @@ void AI_Boss_First::Init(AIBrainHost& entity) {
 
 void AI_Boss_First::Execute() {
     AIBehaviour::Execute();
-    if (!entity_) return;
+    if (!entity_ || entity_->MaxHP() <= 0) return;
     percentHP = static_cast<float>(entity_->CurrentHP()) / static_cast<float>(entity_->MaxHP());
     const int wanted = WantedStage(percentHP);
     if (wanted >= 0 && wanted != prevBossState) {
@@ -83,7 +83,7 @@ void AI_Boss_First::Execute() {
 void AI_BlackKnight::Init(AIBrainHost& entity) {
     AIBehaviour::Init(entity);
     SubcribeDefault();
-    AddState<AIState_Elite_Knight>();
+    AddState<AIState_BossBlackKnight>();
     entity.ArmShield(true);
 }
 
@@ -115,7 +115,7 @@ void AI_BlackKnight::BrainOff() {
 void AI_Faith::Init(AIBrainHost& entity) {
     AIBehaviour::Init(entity);
     SubcribeDefault();
-    AddState<AIState_Elite_Knight>();
+    AddState<AIState_BossFaith>();
 }
 
 void AI_Faith::WannaFight(std::string guid, bool force) {

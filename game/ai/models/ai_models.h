@@ -2,14 +2,12 @@
 // The sixteen behaviour models, by fight model. Standard models (ordinary enemies) build a
 // combat state and a patrol or return-home state, start in the latter and fight when told;
 // boss models build combat states only and show the boss bar.
-//
-// The boss states proper are not built yet: the first boss's three stages, the black knight
-// and the last archer run the elite knight's shield-fighter state in their place.
 
 #include <memory>
 
 #include "game/ai/models/ai_behaviour.h"
 #include "game/ai/npc_health_labels.h"
+#include "game/ai/states/boss_states.h"
 #include "game/ai/states/combat_states.h"
 #include "game/data/enums.h"
 
@@ -135,7 +133,7 @@ public:
     void BrainOff() override;
 };
 
-class AI_Faith final : public AIArenaModel<AIState_Elite_Knight> {
+class AI_Faith final : public AIArenaModel<AIState_BossFaith> {
 public:
     void Init(AIBrainHost& entity) override;
     void WannaFight(std::string guid, bool force) override;

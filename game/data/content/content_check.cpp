@@ -413,6 +413,7 @@ private:
                        " is not a behaviour model; the NPC would have no brain");
             return;
         }
+        CheckBoss(asset, base, n);
         if (n.FightModel != AI_Models::MageSorc) return;
         for (int spell : {7, 10, 11})
             if (!IsSpell(spell))
@@ -422,6 +423,31 @@ private:
             Report(asset, base + "/AttackDistance",
                    "a mage's ranged spells need an attack distance above 15 (squared); " +
                        Number(n.AttackDistance) + " never reaches them");
+    }
+
+    // The bosses' states call specials (0 the dash, 1 the bash; the first boss also 2 and 3)
+    // and the first boss its combo steps 0, 1 and 3 by index.
+    void CheckBoss(std::string_view asset, const std::string& base, const NPCData& n) {
+        size_t specials = 0, steps = 0;
+        if (n.FightModel == AI_Models::BlackKnight || n.FightModel == AI_Models::Faith)
+            specials = 2;
+        else if (n.FightModel == AI_Models::FirstBoss)
+            specials = steps = 4;
+        else
+            return;
+        const std::string model(EnumName(n.FightModel));
+        const size_t has = n.specialInfo ? n.specialInfo->ComboHits.size() : 0;
+        if (has < specials)
+            Report(asset, base + "/specialInfo/ComboHits",
+                   "the " + model + " boss needs " + std::to_string(specials) +
+                       " special attacks, it has " + std::to_string(has));
+        // A boss fighting with its weapon's move set is left to the weapon's record.
+        if (steps == 0 || !n.CustomAttackInfo) return;
+        const size_t combo = n.customAttackInfo ? n.customAttackInfo->ComboHits.size() : 0;
+        if (combo < steps)
+            Report(asset, base + "/customAttackInfo/ComboHits",
+                   "the " + model + " boss needs " + std::to_string(steps) +
+                       " combo steps, it has " + std::to_string(combo));
     }
 
     static std::string Number(float value) {

@@ -82,6 +82,9 @@ public:
     int deltaCalls = 0, directCalls = 0, attacks = 0, specials = 0, shieldArmed = 0;
     std::vector<int> casts;
     std::vector<bool> blocks;
+    bool shield = false;  // raised
+    std::vector<int> specialsCast, numberedAttacks;
+    std::vector<std::pair<std::uint32_t, int>> weapons;
     std::vector<Axes> rolls;
     bool aggro = false;
     int navigatorsMade = 0, navigatorsDestroyed = 0;
@@ -111,8 +114,17 @@ public:
         if (action == 1) ++attacks;
     }
     void CastSpellById(int id) override { casts.push_back(id); }
-    void CallSpecialSealed(int) override { ++specials; }
-    void ExecuteBlock(bool on) override { blocks.push_back(on); }
+    void CallSpecialSealed(int n) override {
+        ++specials;
+        specialsCast.push_back(n);
+    }
+    void ExecuteBlock(bool on) override {
+        blocks.push_back(on);
+        shield = on;
+    }
+    bool ShieldRaised() const override { return shield; }
+    void ExecuteAttackNumber(int n) override { numberedAttacks.push_back(n); }
+    void TakeWeapon(std::uint32_t id, int state) override { weapons.emplace_back(id, state); }
     void ExecuteRoll(float f, float s) override { rolls.push_back({f, s}); }
     void ArmShield(bool) override { ++shieldArmed; }
     void SetActiveAgrCollider(bool on) override { aggro = on; }

@@ -40,9 +40,9 @@ TEST_F(Models, EachFightModelBuildsItsStatesAndStartState) {
     };
     const Case cases[] = {
         {AI_Models::Chiller, typeid(AIState_Elite_Knight), 2, 1, 0},
-        {AI_Models::FirstBoss, typeid(AIState_Elite_Knight), 3, 0, 0},
-        {AI_Models::BlackKnight, typeid(AIState_Elite_Knight), 1, -1, 1},
-        {AI_Models::Faith, typeid(AIState_Elite_Knight), 1, -1, 0},
+        {AI_Models::FirstBoss, typeid(AIState_BossF_FirstStage), 3, 0, 0},
+        {AI_Models::BlackKnight, typeid(AIState_BossBlackKnight), 1, -1, 1},
+        {AI_Models::Faith, typeid(AIState_BossFaith), 1, -1, 0},
         {AI_Models::Ranger, typeid(AIState_Ranger), 2, 1, 0},
         {AI_Models::Berserk, typeid(AIState_CombaterBerserk), 2, 1, 0},
         {AI_Models::Defender, typeid(AIState_Defender), 2, 1, 1},

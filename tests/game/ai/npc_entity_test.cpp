@@ -43,8 +43,21 @@ protected:
         NPCData brainless = swordsman;
         brainless.Key = "Stone";
         brainless.FightModel = static_cast<AI_Models>(0);
+        NPCData boss = swordsman;
+        boss.Key = "Boss";
+        HitInfo hit;
+        hit.HSegments.resize(1);
+        hit.HSegments[0].CollisionTime = 0.2f;
+        hit.HSegments[0].EndCollisionTime = 0.5f;
+        hit.HSegments[0].Duration = 0.3f;
+        hit.ExtraTimeOut = 0.3f;
+        boss.specialInfo = AttackInfo{};
+        boss.specialInfo->ComboHits = {hit};
+        boss.CustomAttackInfo = true;
+        boss.customAttackInfo = AttackInfo{};
+        boss.customAttackInfo->ComboHits = {hit, hit};
         auto templates = std::make_shared<NPCConstructor>();
-        templates->NPC = {swordsman, brainless, small, ash};
+        templates->NPC = {swordsman, brainless, small, ash, boss};
         EntityManager::SetNpcAssets(std::make_shared<NPCB>(), templates);
         PlayerEntity::CurrentCharacter.GUID = "player";
         NpcRewards& r = NpcRewards::Current();
@@ -145,6 +158,36 @@ TEST_F(Npc, PeersCallsAreChecked) {
     npc->ExecuteCastSpell(999, nullptr);
     EXPECT_TRUE(log.Contains("no spell 999"));
     EXPECT_TRUE(log.Contains("no special attack -3"));
+}
+
+TEST_F(Npc, AStrikeAskedInASpecialsFrameRunsAfterTheSpecial) {
+    AIEntity* npc = Mob("Boss", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    Frames(2);
+    npc->CallSpecialSealed(0);
+    npc->SetNextEvent(ControllableCharacter::kAttackEvent);
+    Frames(5);
+    // The special still runs and the strike still waits.
+    EXPECT_TRUE(npc->InfoComponent.CurrentlyEventsLocked);
+    EXPECT_EQ(npc->nextEventPQ, ControllableCharacter::kAttackEvent);
+    Seconds(2);
+    EXPECT_EQ(npc->nextEventPQ, ControllableCharacter::kNoEvent);
+}
+
+TEST_F(Npc, ANumberedAttackTheComboLacksIsLoggedAndSkipped) {
+    AIEntity* npc = Mob("Boss", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    Seconds(3);
+    ASSERT_FALSE(npc->InfoComponent.CurrentlyEventsLocked);
+    for (int number : {2, -1}) {
+        npc->ExecuteAttackNumber(number);
+        EXPECT_FALSE(npc->InfoComponent.CurrentlyEventsLocked) << number;
+    }
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no attack 2 in a combo of 2"));
+    npc->ExecuteAttackNumber(1);
+    EXPECT_TRUE(npc->InfoComponent.CurrentlyEventsLocked);
 }
 
 struct Death {

@@ -223,6 +223,19 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "data/Npc_Constructor.json /NPC/9/AttackDistance: a mage's ranged spells need "
                  "an attack distance above 15 (squared); 15 never reaches them"},
+        Breakage{"boss specials",
+                 [](GameData& d) {
+                     Edit(d.NPCConstructor, [](auto& s) { s.NPC[2].specialInfo.reset(); });
+                 },
+                 "data/Npc_Constructor.json /NPC/2/specialInfo/ComboHits: the BlackKnight boss "
+                 "needs 2 special attacks, it has 0"},
+        Breakage{"first boss combo",
+                 [](GameData& d) {
+                     Edit(d.NPCConstructor,
+                          [](auto& s) { s.NPC[1].customAttackInfo->ComboHits.resize(3); });
+                 },
+                 "data/Npc_Constructor.json /NPC/1/customAttackInfo/ComboHits: the FirstBoss "
+                 "boss needs 4 combo steps, it has 3"},
         Breakage{"NPC death effect",
                  [](GameData& d) {
                      Edit(d.NPCConstructor, [](auto& s) { s.NPC[1].ParticleAfterDeath = "Ash"; });
