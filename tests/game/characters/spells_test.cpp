@@ -129,6 +129,36 @@ TEST_F(Spells, ACastReleasesProtectsAndUnlocksOnItsStepsAndPaysAtTheStart) {
     }
 }
 
+TEST_F(Spells, AStaggerBeforeTheProtectionStopsTheCastAndOneAfterItIsDropped) {
+    struct Case {
+        int staggerFrame;  // the step the stagger is asked in (0.02 s each)
+        bool released;
+    };
+    // Protection from the first step past 0.1 s; the release comes at 0.3 s.
+    const Case cases[] = {
+        {2, false},  // 0.04 s: unprotected, the stagger takes the body and the cast ends
+        {8, true},   // 0.16 s: protected, the stagger is dropped and the spell goes off
+    };
+    ControllableCharacter* c = Make("Caster", false);
+    ASSERT_TRUE(c);
+    for (const Case& k : cases) {
+        auto spell = Area(0.3f, 0.0f, 0.5f);
+        spell->BeginProtectBalanceTime = 0.1f;
+        const size_t burstsBefore = Out(kBurst);
+        c->ExecuteCastSpell(0, spell);
+        Frames(k.staggerFrame);
+        c->ExecuteDisbalanced(20, true, false);
+        // A stopped cast never reaches its own end, so the stagger is what lifts its freezes.
+        EXPECT_EQ(c->StatComponent.Mp().Frozen(), k.released) << "frame " << k.staggerFrame;
+        Frames(40 - k.staggerFrame);
+        EXPECT_EQ(Out(kBurst) > burstsBefore, k.released) << "frame " << k.staggerFrame;
+        Seconds(3.0f);  // the stagger or the cast has ended; the bursts go back
+        EXPECT_FALSE(c->InfoComponent.CurrentlyEventsLocked) << "frame " << k.staggerFrame;
+        EXPECT_FALSE(c->protectBalance);
+        EXPECT_FALSE(c->StatComponent.Mp().Frozen());
+    }
+}
+
 TEST_F(Spells, SpellsThatCannotBeCastAreRefusedBeforeAnythingIsPaidLockedOrPopped) {
     ControllableCharacter* c = Make("Caster", false);
     ASSERT_TRUE(c);
