@@ -10,7 +10,9 @@
 //                           moves, attacks);
 //                 agents    the navigation agents' step;
 //                 triggers  the physics world's trigger pairs (aggro boxes, hit boxes);
-//                 update    Update and LateUpdate (brains, animation, IK);
+//                 update    Update and LateUpdate (brains, the entity manager's frame);
+//                 animation the animators after Update, with the IK passes (the feet's
+//                           rays);
 //                 rest      the other systems and the frame's own edges.
 
 #include <benchmark/benchmark.h>
@@ -44,9 +46,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // Where the time of a frame goes: marks at the edges of the engine's phases, each adding the
 // time since the last mark to the phase that just ended.
-enum Phase { kFixed, kAgents, kTriggers, kUpdate, kRest, kPhases };
-constexpr std::array<const char*, kPhases> kPhaseNames = {
-    "fixed_share", "agents_share", "triggers_share", "update_share", "rest_share"};
+enum Phase { kFixed, kAgents, kTriggers, kUpdate, kAnimation, kRest, kPhases };
+constexpr std::array<const char*, kPhases> kPhaseNames = {"fixed_share",     "agents_share",
+                                                          "triggers_share",  "update_share",
+                                                          "animation_share", "rest_share"};
 
 struct Laps {
     using Clock = std::chrono::steady_clock;
@@ -61,8 +64,9 @@ struct Laps {
 };
 
 // One mark system per priority; `before` names the phase that ends when its physics step
-// runs. The earliest also marks the frame's start and the end of Update and LateUpdate.
-template <int P, Phase before>
+// runs, `afterUpdate` the one that ends when its AfterUpdate runs (kPhases: none). The
+// earliest also marks the frame's start and the end of LateUpdate.
+template <int P, Phase before, Phase afterUpdate = kPhases>
 class LapMark : public engine::EngineSystem {
 public:
     explicit LapMark(engine::Engine&) {}
@@ -71,6 +75,9 @@ public:
         if (P < -10000) laps->Mark(kRest);
     }
     void PhysicsStep() override { laps->Mark(before); }
+    void AfterUpdate() override {
+        if (afterUpdate != kPhases) laps->Mark(afterUpdate);
+    }
     void AfterLateUpdate() override {
         if (P < -10000) laps->Mark(kUpdate);
     }
@@ -81,8 +88,11 @@ void InstallLapMarks(engine::Engine& engine, Laps& laps) {
     engine.System<LapMark<-100000, kFixed>>().laps = &laps;  // FixedUpdate ran just before
     engine.System<LapMark<-101, kRest>>().laps = &laps;      // the systems before the agents
     engine.System<LapMark<-99, kAgents>>().laps = &laps;     // Navigation sits at -100
-    engine.System<LapMark<99, kRest>>().laps = &laps;        // the systems between
-    engine.System<LapMark<101, kTriggers>>().laps = &laps;   // Physics sits at 100
+    // Animators sit at 0: Update ran before the first mark, the animators before the second.
+    engine.System<LapMark<-1, kRest, kUpdate>>().laps = &laps;
+    engine.System<LapMark<1, kRest, kAnimation>>().laps = &laps;
+    engine.System<LapMark<99, kRest>>().laps = &laps;       // the systems between
+    engine.System<LapMark<101, kTriggers>>().laps = &laps;  // Physics sits at 100
 }
 
 struct Fight {

@@ -44,8 +44,7 @@ std::optional<AudioClip> Audio::FindClip(std::string_view key) {
 void Audio::SetListenerVolume(float volume) {
     listenerVolume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (!output_) return;
-    for (const Ref<AudioSource>& s : sources_)
-        if (s) s->RefreshVoices();
+    sources_.ForEach([](AudioSource& s) { s.RefreshVoices(); });
 }
 
 void Audio::SetOutput(std::unique_ptr<AudioOutput> output) {
@@ -91,19 +90,18 @@ std::string Audio::PlayLog() const {
 
 void Audio::FrameBegin() {
     const float dt = engine_.time().unscaledDeltaTime;
-    std::erase_if(sources_, [](const Ref<AudioSource>& s) { return !s; });
+    sources_.Tidy();
     // Advancing runs no game code, so the list cannot change underneath.
-    for (const Ref<AudioSource>& s : sources_) s->Advance(dt);
+    sources_.ForEach([dt](AudioSource& s) { s.Advance(dt); });
     if (output_) output_->Update();
 }
 
 void Audio::Attach(AudioSource& source) {
-    if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end())
-        sources_.push_back(&source);
+    sources_.Attach(source);
 }
 
 void Audio::Detach(AudioSource& source) {
-    std::erase_if(sources_, [&](const Ref<AudioSource>& s) { return s == &source; });
+    sources_.Detach(source);
 }
 
 void Audio::Attach(AudioListener& listener) {

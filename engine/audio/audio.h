@@ -21,6 +21,7 @@
 #include "engine/audio/audio_output.h"
 #include "engine/audio/clip_library.h"
 #include "engine/audio/play_record.h"
+#include "engine/core/attached_list.h"
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -78,7 +79,7 @@ private:
     std::set<std::string, std::less<>> warnedKeys_;
     float listenerVolume_ = 1.0f;
     Ref<AudioListener> listener_;
-    std::vector<Ref<AudioSource>> sources_;
+    AttachedList<AudioSource> sources_;
     std::vector<PlayRecord> plays_;
     VoiceId lastVoice_ = 0;
     std::unique_ptr<AudioOutput> output_;

@@ -67,9 +67,18 @@ void Engine::ForEachSystem(const std::function<void(EngineSystem&)>& fn) {
     for (EngineSystem* s : snapshot) fn(*s);
 }
 
-void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
+EngineSystem* Engine::FindSystem(const std::type_info& type) const {
+    for (const auto& [info, system] : systemsByTypeInfo_)
+        if (info == &type) return system;
+    // The same type may have another typeid object (one from a shared library).
+    const auto it = systemsByType_.find(std::type_index(type));
+    return it == systemsByType_.end() ? nullptr : it->second;
+}
+
+void Engine::AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system) {
     EngineSystem* raw = system.get();
-    systemsByType_[type] = raw;
+    systemsByType_[std::type_index(type)] = raw;
+    systemsByTypeInfo_.emplace_back(&type, raw);
     auto pos = std::upper_bound(systems_.begin(), systems_.end(), raw->Priority(),
                                 [](int p, const auto& s) { return p < s->Priority(); });
     systems_.insert(pos, std::move(system));
@@ -333,6 +342,7 @@ void Engine::DestroyNow(SceneObject& object) {
     if (Transform* parent = object.transform_.parent())
         std::erase(parent->children_, &object.transform_);
     object.transform_.parent_ = nullptr;
+    ++hierarchyStamp_;
 }
 
 void Engine::ReleaseDead() {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -104,6 +105,11 @@ public:
     // one system asks for it (the physics world, which clears it at every sync); others
     // compare stamps.
     const std::vector<Transform*>& movedTransforms() const { return moveJournal_; }
+    // Grows whenever a transform of this engine gains or loses a parent or goes away: what a
+    // system keeps about the transforms under another stays true while this stands still.
+    uint64_t hierarchyStamp() const { return hierarchyStamp_; }
+    // Grows whenever an object of this engine changes its layer.
+    uint64_t layerStamp() const { return layerStamp_; }
     void ClearMovedTransforms();
     void SetKeepMoveJournal(bool keep);
 
@@ -139,17 +145,15 @@ public:
     // Systems, one of each type, created on first use.
     template <class T>
     T& System() {
-        auto it = systemsByType_.find(std::type_index(typeid(T)));
-        if (it != systemsByType_.end()) return static_cast<T&>(*it->second);
+        if (T* found = FindSystem<T>()) return *found;
         auto owned = std::make_unique<T>(*this);
         T& ref = *owned;
-        AddSystem(std::type_index(typeid(T)), std::move(owned));
+        AddSystem(typeid(T), std::move(owned));
         return ref;
     }
     template <class T>
     T* FindSystem() const {
-        auto it = systemsByType_.find(std::type_index(typeid(T)));
-        return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+        return static_cast<T*>(FindSystem(typeid(T)));
     }
 
     // Sent to every active component (the window back end reports focus loss this way).
@@ -165,7 +169,8 @@ private:
     static bool Usable(const Component* c, bool includeInactive) {
         return !c->destroyed_ && (includeInactive || c->gameObject().activeInHierarchy());
     }
-    void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    void AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem> system);
+    EngineSystem* FindSystem(const std::type_info& type) const;
     void ForEachSystem(const std::function<void(EngineSystem&)>& fn);
     void RegisterComponent(Component& c);
     void ActivateComponent(Component& c);
@@ -209,6 +214,8 @@ private:
     int phaseDepth_ = 0;
     uint64_t nextCreationSeq_ = 1;
     uint64_t poseStamp_ = 0;
+    uint64_t hierarchyStamp_ = 0;
+    uint64_t layerStamp_ = 0;
     // Declared before the objects, so it outlives every transform that points into it.
     std::vector<Transform*> moveJournal_;
     bool keepMoveJournal_ = false;
@@ -224,6 +231,10 @@ private:
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+    // The same systems by the address of their type's typeid object: hot paths (a particle
+    // system or collider switching on) ask for a system many times per step, and comparing
+    // addresses spares hashing the type's name each time.
+    std::vector<std::pair<const std::type_info*, EngineSystem*>> systemsByTypeInfo_;
 
     Engine* previous_ = nullptr;
 };

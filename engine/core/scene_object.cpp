@@ -15,7 +15,9 @@ void SceneObject::SetLayer(int layer) {
         Log::Warning("Layer " + std::to_string(layer) + " out of range for object '" + name_ + "'");
         return;
     }
+    if (layer == layer_) return;
     layer_ = layer;
+    ++engine_->layerStamp_;
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {

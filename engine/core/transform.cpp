@@ -8,8 +8,10 @@
 namespace engine {
 
 Transform::~Transform() {
+    Engine& engine = owner_->engine();
     // The journal must not keep a pointer to a transform that is gone.
-    if (inMoveJournal()) owner_->engine().moveJournal_[journalSlot_] = nullptr;
+    if (inMoveJournal()) engine.moveJournal_[journalSlot_] = nullptr;
+    ++engine.hierarchyStamp_;
 }
 
 void Transform::Touch() {
@@ -134,6 +136,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    ++owner_->engine().hierarchyStamp_;
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);

@@ -6,20 +6,6 @@
 #include "engine/fx/weapon_trail.h"
 
 namespace engine {
-namespace {
-
-template <class T>
-void AttachTo(std::vector<Ref<T>>& list, T& item) {
-    if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
-}
-
-template <class T>
-void DetachFrom(std::vector<Ref<T>>& list, T& item) {
-    std::erase_if(list, [&](const Ref<T>& r) { return !r || r == &item; });
-}
-
-}  // namespace
-
 std::vector<EffectRecord> Effects::RecordsOf(std::string_view objectName) const {
     std::vector<EffectRecord> out;
     for (const EffectRecord& r : records_)
@@ -35,24 +21,28 @@ std::string Effects::Log() const {
 
 void Effects::FrameBegin() {
     const TimeState& time = engine_.time();
+    systems_.Tidy();
+    trails_.Tidy();
     // Advancing runs no game code, so the lists cannot change underneath.
-    for (const Ref<ParticleSystem>& p : systems_)
-        if (p) p->Advance(p->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime);
-    for (const Ref<WeaponTrail>& t : trails_)
-        if (t && t->advanceEachFrame) t->Advance(time.deltaTime);
+    systems_.ForEach([&](ParticleSystem& p) {
+        p.Advance(p.useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime);
+    });
+    trails_.ForEach([&](WeaponTrail& t) {
+        if (t.advanceEachFrame) t.Advance(time.deltaTime);
+    });
 }
 
 void Effects::Attach(ParticleSystem& system) {
-    AttachTo(systems_, system);
+    systems_.Attach(system);
 }
 void Effects::Detach(ParticleSystem& system) {
-    DetachFrom(systems_, system);
+    systems_.Detach(system);
 }
 void Effects::Attach(WeaponTrail& trail) {
-    AttachTo(trails_, trail);
+    trails_.Attach(trail);
 }
 void Effects::Detach(WeaponTrail& trail) {
-    DetachFrom(trails_, trail);
+    trails_.Detach(trail);
 }
 
 void Effects::Record(const Component& effect, EffectEvent event, float seconds) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/attached_list.h"
 #include "engine/core/engine.h"
 #include "engine/fx/effect_record.h"
 
@@ -35,8 +36,8 @@ public:
 
 private:
     Engine& engine_;
-    std::vector<Ref<ParticleSystem>> systems_;
-    std::vector<Ref<WeaponTrail>> trails_;
+    AttachedList<ParticleSystem> systems_;
+    AttachedList<WeaponTrail> trails_;
     std::vector<EffectRecord> records_;
 };
 

@@ -24,6 +24,7 @@ void Collider::SetIsTrigger(bool value) {
         return;
     }
     isTrigger_ = value;
+    if (world_) World::MarkProxy(*this);
 }
 
 void Collider::OnEnable() {

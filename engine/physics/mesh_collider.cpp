@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/bullet/body.h"
 #include "engine/physics/bullet/convert.h"
+#include "engine/physics/bullet/hull_overlap.h"
 #include "engine/physics/value_checks.h"
 
 namespace engine {
@@ -122,11 +123,11 @@ void MeshCollider::BuildShape(ColliderBody& body, const Vector3& scale) const {
     if (std::abs(scale.x) < 1e-6f || std::abs(scale.y) < 1e-6f || std::abs(scale.z) < 1e-6f) return;
     if (convex_) {
         if (vertices_.empty()) return;
-        auto hull = std::make_unique<btConvexHullShape>(
-            &vertices_[0].x, static_cast<int>(vertices_.size()), static_cast<int>(sizeof(Vector3)));
+        auto hull =
+            std::make_unique<FacedHullShape>(&vertices_[0].x, static_cast<int>(vertices_.size()),
+                                             static_cast<int>(sizeof(Vector3)), ToBt(scale));
         // Bullet grows a hull by its margin (4 cm by default): keep it where its points are.
         hull->setMargin(0.0f);
-        hull->setLocalScaling(ToBt(scale));
         body.shape = std::move(hull);
     } else if (data_) {
         body.shape = std::make_unique<btScaledBvhTriangleMeshShape>(data_->bvh.get(), ToBt(scale));

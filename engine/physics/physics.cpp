@@ -78,6 +78,13 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int la
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
 }
 
+void Physics::RaycastEach(std::span<const Ray> rays, std::span<const float> maxDistances,
+                          std::span<RaycastHit> hits, std::span<bool> found, int layerMask,
+                          QueryTriggerInteraction triggers) {
+    World& w = CurrentWorld();
+    w.RaycastEach(rays, maxDistances, w.Filter(layerMask, triggers), hits, found);
+}
+
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
                                             float maxDistance, int layerMask,
                                             QueryTriggerInteraction triggers) {

@@ -50,6 +50,7 @@
 //    a volume whose owner needs to tell belongs on a child object of its own.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -102,6 +103,13 @@ public:
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Infinity,
                         int layerMask = AllLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Several rays in one look at the world, each answered as Raycast answers it alone:
+    // found[i] and hits[i] (filled only on a hit) for rays[i] up to maxDistances[i]. Cheaper
+    // than a call per ray when the rays lie close together, as a body's ground probes do.
+    static void RaycastEach(std::span<const Ray> rays, std::span<const float> maxDistances,
+                            std::span<RaycastHit> hits, std::span<bool> found,
+                            int layerMask = AllLayers,
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static std::vector<RaycastHit> RaycastAll(
         const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
         int layerMask = AllLayers,

@@ -90,12 +90,15 @@ public:
     void AfterAttack() override;
     float CorrectXcor() override;
     void ChangeRenderState(bool wantRender);
+    std::string LogName() const override { return "npc " + InfoComponent.GUID; }
     // Its brain is in a combat state (the controller stays on out of sight).
     bool Fighting() const;
 
     // --- as attacker and as target ---
     void ExecutePhysDamage(const std::string& ownerGuid, const engine::Vector3& closedPoint,
                            bool ignoreShield) override;
+    void ExecutePhysicSpellDamage(const std::string& ownerGuid, int spellDamage, int disbalance,
+                                  int collEffect) override;
     void ExecuteMagicSpellDamage(const std::string& ownerGuid, int spellDamage, int disbalance,
                                  int collEffect) override;
     void GettedDamage(const std::string& sender, int damaged, int disBalance,
@@ -163,6 +166,9 @@ private:
         _timeRestoreHitCounter = budget_._timeRestoreHitCounter;
     }
     void WireWeapon(WeaponObject& weapon);
+    // A spell's damage to `ownerGuid`, physical or magical.
+    void SpellDamage(bool physical, const std::string& ownerGuid, int spellDamage, int disbalance,
+                     int collEffect);
     // Asks the model to fight `guid` when it still waits for a fight message.
     void NoticeAttacker(const std::string& guid);
     void GrantRewards();

@@ -15,6 +15,7 @@
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/animation/animator_component.h"
 #include "game/characters/body/entity_wrapper.h"
+#include "game/characters/effects/effect_object.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/calculator/damage_formula.h"
 #include "game/progression/player_entity.h"
@@ -125,7 +126,16 @@ float AIEntity::CorrectXcor() {
     engine::Transform* body = BodyRoot();
     if (!body) return 0;
     if (InfoComponent.TargetLocked && lastTarget.get()) {
-        const engine::Vector3 to = lastTarget->transform().position() - body->position();
+        // Measured from where the shot leaves, the drawn arrow or else the body's own lock
+        // point at chest height: from the feet, a near target's lock point looks so high
+        // that the shot passes over its head.
+        engine::Vector3 from = body->position();
+        if (const EffectObject* arrow = InfoComponent.CashedNuke.get(); arrow && HoldsArrow(*arrow))
+            from = arrow->transform().position();
+        else if (const engine::Collider* lock =
+                     SkinComponent ? SkinComponent->LockCollider() : nullptr)
+            from = lock->transform().position();
+        const engine::Vector3 to = lastTarget->transform().position() - from;
         const float flat = std::sqrt(to.x * to.x + to.z * to.z);
         return -std::atan2(to.y, flat) * 57.29578f;
     }
@@ -168,15 +178,28 @@ void AIEntity::ExecutePhysDamage(const std::string& ownerGuid, const engine::Vec
                                                   point);
 }
 
+void AIEntity::ExecutePhysicSpellDamage(const std::string& ownerGuid, int spellDamage,
+                                        int disbalance, int collEffect) {
+    SpellDamage(true, ownerGuid, spellDamage, disbalance, collEffect);
+}
+
 void AIEntity::ExecuteMagicSpellDamage(const std::string& ownerGuid, int spellDamage,
                                        int disbalance, int collEffect) {
+    SpellDamage(false, ownerGuid, spellDamage, disbalance, collEffect);
+}
+
+void AIEntity::SpellDamage(bool physical, const std::string& ownerGuid, int spellDamage,
+                           int disbalance, int collEffect) {
     CharacterEntity* target = Character(ownerGuid);
     if (!target || target->InfoComponent.Dodge) return;
     int damage = 0;
     if (spellDamage != 0) {
+        // Against the physical or the magical defence, with the matching attack rating.
+        const size_t kind = physical ? 0 : 1;
         const std::vector<int> d = Singleton<EntityManager>::Current().GetDefence(ownerGuid);
-        damage = CalculateDamage(d.size() < 2 ? 0 : d[1],
-                                 spellDamage + StatusComponent.CollectMAR(_attackRate));
+        const int rating = physical ? StatusComponent.CollectPAR(_attackRate)
+                                    : StatusComponent.CollectMAR(_attackRate);
+        damage = CalculateDamage(d.size() <= kind ? 0 : d[kind], spellDamage + rating);
     }
     engine::Transform* body = target->BodyRoot();
     const engine::Vector3 point =
@@ -190,8 +213,9 @@ std::vector<EntityWrapper*> AIEntity::SphereCastWrappers(const engine::Vector3& 
                                                          float radius) {
     std::vector<EntityWrapper*> found;
     if (!(radius > 0) || !engine::Engine::CurrentOrNull()) return found;
-    const std::vector<engine::RaycastHit> hits = engine::Physics::SphereCastAll(
-        point, radius, engine::Vector3::up(), radius * radius, InfoComponent.TargetLayerWrappers);
+    const std::vector<engine::RaycastHit> hits =
+        engine::Physics::SphereCastAll(point, radius, engine::Vector3::up(), radius * radius,
+                                       WithAggroVolumes(InfoComponent.TargetLayerWrappers));
     const float reach = radius + 3;
     for (const engine::RaycastHit& hit : hits) {
         engine::Collider* c = hit.collider.get();

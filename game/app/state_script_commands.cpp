@@ -13,6 +13,7 @@
 #include "game/app/game_state_switcher.h"
 #include "game/app/states/state_services.h"
 #include "game/camera_input/camera_proccesor.h"
+#include "game/characters/body/entity_wrapper.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/world_entry.h"
 #include "game/characters/world_entry_ports.h"
@@ -91,18 +92,28 @@ engine::Transform* PlayerBody() {
 }
 
 // The lock target and every object above it: a lock collider sits on a child of its
-// character, so either name names the lock.
+// character, so either name names the lock. A body from the pool carries its template's
+// name, so a character's lock is also named by the id of the body's owner.
 bool Names(const engine::SceneObject& target, const std::string& id) {
     for (const engine::Transform* t = &target.transform(); t; t = t->parent())
         if (t->gameObject().name() == id) return true;
-    return false;
+    const auto* body = target.GetComponentInParent<EntityWrapper>();
+    return body && !body->OwnerGUID.empty() && body->OwnerGUID == id;
+}
+
+// What a failed lock check saw: the target's name, and its body's owner where it has one.
+std::string Seen(const engine::SceneObject* target) {
+    if (!target) return "none";
+    const auto* body = target->GetComponentInParent<EntityWrapper>();
+    if (!body || body->OwnerGUID.empty()) return target->name();
+    return target->name() + " of " + body->OwnerGUID;
 }
 
 ScriptStep ExpectPlayerLock(const Args& a) {
     if (a.size() != 2) return ScriptStep::Fail("expect-player lock takes one ID or none");
     const CameraProccesor* camera = engine::FindFirst<CameraProccesor>(true);
     const engine::SceneObject* target = camera ? camera->lockTarget() : nullptr;
-    const std::string seen = target ? target->name() : "none";
+    const std::string seen = Seen(target);
     if (a[1] == "none") {
         if (target) return ScriptStep::Fail("expected the player locked on nothing, saw " + seen);
         return {};

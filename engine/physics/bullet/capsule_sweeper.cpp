@@ -1,7 +1,10 @@
 #include "engine/physics/bullet/capsule_sweeper.h"
 
+#include <bit>
+
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/ray_test.h"
+#include "engine/physics/bullet/upright_capsule_cast.h"
 #include "engine/physics/bullet/world.h"
 
 namespace engine::physics_detail {
@@ -17,10 +20,7 @@ constexpr float kProbeNudge = 0.002f;
 struct SolidSweep : btCollisionWorld::ClosestConvexResultCallback {
     SolidSweep(const CapsuleSweeper& sweeper, const btVector3& from, const btVector3& to)
         : ClosestConvexResultCallback(from, to), sweeper(sweeper), dir((to - from).normalized()) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return sweeper.Blocks(
-            *ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return sweeper.Blocks(*proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool inWorld) override {
         const btVector3 n =
             inWorld ? r.m_hitNormalLocal
@@ -35,10 +35,7 @@ struct SolidSweep : btCollisionWorld::ClosestConvexResultCallback {
 struct Deepest : btCollisionWorld::ContactResultCallback {
     Deepest(const CapsuleSweeper& sweeper, const btCollisionObject* probe)
         : sweeper(sweeper), probe(probe) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return sweeper.Blocks(
-            *ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return sweeper.Blocks(*proxy); }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         const btScalar depth = -point.getDistance();
@@ -54,10 +51,85 @@ struct Deepest : btCollisionWorld::ContactResultCallback {
     btVector3 push{0, 0, 0};
 };
 
+// The broadphase walk of a sweep, as Bullet's own, but each candidate met in closed form
+// where it can be and by Bullet's convex cast where not.
+struct SweepWalk : btBroadphaseRayCallback {
+    SweepWalk(const btCapsuleShape& shape, const btTransform& a, const btTransform& b,
+              SolidSweep& cb)
+        : shape(shape), a(a), b(b), cb(cb) {
+        const btVector3 motion = b.getOrigin() - a.getOrigin();
+        const btVector3 dir = motion.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(motion);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        CastContact contact;
+        switch (CastUprightCapsule({shape.getRadius(), shape.getHalfHeight()}, a.getOrigin(),
+                                   b.getOrigin(), *object, contact)) {
+            case CastAnswer::Miss:
+                break;
+            case CastAnswer::Hit:
+                if (contact.fraction < cb.m_closestHitFraction) {
+                    btCollisionWorld::LocalConvexResult r(object, nullptr, contact.normal,
+                                                          contact.point, contact.fraction);
+                    cb.addSingleResult(r, true);
+                }
+                break;
+            case CastAnswer::NotMine:
+                btCollisionWorld::objectQuerySingle(&shape, a, b, object,
+                                                    object->getCollisionShape(),
+                                                    object->getWorldTransform(), cb, 0);
+                break;
+        }
+        return true;
+    }
+    const btCapsuleShape& shape;
+    const btTransform& a;
+    const btTransform& b;
+    SolidSweep& cb;
+};
+
+// The broadphase walk of a contact test, with the candidates the capsule is certainly
+// clear of passed over before Bullet's narrowphase sees them.
+struct OverlapWalk : btBroadphaseAabbCallback {
+    OverlapWalk(btCollisionWorld& world, btCollisionObject& probe, const btCapsuleShape& shape,
+                Deepest& cb)
+        : world(world), probe(probe), shape(shape), cb(cb) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object == &probe || !cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+            return true;
+        if (UprightCapsuleClear({shape.getRadius(), shape.getHalfHeight()},
+                                probe.getWorldTransform().getOrigin(), *object))
+            return true;
+        world.contactPairTest(&probe, object, cb);
+        return true;
+    }
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    const btCapsuleShape& shape;
+    Deepest& cb;
+};
+
 }  // namespace
 
 CapsuleSweeper::CapsuleSweeper(World& world, const Collider& self, float radius, float straight)
     : world_(world), self_(self), shape_(radius, straight) {}
+
+bool CapsuleSweeper::Blocks(const btBroadphaseProxy& other) const {
+    // What the broadphase entry tells first: most candidates are turned down without a look
+    // at their collider.
+    if (other.m_collisionFilterMask & QueryFilter::kTriggerMark) return false;
+    const int layer = std::countr_zero(static_cast<uint32_t>(other.m_collisionFilterGroup));
+    if (layer < 32 && world_.Ignores(self_.gameObject().layer(), layer)) return false;
+    return Blocks(*ColliderOf(static_cast<const btCollisionObject*>(other.m_clientObject)));
+}
 
 bool CapsuleSweeper::Blocks(const Collider& other) const {
     if (&other == &self_ || other.isTrigger()) return false;
@@ -72,7 +144,10 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
     const btTransform a = Pose(from);
     const btTransform b = Pose(from + motion);
     SolidSweep cb(*this, a.getOrigin(), b.getOrigin());
-    world_.bullet().convexSweepTest(&shape_, a, b, cb);
+    btVector3 lo, hi;
+    shape_.getAabb(btTransform::getIdentity(), lo, hi);
+    SweepWalk walk(shape_, a, b, cb);
+    world_.bullet().getBroadphase()->rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
     if (!cb.hasHit()) return out;
     out.hit = true;
     out.distance = cb.m_closestHitFraction * length;
@@ -89,7 +164,10 @@ Vector3 CapsuleSweeper::Depenetrate(const Vector3& center) const {
     for (int i = 0; i < kMaxPushes; ++i) {
         probe.setWorldTransform(Pose(c));
         Deepest cb(*this, &probe);
-        world_.bullet().contactTest(&probe, cb);
+        btVector3 lo, hi;
+        shape_.getAabb(probe.getWorldTransform(), lo, hi);
+        OverlapWalk walk(world_.bullet(), probe, shape_, cb);
+        world_.bullet().getBroadphase()->aabbTest(lo, hi, walk);
         if (cb.deepest <= kPenetrationSlop) break;
         c += FromBt(cb.push).normalized() * (cb.deepest + kPushMargin);
     }

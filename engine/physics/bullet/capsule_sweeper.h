@@ -38,6 +38,7 @@ public:
     Vector3 SurfaceNormal(const Hit& hit, const Vector3& center) const;
 
     bool Blocks(const Collider& other) const;
+    bool Blocks(const btBroadphaseProxy& other) const;
 
 private:
     World& world_;

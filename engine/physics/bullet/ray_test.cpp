@@ -10,9 +10,11 @@ namespace {
 
 constexpr btScalar kParallel = 1e-12f;
 
+}  // namespace
+
 // Entry of the segment o + t d (t in 0..1) into an axis-aligned box of half extents h.
-bool RayBox(const btVector3& h, const btVector3& o, const btVector3& d, btScalar& t,
-            btVector3& normal) {
+bool RayAlignedBox(const btVector3& h, const btVector3& o, const btVector3& d, btScalar& t,
+                   btVector3& normal) {
     btScalar enter = -std::numeric_limits<btScalar>::infinity();
     btScalar exit = std::numeric_limits<btScalar>::infinity();
     int axis = -1;
@@ -42,8 +44,8 @@ bool RayBox(const btVector3& h, const btVector3& o, const btVector3& d, btScalar
 }
 
 // Entry into a sphere of radius r centred at c; the caller has ruled out starting inside.
-bool RaySphere(const btVector3& c, btScalar r, const btVector3& o, const btVector3& d, btScalar& t,
-               btVector3& normal) {
+bool RaySphereAt(const btVector3& c, btScalar r, const btVector3& o, const btVector3& d,
+                 btScalar& t, btVector3& normal) {
     const btVector3 m = o - c;
     const btScalar a = d.dot(d);
     const btScalar b = m.dot(d);
@@ -58,15 +60,15 @@ bool RaySphere(const btVector3& c, btScalar r, const btVector3& o, const btVecto
     return true;
 }
 
-btScalar SegmentDistanceSq(const btVector3& p, int axis, btScalar halfHeight) {
+btScalar AxisSegmentDistanceSq(const btVector3& p, int axis, btScalar halfHeight) {
     btVector3 q(0, 0, 0);
     q[axis] = std::clamp(p[axis], -halfHeight, halfHeight);
     return (p - q).length2();
 }
 
-bool RayCapsule(int axis, btScalar halfHeight, btScalar r, const btVector3& o, const btVector3& d,
-                btScalar& t, btVector3& normal) {
-    if (SegmentDistanceSq(o, axis, halfHeight) < r * r) return false;  // starts inside
+bool RayAxisCapsule(int axis, btScalar halfHeight, btScalar r, const btVector3& o,
+                    const btVector3& d, btScalar& t, btVector3& normal) {
+    if (AxisSegmentDistanceSq(o, axis, halfHeight) < r * r) return false;  // starts inside
     bool found = false;
     btScalar best = 2;
     // The side: the infinite cylinder, within the straight part.
@@ -94,7 +96,7 @@ bool RayCapsule(int axis, btScalar halfHeight, btScalar r, const btVector3& o, c
         c[axis] = end;
         btScalar hit;
         btVector3 n;
-        if (RaySphere(c, r, o, d, hit, n) && hit < best) {
+        if (RaySphereAt(c, r, o, d, hit, n) && hit < best) {
             best = hit;
             normal = n;
             found = true;
@@ -103,6 +105,8 @@ bool RayCapsule(int axis, btScalar halfHeight, btScalar r, const btVector3& o, c
     if (found) t = best;
     return found;
 }
+
+namespace {
 
 struct WorldRay : btBroadphaseRayCallback {
     WorldRay(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb)
@@ -117,7 +121,7 @@ struct WorldRay : btBroadphaseRayCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         if (cb.m_closestHitFraction == 0) return false;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (cb.needsCollision(const_cast<btCollisionObject*>(object)->getBroadphaseHandle()))
+        if (cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
             RayTestObject(from, to, *object, cb);
         return true;
     }
@@ -136,16 +140,16 @@ bool PrimitiveRay(const btCollisionShape& shape, const btVector3& from, const bt
             const auto& box = static_cast<const btBoxShape&>(shape);
             // A rounded box (a margin of its own) is Bullet's to test.
             if (box.getMargin() != 0) break;
-            return RayBox(box.getHalfExtentsWithoutMargin(), from, d, fraction, normal);
+            return RayAlignedBox(box.getHalfExtentsWithoutMargin(), from, d, fraction, normal);
         }
         case SPHERE_SHAPE_PROXYTYPE: {
             const btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
-            return RaySphere(btVector3(0, 0, 0), r, from, d, fraction, normal);
+            return RaySphereAt(btVector3(0, 0, 0), r, from, d, fraction, normal);
         }
         case CAPSULE_SHAPE_PROXYTYPE: {
             const auto& capsule = static_cast<const btCapsuleShape&>(shape);
-            return RayCapsule(capsule.getUpAxis(), capsule.getHalfHeight(), capsule.getRadius(),
-                              from, d, fraction, normal);
+            return RayAxisCapsule(capsule.getUpAxis(), capsule.getHalfHeight(), capsule.getRadius(),
+                                  from, d, fraction, normal);
         }
         default:
             break;

@@ -24,4 +24,18 @@ void RayTestObject(const btVector3& from, const btVector3& to, const btCollision
 bool PrimitiveRay(const btCollisionShape& shape, const btVector3& from, const btVector3& to,
                   bool& known, btScalar& fraction, btVector3& normal);
 
+// The closed-form pieces, for segments o + t d with t in 0..1, each in the frame where the
+// shape sits at the origin (the sphere at c). A segment that starts inside never hits.
+// A box of half extents h; the normal is the face's.
+bool RayAlignedBox(const btVector3& h, const btVector3& o, const btVector3& d, btScalar& t,
+                   btVector3& normal);
+// A sphere of radius r centred at c.
+bool RaySphereAt(const btVector3& c, btScalar r, const btVector3& o, const btVector3& d,
+                 btScalar& t, btVector3& normal);
+// A capsule along `axis` (0, 1, 2) with a straight part from -halfHeight to halfHeight.
+bool RayAxisCapsule(int axis, btScalar halfHeight, btScalar r, const btVector3& o,
+                    const btVector3& d, btScalar& t, btVector3& normal);
+// Squared distance from p to the segment along `axis` from -halfHeight to halfHeight.
+btScalar AxisSegmentDistanceSq(const btVector3& p, int axis, btScalar halfHeight);
+
 }  // namespace engine::physics_detail

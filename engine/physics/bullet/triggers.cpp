@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
+#include "engine/physics/bullet/hull_overlap.h"
+#include "engine/physics/bullet/shape_overlap.h"
 #include "engine/physics/bullet/world.h"
 
 namespace engine::physics_detail {
@@ -13,7 +16,8 @@ namespace {
 
 // Everything the trigger `self` overlaps and may pair with.
 struct TriggerContacts : btCollisionWorld::ContactResultCallback {
-    TriggerContacts(const World& world, const Collider& self) : world(world), self(self) {}
+    TriggerContacts(const World& world, const Collider& self, std::vector<Collider*>& found)
+        : world(world), self(self), found(found) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return Pairs(*ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
@@ -36,41 +40,28 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
 
     const World& world;
     const Collider& self;
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found;
 };
 
-// The objects whose boxes overlap the trigger's box, in the broadphase.
-struct BoxCandidates : btBroadphaseAabbCallback {
-    bool process(const btBroadphaseProxy* proxy) override {
-        found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
+// The objects whose boxes overlap `bounds` in one of the broadphase's trees, walked with a
+// stack the caller keeps, so that asking costs no allocation.
+void BoxCandidates(const btDbvt& tree, const btDbvtVolume& bounds,
+                   std::vector<const btDbvtNode*>& stack,
+                   std::vector<const btCollisionObject*>& out) {
+    if (!tree.m_root) return;
+    stack.assign(1, tree.m_root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (!Intersect(node->volume, bounds)) continue;
+        if (node->isinternal()) {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);
+        } else {
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        }
     }
-    std::vector<const btCollisionObject*> found;
-};
-
-// Whether two convex shapes overlap, margins included. A trigger only needs the yes or no,
-// not the contact a collision pass works out (for a sphere in a hull that is a penetration
-// search each step): the distance between the shapes' cores against their margins tells.
-// Empty when the test cannot tell and the full contact test must.
-std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
-    const btCollisionShape* sa = a.getCollisionShape();
-    const btCollisionShape* sb = b.getCollisionShape();
-    if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return std::nullopt;
-    const auto* ca = static_cast<const btConvexShape*>(sa);
-    const auto* cb = static_cast<const btConvexShape*>(sb);
-    if (sa->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
-        sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-        const btScalar reach = ca->getMargin() + cb->getMargin();  // a sphere is all margin
-        return (a.getWorldTransform().getOrigin() - b.getWorldTransform().getOrigin()).length2() <=
-               reach * reach;
-    }
-    btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
-    if (guess.length2() < SIMD_EPSILON) guess = btVector3(1, 0, 0);
-    btGjkEpaSolver2::sResults r;
-    if (btGjkEpaSolver2::Distance(ca, a.getWorldTransform(), cb, b.getWorldTransform(), guess, r))
-        return r.distance <= ca->getMargin() + cb->getMargin();
-    if (r.status == btGjkEpaSolver2::sResults::Penetrating) return true;
-    return std::nullopt;
 }
 
 // Whether the box `outer` holds all of the axis-aligned box lo..hi. Anything inside that
@@ -109,14 +100,40 @@ bool OneHoldsTheOther(const btCollisionObject& a, const btVector3& aLo, const bt
     return Holds(a, bLo, bHi) || Holds(b, aLo, aHi);
 }
 
+// Whether two convex shapes overlap, margins included; `aLo`..`aHi` bound `a`. A trigger
+// only needs the yes or no, not the contact a collision pass works out (for a sphere in a
+// hull that is a penetration search each step): spheres, capsules and boxes answer in closed
+// form, a box holding the other answers at once, and otherwise the distance between the
+// shapes' cores against their margins tells. Empty when the test cannot tell and the full
+// contact test must.
+std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btVector3& aLo,
+                                  const btVector3& aHi, const btCollisionObject& b) {
+    const btCollisionShape* sa = a.getCollisionShape();
+    const btCollisionShape* sb = b.getCollisionShape();
+    if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return std::nullopt;
+    if (const std::optional<bool> known = ShapesOverlap(a, b)) return known;
+    if (const std::optional<bool> hull = HullSphereOverlap(a, b)) return hull;
+    if (OneHoldsTheOther(a, aLo, aHi, b)) return true;
+    const auto* ca = static_cast<const btConvexShape*>(sa);
+    const auto* cb = static_cast<const btConvexShape*>(sb);
+    btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+    if (guess.length2() < SIMD_EPSILON) guess = btVector3(1, 0, 0);
+    btGjkEpaSolver2::sResults r;
+    if (btGjkEpaSolver2::Distance(ca, a.getWorldTransform(), cb, b.getWorldTransform(), guess, r))
+        return r.distance <= ca->getMargin() + cb->getMargin();
+    if (r.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+    return std::nullopt;
+}
+
 bool Present(const Ref<Collider>& c) {
     return c && World::InWorld(*c);
 }
 
 // Sends one report to every enabled component of `side`'s object. Stops as soon as either
 // collider has left the world, since a collider that leaves does so silently.
-void Tell(const Ref<Collider>& side, const Ref<Collider>& other, bool enter) {
-    std::vector<Ref<Component>> listeners;
+void Tell(const Ref<Collider>& side, const Ref<Collider>& other, bool enter,
+          std::vector<Ref<Component>>& listeners) {
+    listeners.clear();
     for (const auto& c : side->gameObject().components()) listeners.emplace_back(c.get());
     for (const Ref<Component>& listener : listeners) {
         if (!Present(side) || !Present(other)) return;
@@ -130,26 +147,26 @@ void Tell(const Ref<Collider>& side, const Ref<Collider>& other, bool enter) {
 
 }  // namespace
 
-void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) const {
+void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
     out.clear();
+    const auto& broadphase = static_cast<const btDbvtBroadphase&>(*world.bullet().getBroadphase());
     for (Collider* trigger : world.colliders()) {
         if (!trigger->isTrigger()) continue;
-        TriggerContacts contacts(world, *trigger);
         btCollisionObject& mine = World::BodyOf(*trigger).object;
         if (!mine.getCollisionShape()) continue;
+        contacts_.clear();
+        TriggerContacts contacts(world, *trigger, contacts_);
         btVector3 lo, hi;
         mine.getCollisionShape()->getAabb(mine.getWorldTransform(), lo, hi);
-        BoxCandidates boxes;
-        world.bullet().getBroadphase()->aabbTest(lo, hi, boxes);
-        for (const btCollisionObject* object : boxes.found) {
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+        candidates_.clear();
+        for (const btDbvt& tree : broadphase.m_sets)
+            BoxCandidates(tree, bounds, stack_, candidates_);
+        for (const btCollisionObject* object : candidates_) {
             if (object == &mine) continue;
             Collider* other = ColliderOf(object);
             if (!other || !contacts.Pairs(*other)) continue;
-            if (OneHoldsTheOther(mine, lo, hi, *object)) {
-                contacts.found.push_back(other);
-                continue;
-            }
-            if (const std::optional<bool> overlap = ConvexOverlap(mine, *object)) {
+            if (const std::optional<bool> overlap = ConvexOverlap(mine, lo, hi, *object)) {
                 if (*overlap) contacts.found.push_back(other);
             } else {
                 world.bullet().contactPairTest(&mine, const_cast<btCollisionObject*>(object),
@@ -168,33 +185,35 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) const {
 
 void TriggerTracker::Step(World& world) {
     world.Sync();
+    // Nothing runs the broadphase's own pair pass, which is what rebalances its tree as
+    // things move: reinsert a few leaves each step as that pass would, so the trees the
+    // triggers walk stay shallow however long the level has been moving.
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*world.bullet().getBroadphase());
+    for (btDbvt& tree : broadphase.m_sets) tree.optimizeIncremental(1 + tree.m_leaves / 100);
     FindPairs(world, found_);
-    std::vector<Pair> exits;
-    std::vector<Pair> enters;
+    exits_.clear();
+    enters_.clear();
     std::set_difference(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(),
-                        std::back_inserter(exits));
+                        std::back_inserter(exits_));
     std::set_difference(found_.begin(), found_.end(), pairs_.begin(), pairs_.end(),
-                        std::back_inserter(enters));
+                        std::back_inserter(enters_));
     pairs_.swap(found_);
-    if (exits.empty() && enters.empty()) return;
+    if (exits_.empty() && enters_.empty()) return;
 
     // Handlers may disable or destroy colliders as the reports go out: hold them weakly and
     // check before each one.
-    struct Report {
-        Ref<Collider> low;
-        Ref<Collider> high;
-        bool enter;
-    };
-    std::vector<Report> reports;
-    reports.reserve(exits.size() + enters.size());
-    for (const Pair& p : exits) reports.push_back({p.low, p.high, false});
-    for (const Pair& p : enters) reports.push_back({p.low, p.high, true});
-    for (const Report& r : reports) {
+    reports_.clear();
+    for (const Pair& p : exits_) reports_.push_back({p.low, p.high, false});
+    for (const Pair& p : enters_) reports_.push_back({p.low, p.high, true});
+    for (const Report& r : reports_) {
         if (!Present(r.low) || !Present(r.high)) continue;
-        Tell(r.low, r.high, r.enter);
+        Tell(r.low, r.high, r.enter, listeners_);
         if (!Present(r.low) || !Present(r.high)) continue;
-        Tell(r.high, r.low, r.enter);
+        Tell(r.high, r.low, r.enter, listeners_);
     }
+    // Let go of the colliders now rather than at the next report.
+    reports_.clear();
+    listeners_.clear();
 }
 
 void TriggerTracker::Forget(const Collider& c) {

@@ -6,9 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/object.h"
+
+class btCollisionObject;
+struct btDbvtNode;
+
 namespace engine {
 class Collider;
-}
+class Component;
+}  // namespace engine
 
 namespace engine::physics_detail {
 
@@ -37,10 +43,24 @@ private:
             return a.lowId == b.lowId && a.highId == b.highId;
         }
     };
-    void FindPairs(World& world, std::vector<Pair>& out) const;
+    // Reports go out with the colliders held weakly: handlers may disable or destroy them.
+    struct Report {
+        Ref<Collider> low;
+        Ref<Collider> high;
+        bool enter;
+    };
+    void FindPairs(World& world, std::vector<Pair>& out);
 
     std::vector<Pair> pairs_;  // sorted
-    std::vector<Pair> found_;  // this step's, kept to reuse its storage
+    // Each step's working lists, kept so that a step makes no allocation once warm.
+    std::vector<Pair> found_;
+    std::vector<Pair> exits_;
+    std::vector<Pair> enters_;
+    std::vector<Report> reports_;
+    std::vector<Ref<Component>> listeners_;
+    std::vector<const btDbvtNode*> stack_;
+    std::vector<const btCollisionObject*> candidates_;
+    std::vector<Collider*> contacts_;
 };
 
 }  // namespace engine::physics_detail

@@ -10,6 +10,11 @@ namespace engine::physics_detail {
 
 namespace {
 
+// A collider that moves gets a box this much larger than its shape in the broadphase, and
+// the tree is only touched again once the shape leaves that box: moving a leaf in the tree
+// costs more than any query saves by a tight box, and queries test the shapes anyway.
+constexpr btScalar kMovingPad = 0.25f;
+
 // The newest change stamp on the way from the transform up to its root: a collider is out
 // of date exactly when this passed the stamp it was last posed at.
 uint64_t ChainStamp(const Transform& t) {
@@ -51,6 +56,7 @@ void World::Watch(Collider& c) {
     if (std::find(here.begin(), here.end(), &c) != here.end()) return;
     here.push_back(&c);
     ++c.transform().colliderCount_;
+    ++watchStamp_;
 }
 
 void World::Unwatch(Collider& c) {
@@ -58,6 +64,7 @@ void World::Unwatch(Collider& c) {
     if (it == watched_.end()) return;
     c.transform().colliderCount_ -= static_cast<uint32_t>(std::erase(it->second, &c));
     if (it->second.empty()) watched_.erase(it);
+    ++watchStamp_;
 }
 
 void World::Add(Collider& c) {
@@ -81,6 +88,7 @@ void World::Add(Collider& c) {
     world_.addCollisionObject(&body.object, btBroadphaseProxy::DefaultFilter,
                               btBroadphaseProxy::AllFilter);
     c.world_ = this;
+    MarkProxy(c);
     c.worldIndex_ = active_.size();
     active_.push_back(&c);
 }
@@ -112,6 +120,24 @@ void World::Refresh(Collider& c) {
     world_.updateSingleAabb(&c.body_->object);
 }
 
+void World::UpdateBounds(btCollisionObject& object) {
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    // As Bullet's own update: contacts are looked for a little way out.
+    const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
+                          gContactBreakingThreshold);
+    lo -= reach;
+    hi += reach;
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    const btVector3& boxLo = proxy->m_aabbMin;
+    const btVector3& boxHi = proxy->m_aabbMax;
+    if (boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() && hi.x() <= boxHi.x() &&
+        hi.y() <= boxHi.y() && hi.z() <= boxHi.z())
+        return;
+    const btVector3 pad(kMovingPad, kMovingPad, kMovingPad);
+    broadphase_.setAabb(proxy, lo - pad, hi + pad, &dispatcher_);
+}
+
 void World::SyncCollider(Collider& c, std::vector<Collider*>& lost) {
     if (ChainStamp(c.transform()) <= c.body_->syncedStamp) return;
     if (!c.world_) {
@@ -120,9 +146,29 @@ void World::SyncCollider(Collider& c, std::vector<Collider*>& lost) {
     }
     UpdatePose(c);
     if (c.body_->shape)
-        world_.updateSingleAabb(&c.body_->object);
+        UpdateBounds(c.body_->object);
     else
         lost.push_back(&c);
+}
+
+const std::vector<Collider*>& World::CollidersUnder(const Transform& t) {
+    if (underWatchStamp_ != watchStamp_ || underHierarchyStamp_ != engine_.hierarchyStamp()) {
+        under_.clear();
+        underWatchStamp_ = watchStamp_;
+        underHierarchyStamp_ = engine_.hierarchyStamp();
+    }
+    const auto [it, fresh] = under_.try_emplace(&t);
+    if (!fresh) return it->second;
+    walk_.assign(1, &t);
+    while (!walk_.empty()) {
+        const Transform* at = walk_.back();
+        walk_.pop_back();
+        if (at->colliderCount_ > 0)
+            if (const auto w = watched_.find(at); w != watched_.end())
+                it->second.insert(it->second.end(), w->second.begin(), w->second.end());
+        walk_.insert(walk_.end(), at->children().begin(), at->children().end());
+    }
+    return it->second;
 }
 
 void World::SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider*>& lost) {
@@ -133,17 +179,10 @@ void World::SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider
         for (const Transform* p = t->parent(); p && !covered; p = p->parent())
             covered = p->inMoveJournal();
         if (covered) continue;
-        walk_.assign(1, t);
-        while (!walk_.empty()) {
-            const Transform* at = walk_.back();
-            walk_.pop_back();
-            // Syncing leaves this list as it is: the lost leave it only after the walk.
-            if (at->colliderCount_ > 0)
-                if (const auto it = watched_.find(at); it != watched_.end())
-                    for (size_t i = 0; i < it->second.size(); ++i)
-                        SyncCollider(*it->second[i], lost);
-            walk_.insert(walk_.end(), at->children().begin(), at->children().end());
-        }
+        // Syncing may change what is watched (a collider that gains or loses its shape), and
+        // with it the gathered lists: work from a copy.
+        due_ = CollidersUnder(*t);
+        for (Collider* c : due_) SyncCollider(*c, lost);
     }
 }
 
@@ -153,7 +192,22 @@ void World::SyncAll(std::vector<Collider*>& lost) {
     for (Collider* c : waiting) SyncCollider(*c, lost);
 }
 
+void World::MarkProxy(const Collider& c) {
+    btBroadphaseProxy* proxy = c.body_->object.getBroadphaseHandle();
+    if (!proxy) return;
+    // The group is the layer's bit; the mask has every bit but the trigger mark unless the
+    // collider is a trigger, so Bullet's own filters (no query here uses them) pass them all.
+    proxy->m_collisionFilterGroup = static_cast<int>(1u << c.gameObject().layer());
+    proxy->m_collisionFilterMask = c.isTrigger()
+                                       ? btBroadphaseProxy::AllFilter
+                                       : btBroadphaseProxy::AllFilter & ~QueryFilter::kTriggerMark;
+}
+
 void World::Sync() {
+    if (layerStamp_ != engine_.layerStamp()) {
+        layerStamp_ = engine_.layerStamp();
+        for (const Collider* c : active_) MarkProxy(*c);
+    }
     const uint64_t now = engine_.poseStamp();
     if (now == syncedStamp_) return;
     std::vector<Collider*> lost;  // squashed flat by their scale: nothing left to collide with

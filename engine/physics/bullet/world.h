@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -24,11 +25,15 @@ struct QueryFilter {
     bool hitTriggers = true;
 
     bool Accepts(const Collider& c) const;
+    // From the copy of the collider's layer and trigger flag that its broadphase entry
+    // carries (see World::MarkProxy): a query then never looks at a candidate's collider,
+    // its object or its layer just to turn it down.
     bool Accepts(const btBroadphaseProxy* proxy) const {
-        // The usual query takes everything: spare it a look at each candidate's collider.
-        if (layerMask == ~0u && hitTriggers) return true;
-        return Accepts(*ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+        if ((layerMask & static_cast<uint32_t>(proxy->m_collisionFilterGroup)) == 0) return false;
+        return hitTriggers || (proxy->m_collisionFilterMask & kTriggerMark) == 0;
     }
+    // Bullet's own filters test other bits of the mask; this one is ours.
+    static constexpr int kTriggerMark = 1 << 30;
 };
 
 class World {
@@ -71,6 +76,9 @@ public:
     // Queries (validated here, synced first). Results are filled only on a hit.
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                  const QueryFilter& filter, RaycastHit* hit);
+    // Raycast for each ray, from one broadphase walk over the box round them all.
+    void RaycastEach(std::span<const Ray> rays, std::span<const float> maxDistances,
+                     const QueryFilter& filter, std::span<RaycastHit> hits, std::span<bool> found);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance, const QueryFilter& filter);
     bool ConvexCast(const btConvexShape& shape, const Vector3& origin, const Quaternion& rotation,
@@ -88,6 +96,8 @@ public:
 
     void StepTriggers() { triggers_.Step(*this); }
     void CollectWalkable(std::vector<Vector3>& vertices, std::vector<int>& triangles);
+    // The collider's layer and trigger flag, as its broadphase entry carries them.
+    static void MarkProxy(const Collider& c);
     // Rebuilds the broadphase trees; worth it after many colliders arrived at once.
     void Optimize() { broadphase_.optimize(); }
 
@@ -97,6 +107,8 @@ private:
     void Watch(Collider& c);
     void Unwatch(Collider& c);
     void SyncCollider(Collider& c, std::vector<Collider*>& lost);
+    // The broadphase box of a collider that moved.
+    void UpdateBounds(btCollisionObject& object);
     void SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider*>& lost);
     void SyncAll(std::vector<Collider*>& lost);
 
@@ -114,8 +126,18 @@ private:
     // once a change gives them a shape.
     std::vector<Collider*> shapeless_;
     uint64_t syncedStamp_ = 0;
+    uint64_t layerStamp_ = 0;  // the engine's, when the proxies last took their layers
     std::unordered_map<const Transform*, std::vector<Collider*>> watched_;
-    std::vector<const Transform*> walk_;  // reused by SyncMoved
+    // The colliders under each transform that moved, so a body that moves at every step is
+    // not walked bone by bone at every query; valid while neither the watched colliders nor
+    // the engine's hierarchy changed (the stamps they were gathered at).
+    const std::vector<Collider*>& CollidersUnder(const Transform& t);
+    std::unordered_map<const Transform*, std::vector<Collider*>> under_;
+    uint64_t underWatchStamp_ = 0;
+    uint64_t underHierarchyStamp_ = 0;
+    uint64_t watchStamp_ = 0;             // grows with every change of watched_
+    std::vector<const Transform*> walk_;  // reused by CollidersUnder
+    std::vector<Collider*> due_;          // reused by SyncMoved
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;
 };

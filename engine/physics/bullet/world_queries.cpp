@@ -104,6 +104,17 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     std::vector<Collider*> found;
 };
 
+// What the filter accepts among the broadphase entries whose boxes meet a box.
+struct Candidates : btBroadphaseAabbCallback {
+    explicit Candidates(const QueryFilter& filter) : filter(filter) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (filter.Accepts(proxy)) found.push_back(proxy);
+        return true;
+    }
+    QueryFilter filter;
+    std::vector<const btBroadphaseProxy*> found;
+};
+
 bool ById(const Collider* a, const Collider* b) {
     return a->GetInstanceID() < b->GetInstanceID();
 }
@@ -156,6 +167,60 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
         hit->collider = ColliderOf(cb.m_collisionObject);
     }
     return true;
+}
+
+void World::RaycastEach(std::span<const Ray> rays, std::span<const float> maxDistances,
+                        const QueryFilter& filter, std::span<RaycastHit> hits,
+                        std::span<bool> found) {
+    Sync();
+    struct Segment {
+        btVector3 from, to;
+        float length;
+    };
+    const size_t count = std::min({rays.size(), maxDistances.size(), hits.size(), found.size()});
+    std::vector<Segment> segments(count);
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+        found[i] = false;
+        segments[i].length = 0;
+        Vector3 dir;
+        const Vector3& origin = rays[i].origin;
+        if (!Prepare(origin, rays[i].direction, maxDistances[i], dir) || maxDistances[i] == 0.0f)
+            continue;
+        const float length = std::min(maxDistances[i], Reach(origin));
+        if (length <= 0.0f) continue;
+        segments[i] = {ToBt(origin), ToBt(origin + dir * length), length};
+        for (const btVector3& p : {segments[i].from, segments[i].to}) {
+            lo.setMin(p);
+            hi.setMax(p);
+        }
+        any = true;
+    }
+    if (!any) return;
+    Candidates near(filter);
+    world_.getBroadphase()->aabbTest(lo, hi, near);
+    for (size_t i = 0; i < count; ++i) {
+        const Segment& s = segments[i];
+        if (s.length <= 0.0f) continue;
+        btVector3 rayLo = s.from, rayHi = s.from;
+        rayLo.setMin(s.to);
+        rayHi.setMax(s.to);
+        ClosestRay cb(s.from, s.to, filter);
+        for (const btBroadphaseProxy* proxy : near.found) {
+            // The broadphase's own cull for a ray alone: its box against the ray's.
+            if (!TestAabbAgainstAabb2(rayLo, rayHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+            RayTestObject(s.from, s.to,
+                          *static_cast<const btCollisionObject*>(proxy->m_clientObject), cb);
+        }
+        if (!cb.hasHit()) continue;
+        found[i] = true;
+        RaycastHit& hit = hits[i];
+        hit.point = FromBt(cb.m_hitPointWorld);
+        hit.normal = FromBt(cb.m_hitNormalWorld).normalized();
+        hit.distance = cb.m_closestHitFraction * s.length;
+        hit.collider = ColliderOf(cb.m_collisionObject);
+    }
 }
 
 std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction,

@@ -39,7 +39,8 @@ void EntityWrapper::SetRadiusAgr(float r) {
     if (!agrCollider) {
         engine::SceneObject& volume =
             gameObject().engine().CreateObject(kAggroObjectName, &transform());
-        volume.SetLayer(gameObject().layer());
+        volume.SetLayer(kAggroVolumeLayer);
+        KeepBodyPartsApart();
         volume.AddComponent<AggroVolume>()->wrapper = this;
         engine::BoxCollider* box = volume.AddComponent<engine::BoxCollider>();
         box->SetIsTrigger(true);

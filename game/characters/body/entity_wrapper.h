@@ -11,7 +11,9 @@
 //
 // The aggro volume (SetRadiusAgr, made once per model and kept across pooling) reports
 // bodies of other players walking into it: colliders on layer 2 other than this model, with
-// a HumanoidWrapper whose owner is registered and not simulated here.
+// a HumanoidWrapper whose owner is registered and not simulated here. It sits on a layer of
+// its own that meets only the bodies' layer (body_layers.h); weapons pass through it as they
+// pass through bodies, and searches for bodies still find it.
 
 #include <string>
 #include <vector>
@@ -20,15 +22,12 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "game/characters/body/body_layers.h"
 #include "game/characters/body/simple_wrapper.h"
 
 namespace tharnvale {
 
 class RenderMeshCaller;
-
-inline constexpr int kCharacterBodyLayer = 2;
-inline constexpr int kDeathZoneLayer = 10;
-inline constexpr int kHitBoxLayer = 16;
 
 class EntityWrapper : public SimpleWrapper {
 public:

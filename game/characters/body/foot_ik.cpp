@@ -1,6 +1,7 @@
 #include "game/characters/body/foot_ik.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/time.h"
@@ -67,24 +68,32 @@ void FootIK::Step(float deltaTime) {
 
 Vector3 FootIK::FixedColliderCorrection(const Vector3& castPoint, float& height,
                                         float& center) const {
-    engine::RaycastHit ground;
-    if (!CastDown(castPoint + Vector3::up() * kRayStartAboveFoot, kProbeRayLength, rayLayer,
-                  ground)) {
+    // The ground under the probe point and under each foot, asked in one look at the world:
+    // they lie within a stride of each other.
+    const Vector3 lift = Vector3::up() * kRayStartAboveFoot;
+    std::array<engine::Ray, 3> rays{engine::Ray{castPoint + lift, Vector3::down()}};
+    std::array<float, 3> lengths{kProbeRayLength};
+    size_t count = 1;
+    for (const engine::Ref<engine::SceneObject>& foot : {footR, footL}) {
+        if (!foot) continue;
+        rays[count] = engine::Ray{foot->transform().position() + lift, Vector3::down()};
+        lengths[count++] = kDropRayLength;
+    }
+    std::array<engine::RaycastHit, 3> hits;
+    std::array<bool, 3> found{};
+    engine::Physics::RaycastEach(std::span(rays.data(), count), std::span(lengths.data(), count),
+                                 hits, found, rayLayer, engine::QueryTriggerInteraction::Ignore);
+    if (!found[0]) {
         height = 0;
         center = 0;
         return castPoint;
     }
     float drop = 0;
-    for (const engine::Ref<engine::SceneObject>& foot : {footR, footL}) {
-        if (!foot) continue;
-        engine::RaycastHit hit;
-        if (CastDown(foot->transform().position() + Vector3::up() * kRayStartAboveFoot,
-                     kDropRayLength, rayLayer, hit))
-            drop = std::max(drop, std::fabs(hit.point.y - ground.point.y));
-    }
+    for (size_t i = 1; i < count; ++i)
+        if (found[i]) drop = std::max(drop, std::fabs(hits[i].point.y - hits[0].point.y));
     center = drop;
     height = drop * 0.5f;
-    return ground.point;
+    return hits[0].point;
 }
 
 }  // namespace tharnvale

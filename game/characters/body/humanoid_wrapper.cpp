@@ -20,6 +20,7 @@ constexpr std::uint64_t kStepSoundSalt = 0x5f3e9a1d27c4b861ull;
 
 void HumanoidWrapper::Init() {
     SimpleWrapper::Init();
+    KeepBodyPartsApart();
     stepSound_.Seed(gameObject().engine().options().seed ^ kStepSoundSalt);
     itIK.clear();
     if (FootIk.Using) itIK.push_back(&FootIk);

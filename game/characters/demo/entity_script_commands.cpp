@@ -253,6 +253,11 @@ ScriptStep EntityScriptCommands::Expect(const Args& a) {
                    ? ScriptStep{}
                    : fail(info.ShieldBlock ? "blocking" : "not blocking");
     if (what == "can-parry") return info.CanParry ? ScriptStep{} : fail("outside its parry window");
+    if (what == "hurt") {
+        BaseTickElement& hp = c->StatComponent.Hp();
+        return hp.Current() < hp.Max() ? ScriptStep{}
+                                       : fail("at its full " + std::to_string(hp.Max()));
+    }
     if (a.size() < 3) return fail("needs a value");
     if (what == "hp") {
         const std::optional<int> n = Whole(a[2]);

@@ -28,19 +28,21 @@ void EffectObject::FadeVolume(float from, float to) {
     if (!source) return;
     if (from >= 0) source->SetVolume(from);
     engine::Ref<engine::AudioSource> ref = source;
-    auto& tweens = gameObject().engine().System<engine::Tweens>();
-    tweens.Kill(source->GetInstanceID());
-    tweens
-        .To([ref] { return ref ? ref->volume() : 0.0f; },
-            [ref](float v) {
-                if (ref) ref->SetVolume(v);
-            },
-            to, kVolumeFadeSeconds)
-        .SetId(source->GetInstanceID())
-        .SetTarget(*source);
+    volumeFade_.Kill();
+    volumeFade_ = gameObject()
+                      .engine()
+                      .System<engine::Tweens>()
+                      .To([ref] { return ref ? ref->volume() : 0.0f; },
+                          [ref](float v) {
+                              if (ref) ref->SetVolume(v);
+                          },
+                          to, kVolumeFadeSeconds)
+                      .SetId(source->GetInstanceID())
+                      .SetTarget(*source);
 }
 
 void EffectObject::Enable() {
+    fadingOut_ = false;
     SubjectEntity::Enable();
     if (pSystem) {
         pSystem->gameObject().SetActive(true);
@@ -61,10 +63,13 @@ engine::Routine EffectObject::LifeTimeWait(float seconds) {
 }
 
 void EffectObject::Disable() {
-    FadeVolume(-1, 0);
+    // A return disables twice: the fade out the first started is the one a second would
+    // start, and particles that are off have nothing to stop.
+    if (!fadingOut_ || !volumeFade_.IsPlaying()) FadeVolume(-1, 0);
+    fadingOut_ = true;
     if (audioSource) audioSource->SetClip(std::nullopt);
     if (WantFmove) EntityManagerHooks::RemoveSubjectForFixedMove(*this);
-    if (pSystem) pSystem->Stop(true);
+    if (pSystem && pSystem->gameObject().activeInHierarchy()) pSystem->Stop(true);
     SubjectEntity::Disable();
 }
 

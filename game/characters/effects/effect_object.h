@@ -17,6 +17,7 @@
 #include "engine/core/routine.h"
 #include "engine/fx/particle_system.h"
 #include "engine/physics/collider.h"
+#include "engine/tween/tween_handle.h"
 #include "game/data/pool/subject_entity.h"
 
 namespace tharnvale {
@@ -80,6 +81,9 @@ private:
     void FadeVolume(float from, float to);
 
     int pendingWaits_ = 0;
+    // The emitter's fade in or out; a new fade replaces it without searching every tween.
+    engine::TweenHandle volumeFade_;
+    bool fadingOut_ = false;
 };
 
 }  // namespace tharnvale

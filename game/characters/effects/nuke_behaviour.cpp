@@ -113,8 +113,11 @@ void NukeBehaviour::Impact(engine::Collider& other) {
     if (body && body->Ally == target) return;
     const engine::Vector3 where = node.transform().position();
     if (!pc) {
-        // A handler may return this projectile; walk a copy.
-        const std::vector<PositionHandler> handlers = OnCollised;
+        // A handler may return this projectile (which clears the list) or release it again
+        // (which fills it): walk the list taken out. There is one impact only, so nothing
+        // needs it back.
+        std::vector<PositionHandler> handlers;
+        handlers.swap(OnCollised);
         for (const PositionHandler& h : handlers)
             if (h) h(where);
     } else if (body) {

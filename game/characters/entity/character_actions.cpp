@@ -495,10 +495,13 @@ void CharacterEntity::ShotNuke(const engine::Vector3& startPos, const engine::Ve
         // The shooter is held by id: the arrow may land after it is gone.
         const std::string shooter = InfoComponent.GUID;
         arrow->SetPrimaryCollised([shooter](EntityWrapper& body, const engine::Vector3& point) {
-            if (CharacterEntity* self = Manager().GetCharacterEntity(shooter))
-                self->ExecutePhysDamage(body.OwnerGUID, point, true);
+            CharacterEntity* self = Manager().GetCharacterEntity(shooter);
+            if (!self) return;
+            engine::Log::Info(self->LogName() + ": arrow impact on " + body.OwnerGUID);
+            self->ExecutePhysDamage(body.OwnerGUID, point, true);
         });
     }
+    engine::Log::Info(LogName() + ": arrow shot");
 }
 
 }  // namespace tharnvale

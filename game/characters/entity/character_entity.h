@@ -176,6 +176,8 @@ public:
     void AdoptNavigator(engine::SceneObject& navigator);
     // Reports what the body's animator controller lacks, naming it and each missing name.
     void CheckAnimatorController() const;
+    // How this character's own log lines name it: "character ID" (an NPC says "npc ID").
+    virtual std::string LogName() const { return "character " + InfoComponent.GUID; }
     // A token that expires when the character is destroyed or deleted.
     std::weak_ptr<const bool> lifeToken() const { return life_; }
 

@@ -112,7 +112,10 @@ void EntityManager::ClearCharacters() {
     placementIds_.clear();
     fUpdatableEntities.clear();
     regenTicker_.Clear();
+    for (const Moving& m : updatableSubjectEntities)
+        if (SubjectEntity* s = m.subject.get()) s->movingListings = 0;
     updatableSubjectEntities.clear();
+    movingHoles_ = 0;
     // Destroy overrides may reach the registry: work on what was registered when this began.
     std::map<std::string, std::unique_ptr<CharacterEntity>> leaving;
     leaving.swap(controlledEntities);
@@ -152,14 +155,23 @@ bool EntityManager::Local(const std::string& ownerGUID) const {
 }
 
 void EntityManager::AddSubjectForFixedMove(SubjectEntity& subject) {
-    updatableSubjectEntities.emplace_back(&subject);
+    updatableSubjectEntities.push_back({&subject, &subject});
+    ++subject.movingListings;
 }
 
 void EntityManager::RemoveSubjectForFixedMove(SubjectEntity& subject) {
-    auto it = std::find_if(
-        updatableSubjectEntities.begin(), updatableSubjectEntities.end(),
-        [&subject](const engine::Ref<SubjectEntity>& s) { return s.get() == &subject; });
-    if (it != updatableSubjectEntities.end()) updatableSubjectEntities.erase(it);
+    if (subject.movingListings <= 0) return;
+    // The newest listing goes first: a projectile that ends soon after its shot is found
+    // near the back.
+    auto it = std::find_if(updatableSubjectEntities.rbegin(), updatableSubjectEntities.rend(),
+                           [&subject](const Moving& m) {
+                               return m.address == &subject && m.subject.get() == &subject;
+                           });
+    if (it == updatableSubjectEntities.rend()) return;
+    it->address = nullptr;
+    it->subject.reset();
+    ++movingHoles_;
+    --subject.movingListings;
 }
 
 // --- steps ---
@@ -174,9 +186,14 @@ void EntityManager::PhysicsStep() {
     StepScope scope(*this);
     regenTicker_.Tick();
     for (size_t i = 0; i < fUpdatableEntities.size(); ++i) fUpdatableEntities[i]->ExecutePhysic();
+    if (movingHoles_ > 0) {
+        std::erase_if(updatableSubjectEntities, [](const Moving& m) { return !m.address; });
+        movingHoles_ = 0;
+    }
     for (size_t i = 0; i < updatableSubjectEntities.size(); ++i)
         // An object destroyed with its scene while listed is passed over.
-        if (SubjectEntity* subject = updatableSubjectEntities[i].get()) subject->FixedMove();
+        if (SubjectEntity* subject = updatableSubjectEntities[i].subject.get())
+            subject->FixedMove();
     CheckSqrCE();
 }
 

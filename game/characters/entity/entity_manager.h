@@ -213,7 +213,7 @@ public:
     const std::vector<CharacterEntity*>& updatableEntities() const { return fUpdatableEntities; }
     size_t characterCount() const { return controlledEntities.size(); }
     const RegenTicker& regenTicker() const { return regenTicker_; }
-    size_t movingCount() const { return updatableSubjectEntities.size(); }
+    size_t movingCount() const { return updatableSubjectEntities.size() - movingHoles_; }
     const NPCBData& cashedSceneBuild() const { return cashedSceneBuild_; }
     size_t trackedCount() const { return spawned.size(); }
     bool Spawned(size_t i) const { return i < spawned.size() && spawned[i]; }
@@ -240,7 +240,15 @@ private:
     std::map<std::string, std::unique_ptr<CharacterEntity>> controlledEntities;
     std::vector<CharacterEntity*> fUpdatableEntities;
     RegenTicker regenTicker_;
-    std::vector<engine::Ref<SubjectEntity>> updatableSubjectEntities;
+    // The moving list; the bare address finds an entry without reaching into each handle.
+    struct Moving {
+        const SubjectEntity* address;
+        engine::Ref<SubjectEntity> subject;
+    };
+    std::vector<Moving> updatableSubjectEntities;
+    // Entries taken off since the last step, left empty in place: closing them at once moved
+    // every later entry at each projectile's end; the next step closes them all in one pass.
+    size_t movingHoles_ = 0;
     // Characters removed during a step, deleted when it ends.
     std::vector<std::unique_ptr<CharacterEntity>> removedInStep_;
     int stepDepth_ = 0;

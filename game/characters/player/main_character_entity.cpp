@@ -224,7 +224,7 @@ std::vector<EntityWrapper*> MainCharacterEntity::SphereCastWrappers(const engine
     std::vector<EntityWrapper*> found;
     const std::vector<engine::RaycastHit> hits = engine::Physics::SphereCastAll(
         point + engine::Vector3::up() * kAreaSearchLift, radius, engine::Vector3::up(),
-        radius * radius, InfoComponent.TargetLayerWrappers);
+        radius * radius, WithAggroVolumes(InfoComponent.TargetLayerWrappers));
     const float reach = radius + kAreaSearchReach;
     for (const engine::RaycastHit& hit : hits) {
         engine::Collider* collider = hit.collider.get();

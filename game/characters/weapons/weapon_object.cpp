@@ -5,6 +5,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/fields.h"
 #include "engine/physics/physics.h"
+#include "game/characters/body/body_layers.h"
 #include "game/characters/body/simple_wrapper.h"
 #include "game/characters/effects/effect_object.h"
 #include "game/characters/entity_manager_hooks.h"
@@ -13,8 +14,11 @@ namespace tharnvale {
 
 namespace {
 
-// The physics engine's ignore-raycast layer, where the character bodies' capsules live.
-constexpr int kIgnoreRaycastLayer = 2;
+// A blade passes through the bodies' capsules (the physics engine's ignore-raycast layer)
+// and the NPCs' aggro volumes; it strikes hit boxes and the level.
+bool PassesThrough(const engine::SceneObject& node) {
+    return node.layer() == kCharacterBodyLayer || node.layer() == kAggroVolumeLayer;
+}
 
 bool Contains(const std::vector<engine::Ref<engine::Collider>>& list, const engine::Collider& c) {
     return std::any_of(list.begin(), list.end(),
@@ -112,7 +116,7 @@ void WeaponObject::OnTriggerEnter(engine::Collider& other) {
 void WeaponObject::OnHitBoxEntered(engine::Collider& other) {
     const engine::BoxCollider* box = hitCollision.get();
     if (!box || !box->enabled()) return;
-    if (other.gameObject().layer() == kIgnoreRaycastLayer || Contains(ignored, other)) return;
+    if (PassesThrough(other.gameObject()) || Contains(ignored, other)) return;
     const engine::Vector3 point = other.ClosestPoint(transform().position());
     if (other.gameObject().layer() != hitBoxLayer) {
         ShowSpark(point);

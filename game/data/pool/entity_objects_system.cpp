@@ -69,6 +69,15 @@ SubjectEntity* EntityObjectsSystem::AskItem(int id) {
     return pool_->AskItem(id, TemplateHolder());
 }
 
+bool EntityObjectsSystem::HoldsSubject(const engine::Transform& root) {
+    for (const engine::Transform* child : root.children()) {
+        for (const auto& c : child->gameObject().components())
+            if (dynamic_cast<const SubjectEntity*>(c.get())) return true;
+        if (HoldsSubject(*child)) return true;
+    }
+    return false;
+}
+
 void EntityObjectsSystem::ReturnToPool(SubjectEntity* subjectEntity) {
     if (!subjectEntity || !pool_) return;
     if (pool_->IsResting(*subjectEntity)) {
@@ -76,12 +85,14 @@ void EntityObjectsSystem::ReturnToPool(SubjectEntity* subjectEntity) {
         return;
     }
     // What is lodged in it goes back to its own pool first, never resting inside another
-    // pooled object.
-    for (SubjectEntity* lodged :
-         subjectEntity->gameObject().GetComponentsInChildren<SubjectEntity>(true))
-        if (lodged != subjectEntity && lodged->ID >= 0 && lodged->ReturnsWithHolder() &&
-            !pool_->IsResting(*lodged))
-            ReturnToPool(lodged);
+    // pooled object. Most returns have nothing lodged: a look at the children, without a
+    // list, tells.
+    if (HoldsSubject(subjectEntity->transform()))
+        for (SubjectEntity* lodged :
+             subjectEntity->gameObject().GetComponentsInChildren<SubjectEntity>(true))
+            if (lodged != subjectEntity && lodged->ID >= 0 && lodged->ReturnsWithHolder() &&
+                !pool_->IsResting(*lodged))
+                ReturnToPool(lodged);
     subjectEntity->Disable();
     pool_->ReturnPool(*subjectEntity);
     subjectEntity->transform().SetParent(&transform());

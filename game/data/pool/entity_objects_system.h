@@ -43,6 +43,8 @@ public:
     PoolManager* poolManager() { return pool_.get(); }
 
 private:
+    // Whether a SubjectEntity sits anywhere below `root` (not on it).
+    static bool HoldsSubject(const engine::Transform& root);
     engine::Transform& TemplateHolder();
 
     std::shared_ptr<const SubjectEntityStorage> subjects_;

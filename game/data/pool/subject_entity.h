@@ -25,6 +25,11 @@ public:
     // body): it goes back to its own pool when its holder is pooled.
     virtual bool ReturnsWithHolder() const { return false; }
 
+    // How many times the object stands on the entity manager's moving list, kept by that
+    // list: taking off an object that is not on it (every return of a pooled effect asks)
+    // then costs no search.
+    int movingListings = 0;
+
     void VisitFields(engine::FieldVisitor& v) override { v("ID", ID); }
 };
 

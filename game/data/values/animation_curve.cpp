@@ -7,7 +7,16 @@ namespace tharnvale {
 
 AnimationCurve::AnimationCurve() : keys_{{0, 0, 1, 1}, {1, 1, 1, 1}} {}
 
-AnimationCurve::AnimationCurve(std::vector<CurveKey> keys) : keys_(std::move(keys)) {}
+AnimationCurve::AnimationCurve(std::vector<CurveKey> keys) : keys_(std::move(keys)) {
+    NoteFlat();
+}
+
+void AnimationCurve::NoteFlat() {
+    flat_ = !keys_.empty() && std::all_of(keys_.begin(), keys_.end(), [&](const CurveKey& k) {
+        return k.value == keys_.front().value && k.inTangent == 0 && k.outTangent == 0;
+    });
+    flatValue_ = flat_ ? keys_.front().value : 0;
+}
 
 AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float timeEnd,
                                       float valueEnd) {
@@ -21,6 +30,7 @@ AnimationCurve AnimationCurve::Constant(float value) {
 }
 
 float AnimationCurve::Evaluate(float time) const {
+    if (flat_) return flatValue_;
     if (keys_.empty()) return 0;
     if (!(time > keys_.front().time)) return keys_.front().value;
     if (!(time < keys_.back().time)) return keys_.back().value;

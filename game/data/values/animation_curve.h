@@ -32,7 +32,13 @@ public:
     bool operator==(const AnimationCurve&) const = default;
 
 private:
+    void NoteFlat();
+
     std::vector<CurveKey> keys_;
+    // Every key holds one value with level tangents (a projectile's usual drift of none): the
+    // curve is that value everywhere, read without touching the keys.
+    bool flat_ = false;
+    float flatValue_ = 0;
 };
 
 // [[time, value, inTangent, outTangent], ...] with strictly increasing times.

@@ -128,6 +128,54 @@ TEST_F(QueriesTest, LayerMaskAndTriggerChoiceSelectWhatIsHit) {
         EXPECT_EQ(Physics::OverlapSphere({0, 0, 5}, 0.5f, c.mask, c.triggers).size(),
                   std::string(c.expected ? c.expected : "") == "Zone" ? 1u : 0u);
     }
+    // Layers and the trigger flag changed after queries have run count from the next one.
+    solid.gameObject().SetLayer(10);
+    zone.gameObject().SetLayer(17);
+    zone.SetIsTrigger(false);
+    for (const auto& [mask, expected] : {std::pair{1 << 17, "Zone"}, std::pair{1 << 10, "Solid"}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, Physics::Infinity, mask,
+                                     Q::Ignore));
+        EXPECT_EQ(hit.collider->name(), expected);
+    }
+}
+
+// Rays asked together get the answers each gets alone, whatever the shapes and filters.
+TEST_F(QueriesTest, RaycastEachAnswersEveryRayAsRaycastAlone) {
+    AddBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    AddBox("Crate", {1, 0.5f, 0}, {1, 1, 1}, Quaternion::Euler(0, 30, 0)).gameObject().SetLayer(3);
+    AddSphere("Ball", {-1, 0.4f, 0.5f}, 0.4f);
+    AddBox("Zone", {0, 1, 0}, {6, 2, 6}).SetIsTrigger(true);
+    AddQuad("Ramp", {-3, 0.2f, -2}, {-1, 0.2f, -2}, {-1, 1.2f, -4}, {-3, 1.2f, -4});
+    const float inf = Physics::Infinity;
+    const Ray rays[] = {{{1, 3, 0}, Vector3::down()},         {{-1, 3, 0.5f}, Vector3::down()},
+                        {{-2, 3, -3}, Vector3::down()},       {{5, 3, 5}, Vector3::down()},
+                        {{-4, 0.5f, 0.5f}, Vector3::right()}, {{0, 3, 0}, Vector3::up()},
+                        {{0, 0.5f, 0}, Vector3::zero()},      {{0, NAN, 0}, Vector3::down()}};
+    const float lengths[] = {10, 2.5f, inf, 3.2f, 8, 10, 10, 10};
+    using Q = QueryTriggerInteraction;
+    const std::pair<int, Q> filters[] = {{Physics::AllLayers, Q::Collide},
+                                         {Physics::AllLayers, Q::Ignore},
+                                         {~(1 << 3), Q::Ignore},
+                                         {1 << 3, Q::Collide}};
+    int hitCount = 0;
+    for (const auto& [mask, triggers] : filters) {
+        RaycastHit hits[std::size(rays)];
+        bool found[std::size(rays)];
+        Physics::RaycastEach(rays, lengths, hits, found, mask, triggers);
+        for (size_t i = 0; i < std::size(rays); ++i) {
+            SCOPED_TRACE(::testing::Message() << "mask " << mask << " ray " << i);
+            RaycastHit alone;
+            ASSERT_EQ(found[i], Physics::Raycast(rays[i], alone, lengths[i], mask, triggers));
+            if (!found[i]) continue;
+            ++hitCount;
+            EXPECT_EQ(hits[i].collider, alone.collider);
+            EXPECT_FLOAT_EQ(hits[i].distance, alone.distance);
+            EXPECT_TRUE(Vector3::Approximately(hits[i].point, alone.point, 1e-6f));
+            EXPECT_TRUE(Vector3::Approximately(hits[i].normal, alone.normal, 1e-6f));
+        }
+    }
+    EXPECT_GT(hitCount, 12);
 }
 
 TEST_F(QueriesTest, SphereCastAllReportsWhatItStartsInAtDistanceZero) {
@@ -323,6 +371,61 @@ TEST_F(QueriesTest, EveryWayOfMovingAColliderIsSeenByTheNextQuery) {
             engine.DestroyImmediate(&body);
             engine.DestroyImmediate(&elsewhere);
         }
+    }
+}
+
+// A body that moves at every step has what lies under it remembered between syncs; a
+// collider that comes under it afterwards, by any way, still moves with it.
+TEST_F(QueriesTest, ACollidersArrivingUnderAMovingBodyMoveWithIt) {
+    struct Case {
+        const char* name;
+        // Puts a 2 m box 3 m ahead of `body`'s origin, under it.
+        std::function<void(SceneObject& body, SceneObject& loose)> join;
+    };
+    const std::vector<Case> cases = {
+        {"an object moved under it",
+         [](SceneObject& body, SceneObject& loose) {
+             loose.transform().SetParent(&body.transform(), false);
+             loose.transform().SetLocalPosition({0, 0, 3});
+         }},
+        {"a new child object",
+         [this](SceneObject& body, SceneObject&) {
+             SceneObject& o = engine.CreateObject("New", &body.transform());
+             o.transform().SetLocalPosition({0, 0, 3});
+             o.AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+         }},
+        {"a collider added to a child",
+         [this](SceneObject& body, SceneObject&) {
+             SceneObject& o = engine.CreateObject("Bare", &body.transform());
+             o.transform().SetLocalPosition({0, 0, 3});
+             // The body moves once without it, so what lies under it is gathered anew.
+             body.transform().SetPosition({0, 0, -5});
+             Physics::Raycast({0, 0, 0}, Vector3::forward(), 100.0f);
+             o.AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& body = engine.CreateObject("Body");
+        SceneObject& limb = engine.CreateObject("Limb", &body.transform());
+        limb.transform().SetLocalPosition({0, 10, 0});
+        limb.AddComponent<SphereCollider>();
+        SceneObject& loose = engine.CreateObject("Loose");
+        loose.transform().SetPosition({50, 0, 0});
+        loose.AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+        // Moving and querying gathers what lies under the body.
+        for (float z : {-20.0f, -10.0f}) {
+            body.transform().SetPosition({0, 0, z});
+            Physics::Raycast({0, 0, 0}, Vector3::forward(), 100.0f);
+        }
+        c.join(body, loose);
+        body.transform().SetPosition({0, 0, 5});
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vector3::forward(), hit));
+        EXPECT_NEAR(hit.distance, 7.0f, 1e-4f);
+        // The loose box may be under the body now: it goes first.
+        engine.DestroyImmediate(&loose);
+        engine.DestroyImmediate(&body);
     }
 }
 

@@ -225,6 +225,47 @@ TEST_F(TriggerTest, ConvexWedgeTriggerFromEightPoints) {
     EXPECT_THAT(Take(), ElementsAre("Ball-Rig", "Rig-Ball"));
 }
 
+// A convex mesh meets by its faces as its object's scale stretches them, the scale it has at
+// each step.
+TEST_F(TriggerTest, ConvexMeshTriggerMeetsByItsScaledFaces) {
+    SceneObject& slab = engine.CreateObject("Slab");
+    slab.transform().SetPosition({0, 0, -20});
+    auto* mesh = slab.AddComponent<MeshCollider>();
+    mesh->SetConvex(true);
+    ASSERT_TRUE(mesh->SetMesh({{-0.5f, -0.5f, -0.5f},
+                               {0.5f, -0.5f, -0.5f},
+                               {0.5f, 0.5f, -0.5f},
+                               {-0.5f, 0.5f, -0.5f},
+                               {-0.5f, -0.5f, 0.5f},
+                               {0.5f, -0.5f, 0.5f},
+                               {0.5f, 0.5f, 0.5f},
+                               {-0.5f, 0.5f, 0.5f}}));
+    mesh->SetIsTrigger(true);
+    struct Case {
+        Vector3 scale;
+        Vector3 ball;  // from the slab's centre; the ball's radius is 0.25
+        bool meets;
+    };
+    const Case cases[] = {
+        {{4, 1, 1}, {2.2f, 0, 0}, true},       // 0.2 from the stretched end
+        {{4, 1, 1}, {2.3f, 0, 0}, false},      // 0.3 from it
+        {{2, 1, 1}, {2.2f, 0, 0}, false},      // the same spot once the slab shrinks
+        {{2, 1, 1}, {1.15f, 0.65f, 0}, true},  // by an edge, 0.21 from it
+        {{2, 1, 1}, {1.2f, 0.7f, 0}, false},   // by the edge, 0.28 from it
+        {{2, 3, 1}, {1.2f, 0.7f, 0}, true},    // the edge moved up past it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "scale x " << c.scale.x << " y " << c.scale.y
+                                          << ", ball " << c.ball.x << " " << c.ball.y);
+        ball.transform().SetPosition({5, 0, 0});
+        Take();
+        slab.transform().SetLocalScale(c.scale);
+        ball.transform().SetPosition(slab.transform().position() + c.ball);
+        const std::vector<std::string> met = Take();
+        EXPECT_EQ(std::count(met.begin(), met.end(), "Ball+Slab"), c.meets ? 1 : 0);
+    }
+}
+
 TEST_F(TriggerTest, ColliderDisabledByAHandlerGetsNoMoreReports) {
     // The zone's handler switches the ball off on contact, before the ball hears of it;
     // a weapon's hit box that disarms itself on its first impact relies on this.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/box_collider.h"
@@ -15,6 +17,16 @@ namespace tharnvale {
 namespace {
 
 using testing::kHumanMale;
+
+// Counts the trigger reports its object hears from one collider.
+class HeardFrom : public engine::Component {
+public:
+    const engine::Collider* from = nullptr;
+    int enters = 0;
+
+protected:
+    void OnTriggerEnter(engine::Collider& other) override { enters += &other == from; }
+};
 
 class Npc : public testing::EntityTest {
 protected:
@@ -56,8 +68,13 @@ protected:
         boss.CustomAttackInfo = true;
         boss.customAttackInfo = AttackInfo{};
         boss.customAttackInfo->ComboHits = {hit, hit};
+        // A bowman driven by hand: no brain to choose its actions.
+        NPCData archer = brainless;
+        archer.Key = "Archer";
+        archer.EquipedWeapon = true;
+        archer.WeaponID = testing::kHuntingBow;
         auto templates = std::make_shared<NPCConstructor>();
-        templates->NPC = {swordsman, brainless, small, ash, boss};
+        templates->NPC = {swordsman, brainless, small, ash, boss, archer};
         EntityManager::SetNpcAssets(std::make_shared<NPCB>(), templates);
         PlayerEntity::CurrentCharacter.GUID = "player";
         NpcRewards& r = NpcRewards::Current();
@@ -188,6 +205,91 @@ TEST_F(Npc, ANumberedAttackTheComboLacksIsLoggedAndSkipped) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no attack 2 in a combo of 2"));
     npc->ExecuteAttackNumber(1);
     EXPECT_TRUE(npc->InfoComponent.CurrentlyEventsLocked);
+}
+
+TEST_F(Npc, ItsArrowsAndSpellsLeaveThroughThePoolAndReachTheTargetsHandler) {
+    struct Case {
+        const char* what;
+        int templ;
+        void (*act)(AIEntity&);
+        const char* line;
+    };
+    constexpr int kFireballSpell = 1;
+    constexpr int kPiercingShotSpell = 10;
+    constexpr int kPiercingShotTemplate = 53;
+    const Case cases[] = {
+        {"bow attack", testing::kArrow, [](AIEntity& n) { n.ExecuteAttackNumber(0); },
+         "npc Archerboss: arrow impact on player"},
+        {"cast", testing::kFireball, [](AIEntity& n) { n.CastSpellById(kFireballSpell); },
+         "character Archerboss: spell 1 impact"},
+        {"physical cast", kPiercingShotTemplate,
+         [](AIEntity& n) { n.CastSpellById(kPiercingShotSpell); },
+         "character Archerboss: spell 10 impact"},
+    };
+    AIEntity* npc = Mob("Archer", {});
+    ASSERT_TRUE(npc);
+    npc->ExecuteRessurection(true);
+    // Near enough that aiming from the feet would send the shot over its head.
+    CharacterEntity* player = Player({0, 0, 3});
+    player->SetSide(true);
+    player->SkinComponent->SetOnCharWrapperOwnerGUID("player");
+    player->StatComponent.Hp().ChangeMaxValue(1000);
+    Frames(2);
+    npc->LockTarget(npc->LockColliderOf("player"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seconds(1);
+        ASSERT_FALSE(npc->InfoComponent.CurrentlyEventsLocked);
+        player->StatComponent.Hp().SetCurrent(1000);
+        const size_t out = Out(c.templ);
+        const size_t moving = manager->movingCount();
+        c.act(*npc);
+        size_t most = out;
+        for (int i = 0; i < 150 && player->StatComponent.Hp().Current() == 1000; ++i) {
+            Frames(1);
+            most = std::max(most, Out(c.templ));
+        }
+        EXPECT_EQ(most, out + 1);
+        EXPECT_LT(player->StatComponent.Hp().Current(), 1000);
+        EXPECT_TRUE(log.Contains(c.line));
+        // Spent: back in the pool and off the moving list.
+        Seconds(6);
+        EXPECT_EQ(Out(c.templ), out);
+        EXPECT_EQ(manager->movingCount(), moving);
+    }
+}
+
+TEST_F(Npc, AnArcherGoneMidShotLeavesNoArrowOutAndItsArrowHurtsNoOne) {
+    struct Case {
+        const char* what;
+        const char* goneAfter;  // the log line after which the archer is removed
+    };
+    const Case cases[] = {{"drawn", "npc Archerboss: attack 0"},
+                          {"flying", "npc Archerboss: arrow shot"}};
+    CharacterEntity* player = Player({0, 0, 3});
+    player->SetSide(true);
+    player->SkinComponent->SetOnCharWrapperOwnerGUID("player");
+    player->StatComponent.Hp().ChangeMaxValue(1000);
+    player->StatComponent.Hp().SetCurrent(1000);
+    const size_t out = Out(testing::kArrow);
+    const size_t moving = manager->movingCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        AIEntity* npc = Mob("Archer", {});
+        ASSERT_TRUE(npc);
+        npc->ExecuteRessurection(true);
+        Frames(2);
+        npc->LockTarget(npc->LockColliderOf("player"));
+        npc->ExecuteAttackNumber(0);
+        for (int i = 0; i < 150 && !log.Contains(c.goneAfter); ++i) Frames(1);
+        ASSERT_TRUE(log.Contains(c.goneAfter));
+        manager->RemoveControlledEntity("Archerboss");
+        Seconds(6);
+        EXPECT_EQ(player->StatComponent.Hp().Current(), 1000);
+        EXPECT_EQ(Out(testing::kArrow), out);
+        EXPECT_EQ(manager->movingCount(), moving);
+    }
 }
 
 struct Death {
@@ -348,6 +450,43 @@ TEST_F(Npc, TheAggroBoxOrAHitStartsAFight) {
     npc->ExecuteDeath();
     npc->GettedDamage("player", 10, 0, {});  // a dead NPC ignores it
     EXPECT_TRUE(npc->net_hateDictionary.empty());
+}
+
+// The aggro volume pairs with bodies only: a player walking in starts the fight, while the
+// level and another NPC's hit box inside it hear nothing from it, and feet inside it stand
+// on the floor.
+TEST_F(Npc, TheAggroVolumeMeetsBodiesOnly) {
+    AIEntity* npc = Mob("Sword", {0, 0, 0});
+    AIEntity* other = Mob("Small", {-3, 0, -3});
+    ASSERT_TRUE(npc && other);
+    npc->ExecuteRessurection(true);
+    const engine::Collider* volume = npc->SkinComponent->wrapper()->agrCollider.get();
+    ASSERT_TRUE(volume);
+    engine::SceneObject& rock = engine.CreateObject("Rock");
+    rock.transform().SetPosition({3, 0.5f, -3});
+    rock.AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    auto* rockHears = rock.AddComponent<HeardFrom>();
+    const std::vector<engine::Ref<engine::Collider>>& hitBoxes =
+        other->SkinComponent->wrapper()->HitCollisions;
+    ASSERT_FALSE(hitBoxes.empty());
+    auto* hitBoxHears = hitBoxes[0]->gameObject().AddComponent<HeardFrom>();
+    rockHears->from = hitBoxHears->from = volume;
+    Frames(2);
+    ASSERT_TRUE(npc->WantFightMessage);
+
+    CharacterEntity* player = Player({3, 0, 0});
+    player->SkinComponent->SetOnCharWrapperOwnerGUID("player");
+    Frames(2);
+    EXPECT_FALSE(npc->WantFightMessage);
+    ASSERT_EQ(npc->net_hateDictionary.size(), 1u);
+    EXPECT_EQ(npc->net_hateDictionary[0].first, "player");
+    EXPECT_EQ(rockHears->enters, 0);
+    EXPECT_EQ(hitBoxHears->enters, 0);
+
+    float height = 0, center = 0;
+    const engine::Vector3 ground =
+        player->SkinComponent->wrapper()->FootIk.FixedColliderCorrection({1, 0, 1}, height, center);
+    EXPECT_NEAR(ground.y, 0, 1e-3f);
 }
 
 }  // namespace

@@ -32,7 +32,12 @@ struct OtherKind : CharacterEntity {};
 
 struct MovingProbe : SubjectEntity {
     std::vector<std::string>* trace = nullptr;
-    void FixedMove() override { trace->push_back("move"); }
+    std::string label = "move";
+    std::function<void()> onMove;
+    void FixedMove() override {
+        trace->push_back(label);
+        if (onMove) onMove();
+    }
 };
 
 TEST_F(Manager, TheRegistryKeepsMapListAndTickerTogetherAndRefusesATakenId) {
@@ -131,6 +136,33 @@ TEST_F(Manager, APhysicsStepTicksThenStepsTheCharactersThenTheMovingObjects) {
     EXPECT_EQ(manager->movingCount(), 1u);
     manager->PhysicsStep();
     EXPECT_EQ(trace, (std::vector<std::string>{"tick", "physic P", "move"}));
+}
+
+TEST_F(Manager, MoversLeavingTheListDuringAStepCostNoOtherMoverItsTurn) {
+    std::vector<std::string> trace;
+    std::vector<MovingProbe*> movers;
+    for (const char* label : {"A", "B", "C", "D"}) {
+        auto* m = engine.CreateObject(label).AddComponent<MovingProbe>();
+        m->trace = &trace;
+        m->label = label;
+        manager->AddSubjectForFixedMove(*m);
+        movers.push_back(m);
+    }
+    // A leaves in its own move and takes C with it; B then D still move in that step.
+    movers[0]->onMove = [&] {
+        manager->RemoveSubjectForFixedMove(*movers[0]);
+        manager->RemoveSubjectForFixedMove(*movers[2]);
+    };
+    manager->PhysicsStep();
+    EXPECT_EQ(trace, (std::vector<std::string>{"A", "B", "D"}));
+    EXPECT_EQ(manager->movingCount(), 2u);
+    // Listed again, A moves after the ones that stayed.
+    manager->AddSubjectForFixedMove(*movers[0]);
+    movers[0]->onMove = nullptr;
+    trace.clear();
+    manager->PhysicsStep();
+    EXPECT_EQ(trace, (std::vector<std::string>{"B", "D", "A"}));
+    EXPECT_EQ(manager->movingCount(), 3u);
 }
 
 // Until the game installs the player's character class, the stand-in it makes runs the

@@ -51,6 +51,7 @@ TEST_F(EntityCommandsRun, DamageAndStatusesReachTheCharacterByIdOrAsThePlayer) {
             "expect-entity player hp 50\n"
             "damage player 0\n"
             "expect-entity Hero hp 50\n"
+            "expect-entity Hero hurt\n"
             "apply-status player 11\n"  // its second effect is the first shown as a status
             "apply-status Hero 11 0\n");
     EXPECT_EQ(code, engine::kExitOk) << ::testing::PrintToString(log.texts());
@@ -74,6 +75,7 @@ TEST_F(EntityCommandsRun, BadIdsSpellsAndAmountsEndTheRunNamingThem) {
         {"apply-status Hero 5 3", "apply-status: spell 5 has no status effect 3"},
         {"entity act Hero stat luck 10", "entity act Hero stat: bad arguments"},
         {"entity act Hero stat hp 0", "entity act Hero stat: bad arguments"},
+        {"entity act Hero stat hp 80\nexpect-entity Hero hurt", "hurt: at its full 80"},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.script);

@@ -449,5 +449,21 @@ TEST_F(MainCharacterTest, TheAreaSearchFindsEachBodyInReachOnce) {
     EXPECT_EQ(player->SphereCastWrappers({0, 0, 3}, 3.0f).size(), 2u);
 }
 
+TEST_F(MainCharacterTest, TheAreaSearchFindsABodyThroughItsAggroVolume) {
+    player->MovementComponent->ForceSetPosition({0, 0, -20});
+    CharacterEntity* guard = Human("Guard");
+    guard->SkinComponent->SetOnCharWrapperOwnerGUID("Guard");
+    guard->MovementComponent->ForceSetPosition({0, 0, 0});
+    Frames(1);
+    // 2.4 away, a sphere of 1 misses the capsule; the body is within the search's reach.
+    EXPECT_TRUE(player->SphereCastWrappers({2.4f, 0, 0}, 1.0f).empty());
+    guard->SkinComponent->SetRadiusAgr(4);
+    guard->SkinComponent->SetActiveAgrColliderPawn(true);
+    Frames(1);
+    const std::vector<EntityWrapper*> found = player->SphereCastWrappers({2.4f, 0, 0}, 1.0f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->OwnerGUID, "Guard");
+}
+
 }  // namespace
 }  // namespace tharnvale::testing

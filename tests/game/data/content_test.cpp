@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Edit(d.SubjectEntityStorage,
                           [](auto& s) { s.ObjectPathes.push_back("Nothing"); });
                  },
-                 "data/Subject_Entities_Storage.json /ObjectPathes/53: no template 'Nothing'"},
+                 "data/Subject_Entities_Storage.json /ObjectPathes/54: no template 'Nothing'"},
         Breakage{
             "sound clip",
             [](GameData& d) { Edit(d.AudioContainer, [](auto& s) { s.audioClips[13] = "Pop"; }); },

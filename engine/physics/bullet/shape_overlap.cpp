@@ -1,0 +1,195 @@
+#include "engine/physics/bullet/shape_overlap.h"
+
+#include <algorithm>
+#include <array>
+
+namespace engine::physics_detail {
+
+namespace {
+
+// A segment swept by a sphere: a capsule, or a sphere when both ends meet.
+struct Swept {
+    btVector3 p0;
+    btVector3 p1;
+    btScalar radius;
+};
+
+std::optional<Swept> AsSwept(const btCollisionObject& o) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    const btTransform& pose = o.getWorldTransform();
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+            return Swept{pose.getOrigin(), pose.getOrigin(), r};
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            const btVector3 half =
+                pose.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+            return Swept{pose.getOrigin() - half, pose.getOrigin() + half, capsule->getRadius()};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+const btBoxShape* AsBox(const btCollisionObject& o) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    return shape->getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(shape)
+                                                        : nullptr;
+}
+
+btScalar Clamp01(btScalar v) {
+    return std::clamp(v, btScalar(0), btScalar(1));
+}
+
+}  // namespace
+
+btScalar SegmentSegmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0,
+                                 const btVector3& q1) {
+    const btVector3 d1 = p1 - p0;
+    const btVector3 d2 = q1 - q0;
+    const btVector3 r = p0 - q0;
+    const btScalar a = d1.length2();
+    const btScalar e = d2.length2();
+    const btScalar f = d2.dot(r);
+    constexpr btScalar kPoint = SIMD_EPSILON;
+    btScalar s = 0;
+    btScalar t = 0;
+    if (a <= kPoint && e <= kPoint) return r.length2();
+    if (a <= kPoint) {
+        t = Clamp01(f / e);
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= kPoint) {
+            s = Clamp01(-c / a);
+        } else {
+            const btScalar b = d1.dot(d2);
+            const btScalar denom = a * e - b * b;
+            // Parallel segments: any point of the first will do, the clamps below fix it.
+            s = denom > 0 ? Clamp01((b * f - c * e) / denom) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = Clamp01(-c / a);
+            } else if (t > 1) {
+                t = 1;
+                s = Clamp01((b - c) / a);
+            }
+        }
+    }
+    return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
+}
+
+btScalar SegmentBoxDistance2(const btVector3& p0, const btVector3& p1, const btTransform& pose,
+                             const btVector3& half) {
+    // In the box's frame the squared distance is a sum over the axes of how far each
+    // coordinate lies outside its slab, squared: convex along the segment, and quadratic
+    // between the points where a coordinate crosses a face's plane. The least of each piece's
+    // own minimum is the answer.
+    const btVector3 a = pose.invXform(p0);
+    const btVector3 d = pose.invXform(p1) - a;
+    std::array<btScalar, 8> cuts{};
+    int n = 0;
+    cuts[n++] = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) continue;
+        for (const btScalar face : {-half[i], half[i]}) {
+            const btScalar t = (face - a[i]) / d[i];
+            if (t > 0 && t < 1) cuts[n++] = t;
+        }
+    }
+    cuts[n++] = 1;
+    std::sort(cuts.begin(), cuts.begin() + n);
+    btScalar best = SIMD_INFINITY;
+    for (int k = 0; k + 1 < n; ++k) {
+        const btScalar lo = cuts[k];
+        const btScalar hi = cuts[k + 1];
+        const btScalar mid = (lo + hi) / 2;
+        // q(t) = A t^2 + B t + C over the axes outside their slab on this piece.
+        btScalar qa = 0, qb = 0, qc = 0;
+        for (int i = 0; i < 3; ++i) {
+            const btScalar x = a[i] + d[i] * mid;
+            btScalar offset;
+            if (x > half[i])
+                offset = a[i] - half[i];
+            else if (x < -half[i])
+                offset = a[i] + half[i];
+            else
+                continue;
+            qa += d[i] * d[i];
+            qb += 2 * d[i] * offset;
+            qc += offset * offset;
+        }
+        const btScalar t = qa > 0 ? std::clamp(-qb / (2 * qa), lo, hi) : lo;
+        best = std::min(best, std::max(btScalar(0), (qa * t + qb) * t + qc));
+        if (best == 0) break;
+    }
+    return best;
+}
+
+bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransform& b,
+                  const btVector3& halfB) {
+    // Separating axes: the three faces of each box and the nine edge pairs. A small
+    // allowance keeps near-parallel edges from making a separating axis out of noise.
+    constexpr btScalar kParallel = btScalar(1e-6);
+    const btMatrix3x3& basisA = a.getBasis();
+    const btMatrix3x3& basisB = b.getBasis();
+    btScalar r[3][3];
+    btScalar absR[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = basisA.getColumn(i).dot(basisB.getColumn(j));
+            absR[i][j] = btFabs(r[i][j]) + kParallel;
+        }
+    const btVector3 offset = b.getOrigin() - a.getOrigin();
+    btScalar t[3];
+    for (int i = 0; i < 3; ++i) t[i] = offset.dot(basisA.getColumn(i));
+    for (int i = 0; i < 3; ++i) {
+        const btScalar rb = halfB[0] * absR[i][0] + halfB[1] * absR[i][1] + halfB[2] * absR[i][2];
+        if (btFabs(t[i]) > halfA[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const btScalar ra = halfA[0] * absR[0][j] + halfA[1] * absR[1][j] + halfA[2] * absR[2][j];
+        if (btFabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra + halfB[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3;
+        const int i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3;
+            const int j2 = (j + 2) % 3;
+            const btScalar ra = halfA[i1] * absR[i2][j] + halfA[i2] * absR[i1][j];
+            const btScalar rb = halfB[j1] * absR[i][j2] + halfB[j2] * absR[i][j1];
+            if (btFabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+std::optional<bool> ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    if (!a.getCollisionShape() || !b.getCollisionShape()) return std::nullopt;
+    const std::optional<Swept> sa = AsSwept(a);
+    const std::optional<Swept> sb = AsSwept(b);
+    if (sa && sb) {
+        const btScalar reach = sa->radius + sb->radius;
+        return SegmentSegmentDistance2(sa->p0, sa->p1, sb->p0, sb->p1) <= reach * reach;
+    }
+    const btBoxShape* ba = AsBox(a);
+    const btBoxShape* bb = AsBox(b);
+    if ((sa && bb) || (ba && sb)) {
+        const Swept& swept = sa ? *sa : *sb;
+        const btBoxShape& box = bb ? *bb : *ba;
+        const btTransform& pose = bb ? b.getWorldTransform() : a.getWorldTransform();
+        // A box's margin rounds its core, as a sphere's radius rounds its centre.
+        const btScalar reach = swept.radius + box.getMargin();
+        return SegmentBoxDistance2(swept.p0, swept.p1, pose, box.getHalfExtentsWithoutMargin()) <=
+               reach * reach;
+    }
+    if (ba && bb && ba->getMargin() == 0 && bb->getMargin() == 0)
+        return BoxesOverlap(a.getWorldTransform(), ba->getHalfExtentsWithoutMargin(),
+                            b.getWorldTransform(), bb->getHalfExtentsWithoutMargin());
+    return std::nullopt;
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,174 @@
+#include "engine/physics/bullet/upright_capsule_cast.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/bullet/ray_test.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+// A capsule closer than this to a shape counts as touching it: Bullet decides those.
+constexpr btScalar kTouching = 1e-4f;
+// How far off the upright a shape's axis may lean and still be taken as upright.
+constexpr btScalar kUpright = 1e-6f;
+
+// The object's shape grown by the capsule, in the object's frame (or, for a sphere, in a
+// frame with the world's axes at its centre).
+struct Grown {
+    enum class Kind { RoundedBox, Capsule } kind;
+    btTransform frame;
+    btVector3 inner;    // rounded box: the half extents of the box inside the rounding
+    btVector3 own;      // rounded box: the object's own half extents
+    int axis = 1;       // capsule: its axis
+    btScalar half = 0;  // capsule: half its straight part
+    btScalar ownHalf = 0;
+    btScalar ownRadius = 0;
+    btScalar radius = 0;  // of the rounding: the capsule's radius (and the object's own)
+};
+
+// The local axis that stands upright in `basis`, or -1 when none does.
+int UprightAxis(const btMatrix3x3& basis) {
+    const btVector3 up = basis.getRow(1);  // the world's up in the local frame
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(up[i]) >= 1 - kUpright) return i;
+    return -1;
+}
+
+bool Grow(const UprightCapsule& capsule, const btCollisionObject& object, Grown& out) {
+    const btCollisionShape& shape = *object.getCollisionShape();
+    const btTransform& pose = object.getWorldTransform();
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const auto& box = static_cast<const btBoxShape&>(shape);
+            if (box.getMargin() != 0) return false;
+            const int axis = UprightAxis(pose.getBasis());
+            if (axis < 0) return false;
+            out.kind = Grown::Kind::RoundedBox;
+            out.frame = pose;
+            out.own = box.getHalfExtentsWithoutMargin();
+            out.inner = out.own;
+            out.inner[axis] += capsule.halfStraight;
+            out.radius = capsule.radius;
+            return true;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            out.kind = Grown::Kind::Capsule;
+            out.frame = btTransform(btMatrix3x3::getIdentity(), pose.getOrigin());
+            out.axis = 1;
+            out.ownHalf = 0;
+            out.ownRadius = static_cast<const btSphereShape&>(shape).getRadius();
+            out.half = capsule.halfStraight;
+            out.radius = capsule.radius + out.ownRadius;
+            return true;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& other = static_cast<const btCapsuleShape&>(shape);
+            const int axis = other.getUpAxis();
+            if (UprightAxis(pose.getBasis()) != axis) return false;
+            out.kind = Grown::Kind::Capsule;
+            out.frame = pose;
+            out.axis = axis;
+            out.ownHalf = other.getHalfHeight();
+            out.ownRadius = other.getRadius();
+            out.half = capsule.halfStraight + out.ownHalf;
+            out.radius = capsule.radius + out.ownRadius;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Whether the local point lies further than the rounding (and a hair) from the inside.
+bool Outside(const Grown& g, const btVector3& p) {
+    const btScalar reach = g.radius + kTouching;
+    if (g.kind == Grown::Kind::Capsule)
+        return AxisSegmentDistanceSq(p, g.axis, g.half) > reach * reach;
+    btScalar d2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar out = std::max(std::abs(p[i]) - g.inner[i], btScalar(0));
+        d2 += out * out;
+    }
+    return d2 > reach * reach;
+}
+
+// A rounded box is the union of three boxes, each grown along one axis, and twelve capsules
+// on its edges (their ends are its corners).
+bool RayRoundedBox(const btVector3& inner, btScalar r, const btVector3& o, const btVector3& d,
+                   btScalar& t, btVector3& normal) {
+    const btVector3 bound = inner + btVector3(r, r, r);
+    btScalar hit;
+    btVector3 n;
+    const bool startsInBound = std::abs(o.x()) <= bound.x() && std::abs(o.y()) <= bound.y() &&
+                               std::abs(o.z()) <= bound.z();
+    if (!startsInBound && !RayAlignedBox(bound, o, d, hit, n)) return false;
+    bool found = false;
+    t = 2;
+    for (int i = 0; i < 3; ++i) {
+        btVector3 slab = inner;
+        slab[i] += r;
+        if (RayAlignedBox(slab, o, d, hit, n) && hit < t) {
+            t = hit;
+            normal = n;
+            found = true;
+        }
+    }
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        for (const btScalar sb : {-1.0f, 1.0f})
+            for (const btScalar sc : {-1.0f, 1.0f}) {
+                btVector3 edge(0, 0, 0);
+                edge[b] = sb * inner[b];
+                edge[c] = sc * inner[c];
+                if (RayAxisCapsule(a, inner[a], r, o - edge, d, hit, n) && hit < t) {
+                    t = hit;
+                    normal = n;
+                    found = true;
+                }
+            }
+    }
+    return found;
+}
+
+}  // namespace
+
+CastAnswer CastUprightCapsule(const UprightCapsule& capsule, const btVector3& from,
+                              const btVector3& to, const btCollisionObject& object,
+                              CastContact& contact) {
+    Grown g;
+    if (!Grow(capsule, object, g)) return CastAnswer::NotMine;
+    const btTransform inverse = g.frame.inverse();
+    const btVector3 o = inverse * from;
+    if (!Outside(g, o)) return CastAnswer::NotMine;
+    const btVector3 d = inverse.getBasis() * (to - from);
+    btScalar t;
+    btVector3 n;
+    const bool hit = g.kind == Grown::Kind::Capsule
+                         ? RayAxisCapsule(g.axis, g.half, g.radius, o, d, t, n)
+                         : RayRoundedBox(g.inner, g.radius, o, d, t, n);
+    if (!hit) return CastAnswer::Miss;
+    // Back from the grown surface to the object's own.
+    btVector3 p = o + d * t - n * g.radius;
+    if (g.kind == Grown::Kind::RoundedBox) {
+        for (int i = 0; i < 3; ++i) p[i] = std::clamp(p[i], -g.own[i], g.own[i]);
+    } else {
+        btVector3 onAxis(0, 0, 0);
+        onAxis[g.axis] = std::clamp(p[g.axis], -g.ownHalf, g.ownHalf);
+        p = onAxis + n * g.ownRadius;
+    }
+    contact.fraction = t;
+    contact.normal = g.frame.getBasis() * n;
+    contact.point = g.frame * p;
+    return CastAnswer::Hit;
+}
+
+bool UprightCapsuleClear(const UprightCapsule& capsule, const btVector3& center,
+                         const btCollisionObject& object) {
+    Grown g;
+    if (!Grow(capsule, object, g)) return false;
+    return Outside(g, g.frame.inverse() * center);
+}
+
+}  // namespace engine::physics_detail

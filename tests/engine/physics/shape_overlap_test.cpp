@@ -1,0 +1,155 @@
+// The closed-form overlap of spheres, capsules and boxes against Bullet's own contact test:
+// every pair of kinds, each shape turned several ways, set just inside and just outside the
+// distance at which Bullet finds them touching along several directions.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/physics/bullet/shape_overlap.h"
+
+namespace engine::physics_detail {
+namespace {
+
+enum class Kind { Sphere, Capsule, Box };
+
+std::unique_ptr<btCollisionShape> Make(Kind kind) {
+    switch (kind) {
+        case Kind::Sphere:
+            return std::make_unique<btSphereShape>(0.4f);
+        case Kind::Capsule:
+            return std::make_unique<btCapsuleShapeZ>(0.3f, 1.4f);
+        case Kind::Box: {
+            auto box = std::make_unique<btBoxShape>(btVector3(0.9f, 0.25f, 0.5f));
+            box->setMargin(0);  // as the box collider builds it
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+const char* Name(Kind kind) {
+    return kind == Kind::Sphere ? "sphere" : kind == Kind::Capsule ? "capsule" : "box";
+}
+
+// Bullet's answer: any contact point at or below zero distance.
+class Oracle {
+public:
+    Oracle() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {}
+
+    bool Touch(btCollisionObject& a, btCollisionObject& b) {
+        struct Points : btCollisionWorld::ContactResultCallback {
+            btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
+                                     const btCollisionObjectWrapper*, int, int) override {
+                if (p.getDistance() <= 0) touching = true;
+                return 0;
+            }
+            bool touching = false;
+        } points;
+        world_.contactPairTest(&a, &b, points);
+        return points.touching;
+    }
+
+private:
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btCollisionWorld world_;
+};
+
+btQuaternion Turn(int which) {
+    switch (which) {
+        case 0:
+            return btQuaternion::getIdentity();
+        case 1:
+            return btQuaternion(btVector3(0, 1, 0), SIMD_HALF_PI / 2);  // an edge ahead
+        default:
+            return btQuaternion(btVector3(0.3f, 0.8f, 0.5f).normalized(), 0.9f);
+    }
+}
+
+TEST(ShapeOverlap, AgreesWithBulletJustInsideAndJustOutsideTheTouchingDistance) {
+    const Kind kinds[] = {Kind::Sphere, Kind::Capsule, Kind::Box};
+    const btVector3 directions[] = {btVector3(1, 0, 0), btVector3(0, 1, 0),
+                                    btVector3(1, 1, 1).normalized(),
+                                    btVector3(0.2f, -0.4f, 1).normalized()};
+    constexpr btScalar kSlack = 0.01f;
+    Oracle oracle;
+    for (const Kind ka : kinds) {
+        for (const Kind kb : kinds) {
+            const std::unique_ptr<btCollisionShape> sa = Make(ka);
+            const std::unique_ptr<btCollisionShape> sb = Make(kb);
+            btCollisionObject a, b;
+            a.setCollisionShape(sa.get());
+            b.setCollisionShape(sb.get());
+            for (int ta = 0; ta < 3; ++ta) {
+                for (int tb = 0; tb < 3; ++tb) {
+                    for (const btVector3& d : directions) {
+                        const std::string what =
+                            std::string(Name(ka)) + " turned " + std::to_string(ta) + " with " +
+                            Name(kb) + " turned " + std::to_string(tb) + " along (" +
+                            std::to_string(d.x()) + ", " + std::to_string(d.y()) + ", " +
+                            std::to_string(d.z()) + ")";
+                        const btVector3 origin(1, -2, 3);
+                        a.setWorldTransform(btTransform(Turn(ta), origin));
+                        auto place = [&](btScalar t) {
+                            b.setWorldTransform(btTransform(Turn(tb), origin + d * t));
+                        };
+                        // Overlapping at the same centre, apart far off: halve the gap
+                        // between to find where Bullet's contact begins.
+                        btScalar in = 0, out = 5;
+                        place(out);
+                        ASSERT_FALSE(oracle.Touch(a, b)) << what;
+                        for (int i = 0; i < 30; ++i) {
+                            const btScalar mid = (in + out) / 2;
+                            place(mid);
+                            (oracle.Touch(a, b) ? in : out) = mid;
+                        }
+                        for (const bool inside : {true, false}) {
+                            place(inside ? in - kSlack : out + kSlack);
+                            ASSERT_EQ(oracle.Touch(a, b), inside) << what;
+                            const std::optional<bool> ours = ShapesOverlap(a, b);
+                            ASSERT_TRUE(ours.has_value()) << what;
+                            EXPECT_EQ(*ours, inside) << what << (inside ? ", inside" : ", outside");
+                            EXPECT_EQ(ShapesOverlap(b, a), ours) << what << ", swapped";
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ShapeOverlap, LeavesOtherShapesToTheGeneralTest) {
+    btSphereShape sphere(0.5f);
+    btBoxShape rounded(btVector3(1, 1, 1));  // Bullet's default margin rounds its corners
+    btConvexHullShape hull;
+    hull.addPoint(btVector3(0, 0, 0));
+    hull.addPoint(btVector3(1, 0, 0));
+    hull.addPoint(btVector3(0, 1, 0));
+    hull.addPoint(btVector3(0, 0, 1));
+    btBoxShape sharp(btVector3(1, 1, 1));
+    sharp.setMargin(0);
+    struct Case {
+        btCollisionShape* a;
+        btCollisionShape* b;
+        bool known;
+    };
+    const Case cases[] = {
+        {&sphere, &hull, false},
+        {&rounded, &sharp, false},
+        {&sphere, &rounded, true},  // the margin is part of the sphere's reach
+    };
+    for (const Case& k : cases) {
+        btCollisionObject a, b;
+        a.setCollisionShape(k.a);
+        b.setCollisionShape(k.b);
+        EXPECT_EQ(ShapesOverlap(a, b).has_value(), k.known);
+    }
+}
+
+}  // namespace
+}  // namespace engine::physics_detail
