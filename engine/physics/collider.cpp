@@ -24,7 +24,7 @@ void Collider::SetIsTrigger(bool value) {
         return;
     }
     isTrigger_ = value;
-    if (world_) World::MarkProxy(*this);
+    if (world_) world_->Rekey(*this);
 }
 
 void Collider::OnEnable() {

@@ -131,6 +131,10 @@ bool CapsuleSweeper::Blocks(const btBroadphaseProxy& other) const {
     return Blocks(*ColliderOf(static_cast<const btCollisionObject*>(other.m_clientObject)));
 }
 
+uint64_t CapsuleSweeper::Trees() const {
+    return world_.TreesMeeting(self_.gameObject().layer(), false);
+}
+
 bool CapsuleSweeper::Blocks(const Collider& other) const {
     if (&other == &self_ || other.isTrigger()) return false;
     if (other.transform().IsChildOf(self_.transform())) return false;
@@ -147,7 +151,8 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
     btVector3 lo, hi;
     shape_.getAabb(btTransform::getIdentity(), lo, hi);
     SweepWalk walk(shape_, a, b, cb);
-    world_.bullet().getBroadphase()->rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
+    const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
+    world_.broadphase().rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
     if (!cb.hasHit()) return out;
     out.hit = true;
     out.distance = cb.m_closestHitFraction * length;
@@ -167,7 +172,8 @@ Vector3 CapsuleSweeper::Depenetrate(const Vector3& center) const {
         btVector3 lo, hi;
         shape_.getAabb(probe.getWorldTransform(), lo, hi);
         OverlapWalk walk(world_.bullet(), probe, shape_, cb);
-        world_.bullet().getBroadphase()->aabbTest(lo, hi, walk);
+        const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
+        world_.broadphase().aabbTest(lo, hi, walk);
         if (cb.deepest <= kPenetrationSlop) break;
         c += FromBt(cb.push).normalized() * (cb.deepest + kPushMargin);
     }

@@ -4,6 +4,8 @@
 // collide with counts: solid colliders on layers the matrix lets meet it, not the
 // controller's own object or anything below it in the hierarchy. Engine-internal.
 
+#include <cstdint>
+
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/math.h"
@@ -41,6 +43,9 @@ public:
     bool Blocks(const btBroadphaseProxy& other) const;
 
 private:
+    // The broadphase trees of what may block the capsule.
+    uint64_t Trees() const;
+
     World& world_;
     const Collider& self_;
     btCapsuleShape shape_;

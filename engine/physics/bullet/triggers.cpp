@@ -1,6 +1,7 @@
 #include "engine/physics/bullet/triggers.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -14,55 +15,16 @@ namespace engine::physics_detail {
 
 namespace {
 
-// Everything the trigger `self` overlaps and may pair with.
-struct TriggerContacts : btCollisionWorld::ContactResultCallback {
-    TriggerContacts(const World& world, const Collider& self, std::vector<Collider*>& found)
-        : world(world), self(self), found(found) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Pairs(*ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
-    }
-    bool Pairs(const Collider& other) const {
-        if (&other.gameObject() == &self.gameObject()) return false;
-        // Two triggers meet once: the one with the lower id finds the pair.
-        if (other.isTrigger() && other.GetInstanceID() < self.GetInstanceID()) return false;
-        return !world.Ignores(self.gameObject().layer(), other.gameObject().layer());
-    }
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper* b, int, int) override {
-        if (point.getDistance() > 0) return 0;
-        const btCollisionObject* mine = &World::BodyOf(self).object;
-        Collider* other = ColliderOf(a->getCollisionObject() == mine ? b->getCollisionObject()
-                                                                     : a->getCollisionObject());
-        if (found.empty() || found.back() != other) found.push_back(other);
+// The contact points of one trigger pair, when no closed form could tell: any point at or
+// inside the surfaces makes the pair.
+struct PairContact : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() <= 0) touching = true;
         return 0;
     }
-
-    const World& world;
-    const Collider& self;
-    std::vector<Collider*>& found;
+    bool touching = false;
 };
-
-// The objects whose boxes overlap `bounds` in one of the broadphase's trees, walked with a
-// stack the caller keeps, so that asking costs no allocation.
-void BoxCandidates(const btDbvt& tree, const btDbvtVolume& bounds,
-                   std::vector<const btDbvtNode*>& stack,
-                   std::vector<const btCollisionObject*>& out) {
-    if (!tree.m_root) return;
-    stack.assign(1, tree.m_root);
-    while (!stack.empty()) {
-        const btDbvtNode* node = stack.back();
-        stack.pop_back();
-        if (!Intersect(node->volume, bounds)) continue;
-        if (node->isinternal()) {
-            stack.push_back(node->childs[0]);
-            stack.push_back(node->childs[1]);
-        } else {
-            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
-            out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        }
-    }
-}
 
 // Whether the box `outer` holds all of the axis-aligned box lo..hi. Anything inside that
 // box then lies inside the box collider, so the pair overlaps without a narrowphase test: a
@@ -145,39 +107,75 @@ void Tell(const Ref<Collider>& side, const Ref<Collider>& other, bool enter,
     }
 }
 
+// Leaf pairs of two trees whose boxes meet, found in one descent of both (Bullet's own pair
+// pass does the same): far cheaper than asking the second tree once per leaf of the first.
+struct LeafPairs : btDbvt::ICollide {
+    explicit LeafPairs(std::vector<TriggerTracker::Candidate>& out) : out(out) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        out.push_back({ObjectOf(a), ObjectOf(b)});
+    }
+    static const btCollisionObject* ObjectOf(const btDbvtNode* leaf) {
+        return static_cast<const btCollisionObject*>(
+            static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+    }
+    std::vector<TriggerTracker::Candidate>& out;
+};
+
+// Every leaf pair between the trees `a` and `b` (the same tree: each pair within it once).
+void CollideTrees(btDbvtBroadphase& a, btDbvtBroadphase& b, LeafPairs& pairs) {
+    if (&a == &b) {
+        for (btDbvt& set : a.m_sets)
+            if (set.m_root) set.collideTT(set.m_root, set.m_root, pairs);
+        if (a.m_sets[0].m_root && a.m_sets[1].m_root)
+            a.m_sets[0].collideTT(a.m_sets[0].m_root, a.m_sets[1].m_root, pairs);
+        return;
+    }
+    for (btDbvt& x : a.m_sets)
+        for (const btDbvt& y : b.m_sets)
+            if (x.m_root && y.m_root) x.collideTT(x.m_root, y.m_root, pairs);
+}
+
+// Whether the trigger `a` and the collider `b` overlap.
+bool Overlapping(World& world, const btCollisionObject& a, const btCollisionObject& b) {
+    if (!a.getCollisionShape() || !b.getCollisionShape()) return false;
+    btVector3 lo, hi;
+    a.getCollisionShape()->getAabb(a.getWorldTransform(), lo, hi);
+    if (const std::optional<bool> overlap = ConvexOverlap(a, lo, hi, b)) return *overlap;
+    PairContact contact;
+    world.bullet().contactPairTest(const_cast<btCollisionObject*>(&a),
+                                   const_cast<btCollisionObject*>(&b), contact);
+    return contact.touching;
+}
+
 }  // namespace
 
 void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
     out.clear();
-    const auto& broadphase = static_cast<const btDbvtBroadphase&>(*world.bullet().getBroadphase());
-    for (Collider* trigger : world.colliders()) {
-        if (!trigger->isTrigger()) continue;
-        btCollisionObject& mine = World::BodyOf(*trigger).object;
-        if (!mine.getCollisionShape()) continue;
-        contacts_.clear();
-        TriggerContacts contacts(world, *trigger, contacts_);
-        btVector3 lo, hi;
-        mine.getCollisionShape()->getAabb(mine.getWorldTransform(), lo, hi);
-        const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
-        candidates_.clear();
-        for (const btDbvt& tree : broadphase.m_sets)
-            BoxCandidates(tree, bounds, stack_, candidates_);
-        for (const btCollisionObject* object : candidates_) {
-            if (object == &mine) continue;
-            Collider* other = ColliderOf(object);
-            if (!other || !contacts.Pairs(*other)) continue;
-            if (const std::optional<bool> overlap = ConvexOverlap(mine, lo, hi, *object)) {
-                if (*overlap) contacts.found.push_back(other);
-            } else {
-                world.bullet().contactPairTest(&mine, const_cast<btCollisionObject*>(object),
-                                               contacts);
-            }
-        }
-        for (Collider* other : contacts.found) {
-            const int64_t a = trigger->GetInstanceID();
-            const int64_t b = other->GetInstanceID();
-            out.push_back(a < b ? Pair{a, b, trigger, other} : Pair{b, a, other, trigger});
-        }
+    candidates_.clear();
+    LeafPairs leafPairs(candidates_);
+    LayeredBroadphase& broadphase = world.broadphase();
+    const uint64_t occupied = broadphase.occupied();
+    // Each tree of triggers against every tree its layer meets; two trees of triggers meet
+    // once, from the lower one.
+    for (uint64_t triggers = occupied & LayeredBroadphase::kTriggerTrees; triggers;
+         triggers &= triggers - 1) {
+        const int t = std::countr_zero(triggers);
+        uint64_t others = occupied & world.TreesMeeting(t / 2, true);
+        others &= ~(LayeredBroadphase::kTriggerTrees & ((uint64_t{1} << t) - 1));
+        for (; others; others &= others - 1)
+            CollideTrees(*broadphase.tree(t), *broadphase.tree(std::countr_zero(others)),
+                         leafPairs);
+    }
+    for (const Candidate& pair : candidates_) {
+        Collider* a = ColliderOf(pair.a);
+        Collider* b = ColliderOf(pair.b);
+        if (!a || !b || a == b || &a->gameObject() == &b->gameObject()) continue;
+        // The trigger first: it is the one a closed form is sure to know.
+        const bool aFirst = a->isTrigger();
+        if (!Overlapping(world, aFirst ? *pair.a : *pair.b, aFirst ? *pair.b : *pair.a)) continue;
+        const int64_t ia = a->GetInstanceID();
+        const int64_t ib = b->GetInstanceID();
+        out.push_back(ia < ib ? Pair{ia, ib, a, b} : Pair{ib, ia, b, a});
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -188,8 +186,7 @@ void TriggerTracker::Step(World& world) {
     // Nothing runs the broadphase's own pair pass, which is what rebalances its tree as
     // things move: reinsert a few leaves each step as that pass would, so the trees the
     // triggers walk stay shallow however long the level has been moving.
-    auto& broadphase = static_cast<btDbvtBroadphase&>(*world.bullet().getBroadphase());
-    for (btDbvt& tree : broadphase.m_sets) tree.optimizeIncremental(1 + tree.m_leaves / 100);
+    world.broadphase().OptimizeIncremental();
     FindPairs(world, found_);
     exits_.clear();
     enters_.clear();

@@ -9,7 +9,6 @@
 #include "engine/core/object.h"
 
 class btCollisionObject;
-struct btDbvtNode;
 
 namespace engine {
 class Collider;
@@ -29,6 +28,12 @@ public:
 
     // Pairs as of the last step, for tests.
     size_t pairCount() const { return pairs_.size(); }
+
+    // Two objects whose broadphase boxes meet, a trigger's among them.
+    struct Candidate {
+        const btCollisionObject* a;
+        const btCollisionObject* b;
+    };
 
 private:
     struct Pair {
@@ -58,9 +63,7 @@ private:
     std::vector<Pair> enters_;
     std::vector<Report> reports_;
     std::vector<Ref<Component>> listeners_;
-    std::vector<const btDbvtNode*> stack_;
-    std::vector<const btCollisionObject*> candidates_;
-    std::vector<Collider*> contacts_;
+    std::vector<Candidate> candidates_;
 };
 
 }  // namespace engine::physics_detail

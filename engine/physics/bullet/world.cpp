@@ -15,6 +15,17 @@ namespace {
 // costs more than any query saves by a tight box, and queries test the shapes anyway.
 constexpr btScalar kMovingPad = 0.25f;
 
+// The filter group of a collider's broadphase entry is its layer's bit; the mask has every
+// bit but the trigger mark unless the collider is a trigger. Bullet's own filters (no query
+// here uses them) pass them all; the broadphase files the entry by them.
+int GroupOf(const Collider& c) {
+    return static_cast<int>(1u << c.gameObject().layer());
+}
+int MaskOf(const Collider& c) {
+    return c.isTrigger() ? btBroadphaseProxy::AllFilter
+                         : btBroadphaseProxy::AllFilter & ~QueryFilter::kTriggerMark;
+}
+
 // The newest change stamp on the way from the transform up to its root: a collider is out
 // of date exactly when this passed the stamp it was last posed at.
 uint64_t ChainStamp(const Transform& t) {
@@ -32,13 +43,7 @@ bool QueryFilter::Accepts(const Collider& c) const {
 }
 
 World::World(Engine& engine)
-    : engine_(engine),
-      dispatcher_(&config_),
-      broadphase_(&pairCache_),
-      world_(&dispatcher_, &broadphase_, &config_) {
-    // Nothing keeps overlapping pairs (the cache is a null one; queries and triggers ask the
-    // tree themselves), so a moving box need not look for its new pairs as it moves.
-    broadphase_.m_deferedcollide = true;
+    : engine_(engine), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
     engine_.SetKeepMoveJournal(true);
 }
 
@@ -85,10 +90,8 @@ void World::Add(Collider& c) {
     // Static, so Bullet never parks a far-flung or huge collider as "out of the world".
     body.object.setCollisionFlags(body.object.getCollisionFlags() |
                                   btCollisionObject::CF_STATIC_OBJECT);
-    world_.addCollisionObject(&body.object, btBroadphaseProxy::DefaultFilter,
-                              btBroadphaseProxy::AllFilter);
+    world_.addCollisionObject(&body.object, GroupOf(c), MaskOf(c));
     c.world_ = this;
-    MarkProxy(c);
     c.worldIndex_ = active_.size();
     active_.push_back(&c);
 }
@@ -192,21 +195,22 @@ void World::SyncAll(std::vector<Collider*>& lost) {
     for (Collider* c : waiting) SyncCollider(*c, lost);
 }
 
-void World::MarkProxy(const Collider& c) {
-    btBroadphaseProxy* proxy = c.body_->object.getBroadphaseHandle();
-    if (!proxy) return;
-    // The group is the layer's bit; the mask has every bit but the trigger mark unless the
-    // collider is a trigger, so Bullet's own filters (no query here uses them) pass them all.
-    proxy->m_collisionFilterGroup = static_cast<int>(1u << c.gameObject().layer());
-    proxy->m_collisionFilterMask = c.isTrigger()
-                                       ? btBroadphaseProxy::AllFilter
-                                       : btBroadphaseProxy::AllFilter & ~QueryFilter::kTriggerMark;
+void World::Rekey(Collider& c) {
+    if (c.world_ != this) return;
+    btCollisionObject& object = c.body_->object;
+    const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    const int group = GroupOf(c);
+    const int mask = MaskOf(c);
+    if (proxy && proxy->m_collisionFilterGroup == group && proxy->m_collisionFilterMask == mask)
+        return;
+    world_.removeCollisionObject(&object);
+    world_.addCollisionObject(&object, group, mask);
 }
 
 void World::Sync() {
     if (layerStamp_ != engine_.layerStamp()) {
         layerStamp_ = engine_.layerStamp();
-        for (const Collider* c : active_) MarkProxy(*c);
+        for (Collider* c : active_) Rekey(*c);
     }
     const uint64_t now = engine_.poseStamp();
     if (now == syncedStamp_) return;

@@ -13,6 +13,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/bullet/body.h"
+#include "engine/physics/bullet/layered_broadphase.h"
 #include "engine/physics/bullet/triggers.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/raycast_hit.h"
@@ -33,7 +34,9 @@ struct QueryFilter {
         return hitTriggers || (proxy->m_collisionFilterMask & kTriggerMark) == 0;
     }
     // Bullet's own filters test other bits of the mask; this one is ours.
-    static constexpr int kTriggerMark = 1 << 30;
+    static constexpr int kTriggerMark = LayeredBroadphase::kTriggerMark;
+    // The broadphase trees that hold what the filter may accept.
+    uint64_t Trees() const { return LayeredBroadphase::TreesOf(layerMask, hitTriggers); }
 };
 
 class World {
@@ -96,10 +99,18 @@ public:
 
     void StepTriggers() { triggers_.Step(*this); }
     void CollectWalkable(std::vector<Vector3>& vertices, std::vector<int>& triangles);
-    // The collider's layer and trigger flag, as its broadphase entry carries them.
-    static void MarkProxy(const Collider& c);
+    // A collider whose layer or trigger flag changed moves to the broadphase tree of its
+    // new kind.
+    void Rekey(Collider& c);
     // Rebuilds the broadphase trees; worth it after many colliders arrived at once.
-    void Optimize() { broadphase_.optimize(); }
+    void Optimize() { broadphase_.Optimize(); }
+    LayeredBroadphase& broadphase() { return broadphase_; }
+    const LayeredBroadphase& broadphase() const { return broadphase_; }
+    // The trees holding what a collider on `layer` meets: the layers the matrix does not
+    // keep apart from it, their triggers too when `triggers` is set.
+    uint64_t TreesMeeting(int layer, bool triggers) const {
+        return LayeredBroadphase::TreesOf(~ignore_[layer], triggers);
+    }
 
 private:
     // Colliders in the world or waiting for a shape, by the transform they sit on: what a
@@ -115,10 +126,7 @@ private:
     Engine& engine_;
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_;
-    // Nothing here needs the broadphase's pair list (triggers ask per trigger), so it keeps
-    // none rather than updating one at every move.
-    btNullPairCache pairCache_;
-    btDbvtBroadphase broadphase_;
+    LayeredBroadphase broadphase_;
     btCollisionWorld world_;
 
     std::vector<Collider*> active_;

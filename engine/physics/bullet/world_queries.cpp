@@ -158,6 +158,7 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * length);
     ClosestRay cb(from, to, filter);
+    const LayeredBroadphase::Walk walk(broadphase_, filter.Trees());
     RayTest(world_, from, to, cb);
     if (!cb.hasHit()) return false;
     if (hit) {
@@ -199,7 +200,10 @@ void World::RaycastEach(std::span<const Ray> rays, std::span<const float> maxDis
     }
     if (!any) return;
     Candidates near(filter);
-    world_.getBroadphase()->aabbTest(lo, hi, near);
+    {
+        const LayeredBroadphase::Walk walk(broadphase_, filter.Trees());
+        broadphase_.aabbTest(lo, hi, near);
+    }
     for (size_t i = 0; i < count; ++i) {
         const Segment& s = segments[i];
         if (s.length <= 0.0f) continue;
@@ -231,6 +235,7 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     const float length = std::min(maxDistance, Reach(origin));
     if (length <= 0.0f) return {};
     AllRays cb(ToBt(origin), ToBt(origin + dir * length), filter);
+    const LayeredBroadphase::Walk walk(broadphase_, filter.Trees());
     RayTest(world_, cb.from, cb.to, cb);
     return SortedHits(cb.hits, length);
 }
@@ -249,6 +254,7 @@ bool World::ConvexCast(const btConvexShape& shape, const Vector3& origin,
     const btTransform from = Pose(origin, rotation);
     const btTransform to = Pose(origin + dir * length, rotation);
     ClosestSweep cb(from.getOrigin(), to.getOrigin(), filter);
+    const LayeredBroadphase::Walk walk(broadphase_, filter.Trees());
     world_.convexSweepTest(&shape, from, to, cb);
     if (!cb.hasHit()) return false;
     if (hit) {
@@ -282,6 +288,7 @@ std::vector<RaycastHit> World::SphereCastAll(const Vector3& origin, float radius
     if (length <= 0.0f) return out;
     std::sort(inside.begin(), inside.end());
     AllSweeps cb(filter, inside);
+    const LayeredBroadphase::Walk walk(broadphase_, filter.Trees());
     world_.convexSweepTest(&sphere, Pose(origin), Pose(origin + dir * length), cb);
     for (RaycastHit& h : SortedHits(cb.hits, length)) out.push_back(std::move(h));
     return out;
@@ -294,6 +301,7 @@ std::vector<Collider*> World::Overlap(const btConvexShape& shape, const Vector3&
     probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
     probe.setWorldTransform(Pose(position, rotation));
     Overlaps cb(&probe, filter);
+    const LayeredBroadphase::Walk walk(broadphase_, filter.Trees());
     world_.contactTest(&probe, cb);
     std::sort(cb.found.begin(), cb.found.end(), ById);
     cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());

@@ -1,0 +1,143 @@
+#include "engine/physics/bullet/layered_broadphase.h"
+
+#include <bit>
+
+namespace engine::physics_detail {
+
+namespace {
+
+// Spreads the 32 bits of `x` to the even bits of the result.
+uint64_t Spread(uint32_t x) {
+    uint64_t v = x;
+    v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
+    v = (v | (v << 8)) & 0x00FF00FF00FF00FFull;
+    v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0Full;
+    v = (v | (v << 2)) & 0x3333333333333333ull;
+    v = (v | (v << 1)) & 0x5555555555555555ull;
+    return v;
+}
+
+template <class Visit>
+void ForEachTree(uint64_t trees, Visit&& visit) {
+    while (trees) {
+        visit(std::countr_zero(trees));
+        trees &= trees - 1;
+    }
+}
+
+}  // namespace
+
+int LayeredBroadphase::TreeOf(int group, int mask) {
+    int layer = std::countr_zero(static_cast<uint32_t>(group));
+    if (layer >= kLayers) layer = 0;
+    return 2 * layer + ((mask & kTriggerMark) != 0 ? 1 : 0);
+}
+
+uint64_t LayeredBroadphase::TreesOf(uint32_t layerMask, bool triggers) {
+    const uint64_t solid = Spread(layerMask);
+    return triggers ? solid | (solid << 1) : solid;
+}
+
+LayeredBroadphase::LayeredBroadphase() = default;
+LayeredBroadphase::~LayeredBroadphase() = default;
+
+btDbvtBroadphase& LayeredBroadphase::TreeFor(int index) {
+    std::unique_ptr<btDbvtBroadphase>& tree = trees_[index];
+    if (!tree) {
+        tree = std::make_unique<btDbvtBroadphase>(&pairCache_);
+        // No pair list to keep up to date: a moving entry need not look for new pairs.
+        tree->m_deferedcollide = true;
+    }
+    return *tree;
+}
+
+btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin,
+                                                  const btVector3& aabbMax, int shapeType,
+                                                  void* userPtr, int group, int mask,
+                                                  btDispatcher* dispatcher) {
+    const int index = TreeOf(group, mask);
+    btBroadphaseProxy* proxy =
+        TreeFor(index).createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    ++counts_[index];
+    occupied_ |= uint64_t{1} << index;
+    // A tree grown one leaf at a time from a crowd spawned in rows is deep, and every query
+    // and every move in it pays for that depth. Rebuilding it whenever it has grown since
+    // the last build by half keeps it shallow at a cost spread thin over the arrivals (a
+    // doubling lets the newest half sink into one deep branch), while the coming and going
+    // of pooled objects (which leave the count where it was) never rebuilds.
+    if (counts_[index] >= kRebuildFrom && 2 * counts_[index] >= 3 * builtCounts_[index]) {
+        trees_[index]->optimize();
+        builtCounts_[index] = counts_[index];
+    }
+    return proxy;
+}
+
+void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    const int index = TreeOf(*proxy);
+    trees_[index]->destroyProxy(proxy, dispatcher);
+    if (--counts_[index] == 0) occupied_ &= ~(uint64_t{1} << index);
+}
+
+void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
+                                const btVector3& aabbMax, btDispatcher* dispatcher) {
+    trees_[TreeOf(*proxy)]->setAabb(proxy, aabbMin, aabbMax, dispatcher);
+}
+
+void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin,
+                                btVector3& aabbMax) const {
+    aabbMin = proxy->m_aabbMin;
+    aabbMax = proxy->m_aabbMax;
+}
+
+void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                                btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
+                                const btVector3& aabbMax) {
+    // One callback across the trees: a closest-hit query's shortened reach carries over.
+    ForEachTree(occupied_ & walked_,
+                [&](int i) { trees_[i]->rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax); });
+}
+
+void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                                 btBroadphaseAabbCallback& callback) {
+    ForEachTree(occupied_ & walked_,
+                [&](int i) { trees_[i]->aabbTest(aabbMin, aabbMax, callback); });
+}
+
+void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    ForEachTree(occupied_, [&](int i) { trees_[i]->calculateOverlappingPairs(dispatcher); });
+}
+
+void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+    if (!occupied_) {
+        aabbMin = aabbMax = btVector3(0, 0, 0);
+        return;
+    }
+    aabbMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    aabbMax = -aabbMin;
+    ForEachTree(occupied_, [&](int i) {
+        btVector3 lo, hi;
+        trees_[i]->getBroadphaseAabb(lo, hi);
+        aabbMin.setMin(lo);
+        aabbMax.setMax(hi);
+    });
+}
+
+void LayeredBroadphase::resetPool(btDispatcher* dispatcher) {
+    for (const std::unique_ptr<btDbvtBroadphase>& tree : trees_)
+        if (tree) tree->resetPool(dispatcher);
+}
+
+void LayeredBroadphase::Optimize() {
+    ForEachTree(occupied_, [&](int i) {
+        trees_[i]->optimize();
+        builtCounts_[i] = counts_[i];
+    });
+}
+
+void LayeredBroadphase::OptimizeIncremental() {
+    ForEachTree(occupied_, [&](int i) {
+        for (btDbvt& set : trees_[i]->m_sets) set.optimizeIncremental(1 + set.m_leaves / 100);
+    });
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,110 @@
+#pragma once
+// The broadphase of the physics world: one bounding-volume tree per layer, and for each layer
+// one tree of its triggers and one of its solid colliders. Nearly every question the game
+// asks leaves most layers out (a foot looks for the ground, not for hit boxes; an aggro
+// volume looks for bodies, not for the level), so a query walks only the trees of the
+// layers it can accept, and the entries it would turn down one by one are never met.
+// Engine-internal.
+//
+// Which trees a walk covers is set for the length of a query by a `Walk` scope (all of them
+// outside one): Bullet's own queries (convex sweeps, contact tests) walk the broadphase
+// through this interface without knowing the query's layers. An entry's tree follows from
+// the filter group (its layer's bit) and mask (the trigger mark) it was made with; those do
+// not change while it lives (a collider that changes layer or kind gets a new entry).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+
+namespace engine::physics_detail {
+
+class LayeredBroadphase : public btBroadphaseInterface {
+public:
+    static constexpr int kLayers = 32;
+    static constexpr int kTrees = 2 * kLayers;
+    // The mark in an entry's filter mask that makes it a trigger's.
+    static constexpr int kTriggerMark = 1 << 30;
+    static constexpr uint64_t kAllTrees = ~uint64_t{0};
+    // The trees of triggers: the odd ones.
+    static constexpr uint64_t kTriggerTrees = 0xAAAAAAAAAAAAAAAAull;
+
+    // The tree of an entry made with this filter group and mask.
+    static int TreeOf(int group, int mask);
+    // The trees holding colliders of the layers in `layerMask`: their solid ones, and their
+    // triggers too when `triggers` is set.
+    static uint64_t TreesOf(uint32_t layerMask, bool triggers);
+
+    LayeredBroadphase();
+    ~LayeredBroadphase() override;
+
+    // Limits the trees walked to `trees` until it ends; nests.
+    class Walk {
+    public:
+        Walk(LayeredBroadphase& broadphase, uint64_t trees)
+            : broadphase_(broadphase), saved_(broadphase.walked_) {
+            broadphase_.walked_ = trees;
+        }
+        ~Walk() { broadphase_.walked_ = saved_; }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+    private:
+        LayeredBroadphase& broadphase_;
+        uint64_t saved_;
+    };
+
+    // The tree `index`, or null while nothing was ever put in it.
+    const btDbvtBroadphase* tree(int index) const { return trees_[index].get(); }
+    btDbvtBroadphase* tree(int index) { return trees_[index].get(); }
+    // The trees that hold an entry now.
+    uint64_t occupied() const { return occupied_; }
+
+    // Rebuilds every tree from scratch; worth it after many colliders arrived at once.
+    void Optimize();
+    // Reinserts a few leaves of each tree, as Bullet's pair pass would, so trees stay
+    // shallow while things keep moving.
+    void OptimizeIncremental();
+
+    // btBroadphaseInterface
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                   int shapeType, void* userPtr, int group, int mask,
+                                   btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                 btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
+                 const btVector3& aabbMax) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    btOverlappingPairCache* getOverlappingPairCache() override { return &pairCache_; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairCache_; }
+    void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+    void resetPool(btDispatcher* dispatcher) override;
+    void printStats() override {}
+
+private:
+    btDbvtBroadphase& TreeFor(int index);
+    static int TreeOf(const btBroadphaseProxy& proxy) {
+        return TreeOf(proxy.m_collisionFilterGroup, proxy.m_collisionFilterMask);
+    }
+
+    // Nothing here needs the pair lists Bullet's broadphase would keep (triggers ask the
+    // trees themselves), so every tree shares one that keeps none.
+    btNullPairCache pairCache_;
+    std::array<std::unique_ptr<btDbvtBroadphase>, kTrees> trees_;
+    std::array<int, kTrees> counts_{};
+    // How many entries each tree held when it was last rebuilt whole; smaller trees are
+    // never rebuilt on their own, as a walk of a few leaves costs nothing however they lie.
+    std::array<int, kTrees> builtCounts_{};
+    static constexpr int kRebuildFrom = 32;
+    uint64_t occupied_ = 0;
+    uint64_t walked_ = kAllTrees;
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,107 @@
+// The broadphase split by layer and kind: where an entry is filed, which trees a query
+// walks, and that a crowd arriving in rows leaves its tree shallow.
+
+#include "engine/physics/bullet/layered_broadphase.h"
+
+#include <gtest/gtest.h>
+
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <vector>
+
+namespace engine::physics_detail {
+namespace {
+
+constexpr int kSolid = btBroadphaseProxy::AllFilter & ~LayeredBroadphase::kTriggerMark;
+constexpr int kTrigger = btBroadphaseProxy::AllFilter;
+
+struct Collect : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        found.push_back(proxy->m_clientObject);
+        return true;
+    }
+    std::vector<void*> found;
+};
+
+TEST(LayeredBroadphaseTest, EntriesAreFiledByLayerAndKind) {
+    struct Case {
+        int group;
+        int mask;
+        int tree;
+    };
+    const Case cases[] = {
+        {1 << 0, kSolid, 0},     {1 << 0, kTrigger, 1}, {1 << 2, kSolid, 4},
+        {1 << 16, kTrigger, 33}, {1 << 31, kSolid, 62}, {1 << 31, kTrigger, 63},
+        {0, kSolid, 0},  // no layer bit: the default layer's tree
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        EXPECT_EQ(LayeredBroadphase::TreeOf(c.group, c.mask), c.tree);
+    }
+    EXPECT_EQ(LayeredBroadphase::TreesOf(1u << 2, false), uint64_t{1} << 4);
+    EXPECT_EQ(LayeredBroadphase::TreesOf(1u << 2, true), uint64_t{3} << 4);
+    EXPECT_EQ(LayeredBroadphase::TreesOf((1u << 0) | (1u << 31), false),
+              (uint64_t{1} << 0) | (uint64_t{1} << 62));
+    EXPECT_EQ(LayeredBroadphase::TreesOf(~0u, true), LayeredBroadphase::kAllTrees);
+    EXPECT_EQ(LayeredBroadphase::TreesOf(0u, true), 0u);
+}
+
+TEST(LayeredBroadphaseTest, AQueryWalksOnlyTheTreesItAsksFor) {
+    LayeredBroadphase broadphase;
+    int solid = 0, zone = 0, other = 0;
+    const btVector3 lo(-1, -1, -1), hi(1, 1, 1);
+    btBroadphaseProxy* a =
+        broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &solid, 1 << 3, kSolid, nullptr);
+    broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &zone, 1 << 3, kTrigger, nullptr);
+    broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &other, 1 << 5, kSolid, nullptr);
+    struct Case {
+        uint64_t trees;
+        std::vector<void*> expected;
+    };
+    const Case cases[] = {
+        {LayeredBroadphase::kAllTrees, {&solid, &zone, &other}},
+        {LayeredBroadphase::TreesOf(1u << 3, false), {&solid}},
+        {LayeredBroadphase::TreesOf(1u << 3, true), {&solid, &zone}},
+        {LayeredBroadphase::TreesOf(1u << 5, true), {&other}},
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trees);
+        Collect box;
+        {
+            const LayeredBroadphase::Walk walk(broadphase, c.trees);
+            broadphase.aabbTest(lo, hi, box);
+        }
+        EXPECT_EQ(box.found, c.expected);
+    }
+    // Outside a walk everything is seen again; a moved entry stays in its tree.
+    broadphase.setAabb(a, lo + btVector3(10, 0, 0), hi + btVector3(10, 0, 0), nullptr);
+    Collect far;
+    broadphase.aabbTest(lo + btVector3(10, 0, 0), hi + btVector3(10, 0, 0), far);
+    EXPECT_EQ(far.found, std::vector<void*>{&solid});
+    broadphase.destroyProxy(a, nullptr);
+    EXPECT_EQ(broadphase.occupied(), (uint64_t{1} << 7) | (uint64_t{1} << 10));
+}
+
+TEST(LayeredBroadphaseTest, ACrowdArrivingInRowsLeavesAShallowTree) {
+    LayeredBroadphase broadphase;
+    constexpr int kCount = 2000;
+    std::vector<btBroadphaseProxy*> proxies;
+    for (int i = 0; i < kCount; ++i) {
+        const btVector3 at((i % 40) * 4.0f, 0, (i / 40) * 4.0f);
+        proxies.push_back(
+            broadphase.createProxy(at - btVector3(0.5f, 1, 0.5f), at + btVector3(0.5f, 1, 0.5f),
+                                   CAPSULE_SHAPE_PROXYTYPE, nullptr, 1 << 2, kSolid, nullptr));
+    }
+    const btDbvt& tree = broadphase.tree(4)->m_sets[0];
+    ASSERT_EQ(tree.m_leaves, kCount);
+    // A balanced tree of 2000 leaves is 11 deep; grown in rows without a rebuild it is
+    // several times that.
+    EXPECT_LE(btDbvt::maxdepth(tree.m_root), 2 * static_cast<int>(std::log2(kCount)) + 2);
+    for (btBroadphaseProxy* p : proxies) broadphase.destroyProxy(p, nullptr);
+    EXPECT_EQ(broadphase.occupied(), 0u);
+}
+
+}  // namespace
+}  // namespace engine::physics_detail
