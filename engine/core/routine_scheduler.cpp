@@ -55,6 +55,12 @@ void RoutineScheduler::StopAll(std::vector<std::shared_ptr<RoutineTask>>& ownerT
         task->stopped = true;
         if (!task->running) Retire(*task);
     }
+    // A pooled object stops everything on every return and starts again on the next use:
+    // the owner keeps its list's storage unless the retiring started something new.
+    if (ownerTasks.empty()) {
+        tasks.clear();
+        ownerTasks.swap(tasks);
+    }
 }
 
 void RoutineScheduler::Suspend(RoutineTask& task, Routine::Handle leaf, detail::WaitAwaiter& wait) {
@@ -127,10 +133,15 @@ void RoutineScheduler::ResumeFixedStep() {
     scratch_.clear();
 }
 
+// The three lists trade their storage every frame instead of making new ones.
 void RoutineScheduler::ResumeFrameWaits() {
     std::vector<std::shared_ptr<RoutineTask>> pending;
+    pending.swap(framePending_);
+    pending.clear();
     pending.swap(frameWaiters_);
     std::vector<std::shared_ptr<RoutineTask>> still;
+    still.swap(frameStill_);
+    still.clear();
     still.reserve(pending.size());
     for (auto& task : pending) {
         if (!task->Alive()) continue;
@@ -143,13 +154,21 @@ void RoutineScheduler::ResumeFrameWaits() {
     still.insert(still.end(), std::make_move_iterator(frameWaiters_.begin()),
                  std::make_move_iterator(frameWaiters_.end()));
     frameWaiters_.swap(still);
+    still.clear();
+    frameStill_.swap(still);
+    pending.clear();
+    framePending_.swap(pending);
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
     std::vector<std::shared_ptr<RoutineTask>> pending;
+    pending.swap(endPending_);
+    pending.clear();
     pending.swap(endWaiters_);
     for (auto& task : pending)
         if (task->Alive() && task->wait == WaitKind::EndOfFrame) Resume(task);
+    pending.clear();
+    endPending_.swap(pending);
 }
 
 }  // namespace engine

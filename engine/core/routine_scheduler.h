@@ -63,6 +63,10 @@ private:
     std::vector<std::shared_ptr<RoutineTask>> frameWaiters_;
     std::vector<std::shared_ptr<RoutineTask>> endWaiters_;
     std::vector<std::shared_ptr<RoutineTask>> scratch_;
+    // Spare storage for the frame and end-of-frame passes, empty between passes.
+    std::vector<std::shared_ptr<RoutineTask>> framePending_;
+    std::vector<std::shared_ptr<RoutineTask>> frameStill_;
+    std::vector<std::shared_ptr<RoutineTask>> endPending_;
 };
 
 }  // namespace engine

@@ -60,6 +60,10 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // f(T&) for what GetComponentsInChildren would list, in its order, without the list. f
+    // must not add, remove or reparent anything below this object.
+    template <class T, class F>
+    void ForEachComponentInChildren(bool includeInactive, F&& f) const;
 
     template <class T, class... A>
     T* AddComponent(A&&... args) {
@@ -129,12 +133,18 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy_) return out;
-    for (T* c : GetComponents<T>()) out.push_back(c);
-    for (size_t i = 0; i < transform_.childCount(); ++i)
-        for (T* c : transform_.GetChild(i).gameObject().GetComponentsInChildren<T>(includeInactive))
-            out.push_back(c);
+    ForEachComponentInChildren<T>(includeInactive, [&out](T& c) { out.push_back(&c); });
     return out;
+}
+
+template <class T, class F>
+void SceneObject::ForEachComponentInChildren(bool includeInactive, F&& f) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+    for (size_t i = 0; i < transform_.childCount(); ++i)
+        transform_.GetChild(i).gameObject().ForEachComponentInChildren<T>(includeInactive, f);
 }
 
 template <class T>

@@ -13,18 +13,23 @@ Effects& ParticleSystem::effects() const {
     return gameObject().engine().System<Effects>();
 }
 
-std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) const {
-    if (!withChildren) return {const_cast<ParticleSystem*>(this)};
-    return gameObject().GetComponentsInChildren<ParticleSystem>(true);
+// Every play and stop of a pooled effect walks its family: a walk, not a list.
+template <class F>
+void ParticleSystem::ForFamily(bool withChildren, F&& f) {
+    if (!withChildren) {
+        f(*this);
+        return;
+    }
+    gameObject().ForEachComponentInChildren<ParticleSystem>(true, f);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren)) p->PlaySelf(kNever);
+    ForFamily(withChildren, [](ParticleSystem& p) { p.PlaySelf(kNever); });
 }
 
 void ParticleSystem::PlayFor(float seconds, bool withChildren) {
     const float limit = seconds > 0.0f ? seconds : 0.0f;
-    for (ParticleSystem* p : Family(withChildren)) p->PlaySelf(limit);
+    ForFamily(withChildren, [limit](ParticleSystem& p) { p.PlaySelf(limit); });
 }
 
 void ParticleSystem::PlaySelf(float limit) {
@@ -45,8 +50,8 @@ void ParticleSystem::PlaySelf(float limit) {
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
-    for (ParticleSystem* p : Family(withChildren))
-        p->StopSelf(behavior == ParticleStopBehavior::StopEmittingAndClear);
+    const bool clear = behavior == ParticleStopBehavior::StopEmittingAndClear;
+    ForFamily(withChildren, [clear](ParticleSystem& p) { p.StopSelf(clear); });
 }
 
 void ParticleSystem::StopSelf(bool clear) {
@@ -59,31 +64,31 @@ void ParticleSystem::StopSelf(bool clear) {
 }
 
 void ParticleSystem::Pause(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren)) {
-        if (!p->playing_ || p->paused_) continue;
-        p->paused_ = true;
-        p->effects().Record(*p, EffectEvent::ParticlesPause);
-    }
+    ForFamily(withChildren, [](ParticleSystem& p) {
+        if (!p.playing_ || p.paused_) return;
+        p.paused_ = true;
+        p.effects().Record(p, EffectEvent::ParticlesPause);
+    });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* p : Family(withChildren)) {
-        p->clearedAt_ = p->age_;
-        p->effects().Record(*p, EffectEvent::ParticlesClear);
-    }
+    ForFamily(withChildren, [](ParticleSystem& p) {
+        p.clearedAt_ = p.age_;
+        p.effects().Record(p, EffectEvent::ParticlesClear);
+    });
 }
 
 void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
-    for (ParticleSystem* p : Family(withChildren)) {
-        if (!p->isActiveAndEnabled()) continue;
-        if (restart || (!p->playing_ && !p->IsAlive())) {
-            p->Reset();
-            p->playing_ = true;
+    ForFamily(withChildren, [seconds, restart](ParticleSystem& p) {
+        if (!p.isActiveAndEnabled()) return;
+        if (restart || (!p.playing_ && !p.IsAlive())) {
+            p.Reset();
+            p.playing_ = true;
         }
-        p->paused_ = false;
-        p->Advance(seconds);
-        p->paused_ = p->playing_;
-    }
+        p.paused_ = false;
+        p.Advance(seconds);
+        p.paused_ = p.playing_;
+    });
 }
 
 void ParticleSystem::Reset() {

@@ -72,7 +72,9 @@ protected:
 private:
     static constexpr float kNever = std::numeric_limits<float>::infinity();
 
-    std::vector<ParticleSystem*> Family(bool withChildren) const;
+    // f(ParticleSystem&) for this one, and with children for every one below it as well.
+    template <class F>
+    void ForFamily(bool withChildren, F&& f);
     Effects& effects() const;
     void PlaySelf(float limit);
     void StopSelf(bool clear);

@@ -141,6 +141,9 @@ public:
     engine::CharacterController* GetCharacterController() const;
     WeaponObject* GetCashedWeaponFromWrapper() const;
     std::vector<engine::Ref<engine::Collider>> GetWrapperHitCollisions() const;
+    // The same list where it lies, for copying into a list that keeps its storage; null
+    // without a wrapper.
+    const std::vector<engine::Ref<engine::Collider>>* WrapperHitCollisions() const;
     engine::AudioSource* GetWrapperSource() const;
     std::string GetDeathAudioKey() const;
     RenderMeshCaller* GetRenderCaller() const;

@@ -274,6 +274,10 @@ std::vector<engine::Ref<engine::Collider>> SkinComponent::GetWrapperHitCollision
                             : std::vector<engine::Ref<engine::Collider>>();
 }
 
+const std::vector<engine::Ref<engine::Collider>>* SkinComponent::WrapperHitCollisions() const {
+    return _humanoidWrapper ? &_humanoidWrapper->HitCollisions : nullptr;
+}
+
 engine::AudioSource* SkinComponent::GetWrapperSource() const {
     return _humanoidWrapper ? _humanoidWrapper->GetWrapperSource() : nullptr;
 }

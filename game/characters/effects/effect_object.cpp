@@ -27,16 +27,14 @@ void EffectObject::FadeVolume(float from, float to) {
     engine::AudioSource* source = audioSource.get();
     if (!source) return;
     if (from >= 0) source->SetVolume(from);
-    engine::Ref<engine::AudioSource> ref = source;
     volumeFade_.Kill();
+    // The tween's target is the source: the tween dies with it and never calls these after,
+    // so a bare pointer does, and fits the callbacks without an allocation per fade.
     volumeFade_ = gameObject()
                       .engine()
                       .System<engine::Tweens>()
-                      .To([ref] { return ref ? ref->volume() : 0.0f; },
-                          [ref](float v) {
-                              if (ref) ref->SetVolume(v);
-                          },
-                          to, kVolumeFadeSeconds)
+                      .To([source] { return source->volume(); },
+                          [source](float v) { source->SetVolume(v); }, to, kVolumeFadeSeconds)
                       .SetId(source->GetInstanceID())
                       .SetTarget(*source);
 }

@@ -382,7 +382,14 @@ EffectObject* CharacterEntity::RealiseSpell(int id, const engine::Vector3& gde,
     EffectObject* effect = EffectObject::Spawn(id, gde, kyda);
     if (!effect) return nullptr;
     if (effect->WantFmove) EntityManagerHooks::AddSubjectForFixedMove(*effect);
-    if (SkinComponent) effect->SetIgnore(SkinComponent->GetWrapperHitCollisions());
+    if (SkinComponent) {
+        // Copied into the effect's own list, which a pooled effect keeps between uses.
+        const auto* own = SkinComponent->WrapperHitCollisions();
+        if (own)
+            effect->ignored = *own;
+        else
+            effect->ignored.clear();
+    }
     if (auto* nuke = dynamic_cast<NukeBehaviour*>(effect)) {
         nuke->EnableCollider(true);
         if (InfoComponent.TargetLocked) nuke->FocusTarget(lastTarget.get());

@@ -67,5 +67,31 @@ TEST(AttachedList, PassesOverDestroyedItemsAndTakesANewOneAtTheSameAddress) {
     EXPECT_EQ(Names(list), "nnnnnnnn");
 }
 
+// Pooled effects come and go by the hundred: after tidies that keep the detached entries
+// and ones that drop them, every item attaches again once, at the end, and detaches cleanly.
+TEST(AttachedList, ManyItemsComingBackAfterTidiesAttachOnceInOrder) {
+    Engine engine;
+    std::vector<SceneObject*> o;
+    for (int i = 0; i < 200; ++i) o.push_back(&engine.CreateObject(std::string(1, 'a' + i % 26)));
+    AttachedList<SceneObject> list;
+    std::string expected;
+    for (int round = 0; round < 3; ++round) {
+        for (SceneObject* x : o) list.Attach(*x);
+        // The first 150 leave (tidied with most entries marked) and come back.
+        for (size_t i = 0; i < 150; ++i) list.Detach(*o[i]);
+        list.Detach(*o[0]);  // twice: nothing more
+        list.Tidy();
+        for (size_t i = 0; i < 150; ++i) list.Attach(*o[i]);
+        for (SceneObject* x : o) list.Attach(*x);  // all attached already
+        expected.clear();
+        for (size_t i = 150; i < 200; ++i) expected += o[i]->name();
+        for (size_t i = 0; i < 150; ++i) expected += o[i]->name();
+        EXPECT_EQ(Names(list), expected) << "round " << round;
+        for (SceneObject* x : o) list.Detach(*x);
+        list.Tidy();
+        EXPECT_EQ(Names(list), "") << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
