@@ -339,8 +339,10 @@ void Engine::DestroyNow(SceneObject& object) {
         }
         o->MarkDead();
     }
-    if (Transform* parent = object.transform_.parent())
+    if (Transform* parent = object.transform_.parent()) {
         std::erase(parent->children_, &object.transform_);
+        parent->TouchSubtree();
+    }
     object.transform_.parent_ = nullptr;
     ++hierarchyStamp_;
 }

@@ -7,6 +7,9 @@
 
 namespace engine {
 
+Transform::Transform(SceneObject& owner)
+    : owner_(&owner), subtreeStamp_(++owner.engine().hierarchyStamp_) {}
+
 Transform::~Transform() {
     Engine& engine = owner_->engine();
     // The journal must not keep a pointer to a transform that is gone.
@@ -21,6 +24,11 @@ void Transform::Touch() {
         journalSlot_ = engine.moveJournal_.size();
         engine.moveJournal_.push_back(this);
     }
+}
+
+void Transform::TouchSubtree() {
+    const uint64_t stamp = ++owner_->engine().hierarchyStamp_;
+    for (Transform* t = this; t; t = t->parent_) t->subtreeStamp_ = stamp;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -133,10 +141,14 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) {
+        std::erase(parent_->children_, this);
+        parent_->TouchSubtree();
+    }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     ++owner_->engine().hierarchyStamp_;
+    if (parent_) parent_->TouchSubtree();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);

@@ -19,7 +19,7 @@ enum class Space { World, Self };
 
 class Transform {
 public:
-    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    explicit Transform(SceneObject& owner);
     ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -90,12 +90,20 @@ public:
     uint64_t changeStamp() const { return changeStamp_; }
     // Whether it is in the engine's journal of moved transforms (Engine::movedTransforms()).
     bool inMoveJournal() const { return journalSlot_ != kNotJournaled; }
+    // Changes whenever what lies below this transform changes: a child added or taken away
+    // anywhere under it, or a collider the physics world watches put on or taken off there.
+    // What was worked out for a subtree (the colliders under a body) holds while it stays.
+    // The values come from the engine's hierarchy stamp, so no two transforms, alive or
+    // gone, ever share one: what was kept for a freed transform never passes for another's.
+    uint64_t subtreeStamp() const { return subtreeStamp_; }
 
 private:
     friend class SceneObject;
     friend class Engine;
     friend class physics_detail::World;
     void Touch();
+    // Gives this transform and every one above it a new subtree stamp.
+    void TouchSubtree();
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
@@ -104,6 +112,7 @@ private:
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_ = Vector3::one();
     uint64_t changeStamp_ = 0;
+    uint64_t subtreeStamp_;
     static constexpr size_t kNotJournaled = ~size_t{0};
     size_t journalSlot_ = kNotJournaled;
     // How many colliders the physics world keeps on this transform: a sync walking a moved

@@ -21,6 +21,9 @@ namespace {
 constexpr float kContactOffset = 1e-3f;
 // Collide-and-slide gives up after this many contacts in one move (a corner, a crevice).
 constexpr int kMaxSlides = 4;
+// Room round a move's reach for the pushes out of overlaps and the contact offsets, in
+// metres; a sweep that still leaves the gathered box asks the world itself.
+constexpr float kGatherSlack = 0.05f;
 // A move with less horizontal motion than this (squared, m^2) is vertical only and never
 // steps up: standing still must not lift the capsule onto what it touches.
 constexpr float kMinHorizontalMotionSq = 1e-12f;
@@ -182,7 +185,10 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     const Dimensions d = ScaledDimensions();
     Transform& t = transform();
     const Vector3 start = t.position();
-    const CapsuleSweeper sweeper(world, *this, d.radius + skinWidth_, d.straight);
+    CapsuleSweeper sweeper(world, *this, d.radius + skinWidth_, d.straight);
+    // A move goes out along the motion, up by the step offset and down again, and then down
+    // by it once more to follow the ground: look once at what lies within that reach.
+    sweeper.Gather(start + d.offset, 2.0f * (motion.magnitude() + stepOffset_) + kGatherSlack);
     const Mover mover{sweeper, Mathf::Cos(slopeLimit_ * Mathf::Deg2Rad),
                       d.straight / 2 + d.radius + skinWidth_};
 

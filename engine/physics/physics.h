@@ -11,8 +11,10 @@
 // distance (Infinity by default) and a QueryTriggerInteraction. A zero or non-finite
 // direction, a non-finite origin, a negative or non-finite distance and a radius that is not
 // positive give no hit, never NaN. Queries ignore the layer collision matrix (only the mask
-// counts). A ray that starts inside a solid (convex) collider leaves it without hitting it;
-// triangle meshes are hit from either side. Queries hit character controllers' capsules.
+// counts); each layer's solid colliders and its triggers are kept apart, so a query costs
+// in proportion to what lies on the layers it selects (and a trigger's pass, to what its
+// layer meets). A ray that starts inside a solid (convex) collider leaves it without hitting
+// it; triangle meshes are hit from either side. Queries hit character controllers' capsules.
 //  - Raycast: the nearest hit. RaycastAll: one hit per collider (its nearest), nearest first;
 //    equal distances in instance id order.
 //  - Linecast(start, end): Raycast from start towards end, no further than end; the hit's

@@ -1,6 +1,7 @@
 #include "engine/physics/bullet/capsule_sweeper.h"
 
 #include <bit>
+#include <cmath>
 
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/ray_test.h"
@@ -141,6 +142,63 @@ bool CapsuleSweeper::Blocks(const Collider& other) const {
     return !world_.Ignores(self_.gameObject().layer(), other.gameObject().layer());
 }
 
+namespace {
+
+// Fills `out` with what the sweeper may meet; stops (and says so) once it is full.
+struct Gathering : btBroadphaseAabbCallback {
+    Gathering(const CapsuleSweeper& sweeper, const btBroadphaseProxy** out, size_t max)
+        : sweeper(sweeper), out(out), max(max) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!sweeper.Blocks(*proxy)) return true;
+        if (count == max) {
+            overflow = true;
+            return false;
+        }
+        out[count++] = proxy;
+        return true;
+    }
+    const CapsuleSweeper& sweeper;
+    const btBroadphaseProxy** out;
+    size_t max;
+    size_t count = 0;
+    bool overflow = false;
+};
+
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo,
+            const btVector3& outerHi) {
+    return outerLo.x() <= lo.x() && outerLo.y() <= lo.y() && outerLo.z() <= lo.z() &&
+           hi.x() <= outerHi.x() && hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
+}  // namespace
+
+void CapsuleSweeper::Gather(const Vector3& center, float reach) {
+    gathered_ = false;
+    if (!(reach >= 0.0f) || !std::isfinite(reach)) return;
+    btVector3 lo, hi;
+    shape_.getAabb(Pose(center), lo, hi);
+    const btVector3 grow(reach, reach, reach);
+    lo -= grow;
+    hi += grow;
+    Gathering gathering(*this, near_.data(), near_.size());
+    {
+        const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
+        world_.broadphase().aabbTest(lo, hi, gathering);
+    }
+    if (gathering.overflow) return;
+    nearCount_ = gathering.count;
+    nearLo_ = lo;
+    nearHi_ = hi;
+    gathered_ = true;
+}
+
+const btBroadphaseProxy* const* CapsuleSweeper::Near(const btVector3& lo, const btVector3& hi,
+                                                     size_t& count) const {
+    if (!gathered_ || !Inside(lo, hi, nearLo_, nearHi_)) return nullptr;
+    count = nearCount_;
+    return near_.data();
+}
+
 CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& motion) const {
     Hit out;
     const float length = motion.magnitude();
@@ -151,8 +209,22 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
     btVector3 lo, hi;
     shape_.getAabb(btTransform::getIdentity(), lo, hi);
     SweepWalk walk(shape_, a, b, cb);
-    const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
-    world_.broadphase().rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
+    // The capsule stands upright at both ends: its box at the origin moved to each end.
+    btVector3 sweptLo = a.getOrigin(), sweptHi = a.getOrigin();
+    sweptLo.setMin(b.getOrigin());
+    sweptHi.setMax(b.getOrigin());
+    sweptLo += lo;
+    sweptHi += hi;
+    size_t count = 0;
+    if (const btBroadphaseProxy* const* near = Near(sweptLo, sweptHi, count)) {
+        // The tree's own cull for each: its box against the swept one.
+        for (size_t i = 0; i < count; ++i)
+            if (TestAabbAgainstAabb2(sweptLo, sweptHi, near[i]->m_aabbMin, near[i]->m_aabbMax))
+                walk.process(near[i]);
+    } else {
+        const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
+        world_.broadphase().rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
+    }
     if (!cb.hasHit()) return out;
     out.hit = true;
     out.distance = cb.m_closestHitFraction * length;
@@ -172,8 +244,15 @@ Vector3 CapsuleSweeper::Depenetrate(const Vector3& center) const {
         btVector3 lo, hi;
         shape_.getAabb(probe.getWorldTransform(), lo, hi);
         OverlapWalk walk(world_.bullet(), probe, shape_, cb);
-        const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
-        world_.broadphase().aabbTest(lo, hi, walk);
+        size_t count = 0;
+        if (const btBroadphaseProxy* const* near = Near(lo, hi, count)) {
+            for (size_t n = 0; n < count; ++n)
+                if (TestAabbAgainstAabb2(lo, hi, near[n]->m_aabbMin, near[n]->m_aabbMax))
+                    walk.process(near[n]);
+        } else {
+            const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
+            world_.broadphase().aabbTest(lo, hi, walk);
+        }
         if (cb.deepest <= kPenetrationSlop) break;
         c += FromBt(cb.push).normalized() * (cb.deepest + kPushMargin);
     }

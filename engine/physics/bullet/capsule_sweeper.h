@@ -4,6 +4,8 @@
 // collide with counts: solid colliders on layers the matrix lets meet it, not the
 // controller's own object or anything below it in the hierarchy. Engine-internal.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <btBulletCollisionCommon.h>
@@ -42,13 +44,28 @@ public:
     bool Blocks(const Collider& other) const;
     bool Blocks(const btBroadphaseProxy& other) const;
 
+    // Looks once for what may block the capsule centred at `center` moving no further than
+    // `reach` in any direction: the sweeps and pushes of one move that stay inside that box
+    // look only at what it found, not at the world. Those that leave it, or a box holding
+    // more than a few candidates, ask the world as before.
+    void Gather(const Vector3& center, float reach);
+
 private:
+    // The candidates' entries when gathered and they fit; null otherwise.
+    const btBroadphaseProxy* const* Near(const btVector3& lo, const btVector3& hi,
+                                         size_t& count) const;
+
     // The broadphase trees of what may block the capsule.
     uint64_t Trees() const;
 
     World& world_;
     const Collider& self_;
     btCapsuleShape shape_;
+    static constexpr size_t kMaxNear = 32;
+    std::array<const btBroadphaseProxy*, kMaxNear> near_{};
+    size_t nearCount_ = 0;
+    bool gathered_ = false;
+    btVector3 nearLo_{0, 0, 0}, nearHi_{0, 0, 0};
 };
 
 }  // namespace engine::physics_detail

@@ -60,6 +60,7 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin,
         TreeFor(index).createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
     ++counts_[index];
     occupied_ |= uint64_t{1} << index;
+    Grow(aabbMin, aabbMax);
     // A tree grown one leaf at a time from a crowd spawned in rows is deep, and every query
     // and every move in it pays for that depth. Rebuilding it whenever it has grown since
     // the last build by half keeps it shallow at a cost spread thin over the arrivals (a
@@ -81,6 +82,7 @@ void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
 void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                                 const btVector3& aabbMax, btDispatcher* dispatcher) {
     trees_[TreeOf(*proxy)]->setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    Grow(aabbMin, aabbMax);
 }
 
 void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin,
@@ -107,19 +109,28 @@ void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     ForEachTree(occupied_, [&](int i) { trees_[i]->calculateOverlappingPairs(dispatcher); });
 }
 
+void LayeredBroadphase::ExactBounds() const {
+    boundsLo_ = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    boundsHi_ = -boundsLo_;
+    ForEachTree(occupied_, [&](int i) {
+        btVector3 lo, hi;
+        trees_[i]->getBroadphaseAabb(lo, hi);
+        boundsLo_.setMin(lo);
+        boundsHi_.setMax(hi);
+    });
+}
+
 void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
     if (!occupied_) {
         aabbMin = aabbMax = btVector3(0, 0, 0);
         return;
     }
-    aabbMin = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-    aabbMax = -aabbMin;
-    ForEachTree(occupied_, [&](int i) {
-        btVector3 lo, hi;
-        trees_[i]->getBroadphaseAabb(lo, hi);
-        aabbMin.setMin(lo);
-        aabbMax.setMax(hi);
-    });
+    if (++boundsAsked_ >= kExactBoundsEvery) {
+        boundsAsked_ = 0;
+        ExactBounds();
+    }
+    aabbMin = boundsLo_;
+    aabbMax = boundsHi_;
 }
 
 void LayeredBroadphase::resetPool(btDispatcher* dispatcher) {

@@ -84,6 +84,8 @@ public:
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     btOverlappingPairCache* getOverlappingPairCache() override { return &pairCache_; }
     const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairCache_; }
+    // A box round everything, perhaps a little larger than the entries now reach: it grows
+    // as they move and is worked out afresh now and then, as every query asks for it.
     void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
     void resetPool(btDispatcher* dispatcher) override;
     void printStats() override {}
@@ -98,7 +100,17 @@ private:
     // trees themselves), so every tree shares one that keeps none.
     btNullPairCache pairCache_;
     std::array<std::unique_ptr<btDbvtBroadphase>, kTrees> trees_;
+    void Grow(const btVector3& lo, const btVector3& hi) {
+        boundsLo_.setMin(lo);
+        boundsHi_.setMax(hi);
+    }
+    void ExactBounds() const;
+
     std::array<int, kTrees> counts_{};
+    mutable btVector3 boundsLo_{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+    mutable btVector3 boundsHi_{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
+    mutable int boundsAsked_ = 0;
+    static constexpr int kExactBoundsEvery = 256;
     // How many entries each tree held when it was last rebuilt whole; smaller trees are
     // never rebuilt on their own, as a walk of a few leaves costs nothing however they lie.
     std::array<int, kTrees> builtCounts_{};

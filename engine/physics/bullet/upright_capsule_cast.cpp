@@ -115,10 +115,20 @@ bool RayRoundedBox(const btVector3& inner, btScalar r, const btVector3& o, const
             found = true;
         }
     }
+    // The segment's own box: an edge's capsule it keeps clear of cannot be hit. A capsule
+    // meeting a floor or a wall is far from nearly all of its edges.
+    btVector3 lo = o, hi = o;
+    lo.setMin(o + d);
+    hi.setMax(o + d);
+    const auto reaches = [&](int axis, btScalar at) {
+        return lo[axis] <= at + r && hi[axis] >= at - r;
+    };
     for (int a = 0; a < 3; ++a) {
         const int b = (a + 1) % 3, c = (a + 2) % 3;
+        if (lo[a] > inner[a] + r || hi[a] < -inner[a] - r) continue;
         for (const btScalar sb : {-1.0f, 1.0f})
             for (const btScalar sc : {-1.0f, 1.0f}) {
+                if (!reaches(b, sb * inner[b]) || !reaches(c, sc * inner[c])) continue;
                 btVector3 edge(0, 0, 0);
                 edge[b] = sb * inner[b];
                 edge[c] = sc * inner[c];

@@ -61,7 +61,7 @@ void World::Watch(Collider& c) {
     if (std::find(here.begin(), here.end(), &c) != here.end()) return;
     here.push_back(&c);
     ++c.transform().colliderCount_;
-    ++watchStamp_;
+    c.transform().TouchSubtree();
 }
 
 void World::Unwatch(Collider& c) {
@@ -69,7 +69,10 @@ void World::Unwatch(Collider& c) {
     if (it == watched_.end()) return;
     c.transform().colliderCount_ -= static_cast<uint32_t>(std::erase(it->second, &c));
     if (it->second.empty()) watched_.erase(it);
-    ++watchStamp_;
+    // A destroyed object's parents may be freed already; the subtree it left was marked
+    // when it was taken off its living parent, and nothing asks for what lies under a
+    // destroyed transform.
+    if (!c.gameObject().destroyed()) c.transform().TouchSubtree();
 }
 
 void World::Add(Collider& c) {
@@ -155,28 +158,28 @@ void World::SyncCollider(Collider& c, std::vector<Collider*>& lost) {
 }
 
 const std::vector<Collider*>& World::CollidersUnder(const Transform& t) {
-    if (underWatchStamp_ != watchStamp_ || underHierarchyStamp_ != engine_.hierarchyStamp()) {
-        under_.clear();
-        underWatchStamp_ = watchStamp_;
-        underHierarchyStamp_ = engine_.hierarchyStamp();
-    }
-    const auto [it, fresh] = under_.try_emplace(&t);
-    if (!fresh) return it->second;
+    // Lists of transforms long gone would pile up: start afresh now and then.
+    if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) under_.clear();
+    Subtree& kept = under_[&t];
+    if (kept.stamp == t.subtreeStamp() && kept.stamp != 0) return kept.colliders;
+    kept.stamp = t.subtreeStamp();
+    kept.colliders.clear();
     walk_.assign(1, &t);
     while (!walk_.empty()) {
         const Transform* at = walk_.back();
         walk_.pop_back();
         if (at->colliderCount_ > 0)
             if (const auto w = watched_.find(at); w != watched_.end())
-                it->second.insert(it->second.end(), w->second.begin(), w->second.end());
+                kept.colliders.insert(kept.colliders.end(), w->second.begin(), w->second.end());
         walk_.insert(walk_.end(), at->children().begin(), at->children().end());
     }
-    return it->second;
+    return kept.colliders;
 }
 
 void World::SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider*>& lost) {
     for (const Transform* t : moved) {
-        if (!t) continue;
+        // A destroyed object's colliders have left the world.
+        if (!t || t->gameObject().destroyed()) continue;
         // A moved parent's walk covers this one.
         bool covered = false;
         for (const Transform* p = t->parent(); p && !covered; p = p->parent())

@@ -137,13 +137,15 @@ private:
     uint64_t layerStamp_ = 0;  // the engine's, when the proxies last took their layers
     std::unordered_map<const Transform*, std::vector<Collider*>> watched_;
     // The colliders under each transform that moved, so a body that moves at every step is
-    // not walked bone by bone at every query; valid while neither the watched colliders nor
-    // the engine's hierarchy changed (the stamps they were gathered at).
+    // not walked bone by bone at every query; each list holds while its transform's subtree
+    // stamp stays (a collider put on or taken off below it, a child added or taken away).
+    struct Subtree {
+        uint64_t stamp = 0;
+        std::vector<Collider*> colliders;
+    };
     const std::vector<Collider*>& CollidersUnder(const Transform& t);
-    std::unordered_map<const Transform*, std::vector<Collider*>> under_;
-    uint64_t underWatchStamp_ = 0;
-    uint64_t underHierarchyStamp_ = 0;
-    uint64_t watchStamp_ = 0;             // grows with every change of watched_
+    std::unordered_map<const Transform*, Subtree> under_;
+    static constexpr size_t kMaxKeptSubtrees = 4096;
     std::vector<const Transform*> walk_;  // reused by CollidersUnder
     std::vector<Collider*> due_;          // reused by SyncMoved
     std::array<uint32_t, 32> ignore_{};

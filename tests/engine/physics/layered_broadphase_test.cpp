@@ -51,10 +51,12 @@ TEST(LayeredBroadphaseTest, AQueryWalksOnlyTheTreesItAsksFor) {
     LayeredBroadphase broadphase;
     int solid = 0, zone = 0, other = 0;
     const btVector3 lo(-1, -1, -1), hi(1, 1, 1);
-    btBroadphaseProxy* a =
+    btBroadphaseProxy* solidEntry =
         broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &solid, 1 << 3, kSolid, nullptr);
-    broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &zone, 1 << 3, kTrigger, nullptr);
-    broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &other, 1 << 5, kSolid, nullptr);
+    btBroadphaseProxy* zoneEntry =
+        broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &zone, 1 << 3, kTrigger, nullptr);
+    btBroadphaseProxy* otherEntry =
+        broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &other, 1 << 5, kSolid, nullptr);
     struct Case {
         uint64_t trees;
         std::vector<void*> expected;
@@ -76,12 +78,16 @@ TEST(LayeredBroadphaseTest, AQueryWalksOnlyTheTreesItAsksFor) {
         EXPECT_EQ(box.found, c.expected);
     }
     // Outside a walk everything is seen again; a moved entry stays in its tree.
-    broadphase.setAabb(a, lo + btVector3(10, 0, 0), hi + btVector3(10, 0, 0), nullptr);
+    broadphase.setAabb(solidEntry, lo + btVector3(10, 0, 0), hi + btVector3(10, 0, 0), nullptr);
     Collect far;
     broadphase.aabbTest(lo + btVector3(10, 0, 0), hi + btVector3(10, 0, 0), far);
     EXPECT_EQ(far.found, std::vector<void*>{&solid});
-    broadphase.destroyProxy(a, nullptr);
+    broadphase.destroyProxy(solidEntry, nullptr);
     EXPECT_EQ(broadphase.occupied(), (uint64_t{1} << 7) | (uint64_t{1} << 10));
+    // The world takes its entries out before it goes; so does this test.
+    broadphase.destroyProxy(zoneEntry, nullptr);
+    broadphase.destroyProxy(otherEntry, nullptr);
+    EXPECT_EQ(broadphase.occupied(), 0u);
 }
 
 TEST(LayeredBroadphaseTest, ACrowdArrivingInRowsLeavesAShallowTree) {

@@ -429,6 +429,63 @@ TEST_F(QueriesTest, ACollidersArrivingUnderAMovingBodyMoveWithIt) {
     }
 }
 
+// What leaves a moving body (taken off it, put under another parent, switched off and on
+// again, destroyed) stops moving with it, though the body's colliders were gathered before.
+TEST_F(QueriesTest, ACollidersLeavingAMovingBodyStayBehind) {
+    struct Case {
+        const char* name;
+        // Acts on `part`, a 2 m box 3 m ahead of the body, 5 m ahead of the origin; `shelf`
+        // stands aside.
+        std::function<void(SceneObject& part, SceneObject& shelf)> leave;
+        float expected;  // the ray's hit distance from the origin along +z, after the body moved
+    };
+    const std::vector<Case> cases = {
+        {"taken off it",
+         [](SceneObject& part, SceneObject&) { part.transform().SetParent(nullptr); }, 4.0f},
+        {"put under another parent",
+         [](SceneObject& part, SceneObject& shelf) {
+             part.transform().SetParent(&shelf.transform());
+         },
+         4.0f},
+        // Not brought back into the world by the body's next move.
+        {"switched off", [](SceneObject& part, SceneObject&) { part.SetActive(false); }, -1.0f},
+        {"switched off, put away and on again",
+         [](SceneObject& part, SceneObject& shelf) {
+             part.SetActive(false);
+             part.transform().SetParent(&shelf.transform());
+             part.SetActive(true);
+         },
+         4.0f},
+        {"destroyed", [this](SceneObject& part, SceneObject&) { engine.DestroyImmediate(&part); },
+         -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& shelf = engine.CreateObject("Shelf");
+        shelf.transform().SetPosition({30, 0, 0});
+        // Bystanders, so that a sync walks what moved rather than every collider.
+        for (float x : {60.0f, 70.0f, 80.0f}) AddBox("Bystander", {x, 0, 0}, {1, 1, 1});
+        SceneObject& body = engine.CreateObject("Body");
+        SceneObject& part = engine.CreateObject("Part", &body.transform());
+        part.transform().SetLocalPosition({0, 0, 3});
+        part.AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+        // Moving and querying gathers what lies under the body.
+        for (float z : {-20.0f, 2.0f}) {
+            body.transform().SetPosition({0, 0, z});
+            Physics::Raycast({0, 0, 0}, Vector3::forward(), 100.0f);
+        }
+        c.leave(part, shelf);
+        body.transform().SetPosition({0, 0, 20});
+        RaycastHit hit;
+        const bool found = Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f);
+        ASSERT_EQ(found, c.expected >= 0);
+        if (found) EXPECT_NEAR(hit.distance, c.expected, 1e-4f);
+        engine.DestroyImmediate(&body);
+        engine.DestroyImmediate(&shelf);
+        if (std::string(c.name) != "destroyed") engine.DestroyImmediate(&part);
+    }
+}
+
 // A controller's move syncs the world first: what moved since the last query or move blocks
 // it where it now is.
 TEST_F(QueriesTest, AControllerMeetsAWallItsParentMovedSinceTheLastMove) {
