@@ -177,8 +177,32 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
         const int64_t ib = b->GetInstanceID();
         out.push_back(ia < ib ? Pair{ia, ib, a, b} : Pair{ib, ia, b, a});
     }
-    std::sort(out.begin(), out.end());
+    SortPairs(out);
     out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void TriggerTracker::SortPairs(std::vector<Pair>& pairs) {
+    // Ids that fit in 32 bits each (all but in the longest sessions) sort as one 64-bit key
+    // beside the pair's place, far cheaper to compare and move than the pairs themselves;
+    // sorting the step's pairs was the dearest part of the pass in a crowd.
+    constexpr int64_t kFits = int64_t{1} << 32;
+    const bool fit = std::all_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
+        return p.lowId >= 0 && p.lowId < kFits && p.highId >= 0 && p.highId < kFits;
+    });
+    if (!fit || pairs.size() > UINT32_MAX) {
+        std::sort(pairs.begin(), pairs.end());
+        return;
+    }
+    keys_.clear();
+    for (size_t i = 0; i < pairs.size(); ++i)
+        keys_.push_back(
+            {(static_cast<uint64_t>(pairs[i].lowId) << 32) | static_cast<uint64_t>(pairs[i].highId),
+             static_cast<uint32_t>(i)});
+    std::sort(keys_.begin(), keys_.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    sorted_.clear();
+    for (const auto& key : keys_) sorted_.push_back(pairs[key.second]);
+    pairs.swap(sorted_);
 }
 
 void TriggerTracker::Step(World& world) {
