@@ -62,19 +62,19 @@ bool OneHoldsTheOther(const btCollisionObject& a, const btVector3& aLo, const bt
     return Holds(a, bLo, bHi) || Holds(b, aLo, aHi);
 }
 
-// Whether two convex shapes overlap, margins included; `aLo`..`aHi` bound `a`. A trigger
-// only needs the yes or no, not the contact a collision pass works out (for a sphere in a
-// hull that is a penetration search each step): spheres, capsules and boxes answer in closed
-// form, a box holding the other answers at once, and otherwise the distance between the
-// shapes' cores against their margins tells. Empty when the test cannot tell and the full
-// contact test must.
-std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btVector3& aLo,
-                                  const btVector3& aHi, const btCollisionObject& b) {
+// Whether two convex shapes overlap, margins included. A trigger only needs the yes or no,
+// not the contact a collision pass works out (for a sphere in a hull that is a penetration
+// search each step): spheres, capsules and boxes answer in closed form, a box holding the
+// other answers at once, and otherwise the distance between the shapes' cores against their
+// margins tells. Empty when the test cannot tell and the full contact test must.
+std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
     const btCollisionShape* sa = a.getCollisionShape();
     const btCollisionShape* sb = b.getCollisionShape();
     if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return std::nullopt;
     if (const std::optional<bool> known = ShapesOverlap(a, b)) return known;
     if (const std::optional<bool> hull = HullSphereOverlap(a, b)) return hull;
+    btVector3 aLo, aHi;
+    sa->getAabb(a.getWorldTransform(), aLo, aHi);
     if (OneHoldsTheOther(a, aLo, aHi, b)) return true;
     const auto* ca = static_cast<const btConvexShape*>(sa);
     const auto* cb = static_cast<const btConvexShape*>(sb);
@@ -138,9 +138,7 @@ void CollideTrees(btDbvtBroadphase& a, btDbvtBroadphase& b, LeafPairs& pairs) {
 // Whether the trigger `a` and the collider `b` overlap.
 bool Overlapping(World& world, const btCollisionObject& a, const btCollisionObject& b) {
     if (!a.getCollisionShape() || !b.getCollisionShape()) return false;
-    btVector3 lo, hi;
-    a.getCollisionShape()->getAabb(a.getWorldTransform(), lo, hi);
-    if (const std::optional<bool> overlap = ConvexOverlap(a, lo, hi, b)) return *overlap;
+    if (const std::optional<bool> overlap = ConvexOverlap(a, b)) return *overlap;
     PairContact contact;
     world.bullet().contactPairTest(const_cast<btCollisionObject*>(&a),
                                    const_cast<btCollisionObject*>(&b), contact);
