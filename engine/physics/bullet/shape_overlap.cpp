@@ -89,6 +89,12 @@ btScalar SegmentBoxDistance2(const btVector3& p0, const btVector3& p1, const btT
     // own minimum is the answer.
     const btVector3 a = pose.invXform(p0);
     const btVector3 d = pose.invXform(p1) - a;
+    // Both ends inside, so all of it (the box is convex): the usual answer for a body in a
+    // volume round it, and worth sparing the pieces below.
+    const btVector3 e = a + d;
+    if (btFabs(a.x()) <= half.x() && btFabs(a.y()) <= half.y() && btFabs(a.z()) <= half.z() &&
+        btFabs(e.x()) <= half.x() && btFabs(e.y()) <= half.y() && btFabs(e.z()) <= half.z())
+        return 0;
     std::array<btScalar, 8> cuts{};
     int n = 0;
     cuts[n++] = 0;

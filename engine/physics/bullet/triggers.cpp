@@ -62,19 +62,19 @@ bool OneHoldsTheOther(const btCollisionObject& a, const btVector3& aLo, const bt
     return Holds(a, bLo, bHi) || Holds(b, aLo, aHi);
 }
 
-// Whether two convex shapes overlap, margins included; `aLo`..`aHi` bound `a`. A trigger
-// only needs the yes or no, not the contact a collision pass works out (for a sphere in a
-// hull that is a penetration search each step): spheres, capsules and boxes answer in closed
-// form, a box holding the other answers at once, and otherwise the distance between the
-// shapes' cores against their margins tells. Empty when the test cannot tell and the full
-// contact test must.
-std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btVector3& aLo,
-                                  const btVector3& aHi, const btCollisionObject& b) {
+// Whether two convex shapes overlap, margins included. A trigger only needs the yes or no,
+// not the contact a collision pass works out (for a sphere in a hull that is a penetration
+// search each step): spheres, capsules and boxes answer in closed form, a box holding the
+// other answers at once, and otherwise the distance between the shapes' cores against their
+// margins tells. Empty when the test cannot tell and the full contact test must.
+std::optional<bool> ConvexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
     const btCollisionShape* sa = a.getCollisionShape();
     const btCollisionShape* sb = b.getCollisionShape();
     if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return std::nullopt;
     if (const std::optional<bool> known = ShapesOverlap(a, b)) return known;
     if (const std::optional<bool> hull = HullSphereOverlap(a, b)) return hull;
+    btVector3 aLo, aHi;
+    sa->getAabb(a.getWorldTransform(), aLo, aHi);
     if (OneHoldsTheOther(a, aLo, aHi, b)) return true;
     const auto* ca = static_cast<const btConvexShape*>(sa);
     const auto* cb = static_cast<const btConvexShape*>(sb);
@@ -138,9 +138,7 @@ void CollideTrees(btDbvtBroadphase& a, btDbvtBroadphase& b, LeafPairs& pairs) {
 // Whether the trigger `a` and the collider `b` overlap.
 bool Overlapping(World& world, const btCollisionObject& a, const btCollisionObject& b) {
     if (!a.getCollisionShape() || !b.getCollisionShape()) return false;
-    btVector3 lo, hi;
-    a.getCollisionShape()->getAabb(a.getWorldTransform(), lo, hi);
-    if (const std::optional<bool> overlap = ConvexOverlap(a, lo, hi, b)) return *overlap;
+    if (const std::optional<bool> overlap = ConvexOverlap(a, b)) return *overlap;
     PairContact contact;
     world.bullet().contactPairTest(const_cast<btCollisionObject*>(&a),
                                    const_cast<btCollisionObject*>(&b), contact);
@@ -177,8 +175,32 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
         const int64_t ib = b->GetInstanceID();
         out.push_back(ia < ib ? Pair{ia, ib, a, b} : Pair{ib, ia, b, a});
     }
-    std::sort(out.begin(), out.end());
+    SortPairs(out);
     out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void TriggerTracker::SortPairs(std::vector<Pair>& pairs) {
+    // Ids that fit in 32 bits each (all but in the longest sessions) sort as one 64-bit key
+    // beside the pair's place, far cheaper to compare and move than the pairs themselves;
+    // sorting the step's pairs was the dearest part of the pass in a crowd.
+    constexpr int64_t kFits = int64_t{1} << 32;
+    const bool fit = std::all_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
+        return p.lowId >= 0 && p.lowId < kFits && p.highId >= 0 && p.highId < kFits;
+    });
+    if (!fit || pairs.size() > UINT32_MAX) {
+        std::sort(pairs.begin(), pairs.end());
+        return;
+    }
+    keys_.clear();
+    for (size_t i = 0; i < pairs.size(); ++i)
+        keys_.push_back(
+            {(static_cast<uint64_t>(pairs[i].lowId) << 32) | static_cast<uint64_t>(pairs[i].highId),
+             static_cast<uint32_t>(i)});
+    std::sort(keys_.begin(), keys_.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    sorted_.clear();
+    for (const auto& key : keys_) sorted_.push_back(pairs[key.second]);
+    pairs.swap(sorted_);
 }
 
 void TriggerTracker::Step(World& world) {

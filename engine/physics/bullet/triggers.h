@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -55,6 +56,8 @@ private:
         bool enter;
     };
     void FindPairs(World& world, std::vector<Pair>& out);
+    // Into the order of their ids, lower id first.
+    void SortPairs(std::vector<Pair>& pairs);
 
     std::vector<Pair> pairs_;  // sorted
     // Each step's working lists, kept so that a step makes no allocation once warm.
@@ -64,6 +67,8 @@ private:
     std::vector<Report> reports_;
     std::vector<Ref<Component>> listeners_;
     std::vector<Candidate> candidates_;
+    std::vector<std::pair<uint64_t, uint32_t>> keys_;  // reused by SortPairs
+    std::vector<Pair> sorted_;
 };
 
 }  // namespace engine::physics_detail

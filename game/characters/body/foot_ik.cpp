@@ -18,11 +18,6 @@ const int kOnFire = engine::Animator::StringToHash("ONFIRE");
 const int kMovement = engine::Animator::StringToHash("Movement");
 const int kWithOutBody = engine::Animator::StringToHash("WithOutBody");
 
-bool CastDown(const Vector3& from, float length, int mask, engine::RaycastHit& hit) {
-    return engine::Physics::Raycast(from, Vector3::down(), hit, length, mask,
-                                    engine::QueryTriggerInteraction::Ignore);
-}
-
 }  // namespace
 
 float FootIK::AppliedWeight(int tagHash, float groundWeight, float previous, float k) {
@@ -41,12 +36,28 @@ void FootIK::Execute(int layerIndex) {
     Step(engine::Time::deltaTime());
 }
 
-float FootIK::GroundFoot(engine::AvatarIKGoal goal, float speed) {
-    engine::RaycastHit hit;
-    const Vector3 p = animator->GetIKPosition(goal);
-    if (!CastDown(p + Vector3::up() * kRayStartAboveFoot, kFootRayLength, rayLayer, hit)) return 0;
-    animator->SetIKPosition(goal, hit.point + footOffsets);
-    return 1 - speed;
+void FootIK::GroundFeet(float speed) {
+    // Both feet asked in one look at the world: they lie within a stride of each other.
+    constexpr std::array<engine::AvatarIKGoal, 2> kFeet{engine::AvatarIKGoal::LeftFoot,
+                                                        engine::AvatarIKGoal::RightFoot};
+    std::array<engine::Ray, 2> rays;
+    for (size_t i = 0; i < kFeet.size(); ++i)
+        rays[i] =
+            engine::Ray{animator->GetIKPosition(kFeet[i]) + Vector3::up() * kRayStartAboveFoot,
+                        Vector3::down()};
+    const std::array<float, 2> lengths{kFootRayLength, kFootRayLength};
+    std::array<engine::RaycastHit, 2> hits;
+    std::array<bool, 2> found{};
+    engine::Physics::RaycastEach(rays, lengths, hits, found, rayLayer,
+                                 engine::QueryTriggerInteraction::Ignore);
+    std::array<float, 2> weights{};
+    for (size_t i = 0; i < kFeet.size(); ++i) {
+        if (!found[i]) continue;
+        animator->SetIKPosition(kFeet[i], hits[i].point + footOffsets);
+        weights[i] = 1 - speed;
+    }
+    curWeightFootL = weights[0];
+    curWeightFootR = weights[1];
 }
 
 void FootIK::Step(float deltaTime) {
@@ -55,8 +66,7 @@ void FootIK::Step(float deltaTime) {
     currentTag = a.GetCurrentAnimatorStateInfo(0).tagHash;
     inptVelocity =
         std::clamp(a.GetFloat(CharacterStaticInfo::VELOCITY_MOVEMENT), 0.0f, kMaxSpeedParameter);
-    curWeightFootL = GroundFoot(engine::AvatarIKGoal::LeftFoot, inptVelocity);
-    curWeightFootR = GroundFoot(engine::AvatarIKGoal::RightFoot, inptVelocity);
+    GroundFeet(inptVelocity);
     const float k = std::clamp(deltaTime * smoothCorrectWeightIK, 0.0f, 1.0f);
     lpWeightFootL = AppliedWeight(currentTag, curWeightFootL, lpWeightFootL, k);
     lpWeightFootR = AppliedWeight(currentTag, curWeightFootR, lpWeightFootR, k);

@@ -57,8 +57,8 @@ public:
     float inptVelocity = 0;
 
 private:
-    // Ground weight of one foot; moves its goal on a hit.
-    float GroundFoot(engine::AvatarIKGoal goal, float speed);
+    // Each foot's ground weight; a foot whose ray meets ground has its goal moved there.
+    void GroundFeet(float speed);
 };
 
 }  // namespace tharnvale
