@@ -479,7 +479,9 @@ TEST_F(QueriesTest, ACollidersLeavingAMovingBodyStayBehind) {
         RaycastHit hit;
         const bool found = Physics::Raycast({0, 0, 0}, Vector3::forward(), hit, 100.0f);
         ASSERT_EQ(found, c.expected >= 0);
-        if (found) EXPECT_NEAR(hit.distance, c.expected, 1e-4f);
+        if (found) {
+            EXPECT_NEAR(hit.distance, c.expected, 1e-4f);
+        }
         // The part may still be under the body or the shelf: it goes first.
         if (std::string(c.name) != "destroyed") engine.DestroyImmediate(&part);
         engine.DestroyImmediate(&body);
