@@ -1,6 +1,5 @@
 #include "engine/physics/bullet/capsule_sweeper.h"
 
-#include <bit>
 #include <cmath>
 
 #include "engine/physics/bullet/convert.h"
@@ -124,11 +123,8 @@ CapsuleSweeper::CapsuleSweeper(World& world, const Collider& self, float radius,
     : world_(world), self_(self), shape_(radius, straight) {}
 
 bool CapsuleSweeper::Blocks(const btBroadphaseProxy& other) const {
-    // What the broadphase entry tells first: most candidates are turned down without a look
-    // at their collider.
-    if (other.m_collisionFilterMask & QueryFilter::kTriggerMark) return false;
-    const int layer = std::countr_zero(static_cast<uint32_t>(other.m_collisionFilterGroup));
-    if (layer < 32 && world_.Ignores(self_.gameObject().layer(), layer)) return false;
+    // The walks meet only the trees of solid colliders on layers that meet this one (see
+    // Trees), so the collider itself decides.
     return Blocks(*ColliderOf(static_cast<const btCollisionObject*>(other.m_clientObject)));
 }
 
@@ -192,11 +188,14 @@ void CapsuleSweeper::Gather(const Vector3& center, float reach) {
     gathered_ = true;
 }
 
-const btBroadphaseProxy* const* CapsuleSweeper::Near(const btVector3& lo, const btVector3& hi,
-                                                     size_t& count) const {
-    if (!gathered_ || !Inside(lo, hi, nearLo_, nearHi_)) return nullptr;
-    count = nearCount_;
-    return near_.data();
+bool CapsuleSweeper::VisitNear(const btVector3& lo, const btVector3& hi,
+                               btBroadphaseAabbCallback& walk) const {
+    if (!gathered_ || !Inside(lo, hi, nearLo_, nearHi_)) return false;
+    // The tree's own cull for each: its box against the one asked about.
+    for (size_t i = 0; i < nearCount_; ++i)
+        if (TestAabbAgainstAabb2(lo, hi, near_[i]->m_aabbMin, near_[i]->m_aabbMax))
+            walk.process(near_[i]);
+    return true;
 }
 
 CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& motion) const {
@@ -215,13 +214,7 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
     sweptHi.setMax(b.getOrigin());
     sweptLo += lo;
     sweptHi += hi;
-    size_t count = 0;
-    if (const btBroadphaseProxy* const* near = Near(sweptLo, sweptHi, count)) {
-        // The tree's own cull for each: its box against the swept one.
-        for (size_t i = 0; i < count; ++i)
-            if (TestAabbAgainstAabb2(sweptLo, sweptHi, near[i]->m_aabbMin, near[i]->m_aabbMax))
-                walk.process(near[i]);
-    } else {
+    if (!VisitNear(sweptLo, sweptHi, walk)) {
         const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
         world_.broadphase().rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
     }
@@ -244,12 +237,7 @@ Vector3 CapsuleSweeper::Depenetrate(const Vector3& center) const {
         btVector3 lo, hi;
         shape_.getAabb(probe.getWorldTransform(), lo, hi);
         OverlapWalk walk(world_.bullet(), probe, shape_, cb);
-        size_t count = 0;
-        if (const btBroadphaseProxy* const* near = Near(lo, hi, count)) {
-            for (size_t n = 0; n < count; ++n)
-                if (TestAabbAgainstAabb2(lo, hi, near[n]->m_aabbMin, near[n]->m_aabbMax))
-                    walk.process(near[n]);
-        } else {
+        if (!VisitNear(lo, hi, walk)) {
             const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
             world_.broadphase().aabbTest(lo, hi, walk);
         }

@@ -51,9 +51,9 @@ public:
     void Gather(const Vector3& center, float reach);
 
 private:
-    // The candidates' entries when gathered and they fit; null otherwise.
-    const btBroadphaseProxy* const* Near(const btVector3& lo, const btVector3& hi,
-                                         size_t& count) const;
+    // Hands `walk` the gathered candidates whose boxes meet lo..hi, when they were gathered
+    // and the box lies within what was gathered; false (and nothing handed) otherwise.
+    bool VisitNear(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& walk) const;
 
     // The broadphase trees of what may block the capsule.
     uint64_t Trees() const;

@@ -57,7 +57,6 @@ public:
     };
 
     // The tree `index`, or null while nothing was ever put in it.
-    const btDbvtBroadphase* tree(int index) const { return trees_[index].get(); }
     btDbvtBroadphase* tree(int index) { return trees_[index].get(); }
     // The trees that hold an entry now.
     uint64_t occupied() const { return occupied_; }

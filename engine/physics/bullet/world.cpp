@@ -161,7 +161,7 @@ const std::vector<Collider*>& World::CollidersUnder(const Transform& t) {
     // Lists of transforms long gone would pile up: start afresh now and then.
     if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) under_.clear();
     Subtree& kept = under_[&t];
-    if (kept.stamp == t.subtreeStamp() && kept.stamp != 0) return kept.colliders;
+    if (kept.stamp == t.subtreeStamp()) return kept.colliders;
     kept.stamp = t.subtreeStamp();
     kept.colliders.clear();
     walk_.assign(1, &t);
