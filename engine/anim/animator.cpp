@@ -15,13 +15,23 @@ ENGINE_COMPONENT(Animator);
 
 namespace {
 
-bool AnyVisibleRenderer(const SceneObject& object) {
-    if (!object.activeInHierarchy()) return false;
+void CollectRenderers(const SceneObject& object, std::vector<const Renderer*>& out) {
     for (const auto& c : object.components())
-        if (auto* r = dynamic_cast<const Renderer*>(c.get()); r && r->isVisible()) return true;
+        if (auto* r = dynamic_cast<const Renderer*>(c.get())) out.push_back(r);
     for (const Transform* child : object.transform().children())
-        if (AnyVisibleRenderer(child->gameObject())) return true;
-    return false;
+        CollectRenderers(child->gameObject(), out);
+}
+
+// Active all the way up to `top`: an object deactivated mid-propagation hides what is
+// under it even before its children hear of it.
+bool ActiveUpTo(const SceneObject& object, const SceneObject& top) {
+    for (const SceneObject* o = &object;;) {
+        if (!o->activeInHierarchy()) return false;
+        if (o == &top) return true;
+        const Transform* parent = o->transform().parent();
+        if (!parent) return false;
+        o = &parent->gameObject();
+    }
 }
 
 }  // namespace
@@ -335,8 +345,27 @@ void Animator::RunIKPass() {
     }
 }
 
+const std::vector<const Renderer*>& Animator::RenderersBelow() const {
+    // Culling asks every update; walking the whole skeleton for the few renderers on it
+    // each time is what this saves.
+    const uint64_t subtree = transform().subtreeStamp();
+    const uint64_t components = gameObject().engine().componentStamp();
+    if (!renderersKnown_ || renderersSubtree_ != subtree || renderersComponents_ != components) {
+        renderers_.clear();
+        CollectRenderers(gameObject(), renderers_);
+        renderersSubtree_ = subtree;
+        renderersComponents_ = components;
+        renderersKnown_ = true;
+    }
+    return renderers_;
+}
+
 bool Animator::HasVisibleRenderer() const {
-    return AnyVisibleRenderer(gameObject());
+    const SceneObject& self = gameObject();
+    if (!self.activeInHierarchy()) return false;
+    for (const Renderer* r : RenderersBelow())
+        if (r->isVisible() && ActiveUpTo(r->gameObject(), self)) return true;
+    return false;
 }
 
 // ---- inverse kinematics and skeleton ----

@@ -39,6 +39,7 @@
 
 namespace engine {
 
+class Renderer;
 class RootMotionReceiver;
 
 class Animator : public Component {
@@ -209,6 +210,9 @@ private:
     void ApplyRootMotion(const RootMotionDelta& rm);
     RootMotionReceiver* FindRootMotionReceiver() const;
     void RunIKPass();
+    // The renderers on this object and below it, found again when the objects or the
+    // components under it may have changed.
+    const std::vector<const Renderer*>& RenderersBelow() const;
     Transform* ResolveBone(BoneAnchor& cached, std::string_view boneName);
     void ForgetBones();
 
@@ -239,6 +243,11 @@ private:
     std::array<BoneAnchor, kHumanBodyBoneCount> humanBones_{};
     std::map<std::string, BoneAnchor, std::less<>> otherBones_;
     bool registered_ = false;
+
+    mutable std::vector<const Renderer*> renderers_;
+    mutable uint64_t renderersSubtree_ = 0;
+    mutable uint64_t renderersComponents_ = 0;
+    mutable bool renderersKnown_ = false;
 };
 
 }  // namespace engine

@@ -99,6 +99,7 @@ size_t Engine::ObjectCount() const {
 
 void Engine::RegisterComponent(Component& c) {
     c.creationSeq_ = nextCreationSeq_++;
+    ++componentStamp_;
     components_.push_back(&c);
     newComponents_.push_back(&c);
 }
@@ -280,6 +281,7 @@ void Engine::Destroy(Component* component) {
             obj.components_.erase(it);
             deadComponents_.back()->MarkDead();
         }
+        ++componentStamp_;
     }
     if (!inFrame_) ReleaseDead();
 }

@@ -110,6 +110,9 @@ public:
     uint64_t hierarchyStamp() const { return hierarchyStamp_; }
     // Grows whenever an object of this engine changes its layer.
     uint64_t layerStamp() const { return layerStamp_; }
+    // Grows whenever a component of this engine is added to an object or destroyed on its
+    // own: with a transform's subtreeStamp, tells when the components under it may differ.
+    uint64_t componentStamp() const { return componentStamp_; }
     void ClearMovedTransforms();
     void SetKeepMoveJournal(bool keep);
 
@@ -216,6 +219,7 @@ private:
     uint64_t poseStamp_ = 0;
     uint64_t hierarchyStamp_ = 0;
     uint64_t layerStamp_ = 0;
+    uint64_t componentStamp_ = 0;
     // Declared before the objects, so it outlives every transform that points into it.
     std::vector<Transform*> moveJournal_;
     bool keepMoveJournal_ = false;

@@ -60,16 +60,39 @@ const dtQueryFilter& DetourMesh::Filter(int areaMask) {
     return filter_;
 }
 
-dtPolyRef DetourMesh::Nearest(const Vector3& point, const Vector3& halfExtents,
-                              const dtQueryFilter& filter, Vector3& onMesh) {
-    const float center[3] = {point.x, point.y, point.z};
-    const float extents[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+dtPolyRef DetourMesh::SearchNearest(const float* center, const float* extents,
+                                    const dtQueryFilter& filter, Vector3& onMesh) {
     dtPolyRef ref = 0;
     float nearest[3];
     if (dtStatusFailed(query_->findNearestPoly(center, extents, &filter, &ref, nearest)) || !ref)
         return 0;
     onMesh = ToVector(nearest);
     return ref;
+}
+
+dtPolyRef DetourMesh::Nearest(const Vector3& point, const Vector3& halfExtents,
+                              const dtQueryFilter& filter, Vector3& onMesh) {
+    const float center[3] = {point.x, point.y, point.z};
+    const float extents[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    // Only this mesh's own filter is known to pass polygons by its flags alone.
+    if (&filter != &filter_) return SearchNearest(center, extents, filter, onMesh);
+    std::array<uint32_t, 6> key;
+    std::memcpy(key.data(), center, sizeof center);
+    std::memcpy(key.data() + 3, extents, sizeof extents);
+    uint64_t hash = 1469598103934665603ULL;
+    for (const uint32_t word : key) hash = (hash ^ word) * 1099511628211ULL;
+    NearestAnswer& kept = nearest_[(hash ^ (hash >> 29)) & (kNearestAnswers - 1)];
+    const unsigned short include = filter.getIncludeFlags();
+    const unsigned short exclude = filter.getExcludeFlags();
+    if (!kept.used || kept.key != key || kept.include != include || kept.exclude != exclude) {
+        kept.key = key;
+        kept.include = include;
+        kept.exclude = exclude;
+        kept.ref = SearchNearest(center, extents, filter, kept.onMesh);
+        kept.used = true;
+    }
+    if (kept.ref) onMesh = kept.onMesh;
+    return kept.ref;
 }
 
 bool DetourMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance,

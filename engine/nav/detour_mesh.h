@@ -3,6 +3,8 @@
 // engine/nav and its benchmarks (it exposes Detour types); queries reuse buffers and the
 // query's node pool, so one mesh serves one thread.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +33,9 @@ public:
     // Half size of the box that points are looked for in when they are meant to be on the
     // mesh: an agent's position or target may stand up to an agent height above it.
     Vector3 projectionExtents() const { return projection_; }
-    // The polygon nearest `point` inside the box, with the point on it; 0 when none.
+    // The polygon nearest `point` inside the box, with the point on it; 0 when none. Recent
+    // answers are kept: agents chasing one target all ask for the same point in a frame,
+    // and a body that stood still asks for its own point again.
     dtPolyRef Nearest(const Vector3& point, const Vector3& halfExtents, const dtQueryFilter& filter,
                       Vector3& onMesh);
 
@@ -45,7 +49,21 @@ public:
     static constexpr int kSearchNodes = 8192;
 
 private:
+    // One kept answer, keyed by the exact bits of the question. The mesh never changes once
+    // made, so an answer stays right for as long as the mesh lives.
+    struct NearestAnswer {
+        std::array<uint32_t, 6> key{};  // point, then half extents
+        unsigned short include = 0;
+        unsigned short exclude = 0;
+        bool used = false;
+        dtPolyRef ref = 0;
+        Vector3 onMesh;
+    };
+    static constexpr size_t kNearestAnswers = 128;  // a power of two
+
     DetourMesh() = default;
+    dtPolyRef SearchNearest(const float* center, const float* extents, const dtQueryFilter& filter,
+                            Vector3& onMesh);
 
     NavMeshPtr mesh_;
     NavMeshQueryPtr query_;
@@ -54,6 +72,7 @@ private:
     int polygonCount_ = 0;
     std::vector<dtPolyRef> polys_ = std::vector<dtPolyRef>(kMaxPathPolygons);
     std::vector<float> corners_ = std::vector<float>(kMaxCorners * 3);
+    std::vector<NearestAnswer> nearest_ = std::vector<NearestAnswer>(kNearestAnswers);
 };
 
 inline Vector3 ToVector(const float* p) {

@@ -1,9 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "anim_fixture.h"
 #include "engine/anim/animator_receivers.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/rendering.h"
 
 namespace engine::testing {
 namespace {
@@ -240,6 +244,54 @@ TEST_F(PlaybackTest, CullingFollowsTheRenderersUnderTheAnimator) {
     a.cullingMode = AnimatorCullingMode::CullCompletely;
     engine.Frame(kFrame);
     EXPECT_FLOAT_EQ(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 4 * kFrame);
+}
+
+// What culling sees must follow every change below the animator, asked again after each:
+// the renderers found under it are kept between updates.
+TEST_F(PlaybackTest, VisibleRenderersFollowChangesBelowTheAnimator) {
+    Animator& a = Make();
+    SceneObject& arm = engine.CreateObject("Arm", &a.transform());
+    SceneObject& hand = engine.CreateObject("Hand", &arm.transform());
+    SceneObject& other = engine.CreateObject("Elsewhere");
+    Rendering& rendering = engine.System<Rendering>();
+    MeshRenderer* shown = nullptr;
+    auto show = [&](SceneObject& on) {
+        shown = on.AddComponent<MeshRenderer>();
+        shown->ForceVisibility(true);
+        rendering.UpdateVisibility();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool visible;
+    };
+    const std::vector<Step> steps = {
+        {"nothing is drawn", [] {}, false},
+        {"a visible renderer two levels down", [&] { show(hand); }, true},
+        {"its parent deactivated", [&] { arm.SetActive(false); }, false},
+        {"and active again", [&] { arm.SetActive(true); }, true},
+        {"the renderer destroyed", [&] { engine.Destroy(shown); }, false},
+        {"another one on the animator's own object", [&] { show(a.gameObject()); }, true},
+        {"that one hidden by the camera",
+         [&] {
+             shown->ForceVisibility(false);
+             rendering.UpdateVisibility();
+         },
+         false},
+        {"one on the hand again", [&] { show(hand); }, true},
+        {"the hand moved elsewhere", [&] { hand.transform().SetParent(&other.transform()); },
+         false},
+        {"and back", [&] { hand.transform().SetParent(&arm.transform()); }, true},
+        {"the arm destroyed with the hand", [&] { engine.DestroyImmediate(&arm); }, false},
+        {"a visible one added where nothing was cached", [&] { show(other); }, false},
+        {"that object put under the animator", [&] { other.transform().SetParent(&a.transform()); },
+         true},
+        {"the animator's object deactivated", [&] { a.gameObject().SetActive(false); }, false},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(a.HasVisibleRenderer(), step.visible) << step.what;
+    }
 }
 
 TEST_F(PlaybackTest, DisabledAnimatorsStandStill) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/nav/nav_mesh.h"
 #include "nav_test_level.h"
@@ -56,6 +59,52 @@ TEST_F(NavMeshQueryTest, SamplePositionFindsTheNearestMeshPointWithinTheDistance
         EXPECT_NEAR(hit.position.y, c.expected.y, 0.15f);
         EXPECT_NEAR(hit.distance, Vector3::Distance(c.source, hit.position), 1e-5f);
         EXPECT_EQ(hit.mask, 1);
+    }
+}
+
+// Answers are kept for points asked again; each must still be the answer to its own
+// question, whatever was asked in between.
+TEST_F(NavMeshQueryTest, RepeatedQuestionsGetTheirOwnAnswers) {
+    const Vector3 floor(1, 0, -3);
+    struct Case {
+        const char* what;
+        Vector3 source;
+        float maxDistance;
+        int mask;
+        bool found;
+    };
+    const Case cases[] = {
+        {"on the floor", floor, 0.5f, NavMesh::AllAreas, true},
+        {"the same point with a mask without walkable", floor, 0.5f, 1 << 3, false},
+        {"and with every area again", floor, 0.5f, NavMesh::AllAreas, true},
+        {"the same point with no reach at all", {1, 1.2f, -3}, 0.0f, NavMesh::AllAreas, false},
+        {"the point above with reach", {1, 1.2f, -3}, 1.5f, NavMesh::AllAreas, true},
+        {"and without again", {1, 1.2f, -3}, 0.0f, NavMesh::AllAreas, false},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            NavMeshHit hit;
+            EXPECT_EQ(NavMesh::SamplePosition(c.source, hit, c.maxDistance, c.mask), c.found);
+        }
+
+    // Far more points than are kept, each asked twice with others between: the second
+    // answer is the first, to the bit.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-12.0f, 20.0f);
+    std::vector<Vector3> points;
+    for (int i = 0; i < 600; ++i) points.emplace_back(across(random), 0.5f, across(random));
+    std::vector<NavMeshHit> first(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        NavMesh::SamplePosition(points[i], first[i], 2.0f, NavMesh::AllAreas);
+    for (size_t k = 0; k < points.size(); ++k) {
+        const size_t i = (k * 7) % points.size();
+        NavMeshHit again;
+        NavMesh::SamplePosition(points[i], again, 2.0f, NavMesh::AllAreas);
+        ASSERT_EQ(again.hit, first[i].hit) << i;
+        EXPECT_EQ(again.position, first[i].position) << i;
+        NavMeshHit masked;
+        EXPECT_FALSE(NavMesh::SamplePosition(points[i], masked, 2.0f, 1 << 3)) << i;
     }
 }
 
