@@ -18,8 +18,12 @@ Transform::~Transform() {
 }
 
 void Transform::Touch() {
+    changeStamp_ = ++owner_->engine().poseStamp_;
+    Rejournal();
+}
+
+void Transform::Rejournal() {
     Engine& engine = owner_->engine();
-    changeStamp_ = ++engine.poseStamp_;
     if (engine.keepMoveJournal_ && !inMoveJournal()) {
         journalSlot_ = engine.moveJournal_.size();
         engine.moveJournal_.push_back(this);

@@ -102,6 +102,9 @@ private:
     friend class Engine;
     friend class physics_detail::World;
     void Touch();
+    // Back into the engine's journal of moved transforms without a new stamp: the physics
+    // world leaves a moving body's own colliders for its next sync.
+    void Rejournal();
     // Gives this transform and every one above it a new subtree stamp.
     void TouchSubtree();
 

@@ -176,10 +176,16 @@ const std::vector<Collider*>& World::CollidersUnder(const Transform& t) {
     return kept.colliders;
 }
 
-void World::SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider*>& lost) {
+bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mover,
+                      std::vector<Collider*>& lost) {
+    bool left = false;
     for (const Transform* t : moved) {
         // A destroyed object's colliders have left the world.
         if (!t || t->gameObject().destroyed()) continue;
+        if (t == mover) {
+            left = true;
+            continue;
+        }
         // A moved parent's walk covers this one.
         bool covered = false;
         for (const Transform* p = t->parent(); p && !covered; p = p->parent())
@@ -190,6 +196,7 @@ void World::SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider
         due_ = CollidersUnder(*t);
         for (Collider* c : due_) SyncCollider(*c, lost);
     }
+    return left;
 }
 
 void World::SyncAll(std::vector<Collider*>& lost) {
@@ -210,7 +217,7 @@ void World::Rekey(Collider& c) {
     world_.addCollisionObject(&object, group, mask);
 }
 
-void World::Sync() {
+void World::SyncBut(Transform* mover) {
     if (layerStamp_ != engine_.layerStamp()) {
         layerStamp_ = engine_.layerStamp();
         for (Collider* c : active_) Rekey(*c);
@@ -221,17 +228,20 @@ void World::Sync() {
     const std::vector<Transform*>& moved = engine_.movedTransforms();
     // After a pass that moved much of the world (the animation of every body) one look at
     // every collider is cheaper than walking every moved bone.
+    bool left = false;
     if (moved.size() > active_.size() + shapeless_.size())
         SyncAll(lost);
     else
-        SyncMoved(moved, lost);
+        left = SyncMoved(moved, mover, lost);
     engine_.ClearMovedTransforms();
+    // What was left out waits in the journal, and the world counts as behind until then.
+    if (left) mover->Rejournal();
     for (Collider* c : lost) {
         Remove(*c);
         Watch(*c);
         shapeless_.push_back(c);
     }
-    syncedStamp_ = now;
+    if (!left) syncedStamp_ = now;
 }
 
 void World::UpdatePose(const Collider& c) {

@@ -62,7 +62,11 @@ public:
     // Brings every collider whose object (or a parent of it) moved since the last call to
     // its pose. Costs in proportion to what moved, not to the size of the world: a character
     // controller syncs before every move.
-    void Sync();
+    void Sync() { SyncBut(nullptr); }
+    // The same, but the colliders on `mover` and below may stay where they were until the
+    // next sync: a sweep of `mover`'s own capsule passes through them anyway, and it moves
+    // the body again right after.
+    void SyncBut(Transform* mover);
     // Builds the shape and takes the object's pose for one collider, in the world or not.
     static void UpdatePose(const Collider& c);
     static ColliderBody& BodyOf(const Collider& c) { return *c.body_; }
@@ -120,7 +124,9 @@ private:
     void SyncCollider(Collider& c, std::vector<Collider*>& lost);
     // The broadphase box of a collider that moved.
     void UpdateBounds(btCollisionObject& object);
-    void SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider*>& lost);
+    // Whether it left `mover`'s colliders out.
+    bool SyncMoved(const std::vector<Transform*>& moved, const Transform* mover,
+                   std::vector<Collider*>& lost);
     void SyncAll(std::vector<Collider*>& lost);
 
     Engine& engine_;
