@@ -38,6 +38,13 @@ public:
     Vector3 position() const;
     Quaternion rotation() const;
     Vector3 lossyScale() const;
+    // All three from one walk up the parents, to the bit what the three calls give.
+    struct WorldPose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    WorldPose worldPose() const;
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);

@@ -34,6 +34,12 @@ uint64_t ChainStamp(const Transform& t) {
     return stamp;
 }
 
+void Prefetch(const void* at, size_t bytes) {
+    const char* p = static_cast<const char*>(at);
+    if (!p) return;
+    for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
+}
+
 }  // namespace
 
 bool QueryFilter::Accepts(const Collider& c) const {
@@ -144,20 +150,21 @@ void World::UpdateBounds(btCollisionObject& object) {
     broadphase_.setAabb(proxy, lo - pad, hi + pad, &dispatcher_);
 }
 
-void World::SyncCollider(Collider& c, std::vector<Collider*>& lost) {
-    if (ChainStamp(c.transform()) <= c.body_->syncedStamp) return;
+void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
+    if (ChainStamp(*w.transform) <= w.body->syncedStamp) return;
+    Collider& c = *w.collider;
     if (!c.world_) {
         Add(c);  // waiting for a shape: a new scale may give it one
         return;
     }
-    UpdatePose(c);
-    if (c.body_->shape)
-        UpdateBounds(c.body_->object);
+    PoseBody(c, *w.body, *w.transform, engine_.poseStamp());
+    if (w.body->shape)
+        UpdateBounds(w.body->object);
     else
         lost.push_back(&c);
 }
 
-const std::vector<Collider*>& World::CollidersUnder(const Transform& t) {
+const std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
     // Lists of transforms long gone would pile up: start afresh now and then.
     if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) under_.clear();
     Subtree& kept = under_[&t];
@@ -170,7 +177,7 @@ const std::vector<Collider*>& World::CollidersUnder(const Transform& t) {
         walk_.pop_back();
         if (at->colliderCount_ > 0)
             if (const auto w = watched_.find(at); w != watched_.end())
-                kept.colliders.insert(kept.colliders.end(), w->second.begin(), w->second.end());
+                for (Collider* c : w->second) kept.colliders.push_back({c, c->body_.get(), at});
         walk_.insert(walk_.end(), at->children().begin(), at->children().end());
     }
     return kept.colliders;
@@ -194,15 +201,26 @@ bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mov
         // Syncing may change what is watched (a collider that gains or loses its shape), and
         // with it the gathered lists: work from a copy.
         due_ = CollidersUnder(*t);
-        for (Collider* c : due_) SyncCollider(*c, lost);
+        // A body not touched since the last step is cold: ask for what the sync reads of
+        // each of its colliders at once, rather than wait for one after another.
+        for (const Watched& w : due_) {
+            Prefetch(w.collider, sizeof(Collider));
+            Prefetch(w.body, sizeof(ColliderBody));
+            Prefetch(w.transform, sizeof(Transform));
+        }
+        for (const Watched& w : due_) {
+            Prefetch(w.body->object.getCollisionShape(), 64);
+            Prefetch(w.body->object.getBroadphaseHandle(), sizeof(btBroadphaseProxy));
+        }
+        for (const Watched& w : due_) SyncCollider(w, lost);
     }
     return left;
 }
 
 void World::SyncAll(std::vector<Collider*>& lost) {
-    for (Collider* c : active_) SyncCollider(*c, lost);
+    for (Collider* c : active_) SyncCollider({c, c->body_.get(), &c->transform()}, lost);
     const std::vector<Collider*> waiting = shapeless_;
-    for (Collider* c : waiting) SyncCollider(*c, lost);
+    for (Collider* c : waiting) SyncCollider({c, c->body_.get(), &c->transform()}, lost);
 }
 
 void World::Rekey(Collider& c) {
@@ -245,9 +263,12 @@ void World::SyncBut(Transform* mover) {
 }
 
 void World::UpdatePose(const Collider& c) {
-    ColliderBody& body = *c.body_;
-    const Transform& t = c.transform();
-    Vector3 scale = t.lossyScale();
+    PoseBody(c, *c.body_, c.transform(), c.gameObject().engine().poseStamp());
+}
+
+void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp) {
+    const Transform::WorldPose world = t.worldPose();
+    Vector3 scale = world.scale;
     const bool finiteScale = IsFinite(scale);
     if (!finiteScale) scale = body.built ? body.builtScale : Vector3::one();
     if (!body.built || scale != body.builtScale) {
@@ -257,9 +278,9 @@ void World::UpdatePose(const Collider& c) {
         body.built = true;
         body.object.setCollisionShape(body.shape.get());
     }
-    body.syncedStamp = c.gameObject().engine().poseStamp();
-    const Quaternion rotation = c.followsRotation() ? t.rotation() : Quaternion::identity();
-    const Vector3 position = t.position() + rotation * Vector3::Scale(c.localCenter(), scale);
+    body.syncedStamp = stamp;
+    const Quaternion rotation = c.followsRotation() ? world.rotation : Quaternion::identity();
+    const Vector3 position = world.position + rotation * Vector3::Scale(c.localCenter(), scale);
     if (!finiteScale || !IsFinite(position) ||
         !IsFinite(Vector3(rotation.x, rotation.y, rotation.z)) || !std::isfinite(rotation.w)) {
         // A broken pose would poison the broadphase tree: keep the last good one.

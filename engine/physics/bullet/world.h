@@ -121,7 +121,17 @@ private:
     // moved transform (or one above it) must bring to its pose.
     void Watch(Collider& c);
     void Unwatch(Collider& c);
-    void SyncCollider(Collider& c, std::vector<Collider*>& lost);
+    // A watched collider as a sync meets it: with its body and transform at hand, so the
+    // sync of a moved body reads them without going through its object.
+    struct Watched {
+        Collider* collider;
+        ColliderBody* body;
+        const Transform* transform;
+    };
+    void SyncCollider(const Watched& w, std::vector<Collider*>& lost);
+    // Takes the pose at `stamp` into the body: the shape built for the world scale, the
+    // broadphase box left alone.
+    static void PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp);
     // The broadphase box of a collider that moved.
     void UpdateBounds(btCollisionObject& object);
     // Whether it left `mover`'s colliders out.
@@ -147,13 +157,14 @@ private:
     // stamp stays (a collider put on or taken off below it, a child added or taken away).
     struct Subtree {
         uint64_t stamp = 0;
-        std::vector<Collider*> colliders;
+        std::vector<Watched> colliders;
     };
-    const std::vector<Collider*>& CollidersUnder(const Transform& t);
+    const std::vector<Watched>& CollidersUnder(const Transform& t);
     std::unordered_map<const Transform*, Subtree> under_;
     static constexpr size_t kMaxKeptSubtrees = 4096;
-    std::vector<const Transform*> walk_;  // reused by CollidersUnder
-    std::vector<Collider*> due_;          // reused by SyncMoved
+    std::vector<const Transform*> walk_;                   // reused by CollidersUnder
+    std::vector<Watched> due_;                             // reused by SyncMoved
+    std::vector<const btBroadphaseProxy*> rayCandidates_;  // reused by RaycastEach
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;
 };
