@@ -34,10 +34,14 @@ uint64_t ChainStamp(const Transform& t) {
     return stamp;
 }
 
+// Every cache line the `bytes` from `at` lie on.
 void Prefetch(const void* at, size_t bytes) {
-    const char* p = static_cast<const char*>(at);
-    if (!p) return;
-    for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
+    if (!at) return;
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(at) & ~(kLine - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(at) + bytes;
+    for (uintptr_t line = first; line < end; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 }  // namespace
@@ -183,6 +187,16 @@ const std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
     return kept.colliders;
 }
 
+void World::PrefetchWatched(const std::vector<Watched>& due) {
+    // A body not touched since the last step is cold: ask for what the sync reads of each of
+    // its colliders at once, rather than wait for one after another.
+    for (const Watched& w : due) {
+        Prefetch(w.collider, sizeof(Collider));
+        Prefetch(w.body, sizeof(ColliderBody));
+        Prefetch(w.transform, sizeof(Transform));
+    }
+}
+
 bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mover,
                       std::vector<Collider*>& lost) {
     bool left = false;
@@ -190,6 +204,8 @@ bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mov
         // A destroyed object's colliders have left the world.
         if (!t || t->gameObject().destroyed()) continue;
         if (t == mover) {
+            // Its sync comes after its sweeps: by then what it reads can be at hand.
+            PrefetchWatched(CollidersUnder(*t));
             left = true;
             continue;
         }
@@ -201,13 +217,8 @@ bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mov
         // Syncing may change what is watched (a collider that gains or loses its shape), and
         // with it the gathered lists: work from a copy.
         due_ = CollidersUnder(*t);
-        // A body not touched since the last step is cold: ask for what the sync reads of
-        // each of its colliders at once, rather than wait for one after another.
-        for (const Watched& w : due_) {
-            Prefetch(w.collider, sizeof(Collider));
-            Prefetch(w.body, sizeof(ColliderBody));
-            Prefetch(w.transform, sizeof(Transform));
-        }
+        PrefetchWatched(due_);
+        // What the bodies lead to, asked for all together too.
         for (const Watched& w : due_) {
             Prefetch(w.body->object.getCollisionShape(), 64);
             Prefetch(w.body->object.getBroadphaseHandle(), sizeof(btBroadphaseProxy));

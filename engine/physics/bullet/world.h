@@ -129,6 +129,7 @@ private:
         const Transform* transform;
     };
     void SyncCollider(const Watched& w, std::vector<Collider*>& lost);
+    static void PrefetchWatched(const std::vector<Watched>& due);
     // Takes the pose at `stamp` into the body: the shape built for the world scale, the
     // broadphase box left alone.
     static void PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp);
