@@ -5,7 +5,7 @@
 namespace engine {
 
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& [id, task] : tasks_) {
+    for (auto& task : tasks_) {
         task->stopped = true;
         task->root.Reset();
     }
@@ -22,7 +22,8 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine,
     task->leaf = routine.handle_;
     routine.handle_.promise().task = task.get();
     task->root = std::move(routine);
-    tasks_.emplace(task->id, task);
+    task->slot = tasks_.size();
+    tasks_.push_back(task);
 
     // Forget finished routines before the owner's list grows without bound.
     if (ownerTasks.size() >= 16) {
@@ -105,7 +106,15 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineTask>& task) {
 void RoutineScheduler::Retire(RoutineTask& task) {
     if (task.running) return;
     auto keep = task.shared_from_this();
-    tasks_.erase(task.id);
+    // Out of the list by moving the last task into its slot: a pooled effect starts and
+    // retires routines on every use, and a slot costs no lookup and no allocation.
+    if (task.slot < tasks_.size() && tasks_[task.slot].get() == &task) {
+        std::shared_ptr<RoutineTask>& last = tasks_.back();
+        last->slot = task.slot;
+        tasks_[task.slot] = std::move(last);
+        tasks_.pop_back();
+        task.slot = RoutineTask::kNoSlot;
+    }
     task.predicate = nullptr;
     task.leaf = {};
     task.root.Reset();

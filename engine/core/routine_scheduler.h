@@ -2,7 +2,6 @@
 // Keeps every started routine and resumes each at its point of the frame.
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/routine.h"
@@ -11,7 +10,9 @@
 namespace engine {
 
 struct RoutineTask : std::enable_shared_from_this<RoutineTask> {
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
     uint64_t id = 0;
+    size_t slot = kNoSlot;  // its place in the scheduler's list while running
     Component* owner = nullptr;
     RoutineScheduler* scheduler = nullptr;
     Routine root;
@@ -58,7 +59,7 @@ private:
 
     const TimeState& time_;
     uint64_t nextId_ = 1;
-    std::unordered_map<uint64_t, std::shared_ptr<RoutineTask>> tasks_;
+    std::vector<std::shared_ptr<RoutineTask>> tasks_;  // every running task, in no order
     std::vector<std::shared_ptr<RoutineTask>> fixedWaiters_;
     std::vector<std::shared_ptr<RoutineTask>> frameWaiters_;
     std::vector<std::shared_ptr<RoutineTask>> endWaiters_;

@@ -134,6 +134,24 @@ btScalar SegmentBoxDistance2(const btVector3& p0, const btVector3& p1, const btT
     return best;
 }
 
+namespace {
+
+// Whether segment p0..p1 comes within `reach` of the box. A body beside a volume's box, in
+// the box's bounds but out of the box (a turned box's bounds are far larger), mostly lies
+// wholly beyond one face: that alone tells, without the piecewise distance.
+bool SegmentBoxWithin(const btVector3& p0, const btVector3& p1, const btTransform& pose,
+                      const btVector3& half, btScalar reach) {
+    const btVector3 a = pose.invXform(p0);
+    const btVector3 e = pose.invXform(p1);
+    for (int i = 0; i < 3; ++i) {
+        const btScalar limit = half[i] + reach;
+        if ((a[i] > limit && e[i] > limit) || (a[i] < -limit && e[i] < -limit)) return false;
+    }
+    return SegmentBoxDistance2(p0, p1, pose, half) <= reach * reach;
+}
+
+}  // namespace
+
 bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransform& b,
                   const btVector3& halfB) {
     // Separating axes: the three faces of each box and the nine edge pairs. A small
@@ -189,8 +207,7 @@ std::optional<bool> ShapesOverlap(const btCollisionObject& a, const btCollisionO
         const btTransform& pose = bb ? b.getWorldTransform() : a.getWorldTransform();
         // A box's margin rounds its core, as a sphere's radius rounds its centre.
         const btScalar reach = swept.radius + box.getMargin();
-        return SegmentBoxDistance2(swept.p0, swept.p1, pose, box.getHalfExtentsWithoutMargin()) <=
-               reach * reach;
+        return SegmentBoxWithin(swept.p0, swept.p1, pose, box.getHalfExtentsWithoutMargin(), reach);
     }
     if (ba && bb && ba->getMargin() == 0 && bb->getMargin() == 0)
         return BoxesOverlap(a.getWorldTransform(), ba->getHalfExtentsWithoutMargin(),

@@ -8,6 +8,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/physics/bullet/hull_overlap.h"
+#include "engine/physics/bullet/key_sort.h"
 #include "engine/physics/bullet/shape_overlap.h"
 #include "engine/physics/bullet/world.h"
 
@@ -180,24 +181,35 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
 }
 
 void TriggerTracker::SortPairs(std::vector<Pair>& pairs) {
-    // Ids that fit in 32 bits each (all but in the longest sessions) sort as one 64-bit key
-    // beside the pair's place, far cheaper to compare and move than the pairs themselves;
-    // sorting the step's pairs was the dearest part of the pass in a crowd.
-    constexpr int64_t kFits = int64_t{1} << 32;
-    const bool fit = std::all_of(pairs.begin(), pairs.end(), [&](const Pair& p) {
-        return p.lowId >= 0 && p.lowId < kFits && p.highId >= 0 && p.highId < kFits;
-    });
-    if (!fit || pairs.size() > UINT32_MAX) {
+    // Each pair sorts as one integer key beside its place, far cheaper to move than the pair
+    // itself: its ids less the step's smallest, packed side by side in as few bits as their
+    // spread needs, so that the radix sort makes as few passes as it can.
+    if (pairs.empty()) return;
+    int64_t lowMin = pairs.front().lowId, lowMax = lowMin;
+    int64_t highMin = pairs.front().highId, highMax = highMin;
+    for (const Pair& p : pairs) {
+        lowMin = std::min(lowMin, p.lowId);
+        lowMax = std::max(lowMax, p.lowId);
+        highMin = std::min(highMin, p.highId);
+        highMax = std::max(highMax, p.highId);
+    }
+    const auto spread = [](int64_t lo, int64_t hi) {
+        return static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
+    };
+    const int highBits = std::bit_width(spread(highMin, highMax));
+    const int keyBits = std::bit_width(spread(lowMin, lowMax)) + highBits;
+    if (keyBits > 64 || pairs.size() > UINT32_MAX) {
         std::sort(pairs.begin(), pairs.end());
         return;
     }
     keys_.clear();
-    for (size_t i = 0; i < pairs.size(); ++i)
-        keys_.push_back(
-            {(static_cast<uint64_t>(pairs[i].lowId) << 32) | static_cast<uint64_t>(pairs[i].highId),
-             static_cast<uint32_t>(i)});
-    std::sort(keys_.begin(), keys_.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const uint64_t low = spread(lowMin, pairs[i].lowId);
+        const uint64_t high = spread(highMin, pairs[i].highId);
+        // A shift by the whole width is undefined: with one low id the key is the high one.
+        keys_.push_back({(highBits < 64 ? low << highBits : 0) | high, static_cast<uint32_t>(i)});
+    }
+    SortByKey(keys_, keyScratch_, std::max(keyBits, 1));
     sorted_.clear();
     for (const auto& key : keys_) sorted_.push_back(pairs[key.second]);
     pairs.swap(sorted_);

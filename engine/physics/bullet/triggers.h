@@ -68,6 +68,7 @@ private:
     std::vector<Ref<Component>> listeners_;
     std::vector<Candidate> candidates_;
     std::vector<std::pair<uint64_t, uint32_t>> keys_;  // reused by SortPairs
+    std::vector<std::pair<uint64_t, uint32_t>> keyScratch_;
     std::vector<Pair> sorted_;
 };
 

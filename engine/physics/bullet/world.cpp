@@ -67,8 +67,10 @@ World::~World() {
 }
 
 void World::Watch(Collider& c) {
-    std::vector<Collider*>& here = watched_[&c.transform()];
+    const auto [entry, added] = watched_.try_emplace(&c.transform());
+    std::vector<Collider*>& here = entry->second;
     if (std::find(here.begin(), here.end(), &c) != here.end()) return;
+    if (!added && here.empty()) --idleWatches_;  // a kept entry back in use
     here.push_back(&c);
     ++c.transform().colliderCount_;
     c.transform().TouchSubtree();
@@ -77,12 +79,29 @@ void World::Watch(Collider& c) {
 void World::Unwatch(Collider& c) {
     const auto it = watched_.find(&c.transform());
     if (it == watched_.end()) return;
-    c.transform().colliderCount_ -= static_cast<uint32_t>(std::erase(it->second, &c));
-    if (it->second.empty()) watched_.erase(it);
+    const auto removed = static_cast<uint32_t>(std::erase(it->second, &c));
+    c.transform().colliderCount_ -= removed;
+    if (it->second.empty()) {
+        // A pooled object's collider goes and comes back with every use: its entry and the
+        // list's room wait for it, unless the object goes for good. Entries left by objects
+        // destroyed while switched off are swept out once they pile up.
+        const bool wasIdle = removed == 0;
+        if (c.gameObject().destroyed()) {
+            if (wasIdle) --idleWatches_;
+            watched_.erase(it);
+        } else if (!wasIdle && ++idleWatches_ > kMaxIdleWatches + watched_.size() / 2) {
+            DropIdleWatches();
+        }
+    }
     // A destroyed object's parents may be freed already; the subtree it left was marked
     // when it was taken off its living parent, and nothing asks for what lies under a
     // destroyed transform.
     if (!c.gameObject().destroyed()) c.transform().TouchSubtree();
+}
+
+void World::DropIdleWatches() {
+    std::erase_if(watched_, [](const auto& entry) { return entry.second.empty(); });
+    idleWatches_ = 0;
 }
 
 void World::Add(Collider& c) {

@@ -153,6 +153,10 @@ private:
     uint64_t syncedStamp_ = 0;
     uint64_t layerStamp_ = 0;  // the engine's, when the proxies last took their layers
     std::unordered_map<const Transform*, std::vector<Collider*>> watched_;
+    // Entries of watched_ whose list is empty, kept for a switched-off collider's return.
+    size_t idleWatches_ = 0;
+    static constexpr size_t kMaxIdleWatches = 256;
+    void DropIdleWatches();
     // The colliders under each transform that moved, so a body that moves at every step is
     // not walked bone by bone at every query; each list holds while its transform's subtree
     // stamp stays (a collider put on or taken off below it, a child added or taken away).

@@ -114,12 +114,16 @@ void NukeBehaviour::Impact(engine::Collider& other) {
     const engine::Vector3 where = node.transform().position();
     if (!pc) {
         // A handler may return this projectile (which clears the list) or release it again
-        // (which fills it): walk the list taken out. There is one impact only, so nothing
-        // needs it back.
+        // (which fills it): walk the list taken out. There is one impact only, so only the
+        // list's room goes back, for the next release's handlers.
         std::vector<PositionHandler> handlers;
         handlers.swap(OnCollised);
         for (const PositionHandler& h : handlers)
             if (h) h(where);
+        if (OnCollised.empty()) {
+            handlers.clear();
+            OnCollised.swap(handlers);
+        }
     } else if (body) {
         const BodyHandler handler = primaryCollised;
         handler(*body, where);

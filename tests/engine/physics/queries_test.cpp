@@ -489,6 +489,45 @@ TEST_F(QueriesTest, ACollidersLeavingAMovingBodyStayBehind) {
     }
 }
 
+// Pooled objects switch their colliders off and on in numbers, and some go for good while
+// off: what comes back, and what stayed on throughout, moves with its body; what went is
+// never found.
+TEST_F(QueriesTest, CollidersSwitchedOffInNumbersComeBackWithTheirBodies) {
+    constexpr int kBodies = 1200;  // enough switched off at once to sweep the idle entries
+    enum Fate { kStaysOn, kGoesWhileOff, kComesBack };
+    const auto fate = [](int i) {
+        return i % 5 == 4 ? kStaysOn : i % 3 == 0 ? kGoesWhileOff : kComesBack;
+    };
+    std::vector<SceneObject*> bodies;
+    std::vector<SceneObject*> parts;
+    for (int i = 0; i < kBodies; ++i) {
+        SceneObject& body = engine.CreateObject("Body");
+        body.transform().SetPosition({static_cast<float>(2 * i), 0, 0});
+        SceneObject& part = engine.CreateObject("Part", &body.transform());
+        part.AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+        bodies.push_back(&body);
+        parts.push_back(&part);
+    }
+    Physics::Raycast({0, 5, 0}, Vector3::down(), 10.0f);
+    for (int i = 0; i < kBodies; ++i)
+        if (fate(i) != kStaysOn) parts[i]->SetActive(false);
+    for (int i = 0; i < kBodies; ++i)
+        if (fate(i) == kGoesWhileOff) engine.DestroyImmediate(parts[i]);
+    for (int i = 0; i < kBodies; ++i)
+        if (fate(i) == kComesBack) parts[i]->SetActive(true);
+    Physics::Raycast({0, 5, 0}, Vector3::down(), 10.0f);
+    // A few step aside: the world follows what moved, not every collider.
+    const int moved[] = {0, 1, 4, 448, 449, 450, kBodies - 1};
+    for (const int i : moved)
+        bodies[i]->transform().SetPosition({static_cast<float>(2 * i), 0, 10});
+    for (const int i : moved) {
+        SCOPED_TRACE(i);
+        const float x = static_cast<float>(2 * i);
+        EXPECT_FALSE(Physics::Raycast({x, 5, 0}, Vector3::down(), 10.0f));
+        EXPECT_EQ(Physics::Raycast({x, 5, 10}, Vector3::down(), 10.0f), fate(i) != kGoesWhileOff);
+    }
+}
+
 // A controller's move syncs the world first: what moved since the last query or move blocks
 // it where it now is.
 TEST_F(QueriesTest, AControllerMeetsAWallItsParentMovedSinceTheLastMove) {
