@@ -18,8 +18,12 @@ Transform::~Transform() {
 }
 
 void Transform::Touch() {
+    changeStamp_ = ++owner_->engine().poseStamp_;
+    Rejournal();
+}
+
+void Transform::Rejournal() {
     Engine& engine = owner_->engine();
-    changeStamp_ = ++engine.poseStamp_;
     if (engine.keepMoveJournal_ && !inMoveJournal()) {
         journalSlot_ = engine.moveJournal_.size();
         engine.moveJournal_.push_back(this);
@@ -55,6 +59,30 @@ Quaternion Transform::rotation() const {
 Vector3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
     return Vector3::Scale(parent_->lossyScale(), localScale_);
+}
+
+Transform::WorldPose Transform::worldPose() const {
+    // Deeper chains than this are rare enough to take the three walks.
+    constexpr size_t kMaxDepth = 32;
+    const Transform* chain[kMaxDepth];
+    size_t depth = 0;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (depth == kMaxDepth) return {position(), rotation(), lossyScale()};
+        chain[depth++] = t;
+    }
+    // The point goes up from the bottom as TransformPoint takes it; rotation and scale build
+    // down from the root as the recursive getters multiply them.
+    WorldPose pose{localPosition_, chain[depth - 1]->localRotation_, chain[depth - 1]->localScale_};
+    for (size_t i = 1; i < depth; ++i) {
+        const Transform& t = *chain[i];
+        pose.position =
+            t.localRotation_ * Vector3::Scale(t.localScale_, pose.position) + t.localPosition_;
+    }
+    for (size_t i = depth - 1; i-- > 0;) {
+        pose.rotation = pose.rotation * chain[i]->localRotation_;
+        pose.scale = Vector3::Scale(pose.scale, chain[i]->localScale_);
+    }
+    return pose;
 }
 
 void Transform::SetPosition(const Vector3& p) {

@@ -38,6 +38,13 @@ public:
     Vector3 position() const;
     Quaternion rotation() const;
     Vector3 lossyScale() const;
+    // All three from one walk up the parents, to the bit what the three calls give.
+    struct WorldPose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    WorldPose worldPose() const;
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
@@ -102,6 +109,9 @@ private:
     friend class Engine;
     friend class physics_detail::World;
     void Touch();
+    // Back into the engine's journal of moved transforms without a new stamp: the physics
+    // world leaves a moving body's own colliders for its next sync.
+    void Rejournal();
     // Gives this transform and every one above it a new subtree stamp.
     void TouchSubtree();
 

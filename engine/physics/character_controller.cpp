@@ -181,9 +181,10 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     }
     Engine& engine = gameObject().engine();
     World& world = engine.System<Physics>().world();
-    world.Sync();
-    const Dimensions d = ScaledDimensions();
     Transform& t = transform();
+    // The sweeps pass through this body's own colliders (see CapsuleSweeper::Blocks).
+    world.SyncBut(&t);
+    const Dimensions d = ScaledDimensions();
     const Vector3 start = t.position();
     CapsuleSweeper sweeper(world, *this, d.radius + skinWidth_, d.straight);
     // A move goes out along the motion, up by the step offset and down again, and then down

@@ -34,6 +34,16 @@ uint64_t ChainStamp(const Transform& t) {
     return stamp;
 }
 
+// Every cache line the `bytes` from `at` lie on.
+void Prefetch(const void* at, size_t bytes) {
+    if (!at) return;
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(at) & ~(kLine - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(at) + bytes;
+    for (uintptr_t line = first; line < end; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 }  // namespace
 
 bool QueryFilter::Accepts(const Collider& c) const {
@@ -163,20 +173,21 @@ void World::UpdateBounds(btCollisionObject& object) {
     broadphase_.setAabb(proxy, lo - pad, hi + pad, &dispatcher_);
 }
 
-void World::SyncCollider(Collider& c, std::vector<Collider*>& lost) {
-    if (ChainStamp(c.transform()) <= c.body_->syncedStamp) return;
+void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
+    if (ChainStamp(*w.transform) <= w.body->syncedStamp) return;
+    Collider& c = *w.collider;
     if (!c.world_) {
         Add(c);  // waiting for a shape: a new scale may give it one
         return;
     }
-    UpdatePose(c);
-    if (c.body_->shape)
-        UpdateBounds(c.body_->object);
+    PoseBody(c, *w.body, *w.transform, engine_.poseStamp());
+    if (w.body->shape)
+        UpdateBounds(w.body->object);
     else
         lost.push_back(&c);
 }
 
-const std::vector<Collider*>& World::CollidersUnder(const Transform& t) {
+const std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
     // Lists of transforms long gone would pile up: start afresh now and then.
     if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) under_.clear();
     Subtree& kept = under_[&t];
@@ -189,16 +200,34 @@ const std::vector<Collider*>& World::CollidersUnder(const Transform& t) {
         walk_.pop_back();
         if (at->colliderCount_ > 0)
             if (const auto w = watched_.find(at); w != watched_.end())
-                kept.colliders.insert(kept.colliders.end(), w->second.begin(), w->second.end());
+                for (Collider* c : w->second) kept.colliders.push_back({c, c->body_.get(), at});
         walk_.insert(walk_.end(), at->children().begin(), at->children().end());
     }
     return kept.colliders;
 }
 
-void World::SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider*>& lost) {
+void World::PrefetchWatched(const std::vector<Watched>& due) {
+    // A body not touched since the last step is cold: ask for what the sync reads of each of
+    // its colliders at once, rather than wait for one after another.
+    for (const Watched& w : due) {
+        Prefetch(w.collider, sizeof(Collider));
+        Prefetch(w.body, sizeof(ColliderBody));
+        Prefetch(w.transform, sizeof(Transform));
+    }
+}
+
+bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mover,
+                      std::vector<Collider*>& lost) {
+    bool left = false;
     for (const Transform* t : moved) {
         // A destroyed object's colliders have left the world.
         if (!t || t->gameObject().destroyed()) continue;
+        if (t == mover) {
+            // Its sync comes after its sweeps: by then what it reads can be at hand.
+            PrefetchWatched(CollidersUnder(*t));
+            left = true;
+            continue;
+        }
         // A moved parent's walk covers this one.
         bool covered = false;
         for (const Transform* p = t->parent(); p && !covered; p = p->parent())
@@ -207,14 +236,21 @@ void World::SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider
         // Syncing may change what is watched (a collider that gains or loses its shape), and
         // with it the gathered lists: work from a copy.
         due_ = CollidersUnder(*t);
-        for (Collider* c : due_) SyncCollider(*c, lost);
+        PrefetchWatched(due_);
+        // What the bodies lead to, asked for all together too.
+        for (const Watched& w : due_) {
+            Prefetch(w.body->object.getCollisionShape(), 64);
+            Prefetch(w.body->object.getBroadphaseHandle(), sizeof(btBroadphaseProxy));
+        }
+        for (const Watched& w : due_) SyncCollider(w, lost);
     }
+    return left;
 }
 
 void World::SyncAll(std::vector<Collider*>& lost) {
-    for (Collider* c : active_) SyncCollider(*c, lost);
+    for (Collider* c : active_) SyncCollider({c, c->body_.get(), &c->transform()}, lost);
     const std::vector<Collider*> waiting = shapeless_;
-    for (Collider* c : waiting) SyncCollider(*c, lost);
+    for (Collider* c : waiting) SyncCollider({c, c->body_.get(), &c->transform()}, lost);
 }
 
 void World::Rekey(Collider& c) {
@@ -229,7 +265,7 @@ void World::Rekey(Collider& c) {
     world_.addCollisionObject(&object, group, mask);
 }
 
-void World::Sync() {
+void World::SyncBut(Transform* mover) {
     if (layerStamp_ != engine_.layerStamp()) {
         layerStamp_ = engine_.layerStamp();
         for (Collider* c : active_) Rekey(*c);
@@ -240,23 +276,29 @@ void World::Sync() {
     const std::vector<Transform*>& moved = engine_.movedTransforms();
     // After a pass that moved much of the world (the animation of every body) one look at
     // every collider is cheaper than walking every moved bone.
+    bool left = false;
     if (moved.size() > active_.size() + shapeless_.size())
         SyncAll(lost);
     else
-        SyncMoved(moved, lost);
+        left = SyncMoved(moved, mover, lost);
     engine_.ClearMovedTransforms();
+    // What was left out waits in the journal, and the world counts as behind until then.
+    if (left) mover->Rejournal();
     for (Collider* c : lost) {
         Remove(*c);
         Watch(*c);
         shapeless_.push_back(c);
     }
-    syncedStamp_ = now;
+    if (!left) syncedStamp_ = now;
 }
 
 void World::UpdatePose(const Collider& c) {
-    ColliderBody& body = *c.body_;
-    const Transform& t = c.transform();
-    Vector3 scale = t.lossyScale();
+    PoseBody(c, *c.body_, c.transform(), c.gameObject().engine().poseStamp());
+}
+
+void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp) {
+    const Transform::WorldPose world = t.worldPose();
+    Vector3 scale = world.scale;
     const bool finiteScale = IsFinite(scale);
     if (!finiteScale) scale = body.built ? body.builtScale : Vector3::one();
     if (!body.built || scale != body.builtScale) {
@@ -266,9 +308,9 @@ void World::UpdatePose(const Collider& c) {
         body.built = true;
         body.object.setCollisionShape(body.shape.get());
     }
-    body.syncedStamp = c.gameObject().engine().poseStamp();
-    const Quaternion rotation = c.followsRotation() ? t.rotation() : Quaternion::identity();
-    const Vector3 position = t.position() + rotation * Vector3::Scale(c.localCenter(), scale);
+    body.syncedStamp = stamp;
+    const Quaternion rotation = c.followsRotation() ? world.rotation : Quaternion::identity();
+    const Vector3 position = world.position + rotation * Vector3::Scale(c.localCenter(), scale);
     if (!finiteScale || !IsFinite(position) ||
         !IsFinite(Vector3(rotation.x, rotation.y, rotation.z)) || !std::isfinite(rotation.w)) {
         // A broken pose would poison the broadphase tree: keep the last good one.

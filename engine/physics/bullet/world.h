@@ -62,7 +62,11 @@ public:
     // Brings every collider whose object (or a parent of it) moved since the last call to
     // its pose. Costs in proportion to what moved, not to the size of the world: a character
     // controller syncs before every move.
-    void Sync();
+    void Sync() { SyncBut(nullptr); }
+    // The same, but the colliders on `mover` and below may stay where they were until the
+    // next sync: a sweep of `mover`'s own capsule passes through them anyway, and it moves
+    // the body again right after.
+    void SyncBut(Transform* mover);
     // Builds the shape and takes the object's pose for one collider, in the world or not.
     static void UpdatePose(const Collider& c);
     static ColliderBody& BodyOf(const Collider& c) { return *c.body_; }
@@ -117,10 +121,23 @@ private:
     // moved transform (or one above it) must bring to its pose.
     void Watch(Collider& c);
     void Unwatch(Collider& c);
-    void SyncCollider(Collider& c, std::vector<Collider*>& lost);
+    // A watched collider as a sync meets it: with its body and transform at hand, so the
+    // sync of a moved body reads them without going through its object.
+    struct Watched {
+        Collider* collider;
+        ColliderBody* body;
+        const Transform* transform;
+    };
+    void SyncCollider(const Watched& w, std::vector<Collider*>& lost);
+    static void PrefetchWatched(const std::vector<Watched>& due);
+    // Takes the pose at `stamp` into the body: the shape built for the world scale, the
+    // broadphase box left alone.
+    static void PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp);
     // The broadphase box of a collider that moved.
     void UpdateBounds(btCollisionObject& object);
-    void SyncMoved(const std::vector<Transform*>& moved, std::vector<Collider*>& lost);
+    // Whether it left `mover`'s colliders out.
+    bool SyncMoved(const std::vector<Transform*>& moved, const Transform* mover,
+                   std::vector<Collider*>& lost);
     void SyncAll(std::vector<Collider*>& lost);
 
     Engine& engine_;
@@ -145,13 +162,14 @@ private:
     // stamp stays (a collider put on or taken off below it, a child added or taken away).
     struct Subtree {
         uint64_t stamp = 0;
-        std::vector<Collider*> colliders;
+        std::vector<Watched> colliders;
     };
-    const std::vector<Collider*>& CollidersUnder(const Transform& t);
+    const std::vector<Watched>& CollidersUnder(const Transform& t);
     std::unordered_map<const Transform*, Subtree> under_;
     static constexpr size_t kMaxKeptSubtrees = 4096;
-    std::vector<const Transform*> walk_;  // reused by CollidersUnder
-    std::vector<Collider*> due_;          // reused by SyncMoved
+    std::vector<const Transform*> walk_;                   // reused by CollidersUnder
+    std::vector<Watched> due_;                             // reused by SyncMoved
+    std::vector<const btBroadphaseProxy*> rayCandidates_;  // reused by RaycastEach
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;
 };

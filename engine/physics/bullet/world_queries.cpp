@@ -1,6 +1,7 @@
 // Ray, sweep and overlap queries of the collision world.
 
 #include <algorithm>
+#include <array>
 
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/ray_test.h"
@@ -106,13 +107,16 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
 
 // What the filter accepts among the broadphase entries whose boxes meet a box.
 struct Candidates : btBroadphaseAabbCallback {
-    explicit Candidates(const QueryFilter& filter) : filter(filter) {}
+    Candidates(const QueryFilter& filter, std::vector<const btBroadphaseProxy*>& found)
+        : filter(filter), found(found) {
+        found.clear();
+    }
     bool process(const btBroadphaseProxy* proxy) override {
         if (filter.Accepts(proxy)) found.push_back(proxy);
         return true;
     }
     QueryFilter filter;
-    std::vector<const btBroadphaseProxy*> found;
+    std::vector<const btBroadphaseProxy*>& found;
 };
 
 bool ById(const Collider* a, const Collider* b) {
@@ -179,7 +183,11 @@ void World::RaycastEach(std::span<const Ray> rays, std::span<const float> maxDis
         float length;
     };
     const size_t count = std::min({rays.size(), maxDistances.size(), hits.size(), found.size()});
-    std::vector<Segment> segments(count);
+    // The feet and the ground under a body come a few at a time, at every step.
+    std::array<Segment, 4> few;
+    std::vector<Segment> many(count > few.size() ? count : 0);
+    const std::span<Segment> segments =
+        count > few.size() ? std::span<Segment>(many) : std::span<Segment>(few.data(), count);
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     bool any = false;
     for (size_t i = 0; i < count; ++i) {
@@ -199,7 +207,7 @@ void World::RaycastEach(std::span<const Ray> rays, std::span<const float> maxDis
         any = true;
     }
     if (!any) return;
-    Candidates near(filter);
+    Candidates near(filter, rayCandidates_);
     {
         const LayeredBroadphase::Walk walk(broadphase_, filter.Trees());
         broadphase_.aabbTest(lo, hi, near);

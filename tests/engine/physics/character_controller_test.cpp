@@ -269,6 +269,34 @@ TEST_F(ControllerTest, PassesThroughTriggersAndItsOwnChildColliders) {
     EXPECT_NEAR(cc.transform().position().y, kRestHeight, 0.005f);
 }
 
+// A move leaves the body's own colliders behind for its sweeps; the next query must still
+// find them where the body now is, even when the move itself went nowhere.
+TEST_F(ControllerTest, ItsOwnChildCollidersAreWhereTheBodyIsAtTheNextQuery) {
+    struct Case {
+        const char* name;
+        Vector3 motion;
+    };
+    for (const Case& c : {Case{"turned in place", Vector3::zero()},
+                          Case{"turned and walked", Vector3(0.3f, 0, 0.2f)}}) {
+        SCOPED_TRACE(c.name);
+        CharacterController& cc = Spawn({0, 0.1f, -5});
+        // Out in front, clear of the capsule: a ray from above meets the box first.
+        SceneObject& chest = engine.CreateObject("Chest", &cc.transform());
+        chest.transform().SetLocalPosition({0, 1.3f, 0.7f});
+        auto* box = chest.AddComponent<BoxCollider>();
+        box->SetSize({0.3f, 0.3f, 0.3f});
+        Settle(cc);
+        cc.transform().SetRotation(Quaternion::Euler(0, 90, 0));
+        cc.Move(c.motion);
+        const Vector3 at = chest.transform().position();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(at + Vector3::up() * 2.0f, Vector3::down(), hit, 3.0f));
+        EXPECT_EQ(hit.collider.get(), box);
+        EXPECT_NEAR(hit.point.y, at.y + 0.15f, 1e-3f);
+        engine.DestroyImmediate(&cc.gameObject());
+    }
+}
+
 TEST_F(ControllerTest, HeightAndCentreReshapeTheCapsule) {
     CharacterController& cc = Spawn({0, 0.1f, -5});
     Settle(cc);
