@@ -81,14 +81,15 @@ btScalar SegmentSegmentDistance2(const btVector3& p0, const btVector3& p1, const
     return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
 }
 
-btScalar SegmentBoxDistance2(const btVector3& p0, const btVector3& p1, const btTransform& pose,
-                             const btVector3& half) {
-    // In the box's frame the squared distance is a sum over the axes of how far each
-    // coordinate lies outside its slab, squared: convex along the segment, and quadratic
-    // between the points where a coordinate crosses a face's plane. The least of each piece's
-    // own minimum is the answer.
-    const btVector3 a = pose.invXform(p0);
-    const btVector3 d = pose.invXform(p1) - a;
+namespace {
+
+// The squared distance from segment a..a+d to the box of half extents `half` round the
+// origin, both in the box's own frame.
+btScalar SegmentBoxDistance2InFrame(const btVector3& a, const btVector3& d, const btVector3& half) {
+    // The squared distance is a sum over the axes of how far each coordinate lies outside
+    // its slab, squared: convex along the segment, and quadratic between the points where a
+    // coordinate crosses a face's plane. The least of each piece's own minimum is the answer.
+    //
     // Both ends inside, so all of it (the box is convex): the usual answer for a body in a
     // volume round it, and worth sparing the pieces below.
     const btVector3 e = a + d;
@@ -134,8 +135,6 @@ btScalar SegmentBoxDistance2(const btVector3& p0, const btVector3& p1, const btT
     return best;
 }
 
-namespace {
-
 // Whether segment p0..p1 comes within `reach` of the box. A body beside a volume's box, in
 // the box's bounds but out of the box (a turned box's bounds are far larger), mostly lies
 // wholly beyond one face: that alone tells, without the piecewise distance.
@@ -147,10 +146,16 @@ bool SegmentBoxWithin(const btVector3& p0, const btVector3& p1, const btTransfor
         const btScalar limit = half[i] + reach;
         if ((a[i] > limit && e[i] > limit) || (a[i] < -limit && e[i] < -limit)) return false;
     }
-    return SegmentBoxDistance2(p0, p1, pose, half) <= reach * reach;
+    return SegmentBoxDistance2InFrame(a, e - a, half) <= reach * reach;
 }
 
 }  // namespace
+
+btScalar SegmentBoxDistance2(const btVector3& p0, const btVector3& p1, const btTransform& pose,
+                             const btVector3& half) {
+    const btVector3 a = pose.invXform(p0);
+    return SegmentBoxDistance2InFrame(a, pose.invXform(p1) - a, half);
+}
 
 bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransform& b,
                   const btVector3& halfB) {
