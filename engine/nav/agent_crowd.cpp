@@ -34,6 +34,11 @@ constexpr float kMinBrakingAcceleration = 0.01f;
 // Slack (m) on the rough remaining length before the exact one is computed: only agents
 // that may be about to brake pay for the exact walk of their path.
 constexpr float kRoughRemainingSlack = 1.0f;
+// The floor under the exact remaining length is kept this much short of the straight
+// distance it is taken from (relative, and m), so that the rounding of the exact sum over a
+// path's corners can never take it below the floor.
+constexpr float kFloorRelativeSlack = 1e-4f;
+constexpr float kFloorSlack = 1e-4f;
 // How far around itself (in radii) an agent looks for neighbours and optimises its path;
 // Detour's recommended multiples.
 constexpr float kCollisionQueryRadii = 12.0f;
@@ -44,6 +49,10 @@ constexpr float kAvoidanceVelocityBias = 0.5f;
 
 float Distance(const float* a, const float* b) {
     return std::sqrt(dtVdistSqr(a, b));
+}
+
+float Distance2D(const float* a, const float* b) {
+    return std::sqrt(dtVdist2DSqr(a, b));
 }
 
 void Zero(float* v) {
@@ -237,6 +246,7 @@ NavMeshPathStatus AgentCrowd::PlanTo(int id, dtPolyRef goalRef, const Vector3& g
     s.goal = goal;
     s.remaining = ExactRemaining(id);
     s.remainingStale = false;
+    s.remainingFloor = false;
     return s.status;
 }
 
@@ -253,6 +263,7 @@ void AgentCrowd::ClearPath(int id) {
     s.remaining = 0.0f;
     s.remainingExact = true;
     s.remainingStale = false;
+    s.remainingFloor = false;
 }
 
 void AgentCrowd::Relocate(int id, dtPolyRef ref, const Vector3& at) {
@@ -326,6 +337,7 @@ float AgentCrowd::RemainingDistance(int id) {
     if (!s.remainingExact || s.remainingStale) {
         s.remaining = ExactRemaining(id);
         s.remainingStale = false;
+        s.remainingFloor = false;
     }
     return s.remaining;
 }
@@ -360,9 +372,35 @@ float AgentCrowd::ExactRemaining(int id) {
     return sum;
 }
 
+float AgentCrowd::RemainingFloor(int id) {
+    const dtPathCorridor& c = Agent(id).corridor;
+    if (c.getPathCount() == 0) return 0.0f;
+    // The straight path runs from the position to the point of the last polygon nearest the
+    // target, or to the target itself when it has no room for all its corners (or fails),
+    // and no way between two points is shorter than their distance over the ground.
+    float end[3];
+    float d = Distance2D(c.getPos(), c.getTarget());
+    if (dtStatusSucceed(
+            mesh_.query().closestPointOnPolyBoundary(c.getLastPoly(), c.getTarget(), end)))
+        d = std::min(d, Distance2D(c.getPos(), end));
+    return std::max(d * (1.0f - kFloorRelativeSlack) - kFloorSlack, 0.0f);
+}
+
+bool AgentCrowd::BrakingDecided(const Slot& s, float floor) {
+    const float left = std::max(floor - s.config.stoppingDistance, 0.0f);
+    return std::sqrt(2.0f * s.config.acceleration * left) >= s.config.speed;
+}
+
+void AgentCrowd::KeepFloor(Slot& s, float floor) {
+    s.remaining = floor;
+    s.remainingExact = false;
+    s.remainingFloor = true;
+}
+
 void AgentCrowd::UpdateRemaining(int id) {
     Slot& s = slots_[Index(id)];
     s.remainingStale = false;
+    s.remainingFloor = false;
     const dtCrowdAgent& ag = Agent(id);
     // The crowd's look-ahead corners give a cheap lower bound; the exact length is worth its
     // cost only near the end, where braking and arriving depend on it.
@@ -381,17 +419,38 @@ void AgentCrowd::UpdateRemaining(int id) {
             return;
         }
     }
+    // Far enough from the end that neither arriving nor setting off again can be at stake,
+    // a floor under the length does; the next step measures it when its braking needs more.
+    const float arriveWithin = std::max(s.config.stoppingDistance, kArriveDistance);
+    const float floor = RemainingFloor(id);
+    if (s.arrived ? floor > arriveWithin + kResumeDistance
+                  : (s.truncated || floor > arriveWithin)) {
+        KeepFloor(s, floor);
+        return;
+    }
     s.remaining = ExactRemaining(id);
 }
 
 void AgentCrowd::PrepareStep(int id) {
     Slot& s = slots_[Index(id)];
     dtCrowdAgent& ag = Agent(id);
-    if (s.remainingStale) {
-        s.remaining = ExactRemaining(id);
+    const bool holding = s.config.stopped || s.arrived;
+    if (s.remainingStale || s.remainingFloor) {
+        // Only braking reads the length here, and only while the agent could go slower than
+        // its speed; a floor that leaves it at full speed gives the same step as the length.
+        // Without braking nothing reads it before the step measures it again, and no length
+        // is below 0.
+        const bool braking = s.hasPath && !holding && s.config.speed > 0.0f && s.config.autoBraking;
+        const float kept = s.remainingStale ? 0.0f : s.remaining;
+        const float floor = braking && s.remainingStale ? RemainingFloor(id) : kept;
+        if (braking && !BrakingDecided(s, floor)) {
+            s.remaining = ExactRemaining(id);
+            s.remainingFloor = false;
+        } else {
+            KeepFloor(s, floor);
+        }
         s.remainingStale = false;
     }
-    const bool holding = s.config.stopped || s.arrived;
     float limit = (!s.hasPath || holding) ? 0.0f : s.config.speed;
     if (limit > 0.0f && s.config.autoBraking) {
         // The speed from which the agent can still stop by the stopping distance.

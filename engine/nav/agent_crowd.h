@@ -94,6 +94,9 @@ private:
         bool remainingExact = true;
         // The path or position changed since `remaining` was measured.
         bool remainingStale = false;
+        // `remaining` is only a floor under the length, enough for what was asked of it so
+        // far: braking measures the length when the floor does not settle its speed.
+        bool remainingFloor = false;
         int searches = 0;
     };
 
@@ -108,6 +111,12 @@ private:
     void PrepareStep(int id);
     void FinishStep(int id);
     float ExactRemaining(int id);
+    // Never above ExactRemaining, and cheaper: no walk along the path.
+    float RemainingFloor(int id);
+    // The floor is enough for braking: with it, as with any longer length, the agent keeps
+    // its full speed.
+    static bool BrakingDecided(const Slot& s, float floor);
+    static void KeepFloor(Slot& s, float floor);
     void UpdateRemaining(int id);
 
     DetourMesh& mesh_;
