@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <DetourCommon.h>
 #include <DetourPathQueue.h>
@@ -378,11 +379,20 @@ float AgentCrowd::RemainingFloor(int id) {
     // The straight path runs from the position to the point of the last polygon nearest the
     // target, or to the target itself when it has no room for all its corners (or fails),
     // and no way between two points is shorter than their distance over the ground.
-    float end[3];
-    float d = Distance2D(c.getPos(), c.getTarget());
-    if (dtStatusSucceed(
-            mesh_.query().closestPointOnPolyBoundary(c.getLastPoly(), c.getTarget(), end)))
-        d = std::min(d, Distance2D(c.getPos(), end));
+    // That point only moves with the path's end, which a chase moves once a frame, while
+    // the floor is asked for before and after every step.
+    Slot& s = slots_[Index(id)];
+    const float* target = c.getTarget();
+    if (!s.floorEndKnown || s.floorPoly != c.getLastPoly() ||
+        std::memcmp(s.floorTarget, target, sizeof(s.floorTarget)) != 0) {
+        s.floorEndKnown = true;
+        s.floorPoly = c.getLastPoly();
+        std::memcpy(s.floorTarget, target, sizeof(s.floorTarget));
+        s.floorEndFound = dtStatusSucceed(
+            mesh_.query().closestPointOnPolyBoundary(s.floorPoly, target, s.floorEnd));
+    }
+    float d = Distance2D(c.getPos(), target);
+    if (s.floorEndFound) d = std::min(d, Distance2D(c.getPos(), s.floorEnd));
     return std::max(d * (1.0f - kFloorRelativeSlack) - kFloorSlack, 0.0f);
 }
 

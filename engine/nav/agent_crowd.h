@@ -97,6 +97,13 @@ private:
         // `remaining` is only a floor under the length, enough for what was asked of it so
         // far: braking measures the length when the floor does not settle its speed.
         bool remainingFloor = false;
+        // The point of the path's last polygon nearest its target, as the floor last found
+        // it, with the polygon and target it was found for.
+        bool floorEndKnown = false;
+        bool floorEndFound = false;
+        dtPolyRef floorPoly = 0;
+        float floorTarget[3] = {};
+        float floorEnd[3] = {};
         int searches = 0;
     };
 
