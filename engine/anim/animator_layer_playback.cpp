@@ -201,8 +201,15 @@ bool LayerPlayback::Passes(const AnimatorTransition& t, const LayerStepContext& 
             if (loop < 0.0f || !(loop + t.exitTime > lo)) return false;
         }
     }
-    for (const AnimatorCondition& c : t.conditions)
-        if (!Holds(c, ctx.parameters)) return false;
+    for (const AnimatorCondition& c : t.conditions) {
+        // Nearly every transition is gated by a bool or trigger, and nearly every gate is
+        // shut: tested ahead of the general switch, it costs a plain branch.
+        if (c.mode == AnimatorConditionMode::If) {
+            if (!ctx.parameters.BoolAt(c.parameter)) return false;
+        } else if (!Holds(c, ctx.parameters)) {
+            return false;
+        }
+    }
     return true;
 }
 
