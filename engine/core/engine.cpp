@@ -333,6 +333,7 @@ void Engine::DestroyNow(SceneObject& object) {
         subtree.push_back(o);
         for (Transform* c : o->transform_.children()) stack.push_back(&c->gameObject());
     }
+    destroyedObjects_ += subtree.size();
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
         ForEachSystem([&](EngineSystem& s) { s.ObjectDestroying(*o); });
@@ -362,8 +363,7 @@ void Engine::DestroyNow(SceneObject& object) {
 
 void Engine::ReleaseDead() {
     if (inFrame_ || phaseDepth_ > 0) return;
-    bool anyObject =
-        std::any_of(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; });
+    const bool anyObject = destroyedObjects_ > 0;
     if (!anyObject && deadComponents_.empty()) return;
     auto dead = [](const Component* c) { return c->destroyed_; };
     std::erase_if(components_, dead);
@@ -374,12 +374,15 @@ void Engine::ReleaseDead() {
     std::erase_if(newComponents_, dead);
     std::erase_if(pendingStart_, dead);
     std::erase_if(marked_, [](SceneObject* o) { return o->destroyed_; });
-    std::vector<std::unique_ptr<SceneObject>> alive;
-    alive.reserve(objects_.size());
-    std::vector<std::unique_ptr<SceneObject>> gone;
-    for (auto& o : objects_) (o->destroyed_ ? gone : alive).push_back(std::move(o));
-    objects_ = std::move(alive);
-    gone.clear();
+    if (anyObject) {
+        destroyedObjects_ = 0;  // what the objects' teardown destroys counts afresh
+        std::vector<std::unique_ptr<SceneObject>> alive;
+        alive.reserve(objects_.size());
+        std::vector<std::unique_ptr<SceneObject>> gone;
+        for (auto& o : objects_) (o->destroyed_ ? gone : alive).push_back(std::move(o));
+        objects_ = std::move(alive);
+        gone.clear();
+    }
     deadComponents_.clear();
 }
 

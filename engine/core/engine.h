@@ -227,6 +227,9 @@ private:
     bool keepMoveJournal_ = false;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    // Destroyed since the last release: most frames destroy nothing, and a look at every
+    // object to learn that would cost as much as the frame's hooks.
+    size_t destroyedObjects_ = 0;
     std::vector<Component*> components_;   // creation order, for searches
     std::vector<Component*> updateOrder_;  // execution order, then creation order
     // The same order for each per-frame hook, without the components that showed they have
