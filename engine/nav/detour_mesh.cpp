@@ -60,37 +60,10 @@ const dtQueryFilter& DetourMesh::Filter(int areaMask) {
     return filter_;
 }
 
-bool DetourMesh::StandsOn(dtPolyRef ref, const float* center, const float* nearest) const {
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    if (dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly)) || !tile->header)
-        return false;
-    // Detour's own measure for a point over a polygon: nothing is nearer than within climb.
-    const float d = std::fabs(center[1] - nearest[1]) - tile->header->walkableClimb;
-    return !(d > 0.0f);
-}
-
 dtPolyRef DetourMesh::SearchNearest(const float* center, const float* extents,
                                     const dtQueryFilter& filter, Vector3& onMesh) {
     dtPolyRef ref = 0;
     float nearest[3];
-    // Detour takes the first polygon at the least distance, and a point standing on a
-    // polygon (over it, within climb) is at distance 0. Every polygon a point stands on
-    // overlaps any box around the point, and a smaller box meets its polygons in the same
-    // order as a larger one, so when the narrow box finds one the point stands on, the
-    // wide box would have found that same one: only then is the wide search skipped.
-    if (extents[0] > kNarrowReach || extents[2] > kNarrowReach) {
-        const float narrow[3] = {std::min(extents[0], kNarrowReach), extents[1],
-                                 std::min(extents[2], kNarrowReach)};
-        bool over = false;
-        if (dtStatusSucceed(
-                query_->findNearestPoly(center, narrow, &filter, &ref, nearest, &over)) &&
-            ref && over && StandsOn(ref, center, nearest)) {
-            onMesh = ToVector(nearest);
-            return ref;
-        }
-        ref = 0;
-    }
     if (dtStatusFailed(query_->findNearestPoly(center, extents, &filter, &ref, nearest)) || !ref)
         return 0;
     onMesh = ToVector(nearest);

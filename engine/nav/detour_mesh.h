@@ -64,11 +64,6 @@ private:
     DetourMesh() = default;
     dtPolyRef SearchNearest(const float* center, const float* extents, const dtQueryFilter& filter,
                             Vector3& onMesh);
-    // `nearest`, found on `ref` right under `center`, is close enough in height that Detour
-    // counts the point as standing on the polygon.
-    bool StandsOn(dtPolyRef ref, const float* center, const float* nearest) const;
-    // Half width (m) of the box first searched around a point (see SearchNearest).
-    static constexpr float kNarrowReach = 0.05f;
 
     NavMeshPtr mesh_;
     NavMeshQueryPtr query_;
