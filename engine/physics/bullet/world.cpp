@@ -14,6 +14,9 @@ namespace {
 // the tree is only touched again once the shape leaves that box: moving a leaf in the tree
 // costs more than any query saves by a tight box, and queries test the shapes anyway.
 constexpr btScalar kMovingPad = 0.25f;
+// What moves keeps going the way it went: the box reaches this much further on the side it
+// left its last box by, so a walk in one direction leaves it about half as often.
+constexpr btScalar kLeadPad = 0.25f;
 
 // The filter group of a collider's broadphase entry is its layer's bit; the mask has every
 // bit but the trigger mark unless the collider is a trigger. Bullet's own filters (no query
@@ -169,8 +172,15 @@ void World::UpdateBounds(btCollisionObject& object) {
     if (boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() && hi.x() <= boxHi.x() &&
         hi.y() <= boxHi.y() && hi.z() <= boxHi.z())
         return;
-    const btVector3 pad(kMovingPad, kMovingPad, kMovingPad);
-    broadphase_.setAabb(proxy, lo - pad, hi + pad, &dispatcher_);
+    // The side it left by, from the middle of the old box to the middle of the shape's.
+    const btVector3 shift = (lo + hi) - (boxLo + boxHi);
+    btVector3 newLo = lo - btVector3(kMovingPad, kMovingPad, kMovingPad);
+    btVector3 newHi = hi + btVector3(kMovingPad, kMovingPad, kMovingPad);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (shift[axis] > 0) newHi[axis] += kLeadPad;
+        if (shift[axis] < 0) newLo[axis] -= kLeadPad;
+    }
+    broadphase_.setAabb(proxy, newLo, newHi, &dispatcher_);
 }
 
 void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
@@ -321,7 +331,9 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
         return;
     }
     body.warnedBadPose = false;
-    body.object.setWorldTransform(Pose(position, rotation));
+    // Not setWorldTransform: its revision count lies at the far end of the object, and
+    // nothing here reads it.
+    body.object.getWorldTransform() = Pose(position, rotation);
 }
 
 const btCollisionObject* World::CurrentBody(const Collider& c) {
