@@ -26,6 +26,12 @@ struct alignas(64) ColliderBody {
     Vector3 builtScale = Vector3::zero();
     bool built = false;
     bool warnedBadPose = false;
+    // How the shape's broadphase box at a pose follows from its box at its own origin
+    // (`localHalf` either way of the centre), so a sync need not read the shape: a box's or
+    // a capsule's turns with the pose, a sphere's never turns; any other kind asks the shape.
+    enum class Bound : uint8_t { AskShape, Turned, Unturned };
+    Bound bound = Bound::AskShape;
+    Vector3 localHalf = Vector3::zero();
     btCollisionObject object;
 };
 

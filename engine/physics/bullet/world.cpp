@@ -158,9 +158,48 @@ void World::Refresh(Collider& c) {
     world_.updateSingleAabb(&c.body_->object);
 }
 
-void World::UpdateBounds(btCollisionObject& object) {
+namespace {
+
+// How the box of `shape` at a pose follows from its box at its own origin; see
+// ColliderBody::Bound. The kinds named work their box out just so, from these numbers.
+ColliderBody::Bound BoundOf(const btCollisionShape& shape, Vector3& localHalf) {
+    using Bound = ColliderBody::Bound;
+    Bound bound = Bound::AskShape;
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+        case CAPSULE_SHAPE_PROXYTYPE:
+            bound = Bound::Turned;
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            bound = Bound::Unturned;
+            break;
+        default:
+            return Bound::AskShape;
+    }
     btVector3 lo, hi;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    shape.getAabb(btTransform::getIdentity(), lo, hi);
+    localHalf = FromBt(hi);
+    return bound;
+}
+
+}  // namespace
+
+void World::UpdateBounds(ColliderBody& body) {
+    btCollisionObject& object = body.object;
+    const btTransform& pose = object.getWorldTransform();
+    btVector3 lo, hi;
+    switch (body.bound) {
+        case ColliderBody::Bound::Turned:
+            btTransformAabb(ToBt(body.localHalf), 0, pose, lo, hi);
+            break;
+        case ColliderBody::Bound::Unturned:
+            lo = pose.getOrigin() - ToBt(body.localHalf);
+            hi = pose.getOrigin() + ToBt(body.localHalf);
+            break;
+        case ColliderBody::Bound::AskShape:
+            body.shape->getAabb(pose, lo, hi);
+            break;
+    }
     // As Bullet's own update: contacts are looked for a little way out.
     const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
                           gContactBreakingThreshold);
@@ -192,7 +231,7 @@ void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
     }
     PoseBody(c, *w.body, *w.transform, engine_.poseStamp());
     if (w.body->shape)
-        UpdateBounds(w.body->object);
+        UpdateBounds(*w.body);
     else
         lost.push_back(&c);
 }
@@ -317,6 +356,8 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
         body.builtScale = scale;
         body.built = true;
         body.object.setCollisionShape(body.shape.get());
+        body.bound =
+            body.shape ? BoundOf(*body.shape, body.localHalf) : ColliderBody::Bound::AskShape;
     }
     body.syncedStamp = stamp;
     const Quaternion rotation = c.followsRotation() ? world.rotation : Quaternion::identity();

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/physics/bullet/world.h"
 #include "physics_fixture.h"
 
 namespace engine::testing {
@@ -165,6 +166,49 @@ TEST_F(MovingBoundsTest, TriggersTellWhenAMovingShapeIsInside) {
     }
     // Every mover came by its cube: the one that jumps away from it only at its first jump.
     for (const Zone& z : zones) EXPECT_GE(z.counter->reports, 1);
+}
+
+TEST_F(MovingBoundsTest, ABroadphaseBoxHoldsItsShapeAtEveryTurn) {
+    // Kinds whose box the sync works out itself (a box, a capsule along each axis, a sphere:
+    // one that must not grow as it turns) and one whose box it asks the shape for (a mesh).
+    std::vector<Collider*> shapes{&AddBox("Box", {0, 0, 100}, {1, 2, 3})};
+    for (int axis = 0; axis < 3; ++axis) {
+        SceneObject& o = engine.CreateObject("Capsule" + std::to_string(axis));
+        auto* capsule = o.AddComponent<CapsuleCollider>();
+        capsule->SetRadius(0.3f);
+        capsule->SetHeight(2.5f);
+        capsule->SetDirection(axis);
+        shapes.push_back(capsule);
+    }
+    // Made where it stands at the first step, so it never moves across.
+    shapes.push_back(&AddSphere("Ball", {80, 0, 100}, 2.0f));
+    shapes.push_back(&AddQuad("Quad", {-1, 0, -1}, {1, 0, -1}, {1, 0.5f, 1}, {-1, 0.5f, 1}));
+    // A sphere's box is the same at every turn: across its motion (x and z) its broadphase
+    // box reaches no further than the pad and the contact reach beyond it.
+    const float slack = 0.25f + gContactBreakingThreshold + 1e-4f;
+    for (int step = 0; step < 60; ++step) {
+        const Quaternion turn =
+            Quaternion::Euler(17.0f * step, 29.0f * step, 11.0f * static_cast<float>(step % 7));
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const Vector3 at(20.0f * static_cast<float>(i), 0.1f * step, 100);
+            shapes[i]->transform().SetPositionAndRotation(at, turn);
+        }
+        for (Collider* c : shapes) {
+            SCOPED_TRACE(c->name() + " at step " + std::to_string(step));
+            const btCollisionObject* object = physics_detail::World::CurrentBody(*c);
+            ASSERT_NE(object, nullptr);
+            btVector3 lo, hi;
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_LE(proxy->m_aabbMin[axis], lo[axis]) << axis;
+                EXPECT_GE(proxy->m_aabbMax[axis], hi[axis]) << axis;
+                if (c->name() != "Ball" || axis == 1) continue;
+                EXPECT_GE(proxy->m_aabbMin[axis], lo[axis] - slack) << axis;
+                EXPECT_LE(proxy->m_aabbMax[axis], hi[axis] + slack) << axis;
+            }
+        }
+    }
 }
 
 }  // namespace
