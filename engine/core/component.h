@@ -3,6 +3,7 @@
 // component is enabled and its object is active in the hierarchy; among components they
 // run by execution order, then by creation order.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,9 +59,12 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The base per-frame hooks do nothing. The first call of one marks its phase as one this
+    // component has no work in, so the frame loop stops visiting it there: an override must
+    // not call them.
+    virtual void Update() { idlePhases_ |= kIdleInUpdate; }
+    virtual void FixedUpdate() { idlePhases_ |= kIdleInFixedUpdate; }
+    virtual void LateUpdate() { idlePhases_ |= kIdleInLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -86,6 +90,10 @@ private:
     bool started_ = false;
     bool destroyed_ = false;
     bool destroying_ = false;  // its OnDestroy is running
+    static constexpr uint8_t kIdleInFixedUpdate = 1;
+    static constexpr uint8_t kIdleInUpdate = 2;
+    static constexpr uint8_t kIdleInLateUpdate = 4;
+    uint8_t idlePhases_ = 0;
     std::vector<std::shared_ptr<RoutineTask>> routines_;
 };
 

@@ -143,10 +143,13 @@ void Engine::MergeNewComponents() {
     // Read here rather than at creation, so a value set right after AddComponent counts.
     for (Component* c : newComponents_) c->order_ = c->ExecutionOrder();
     std::sort(newComponents_.begin(), newComponents_.end(), RunsBefore);
-    const size_t mid = updateOrder_.size();
-    updateOrder_.insert(updateOrder_.end(), newComponents_.begin(), newComponents_.end());
-    std::inplace_merge(updateOrder_.begin(), updateOrder_.begin() + static_cast<long>(mid),
-                       updateOrder_.end(), RunsBefore);
+    for (std::vector<Component*>* order :
+         {&updateOrder_, &fixedUpdateOrder_, &frameUpdateOrder_, &lateUpdateOrder_}) {
+        const size_t mid = order->size();
+        order->insert(order->end(), newComponents_.begin(), newComponents_.end());
+        std::inplace_merge(order->begin(), order->begin() + static_cast<long>(mid), order->end(),
+                           RunsBefore);
+    }
     newComponents_.clear();
 }
 
@@ -164,22 +167,30 @@ void Engine::RunStarts() {
 }
 
 template <class Hook>
-void Engine::RunPhase(Hook hook) {
+void Engine::RunPhase(std::vector<Component*>& order, uint8_t idleMark, Hook hook) {
     HookScope hooks(*this);
-    const size_t n = updateOrder_.size();
+    bool anyIdle = false;
+    const size_t n = order.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = updateOrder_[i];
+        Component* c = order[i];
         if (c->destroyed_ || !c->enableCalled_) continue;
         if (!StartIfNeeded(*c)) continue;
         hook(*c);
+        // Freed only by ReleaseDead, which waits for the phase to end.
+        anyIdle |= (c->idlePhases_ & idleMark) != 0;
     }
+    // Only a component that has started and run the phase's base hook leaves: whatever is
+    // left out had nothing to do there, and its start was never due to this walk.
+    if (anyIdle)
+        std::erase_if(order, [idleMark](const Component* c) { return c->idlePhases_ & idleMark; });
 }
 
 void Engine::RunPhysicsStep() {
     time_.inFixedStep = true;
     const float frameDelta = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
-    RunPhase([](Component& c) { c.FixedUpdate(); });
+    RunPhase(fixedUpdateOrder_, Component::kIdleInFixedUpdate,
+             [](Component& c) { c.FixedUpdate(); });
     ForEachSystem([&](EngineSystem& s) { s.PhysicsStep(); });
     routines_.ResumeFixedStep();
     time_.fixedTime += time_.fixedDeltaTime;
@@ -226,12 +237,12 @@ void Engine::Frame(float dt) {
         if (steps == kMaxPhysicsStepsPerFrame || accumulator_ < 0) accumulator_ = 0;
     }
     // 4. Update.
-    RunPhase([](Component& c) { c.Update(); });
+    RunPhase(frameUpdateOrder_, Component::kIdleInUpdate, [](Component& c) { c.Update(); });
     ForEachSystem([&](EngineSystem& s) { s.AfterUpdate(); });
     // 5. Routines waiting for a frame, seconds or a condition.
     routines_.ResumeFrameWaits();
     // 6. LateUpdate.
-    RunPhase([](Component& c) { c.LateUpdate(); });
+    RunPhase(lateUpdateOrder_, Component::kIdleInLateUpdate, [](Component& c) { c.LateUpdate(); });
     ForEachSystem([&](EngineSystem& s) { s.AfterLateUpdate(); });
     // 7. Rendering.
     ForEachSystem([&](EngineSystem& s) { s.Render(); });
@@ -322,6 +333,7 @@ void Engine::DestroyNow(SceneObject& object) {
         subtree.push_back(o);
         for (Transform* c : o->transform_.children()) stack.push_back(&c->gameObject());
     }
+    destroyedObjects_ += subtree.size();
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
         ForEachSystem([&](EngineSystem& s) { s.ObjectDestroying(*o); });
@@ -351,21 +363,26 @@ void Engine::DestroyNow(SceneObject& object) {
 
 void Engine::ReleaseDead() {
     if (inFrame_ || phaseDepth_ > 0) return;
-    bool anyObject =
-        std::any_of(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; });
+    const bool anyObject = destroyedObjects_ > 0;
     if (!anyObject && deadComponents_.empty()) return;
     auto dead = [](const Component* c) { return c->destroyed_; };
     std::erase_if(components_, dead);
     std::erase_if(updateOrder_, dead);
+    std::erase_if(fixedUpdateOrder_, dead);
+    std::erase_if(frameUpdateOrder_, dead);
+    std::erase_if(lateUpdateOrder_, dead);
     std::erase_if(newComponents_, dead);
     std::erase_if(pendingStart_, dead);
     std::erase_if(marked_, [](SceneObject* o) { return o->destroyed_; });
-    std::vector<std::unique_ptr<SceneObject>> alive;
-    alive.reserve(objects_.size());
-    std::vector<std::unique_ptr<SceneObject>> gone;
-    for (auto& o : objects_) (o->destroyed_ ? gone : alive).push_back(std::move(o));
-    objects_ = std::move(alive);
-    gone.clear();
+    if (anyObject) {
+        destroyedObjects_ = 0;  // what the objects' teardown destroys counts afresh
+        std::vector<std::unique_ptr<SceneObject>> alive;
+        alive.reserve(objects_.size());
+        std::vector<std::unique_ptr<SceneObject>> gone;
+        for (auto& o : objects_) (o->destroyed_ ? gone : alive).push_back(std::move(o));
+        objects_ = std::move(alive);
+        gone.clear();
+    }
     deadComponents_.clear();
 }
 

@@ -184,8 +184,10 @@ private:
     // Starts a component that has not started; false when it can no longer run hooks.
     static bool StartIfNeeded(Component& c);
     void RunStarts();
+    // Runs one per-frame hook on the components that may have work in it; `idleMark` is the
+    // bit the base hook sets, after which a component leaves that phase's list.
     template <class Hook>
-    void RunPhase(Hook hook);
+    void RunPhase(std::vector<Component*>& order, uint8_t idleMark, Hook hook);
     void RunPhysicsStep();
     void DestroyMarked();
     void DestroyNow(SceneObject& object);
@@ -225,8 +227,16 @@ private:
     bool keepMoveJournal_ = false;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    // Destroyed since the last release: most frames destroy nothing, and a look at every
+    // object to learn that would cost as much as the frame's hooks.
+    size_t destroyedObjects_ = 0;
     std::vector<Component*> components_;   // creation order, for searches
     std::vector<Component*> updateOrder_;  // execution order, then creation order
+    // The same order for each per-frame hook, without the components that showed they have
+    // nothing to do in it: a pool's spares and static colliders are never visited there.
+    std::vector<Component*> fixedUpdateOrder_;
+    std::vector<Component*> frameUpdateOrder_;
+    std::vector<Component*> lateUpdateOrder_;
     std::vector<Component*> newComponents_;
     std::vector<Component*> pendingStart_;
     std::vector<SceneObject*> marked_;

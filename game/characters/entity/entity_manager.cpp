@@ -155,21 +155,32 @@ bool EntityManager::Local(const std::string& ownerGUID) const {
 }
 
 void EntityManager::AddSubjectForFixedMove(SubjectEntity& subject) {
+    subject.movingSlot = updatableSubjectEntities.size();
     updatableSubjectEntities.push_back({&subject, &subject});
     ++subject.movingListings;
 }
 
 void EntityManager::RemoveSubjectForFixedMove(SubjectEntity& subject) {
     if (subject.movingListings <= 0) return;
-    // The newest listing goes first: a projectile that ends soon after its shot is found
-    // near the back.
-    auto it = std::find_if(updatableSubjectEntities.rbegin(), updatableSubjectEntities.rend(),
-                           [&subject](const Moving& m) {
-                               return m.address == &subject && m.subject.get() == &subject;
-                           });
-    if (it == updatableSubjectEntities.rend()) return;
-    it->address = nullptr;
-    it->subject.reset();
+    const auto listing = [&subject](const Moving& m) {
+        return m.address == &subject && m.subject.get() == &subject;
+    };
+    Moving* entry = nullptr;
+    // One listing: its slot, if it still holds. More: the newest must go, and only the
+    // search knows which that is once the holes have closed.
+    if (subject.movingListings == 1 && subject.movingSlot < updatableSubjectEntities.size() &&
+        listing(updatableSubjectEntities[subject.movingSlot])) {
+        entry = &updatableSubjectEntities[subject.movingSlot];
+    } else {
+        // The newest listing goes first: a projectile that ends soon after its shot is found
+        // near the back.
+        const auto it = std::find_if(updatableSubjectEntities.rbegin(),
+                                     updatableSubjectEntities.rend(), listing);
+        if (it == updatableSubjectEntities.rend()) return;
+        entry = &*it;
+    }
+    entry->address = nullptr;
+    entry->subject.reset();
     ++movingHoles_;
     --subject.movingListings;
 }
@@ -192,8 +203,11 @@ void EntityManager::PhysicsStep() {
     }
     for (size_t i = 0; i < updatableSubjectEntities.size(); ++i)
         // An object destroyed with its scene while listed is passed over.
-        if (SubjectEntity* subject = updatableSubjectEntities[i].subject.get())
+        if (SubjectEntity* subject = updatableSubjectEntities[i].subject.get()) {
+            // Closing the holes moved the listings: each learns its place as it moves.
+            subject->movingSlot = i;
             subject->FixedMove();
+        }
     CheckSqrCE();
 }
 

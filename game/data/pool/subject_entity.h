@@ -29,6 +29,9 @@ public:
     // list: taking off an object that is not on it (every return of a pooled effect asks)
     // then costs no search.
     int movingListings = 0;
+    // Where on that list its listing stood when last seen; the list checks it before
+    // trusting it, and searches when it no longer holds or there are more listings.
+    size_t movingSlot = 0;
 
     void VisitFields(engine::FieldVisitor& v) override { v("ID", ID); }
 };

@@ -164,6 +164,82 @@ TEST_F(LifecycleTest, InstanceIdsLeaveTwoFreeAfterEach) {
     EXPECT_GE(b.GetInstanceID() - a.GetInstanceID(), 3);
 }
 
+// Components with work in one phase only, or in none: the loop stops visiting each where
+// the base hook ran, and must keep calling the rest, in order, whatever comes and goes.
+class NamedOnly : public Component {
+public:
+    std::string label;
+    int order = 0;
+    int ExecutionOrder() const override { return order; }
+
+protected:
+    void Note(const char* hook) { Journal().push_back(label + "." + hook); }
+    void Start() override { Note("Start"); }
+};
+class FixedOnly : public NamedOnly {
+    void FixedUpdate() override { Note("Fixed"); }
+};
+class UpdateOnly : public NamedOnly {
+    void Update() override { Note("Update"); }
+};
+class LateOnly : public NamedOnly {
+    void LateUpdate() override { Note("Late"); }
+};
+class NoHooks : public NamedOnly {};
+
+template <class T>
+T& AddNamed(SceneObject& o, std::string label, int order = 0) {
+    auto* c = o.AddComponent<T>();
+    c->label = std::move(label);
+    c->order = order;
+    return *c;
+}
+
+TEST_F(LifecycleTest, ComponentsWithoutWorkInAPhaseLeaveItWhileTheOthersKeepTheirOrder) {
+    engine.time().fixedDeltaTime = 0.02f;
+    SceneObject& o = engine.CreateObject("o");
+    AddNamed<NoHooks>(o, "n1");
+    AddNamed<FixedOnly>(o, "f");
+    AddNamed<UpdateOnly>(o, "u");
+    AddNamed<NoHooks>(o, "n2");
+    AddNamed<LateOnly>(o, "l");
+    Recorder& all = Add(o, "r");
+    Journal().clear();
+    const auto steady =
+        ElementsAre("f.Fixed", "r.FixedUpdate", "u.Update", "r.Update", "l.Late", "r.LateUpdate");
+    engine.Frame(0.02f);
+    EXPECT_THAT(Journal(), ElementsAre("n1.Start", "f.Start", "u.Start", "n2.Start", "l.Start",
+                                       "r.Start", "f.Fixed", "r.FixedUpdate", "u.Update",
+                                       "r.Update", "l.Late", "r.LateUpdate"));
+    for (int frame = 0; frame < 3; ++frame) {
+        Journal().clear();
+        engine.Frame(0.02f);
+        EXPECT_THAT(Journal(), steady) << "frame " << frame;
+    }
+
+    // Off and on again: it comes back in its place.
+    all.SetEnabled(false);
+    Journal().clear();
+    engine.Frame(0.02f);
+    EXPECT_THAT(Journal(), ElementsAre("f.Fixed", "u.Update", "l.Late"));
+    all.SetEnabled(true);
+    Journal().clear();
+    engine.Frame(0.02f);
+    EXPECT_THAT(Journal(), steady);
+
+    // Newcomers merge by execution order into the shortened lists.
+    AddNamed<UpdateOnly>(engine.CreateObject("s"), "s", 5);
+    AddNamed<UpdateOnly>(o, "first", -1);
+    AddNamed<FixedOnly>(o, "last", 9);
+    AddNamed<NoHooks>(o, "n3", -2);
+    Journal().clear();
+    engine.Frame(0.02f);
+    EXPECT_THAT(Journal(),
+                ElementsAre("n3.Start", "first.Start", "s.Start", "last.Start", "f.Fixed",
+                            "r.FixedUpdate", "last.Fixed", "first.Update", "u.Update", "r.Update",
+                            "s.Update", "l.Late", "r.LateUpdate"));
+}
+
 TEST(Transform, ParentingKeepsWorldPoseAndRefusesCycles) {
     Engine engine;
     SceneObject& parent = engine.CreateObject("parent");

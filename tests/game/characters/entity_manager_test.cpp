@@ -163,6 +163,22 @@ TEST_F(Manager, MoversLeavingTheListDuringAStepCostNoOtherMoverItsTurn) {
     manager->PhysicsStep();
     EXPECT_EQ(trace, (std::vector<std::string>{"B", "D", "A"}));
     EXPECT_EQ(manager->movingCount(), 3u);
+    // Taken off after the holes closed and the list moved up: each leaves alone.
+    for (const char* label : {"E", "F"}) {
+        auto* m = engine.CreateObject(label).AddComponent<MovingProbe>();
+        m->trace = &trace;
+        m->label = label;
+        manager->AddSubjectForFixedMove(*m);
+        movers.push_back(m);
+    }
+    manager->RemoveSubjectForFixedMove(*movers[1]);
+    manager->PhysicsStep();
+    for (MovingProbe* leaving : {movers[3], movers[5]})
+        manager->RemoveSubjectForFixedMove(*leaving);
+    trace.clear();
+    manager->PhysicsStep();
+    EXPECT_EQ(trace, (std::vector<std::string>{"A", "E"}));
+    EXPECT_EQ(manager->movingCount(), 2u);
 }
 
 // Until the game installs the player's character class, the stand-in it makes runs the
