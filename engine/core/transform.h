@@ -17,7 +17,7 @@ class World;
 
 enum class Space { World, Self };
 
-class Transform {
+class alignas(64) Transform {
 public:
     explicit Transform(SceneObject& owner);
     ~Transform();
@@ -115,16 +115,18 @@ private:
     // Gives this transform and every one above it a new subtree stamp.
     void TouchSubtree();
 
-    SceneObject* owner_;
+    // What a walk up the parents reads (for a world pose, a change stamp, the journal) fills
+    // the first cache line, and the transform starts on one: one line per parent, not two.
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    Vector3 localPosition_ = Vector3::zero();
-    Quaternion localRotation_ = Quaternion::identity();
-    Vector3 localScale_ = Vector3::one();
     uint64_t changeStamp_ = 0;
-    uint64_t subtreeStamp_;
+    Quaternion localRotation_ = Quaternion::identity();
+    Vector3 localPosition_ = Vector3::zero();
+    Vector3 localScale_ = Vector3::one();
     static constexpr size_t kNotJournaled = ~size_t{0};
     size_t journalSlot_ = kNotJournaled;
+    SceneObject* owner_;
+    std::vector<Transform*> children_;
+    uint64_t subtreeStamp_;
     // How many colliders the physics world keeps on this transform: a sync walking a moved
     // subtree looks up only the transforms that carry some.
     uint32_t colliderCount_ = 0;

@@ -6,6 +6,9 @@ namespace engine::physics_detail {
 
 namespace {
 
+// How many levels above a moved leaf's old place its reinsertion starts.
+constexpr int kReinsertLookAhead = 4;
+
 // Spreads the 32 bits of `x` to the even bits of the result.
 uint64_t Spread(uint32_t x) {
     uint64_t v = x;
@@ -47,6 +50,10 @@ btDbvtBroadphase& LayeredBroadphase::TreeFor(int index) {
         tree = std::make_unique<btDbvtBroadphase>(&pairCache_);
         // No pair list to keep up to date: a moving entry need not look for new pairs.
         tree->m_deferedcollide = true;
+        // A moved leaf goes back in from a few levels above where it was, not from the top:
+        // a small move lands it by its old neighbours, at a fraction of a walk from the root
+        // through a tree too big to stay in cache.
+        for (btDbvt& set : tree->m_sets) set.m_lkhd = kReinsertLookAhead;
     }
     return *tree;
 }

@@ -14,6 +14,9 @@ namespace {
 // the tree is only touched again once the shape leaves that box: moving a leaf in the tree
 // costs more than any query saves by a tight box, and queries test the shapes anyway.
 constexpr btScalar kMovingPad = 0.25f;
+// What moves keeps going the way it went: the box reaches this much further on the side it
+// left its last box by, so a walk in one direction leaves it about half as often.
+constexpr btScalar kLeadPad = 0.25f;
 
 // The filter group of a collider's broadphase entry is its layer's bit; the mask has every
 // bit but the trigger mark unless the collider is a trigger. Bullet's own filters (no query
@@ -155,9 +158,48 @@ void World::Refresh(Collider& c) {
     world_.updateSingleAabb(&c.body_->object);
 }
 
-void World::UpdateBounds(btCollisionObject& object) {
+namespace {
+
+// How the box of `shape` at a pose follows from its box at its own origin; see
+// ColliderBody::Bound. The kinds named work their box out just so, from these numbers.
+ColliderBody::Bound BoundOf(const btCollisionShape& shape, Vector3& localHalf) {
+    using Bound = ColliderBody::Bound;
+    Bound bound = Bound::AskShape;
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+        case CAPSULE_SHAPE_PROXYTYPE:
+            bound = Bound::Turned;
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            bound = Bound::Unturned;
+            break;
+        default:
+            return Bound::AskShape;
+    }
     btVector3 lo, hi;
-    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    shape.getAabb(btTransform::getIdentity(), lo, hi);
+    localHalf = FromBt(hi);
+    return bound;
+}
+
+}  // namespace
+
+void World::UpdateBounds(ColliderBody& body) {
+    btCollisionObject& object = body.object;
+    const btTransform& pose = object.getWorldTransform();
+    btVector3 lo, hi;
+    switch (body.bound) {
+        case ColliderBody::Bound::Turned:
+            btTransformAabb(ToBt(body.localHalf), 0, pose, lo, hi);
+            break;
+        case ColliderBody::Bound::Unturned:
+            lo = pose.getOrigin() - ToBt(body.localHalf);
+            hi = pose.getOrigin() + ToBt(body.localHalf);
+            break;
+        case ColliderBody::Bound::AskShape:
+            body.shape->getAabb(pose, lo, hi);
+            break;
+    }
     // As Bullet's own update: contacts are looked for a little way out.
     const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold,
                           gContactBreakingThreshold);
@@ -169,8 +211,15 @@ void World::UpdateBounds(btCollisionObject& object) {
     if (boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() && hi.x() <= boxHi.x() &&
         hi.y() <= boxHi.y() && hi.z() <= boxHi.z())
         return;
-    const btVector3 pad(kMovingPad, kMovingPad, kMovingPad);
-    broadphase_.setAabb(proxy, lo - pad, hi + pad, &dispatcher_);
+    // The side it left by, from the middle of the old box to the middle of the shape's.
+    const btVector3 shift = (lo + hi) - (boxLo + boxHi);
+    btVector3 newLo = lo - btVector3(kMovingPad, kMovingPad, kMovingPad);
+    btVector3 newHi = hi + btVector3(kMovingPad, kMovingPad, kMovingPad);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (shift[axis] > 0) newHi[axis] += kLeadPad;
+        if (shift[axis] < 0) newLo[axis] -= kLeadPad;
+    }
+    broadphase_.setAabb(proxy, newLo, newHi, &dispatcher_);
 }
 
 void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
@@ -182,7 +231,7 @@ void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
     }
     PoseBody(c, *w.body, *w.transform, engine_.poseStamp());
     if (w.body->shape)
-        UpdateBounds(w.body->object);
+        UpdateBounds(*w.body);
     else
         lost.push_back(&c);
 }
@@ -307,6 +356,8 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
         body.builtScale = scale;
         body.built = true;
         body.object.setCollisionShape(body.shape.get());
+        body.bound =
+            body.shape ? BoundOf(*body.shape, body.localHalf) : ColliderBody::Bound::AskShape;
     }
     body.syncedStamp = stamp;
     const Quaternion rotation = c.followsRotation() ? world.rotation : Quaternion::identity();
@@ -321,7 +372,9 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
         return;
     }
     body.warnedBadPose = false;
-    body.object.setWorldTransform(Pose(position, rotation));
+    // Not setWorldTransform: its revision count lies at the far end of the object, and
+    // nothing here reads it.
+    body.object.getWorldTransform() = Pose(position, rotation);
 }
 
 const btCollisionObject* World::CurrentBody(const Collider& c) {

@@ -134,7 +134,7 @@ private:
     // broadphase box left alone.
     static void PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp);
     // The broadphase box of a collider that moved.
-    void UpdateBounds(btCollisionObject& object);
+    void UpdateBounds(ColliderBody& body);
     // Whether it left `mover`'s colliders out.
     bool SyncMoved(const std::vector<Transform*>& moved, const Transform* mover,
                    std::vector<Collider*>& lost);

@@ -7,6 +7,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -107,6 +108,59 @@ TEST(LayeredBroadphaseTest, ACrowdArrivingInRowsLeavesAShallowTree) {
     EXPECT_LE(btDbvt::maxdepth(tree.m_root), 2 * static_cast<int>(std::log2(kCount)) + 2);
     for (btBroadphaseProxy* p : proxies) broadphase.destroyProxy(p, nullptr);
     EXPECT_EQ(broadphase.occupied(), 0u);
+}
+
+TEST(LayeredBroadphaseTest, ACrowdMovingAboutStaysShallowAndIsFoundWhereItIs) {
+    // Each moved leaf goes back in near its old place rather than from the root: the tree
+    // must neither grow deep nor lose a leaf while everything keeps moving, with the few
+    // reinsertions from the top that each physics step makes (see OptimizeIncremental).
+    LayeredBroadphase broadphase;
+    constexpr int kCount = 2000;
+    constexpr int kSteps = 200;
+    const btVector3 half(0.5f, 1, 0.5f);
+    auto center = [](int i, int step) {
+        const float a = 0.05f * static_cast<float>(step) + static_cast<float>(i);
+        // Most walk round small circles; one in ten crosses the crowd.
+        const float reach = i % 10 == 0 ? 0.5f * static_cast<float>(step) : 1.5f;
+        return btVector3((i % 40) * 4.0f + reach * std::cos(a), 0,
+                         (i / 40) * 4.0f + reach * std::sin(a));
+    };
+    std::vector<btBroadphaseProxy*> proxies;
+    proxies.reserve(kCount);  // each entry's slot names it
+    for (int i = 0; i < kCount; ++i) {
+        const btVector3 at = center(i, 0);
+        proxies.push_back(broadphase.createProxy(at - half, at + half, CAPSULE_SHAPE_PROXYTYPE,
+                                                 proxies.data() + i, 1 << 2, kSolid, nullptr));
+    }
+    for (int step = 1; step <= kSteps; ++step) {
+        for (int i = 0; i < kCount; ++i) {
+            const btVector3 at = center(i, step);
+            broadphase.setAabb(proxies[i], at - half, at + half, nullptr);
+        }
+        broadphase.OptimizeIncremental();
+    }
+    const btDbvt& tree = broadphase.tree(4)->m_sets[0];
+    ASSERT_EQ(tree.m_leaves, kCount);
+    EXPECT_LE(btDbvt::maxdepth(tree.m_root), 2 * static_cast<int>(std::log2(kCount)) + 2);
+    // Boxes round spots across the crowd find exactly the entries whose boxes they meet.
+    for (int q = 0; q < 50; ++q) {
+        const btVector3 at(static_cast<float>(q % 10) * 16.0f + 1.0f, 0,
+                           static_cast<float>(q / 10) * 40.0f + 3.0f);
+        const btVector3 lo = at - btVector3(3, 3, 3), hi = at + btVector3(3, 3, 3);
+        Collect box;
+        broadphase.aabbTest(lo, hi, box);
+        std::vector<void*> expected;
+        for (int i = 0; i < kCount; ++i)
+            if (TestAabbAgainstAabb2(lo, hi, proxies[i]->m_aabbMin, proxies[i]->m_aabbMax))
+                expected.push_back(proxies.data() + i);
+        std::sort(box.found.begin(), box.found.end());
+        // The tree's leaves are a margin larger than the entries' boxes: it may hand over an
+        // entry that only just misses, never leave one out.
+        for (void* e : expected)
+            EXPECT_TRUE(std::binary_search(box.found.begin(), box.found.end(), e)) << q;
+        EXPECT_LE(box.found.size(), expected.size() + 4) << q;
+    }
+    for (btBroadphaseProxy* p : proxies) broadphase.destroyProxy(p, nullptr);
 }
 
 }  // namespace
