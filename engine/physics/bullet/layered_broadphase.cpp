@@ -88,7 +88,17 @@ void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
 
 void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                                 const btVector3& aabbMax, btDispatcher* dispatcher) {
-    trees_[TreeOf(*proxy)]->setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    btDbvtBroadphase& tree = *trees_[TreeOf(*proxy)];
+    // A leaf that jumped (its new box misses its old place) belongs elsewhere: put back from
+    // a few levels above where it was, it would stretch that branch's bounds across the
+    // world, and every later walk of the tree would pay for it.
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    const bool jumped = leaf && !Intersect(leaf->volume, btDbvtVolume::FromMM(aabbMin, aabbMax));
+    if (jumped)
+        for (btDbvt& set : tree.m_sets) set.m_lkhd = -1;
+    tree.setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    if (jumped)
+        for (btDbvt& set : tree.m_sets) set.m_lkhd = kReinsertLookAhead;
     Grow(aabbMin, aabbMax);
 }
 

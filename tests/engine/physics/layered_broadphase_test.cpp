@@ -110,6 +110,53 @@ TEST(LayeredBroadphaseTest, ACrowdArrivingInRowsLeavesAShallowTree) {
     EXPECT_EQ(broadphase.occupied(), 0u);
 }
 
+// The area of every branch's box: what a walk of the tree pays for in boxes it must open.
+float BranchArea(const btDbvtNode* node) {
+    if (!node || node->isleaf()) return 0;
+    const btVector3 e = node->volume.Lengths();
+    return 2 * (e.x() * e.y() + e.y() * e.z() + e.z() * e.x()) + BranchArea(node->childs[0]) +
+           BranchArea(node->childs[1]);
+}
+
+TEST(LayeredBroadphaseTest, LeavesThatJumpAcrossTheWorldDoNotStretchTheTree) {
+    // A pooled object placed anew, a body set down elsewhere: its leaf belongs by its new
+    // neighbours, not a few levels above its old place, whose branches would then span the
+    // world. Compared with a tree built afresh from the same boxes.
+    constexpr int kCount = 2000;
+    const btVector3 half(0.3f, 0.3f, 0.3f);
+    auto spot = [](int i, int step) {
+        const int k = i + 7919 * step;
+        return btVector3(static_cast<float>(k % 97) * 2.0f, 0, static_cast<float>(k % 89) * 2.0f);
+    };
+    LayeredBroadphase moved;
+    std::vector<btBroadphaseProxy*> proxies;
+    std::vector<int> lastStep(kCount, 0);
+    for (int i = 0; i < kCount; ++i) {
+        const btVector3 at = spot(i, 0);
+        proxies.push_back(moved.createProxy(at - half, at + half, SPHERE_SHAPE_PROXYTYPE, nullptr,
+                                            1 << 3, kSolid, nullptr));
+    }
+    for (int step = 1; step <= 100; ++step) {
+        for (int i = step % 10; i < kCount; i += 10) {  // a tenth jumps each step
+            const btVector3 at = spot(i, step);
+            moved.setAabb(proxies[i], at - half, at + half, nullptr);
+            lastStep[i] = step;
+        }
+        moved.OptimizeIncremental();
+    }
+    LayeredBroadphase fresh;
+    for (int i = 0; i < kCount; ++i) {
+        const btVector3 at = spot(i, lastStep[i]);
+        fresh.createProxy(at - half, at + half, SPHERE_SHAPE_PROXYTYPE, nullptr, 1 << 3, kSolid,
+                          nullptr);
+    }
+    fresh.Optimize();
+    const float movedArea = BranchArea(moved.tree(6)->m_sets[0].m_root);
+    const float freshArea =
+        BranchArea(fresh.tree(6)->m_sets[0].m_root) + BranchArea(fresh.tree(6)->m_sets[1].m_root);
+    EXPECT_LT(movedArea, 3 * freshArea) << movedArea << " against " << freshArea;
+}
+
 TEST(LayeredBroadphaseTest, ACrowdMovingAboutStaysShallowAndIsFoundWhereItIs) {
     // Each moved leaf goes back in near its old place rather than from the root: the tree
     // must neither grow deep nor lose a leaf while everything keeps moving, with the few
