@@ -145,16 +145,19 @@ TEST(LayeredBroadphaseTest, LeavesThatJumpAcrossTheWorldDoNotStretchTheTree) {
         moved.OptimizeIncremental();
     }
     LayeredBroadphase fresh;
+    std::vector<btBroadphaseProxy*> freshProxies;
     for (int i = 0; i < kCount; ++i) {
         const btVector3 at = spot(i, lastStep[i]);
-        fresh.createProxy(at - half, at + half, SPHERE_SHAPE_PROXYTYPE, nullptr, 1 << 3, kSolid,
-                          nullptr);
+        freshProxies.push_back(fresh.createProxy(at - half, at + half, SPHERE_SHAPE_PROXYTYPE,
+                                                 nullptr, 1 << 3, kSolid, nullptr));
     }
     fresh.Optimize();
     const float movedArea = BranchArea(moved.tree(6)->m_sets[0].m_root);
     const float freshArea =
         BranchArea(fresh.tree(6)->m_sets[0].m_root) + BranchArea(fresh.tree(6)->m_sets[1].m_root);
     EXPECT_LT(movedArea, 3 * freshArea) << movedArea << " against " << freshArea;
+    for (btBroadphaseProxy* p : proxies) moved.destroyProxy(p, nullptr);
+    for (btBroadphaseProxy* p : freshProxies) fresh.destroyProxy(p, nullptr);
 }
 
 TEST(LayeredBroadphaseTest, ACrowdMovingAboutStaysShallowAndIsFoundWhereItIs) {
