@@ -15,8 +15,9 @@ class Collider;
 namespace engine::physics_detail {
 
 // A sync of a moved body reads the fields below and writes the pose of `object` for each
-// collider: they come first and the whole starts on a cache line, so that is two lines (and
-// the one of the broadphase handle when the box must move), not one more at the far end.
+// collider. They fill the first two cache lines and the pose starts the third, so the sync
+// touches those three and nothing else of the collider: not its component, not the entry in
+// the broadphase (unless the box must move), not the far end of `object`.
 struct alignas(64) ColliderBody {
     // The world's pose stamp when `object` last took its object's pose.
     uint64_t syncedStamp = 0;
@@ -24,6 +25,10 @@ struct alignas(64) ColliderBody {
     std::unique_ptr<btCollisionShape> shape;
     // The world scale `shape` was built for; a different scale rebuilds it.
     Vector3 builtScale = Vector3::zero();
+    // The collider's centre at `builtScale` and whether the shape turns with its object, as
+    // they were when `shape` was built: every change to either rebuilds the shape.
+    Vector3 center = Vector3::zero();
+    bool followsRotation = true;
     bool built = false;
     bool warnedBadPose = false;
     // How the shape's broadphase box at a pose follows from its box at its own origin
@@ -32,6 +37,18 @@ struct alignas(64) ColliderBody {
     enum class Bound : uint8_t { AskShape, Turned, Unturned };
     Bound bound = Bound::AskShape;
     Vector3 localHalf = Vector3::zero();
+    // The broadphase entry of `object` and its box, as the broadphase last made or moved it
+    // (it tells the world of every change: see LayeredBroadphase::Listener); null while the
+    // collider is out of the world.
+    btBroadphaseProxy* proxy = nullptr;
+    btVector3 boxLo{0, 0, 0};
+    btVector3 boxHi{0, 0, 0};
+
+private:
+    // Up to where `object` begins: its pose then lies on a line of its own.
+    [[maybe_unused]] char room_[24] = {};
+
+public:
     btCollisionObject object;
 };
 

@@ -77,10 +77,12 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin,
         trees_[index]->optimize();
         builtCounts_[index] = counts_[index];
     }
+    if (listener_) listener_->EntryPlaced(*proxy);
     return proxy;
 }
 
 void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (listener_) listener_->EntryDropped(*proxy);
     const int index = TreeOf(*proxy);
     trees_[index]->destroyProxy(proxy, dispatcher);
     if (--counts_[index] == 0) occupied_ &= ~(uint64_t{1} << index);
@@ -88,6 +90,12 @@ void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
 
 void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                                 const btVector3& aabbMax, btDispatcher* dispatcher) {
+    Move(proxy, aabbMin, aabbMax, dispatcher);
+    if (listener_) listener_->EntryPlaced(*proxy);
+}
+
+void LayeredBroadphase::Move(btBroadphaseProxy* proxy, const btVector3& aabbMin,
+                             const btVector3& aabbMax, btDispatcher* dispatcher) {
     btDbvtBroadphase& tree = *trees_[TreeOf(*proxy)];
     // A leaf that jumped (its new box misses its old place) belongs elsewhere: put back from
     // a few levels above where it was, it would stretch that branch's bounds across the

@@ -61,6 +61,22 @@ public:
     // The trees that hold an entry now.
     uint64_t occupied() const { return occupied_; }
 
+    // Told of the box of every entry made, and of every entry given a box or taken away
+    // through the btBroadphaseInterface, so that a copy of the boxes kept elsewhere stays
+    // true. Move does not tell: its caller knows what it moved.
+    class Listener {
+    public:
+        virtual void EntryPlaced(btBroadphaseProxy& proxy) = 0;
+        virtual void EntryDropped(btBroadphaseProxy& proxy) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+    void SetListener(Listener* listener) { listener_ = listener; }
+    // setAabb, with no word to the listener.
+    void Move(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+              btDispatcher* dispatcher);
+
     // Rebuilds every tree from scratch; worth it after many colliders arrived at once.
     void Optimize();
     // Reinserts a few leaves of each tree, as Bullet's pair pass would, so trees stay
@@ -116,6 +132,7 @@ private:
     static constexpr int kRebuildFrom = 32;
     uint64_t occupied_ = 0;
     uint64_t walked_ = kAllTrees;
+    Listener* listener_ = nullptr;
 };
 
 }  // namespace engine::physics_detail

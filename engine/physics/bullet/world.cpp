@@ -37,6 +37,9 @@ uint64_t ChainStamp(const Transform& t) {
     return stamp;
 }
 
+// What a sync reads and writes of a body: up to the end of its object's pose.
+constexpr size_t kSyncedBytes = 192;
+
 // Every cache line the `bytes` from `at` lie on.
 void Prefetch(const void* at, size_t bytes) {
     if (!at) return;
@@ -58,6 +61,7 @@ bool QueryFilter::Accepts(const Collider& c) const {
 World::World(Engine& engine)
     : engine_(engine), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
     engine_.SetKeepMoveJournal(true);
+    broadphase_.SetListener(this);
 }
 
 World::~World() {
@@ -67,6 +71,28 @@ World::~World() {
         world_.removeCollisionObject(&c->body_->object);
         c->world_ = nullptr;
     }
+    broadphase_.SetListener(nullptr);
+}
+
+ColliderBody* World::BodyOfEntry(const btBroadphaseProxy& proxy) {
+    // Every entry is a collider's; its body is the one whose object the entry stands for.
+    const auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+    Collider* c = object ? ColliderOf(object) : nullptr;
+    if (!c || !c->body_ || &c->body_->object != object) return nullptr;
+    return c->body_.get();
+}
+
+void World::EntryPlaced(btBroadphaseProxy& proxy) {
+    if (ColliderBody* body = BodyOfEntry(proxy)) {
+        body->proxy = &proxy;
+        body->boxLo = proxy.m_aabbMin;
+        body->boxHi = proxy.m_aabbMax;
+    }
+}
+
+void World::EntryDropped(btBroadphaseProxy& proxy) {
+    if (ColliderBody* body = BodyOfEntry(proxy); body && body->proxy == &proxy)
+        body->proxy = nullptr;
 }
 
 void World::Watch(Collider& c) {
@@ -205,9 +231,10 @@ void World::UpdateBounds(ColliderBody& body) {
                           gContactBreakingThreshold);
     lo -= reach;
     hi += reach;
-    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
-    const btVector3& boxLo = proxy->m_aabbMin;
-    const btVector3& boxHi = proxy->m_aabbMax;
+    btBroadphaseProxy* proxy = body.proxy;
+    if (!proxy) return;  // not in the world: nothing to move
+    const btVector3& boxLo = body.boxLo;
+    const btVector3& boxHi = body.boxHi;
     if (boxLo.x() <= lo.x() && boxLo.y() <= lo.y() && boxLo.z() <= lo.z() && hi.x() <= boxHi.x() &&
         hi.y() <= boxHi.y() && hi.z() <= boxHi.z())
         return;
@@ -219,13 +246,17 @@ void World::UpdateBounds(ColliderBody& body) {
         if (shift[axis] > 0) newHi[axis] += kLeadPad;
         if (shift[axis] < 0) newLo[axis] -= kLeadPad;
     }
-    broadphase_.setAabb(proxy, newLo, newHi, &dispatcher_);
+    broadphase_.Move(proxy, newLo, newHi, &dispatcher_);
+    body.boxLo = proxy->m_aabbMin;
+    body.boxHi = proxy->m_aabbMax;
 }
 
 void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
     if (ChainStamp(*w.transform) <= w.body->syncedStamp) return;
     Collider& c = *w.collider;
-    if (!c.world_) {
+    // A collider is in the world exactly while its body has a broadphase entry; asking the
+    // body spares a look at the collider itself.
+    if (!w.body->proxy) {
         Add(c);  // waiting for a shape: a new scale may give it one
         return;
     }
@@ -259,8 +290,7 @@ void World::PrefetchWatched(const std::vector<Watched>& due) {
     // A body not touched since the last step is cold: ask for what the sync reads of each of
     // its colliders at once, rather than wait for one after another.
     for (const Watched& w : due) {
-        Prefetch(w.collider, sizeof(Collider));
-        Prefetch(w.body, sizeof(ColliderBody));
+        Prefetch(w.body, kSyncedBytes);
         Prefetch(w.transform, sizeof(Transform));
     }
 }
@@ -286,11 +316,6 @@ bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mov
         // with it the gathered lists: work from a copy.
         due_ = CollidersUnder(*t);
         PrefetchWatched(due_);
-        // What the bodies lead to, asked for all together too.
-        for (const Watched& w : due_) {
-            Prefetch(w.body->object.getCollisionShape(), 64);
-            Prefetch(w.body->object.getBroadphaseHandle(), sizeof(btBroadphaseProxy));
-        }
         for (const Watched& w : due_) SyncCollider(w, lost);
     }
     return left;
@@ -358,10 +383,12 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
         body.object.setCollisionShape(body.shape.get());
         body.bound =
             body.shape ? BoundOf(*body.shape, body.localHalf) : ColliderBody::Bound::AskShape;
+        body.center = Vector3::Scale(c.localCenter(), scale);
+        body.followsRotation = c.followsRotation();
     }
     body.syncedStamp = stamp;
-    const Quaternion rotation = c.followsRotation() ? world.rotation : Quaternion::identity();
-    const Vector3 position = world.position + rotation * Vector3::Scale(c.localCenter(), scale);
+    const Quaternion rotation = body.followsRotation ? world.rotation : Quaternion::identity();
+    const Vector3 position = world.position + rotation * body.center;
     if (!finiteScale || !IsFinite(position) ||
         !IsFinite(Vector3(rotation.x, rotation.y, rotation.z)) || !std::isfinite(rotation.w)) {
         // A broken pose would poison the broadphase tree: keep the last good one.

@@ -39,7 +39,7 @@ struct QueryFilter {
     uint64_t Trees() const { return LayeredBroadphase::TreesOf(layerMask, hitTriggers); }
 };
 
-class World {
+class World : private LayeredBroadphase::Listener {
 public:
     explicit World(Engine& engine);
     ~World();
@@ -117,6 +117,11 @@ public:
     }
 
 private:
+    // Keep each body's copy of its broadphase entry and box (see ColliderBody::proxy).
+    void EntryPlaced(btBroadphaseProxy& proxy) override;
+    void EntryDropped(btBroadphaseProxy& proxy) override;
+    static ColliderBody* BodyOfEntry(const btBroadphaseProxy& proxy);
+
     // Colliders in the world or waiting for a shape, by the transform they sit on: what a
     // moved transform (or one above it) must bring to its pose.
     void Watch(Collider& c);

@@ -211,5 +211,64 @@ TEST_F(MovingBoundsTest, ABroadphaseBoxHoldsItsShapeAtEveryTurn) {
     }
 }
 
+// A walk's box is only moved once the shape leaves it; a change that gives the collider a
+// new entry or a tight box of its new shape in between must be the box the walk goes on from.
+TEST_F(MovingBoundsTest, AWalkGoesOnFromTheBoxAChangeMidwayGaveIt) {
+    struct Change {
+        const char* name;
+        std::function<void(SphereCollider&)> apply;
+        float radius;  // after the change
+    };
+    const std::vector<Change> changes{
+        {"Shrink", [](SphereCollider& s) { s.SetRadius(0.2f); }, 0.2f},
+        {"NewLayer", [](SphereCollider& s) { s.gameObject().SetLayer(3); }, kRadius},
+        {"OffAndOn",
+         [](SphereCollider& s) {
+             s.SetEnabled(false);
+             s.SetEnabled(true);
+         },
+         kRadius},
+        {"Centre",
+         [](SphereCollider& s) {
+             s.SetCenter({0.3f, 0, 0});
+         },
+         kRadius},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        SphereCollider& s = AddSphere(change.name, {0, 0, 200}, kRadius);
+        const float center = change.name == std::string("Centre") ? 0.3f : 0.0f;
+        for (int step = 0; step < 40; ++step) {
+            if (step == 10) change.apply(s);
+            const Vector3 at(0.07f * step, 0, 200);
+            s.transform().SetPosition(at);
+            // The leading side, and the trailing one.
+            const float r = step >= 10 ? change.radius : kRadius;
+            const float c = step >= 10 ? center : 0.0f;
+            for (const float side : {1.0f, -1.0f}) {
+                SCOPED_TRACE("step " + std::to_string(step) + " side " + std::to_string(side));
+                const Vector3 edge = at + Vector3(c + side * (r - 0.02f), 0, 0);
+                EXPECT_THAT(Names(Physics::OverlapSphere(edge, 0.01f)), ElementsAre(change.name));
+                // One ray alone, and the same ray along with one down through the edge (rays
+                // asked together are sorted out by the boxes of the entries themselves).
+                const Ray ray(edge + Vector3(side, 0, 0), Vector3(-side, 0, 0));
+                const std::array<Ray, 2> rays{ray, Ray(edge + Vector3(0, 2, 0), Vector3::down())};
+                const std::array<float, 2> reach{2.0f, 4.0f};
+                std::array<RaycastHit, 2> hits;
+                std::array<bool, 2> found{};
+                Physics::RaycastEach(rays, reach, hits, found);
+                RaycastHit hit;
+                ASSERT_TRUE(Physics::Raycast(ray.origin, ray.direction, hit, 2.0f));
+                EXPECT_NEAR(hit.distance, 0.98f, 1e-3f);
+                ASSERT_TRUE(found[0]);
+                EXPECT_NEAR(hits[0].distance, 0.98f, 1e-3f);
+                ASSERT_TRUE(found[1]);
+                EXPECT_EQ(hits[1].collider->name(), change.name);
+            }
+        }
+        s.gameObject().SetActive(false);
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
