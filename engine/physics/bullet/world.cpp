@@ -269,8 +269,14 @@ void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
 
 const std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
     // Lists of transforms long gone would pile up: start afresh now and then.
-    if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) under_.clear();
-    Subtree& kept = under_[&t];
+    if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) {
+        under_.clear();
+        lastUnder_ = {};
+    }
+    // A body that moves is asked for twice in a row: when its own move leaves its colliders
+    // for later, and at the next sync, which brings them up to date.
+    if (lastUnder_.first != &t) lastUnder_ = {&t, &under_[&t]};
+    Subtree& kept = *lastUnder_.second;
     if (kept.stamp == t.subtreeStamp()) return kept.colliders;
     kept.stamp = t.subtreeStamp();
     kept.colliders.clear();

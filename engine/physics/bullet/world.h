@@ -171,6 +171,7 @@ private:
     };
     const std::vector<Watched>& CollidersUnder(const Transform& t);
     std::unordered_map<const Transform*, Subtree> under_;
+    std::pair<const Transform*, Subtree*> lastUnder_{};  // the entry of under_ last asked for
     static constexpr size_t kMaxKeptSubtrees = 4096;
     std::vector<const Transform*> walk_;                   // reused by CollidersUnder
     std::vector<Watched> due_;                             // reused by SyncMoved
