@@ -15,8 +15,9 @@ namespace {
 // costs more than any query saves by a tight box, and queries test the shapes anyway.
 constexpr btScalar kMovingPad = 0.25f;
 // What moves keeps going the way it went: the box reaches this much further on the side it
-// left its last box by, so a walk in one direction leaves it about half as often.
-constexpr btScalar kLeadPad = 0.25f;
+// left its last box by, so a walk in one direction leaves it a third as often. Its leaf is
+// moved in the tree less often still, and the larger box costs the queries next to nothing.
+constexpr btScalar kLeadPad = 0.5f;
 
 // The filter group of a collider's broadphase entry is its layer's bit; the mask has every
 // bit but the trigger mark unless the collider is a trigger. Bullet's own filters (no query
