@@ -84,7 +84,10 @@ Vector3 FootIK::FixedColliderCorrection(const Vector3& castPoint, float& height,
     std::array<engine::Ray, 3> rays{engine::Ray{castPoint + lift, Vector3::down()}};
     std::array<float, 3> lengths{kProbeRayLength};
     size_t count = 1;
-    for (const engine::Ref<engine::SceneObject>& foot : {footR, footL}) {
+    // By address: a list of the handles themselves would copy each, and a copy counts its
+    // share of the object's life flag up and down again.
+    for (const engine::Ref<engine::SceneObject>* handle : {&footR, &footL}) {
+        engine::SceneObject* foot = handle->get();
         if (!foot) continue;
         rays[count] = engine::Ray{foot->transform().position() + lift, Vector3::down()};
         lengths[count++] = kDropRayLength;
