@@ -59,9 +59,13 @@ void NukeBehaviour::FixedMove() {
     flyingTime += dt;
     engine::Transform& t = transform();
     const float progress = lifeTime > 0 ? flyingTime / lifeTime : 1.0f;
-    const engine::Vector3 step =
-        (t.forward() + t.up() * flyingCurve.Evaluate(progress)) * (snaryadSpeed * dt);
-    t.SetLocalPosition(t.localPosition() + step);
+    // Hundreds fly at every step, most on a flat curve: one look up the parents for both
+    // axes, and none of the up axis when it adds nothing.
+    const engine::Quaternion facing = t.rotation();
+    const float drift = flyingCurve.Evaluate(progress);
+    engine::Vector3 heading = facing * engine::Vector3::forward();
+    if (drift != 0) heading = heading + (facing * engine::Vector3::up()) * drift;
+    t.SetLocalPosition(t.localPosition() + heading * (snaryadSpeed * dt));
     if (!targetFocus) return;
     const engine::SceneObject* goal = targetTransfrom.get();
     if (!goal) {
