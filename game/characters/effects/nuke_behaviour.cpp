@@ -19,13 +19,19 @@ bool Listed(const std::vector<engine::Ref<engine::Collider>>& list, const engine
                        [&c](const engine::Ref<engine::Collider>& r) { return r.get() == &c; });
 }
 
+// Every use and every return (twice over) sets a pooled projectile back to its own size:
+// only a change is worth moving it for.
+void ResetScale(engine::Transform& t) {
+    if (t.localScale() != engine::Vector3::one()) t.SetLocalScale(engine::Vector3::one());
+}
+
 }  // namespace
 
 void NukeBehaviour::Enable() {
     pc = false;
     primaryCollised = nullptr;
     flyingTime = 0;
-    transform().SetLocalScale(engine::Vector3::one());
+    ResetScale(transform());
     if (engine::ParticleSystem* impact = collised.get()) {
         impact->gameObject().SetActive(false);
         impact->Stop(true);
@@ -36,7 +42,7 @@ void NukeBehaviour::Enable() {
 void NukeBehaviour::Disable() {
     targetFocus = false;
     targetTransfrom.reset();
-    transform().SetLocalScale(engine::Vector3::one());
+    ResetScale(transform());
     OnCollised.clear();
     pc = false;
     primaryCollised = nullptr;
