@@ -6,6 +6,10 @@
 #include <optional>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
@@ -158,7 +162,7 @@ bool GatherNested(const btDbvt& set, std::vector<const btDbvtNode*>& leaves,
 
 const TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broadphase, int tree) {
     static_assert(LayeredBroadphase::kTrees <= 64);
-    static_assert(std::is_same_v<btScalar, FlatTree::Box::value_type>);
+    static_assert(std::is_same_v<btScalar, float>);
     const uint64_t bit = uint64_t{1} << tree;
     FlatTree& flat = flat_[static_cast<size_t>(tree)];
     if (!(gathered_ & bit)) {
@@ -174,7 +178,7 @@ const TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broa
             for (const btDbvtNode* leaf : leaves_) {
                 const btVector3& lo = leaf->volume.Mins();
                 const btVector3& hi = leaf->volume.Maxs();
-                flat.boxes.push_back({lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z()});
+                flat.boxes.push_back({{lo.x(), lo.y(), lo.z(), 0}, {hi.x(), hi.y(), hi.z(), 0}});
                 flat.objects.push_back(LeafObject(leaf));
             }
     }
@@ -197,17 +201,30 @@ void TriggerTracker::CollideTrees(LayeredBroadphase& broadphase, int ta, int tb)
         const FlatTree::Box* const boxes = lb->boxes.data();
         const btCollisionObject* const* const objects = lb->objects.data();
         for (size_t i = 0; i < la->boxes.size(); ++i) {
-            const FlatTree::Box x = la->boxes[i];
+            const FlatTree::Box& x = la->boxes[i];
             const btCollisionObject* const ox = la->objects[i];
+            const size_t first = ta == tb ? i + 1 : 0;
             // Without a branch per pair: whether a pair meets is a coin toss the predictor
             // cannot learn, so every pair is written and only those that meet are kept.
             size_t kept = 0;
-            for (size_t j = ta == tb ? i + 1 : 0; j < nb; ++j) {
+#if defined(__SSE2__)
+            // The boxes are finite (they nest), so "not apart on any axis" is "meets".
+            const __m128 xlo = _mm_load_ps(x.lo.data());
+            const __m128 xhi = _mm_load_ps(x.hi.data());
+            for (size_t j = first; j < nb; ++j) {
+                const __m128 apart = _mm_or_ps(_mm_cmplt_ps(_mm_load_ps(boxes[j].hi.data()), xlo),
+                                               _mm_cmplt_ps(xhi, _mm_load_ps(boxes[j].lo.data())));
+                met[kept] = {ox, objects[j]};
+                kept += _mm_movemask_ps(apart) == 0;
+            }
+#else
+            for (size_t j = first; j < nb; ++j) {
                 const FlatTree::Box& y = boxes[j];
                 met[kept] = {ox, objects[j]};
-                kept += (x[0] <= y[3]) & (x[3] >= y[0]) & (x[1] <= y[4]) & (x[4] >= y[1]) &
-                        (x[2] <= y[5]) & (x[5] >= y[2]);
+                kept += (x.lo[0] <= y.hi[0]) & (x.hi[0] >= y.lo[0]) & (x.lo[1] <= y.hi[1]) &
+                        (x.hi[1] >= y.lo[1]) & (x.lo[2] <= y.hi[2]) & (x.hi[2] >= y.lo[2]);
             }
+#endif
             candidates_.insert(candidates_.end(), met, met + kept);
         }
         return;

@@ -67,9 +67,13 @@ private:
     // are tested leaf by leaf.
     static constexpr int kFlatLeaves = 256;
     static constexpr size_t kFlatPairs = 16384;
-    // A tree's leaves with their broadphase boxes (low corner, then high), gathered once a step.
+    // A tree's leaves with their broadphase boxes, gathered once a step.
     struct FlatTree {
-        using Box = std::array<float, 6>;
+        // Corners of four lanes, the last 0 in both, so a box loads as two vector registers.
+        struct alignas(16) Box {
+            std::array<float, 4> lo;
+            std::array<float, 4> hi;
+        };
         bool nested = false;  // whether every box lies inside its parent's, so leaf by leaf works
         std::vector<Box> boxes;
         std::vector<const btCollisionObject*> objects;
