@@ -13,6 +13,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_output.h"
+#include "engine/core/attached_list.h"
 #include "engine/core/component.h"
 
 namespace engine {
@@ -70,6 +71,10 @@ public:
     void RefreshVoices();
 
     void VisitFields(FieldVisitor& visitor) override;
+
+    // Its place in the mixer's list of sources: no look-up when a pooled effect comes and
+    // goes.
+    AttachedSlot attachedSlot;
 
 protected:
     void OnEnable() override;

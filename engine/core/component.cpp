@@ -54,7 +54,8 @@ void Component::StopRoutine(const RoutineHandle& handle) {
 }
 
 void Component::StopAllRoutines() {
-    if (object_) object_->engine().routines().StopAll(routines_);
+    // Every deactivation asks, and most components never started one.
+    if (object_ && !routines_.empty()) object_->engine().routines().StopAll(routines_);
 }
 
 void Component::VisitFields(FieldVisitor&) {}

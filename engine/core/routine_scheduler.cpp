@@ -1,6 +1,7 @@
 #include "engine/core/routine_scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -71,26 +72,26 @@ void RoutineScheduler::Suspend(RoutineTask& task, Routine::Handle leaf, detail::
     auto self = task.shared_from_this();
     switch (wait.kind) {
         case WaitKind::FixedStep:
-            fixedWaiters_.push_back(self);
+            fixedWaiters_.push_back(std::move(self));
             break;
         case WaitKind::EndOfFrame:
-            endWaiters_.push_back(self);
+            endWaiters_.push_back(std::move(self));
             break;
         case WaitKind::Seconds:
             task.deadline = static_cast<double>(time_.time) + wait.amount;
-            frameWaiters_.push_back(self);
+            frameWaiters_.push_back(std::move(self));
             break;
         case WaitKind::RealSeconds:
             task.deadline = time_.realtimeSinceStartup + wait.amount;
-            frameWaiters_.push_back(self);
+            frameWaiters_.push_back(std::move(self));
             break;
         case WaitKind::Until:
             task.predicate = std::move(wait.predicate);
-            frameWaiters_.push_back(self);
+            frameWaiters_.push_back(std::move(self));
             break;
         case WaitKind::NextFrame:
         case WaitKind::None:
-            frameWaiters_.push_back(self);
+            frameWaiters_.push_back(std::move(self));
             break;
     }
 }

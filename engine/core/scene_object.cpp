@@ -1,9 +1,16 @@
 #include "engine/core/scene_object.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace engine {
+
+namespace {
+constexpr size_t kInlineChildren = 8;
+}  // namespace
 
 SceneObject::SceneObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), transform_(*this) {}
@@ -58,8 +65,19 @@ void SceneObject::RefreshActivation(bool parentActive) {
             if (activeInHierarchy_ != now) return;  // a hook flipped us again; it finished the job
         }
     }
-    const std::vector<Transform*> children = transform_.children();
-    for (Transform* child : children) child->gameObject().RefreshActivation(activeInHierarchy_);
+    // Hooks may change the children: walk a copy, on the stack for the few most objects have
+    // (every use of a pooled effect passes its whole family).
+    const std::vector<Transform*>& children = transform_.children();
+    if (children.size() <= kInlineChildren) {
+        std::array<Transform*, kInlineChildren> copy;
+        const size_t count = children.size();
+        std::copy(children.begin(), children.end(), copy.begin());
+        for (size_t i = 0; i < count; ++i)
+            copy[i]->gameObject().RefreshActivation(activeInHierarchy_);
+        return;
+    }
+    const std::vector<Transform*> copy = children;
+    for (Transform* child : copy) child->gameObject().RefreshActivation(activeInHierarchy_);
 }
 
 }  // namespace engine

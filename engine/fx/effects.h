@@ -1,7 +1,10 @@
 #pragma once
 // Runs the clocks of particle systems (and of weapon trails that advance by themselves) at
-// the start of each frame, and records every play, stop, pause and clear they are given.
+// the start of each frame, and records the plays, stops, pauses and clears they are given: the
+// most recent kKeptRecords of them, since pooled effects play many times a second all session.
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +22,10 @@ class Effects : public EngineSystem {
 public:
     explicit Effects(Engine& engine) : engine_(engine) {}
 
-    const std::vector<EffectRecord>& records() const { return records_; }
+    static constexpr size_t kKeptRecords = 4096;
+
+    // Oldest first.
+    const std::deque<EffectRecord>& records() const { return records_; }
     std::vector<EffectRecord> RecordsOf(std::string_view objectName) const;
     // Every record, one line each.
     std::string Log() const;
@@ -38,7 +44,7 @@ private:
     Engine& engine_;
     AttachedList<ParticleSystem> systems_;
     AttachedList<WeaponTrail> trails_;
-    std::vector<EffectRecord> records_;
+    std::deque<EffectRecord> records_;
 };
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/attached_list.h"
 #include "engine/core/component.h"
 
 namespace engine {
@@ -64,6 +65,10 @@ public:
     float time() const;
 
     void VisitFields(FieldVisitor& visitor) override;
+
+    // Its place in the list of running systems (Effects): no look-up when a pooled effect
+    // comes and goes.
+    AttachedSlot attachedSlot;
 
 protected:
     void OnEnable() override;

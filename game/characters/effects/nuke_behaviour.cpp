@@ -19,13 +19,19 @@ bool Listed(const std::vector<engine::Ref<engine::Collider>>& list, const engine
                        [&c](const engine::Ref<engine::Collider>& r) { return r.get() == &c; });
 }
 
+// Every use and every return (twice over) sets a pooled projectile back to its own size:
+// only a change is worth moving it for.
+void ResetScale(engine::Transform& t) {
+    if (t.localScale() != engine::Vector3::one()) t.SetLocalScale(engine::Vector3::one());
+}
+
 }  // namespace
 
 void NukeBehaviour::Enable() {
     pc = false;
     primaryCollised = nullptr;
     flyingTime = 0;
-    transform().SetLocalScale(engine::Vector3::one());
+    ResetScale(transform());
     if (engine::ParticleSystem* impact = collised.get()) {
         impact->gameObject().SetActive(false);
         impact->Stop(true);
@@ -36,7 +42,7 @@ void NukeBehaviour::Enable() {
 void NukeBehaviour::Disable() {
     targetFocus = false;
     targetTransfrom.reset();
-    transform().SetLocalScale(engine::Vector3::one());
+    ResetScale(transform());
     OnCollised.clear();
     pc = false;
     primaryCollised = nullptr;
@@ -59,9 +65,13 @@ void NukeBehaviour::FixedMove() {
     flyingTime += dt;
     engine::Transform& t = transform();
     const float progress = lifeTime > 0 ? flyingTime / lifeTime : 1.0f;
-    const engine::Vector3 step =
-        (t.forward() + t.up() * flyingCurve.Evaluate(progress)) * (snaryadSpeed * dt);
-    t.SetLocalPosition(t.localPosition() + step);
+    // Hundreds fly at every step, most on a flat curve: one look up the parents for both
+    // axes, and none of the up axis when it adds nothing.
+    const engine::Quaternion facing = t.rotation();
+    const float drift = flyingCurve.Evaluate(progress);
+    engine::Vector3 heading = facing * engine::Vector3::forward();
+    if (drift != 0) heading = heading + (facing * engine::Vector3::up()) * drift;
+    t.SetLocalPosition(t.localPosition() + heading * (snaryadSpeed * dt));
     if (!targetFocus) return;
     const engine::SceneObject* goal = targetTransfrom.get();
     if (!goal) {

@@ -38,18 +38,19 @@ public:
     std::vector<PositionHandler> OnCollised;
     // Vertical drift factor over the flight's progress (0..1 of lifeTime); flat by default.
     AnimationCurve flyingCurve = AnimationCurve::Constant(0);
+    // What every step of the flight reads lies together, beside the curve.
+    float flyingTime = 0;
+    float snaryadSpeed = 15;
+    bool targetFocus = false;
     std::string enableSoundCollised;
     float enableSoundCollisedDelay = 0;
-    float flyingTime = 0;
     engine::Ref<engine::ParticleSystem> collised;
     engine::Vector3 handLocalPosition = engine::Vector3::zero();
     engine::Quaternion quatRotation = engine::Quaternion::identity();
     engine::Ref<engine::Collider> nukeCollider;
-    float snaryadSpeed = 15;
     bool WantParenting = false;
     // The shooter's side: bodies of this side are passed through.
     bool target = false;
-    bool targetFocus = false;
     engine::Ref<engine::SceneObject> targetTransfrom;
     float speedDovodka = 1;
     // Where the homing direction is measured from; the projectile itself when unset.

@@ -69,10 +69,19 @@ SubjectEntity* EntityObjectsSystem::AskItem(int id) {
     return pool_->AskItem(id, TemplateHolder());
 }
 
+bool EntityObjectsSystem::IsSubject(const engine::Component& c) {
+    const std::type_info* type = &typeid(c);
+    for (const auto& [known, subject] : subjectTypes_)
+        if (known == type) return subject;
+    const bool subject = dynamic_cast<const SubjectEntity*>(&c) != nullptr;
+    subjectTypes_.emplace_back(type, subject);
+    return subject;
+}
+
 bool EntityObjectsSystem::HoldsSubject(const engine::Transform& root) {
     for (const engine::Transform* child : root.children()) {
         for (const auto& c : child->gameObject().components())
-            if (dynamic_cast<const SubjectEntity*>(c.get())) return true;
+            if (IsSubject(*c)) return true;
         if (HoldsSubject(*child)) return true;
     }
     return false;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -44,7 +46,10 @@ public:
 
 private:
     // Whether a SubjectEntity sits anywhere below `root` (not on it).
-    static bool HoldsSubject(const engine::Transform& root);
+    bool HoldsSubject(const engine::Transform& root);
+    // Whether the component is a SubjectEntity, asked once per component type: every return
+    // looks at each component below the returned object.
+    bool IsSubject(const engine::Component& c);
     engine::Transform& TemplateHolder();
 
     std::shared_ptr<const SubjectEntityStorage> subjects_;
@@ -54,6 +59,7 @@ private:
     std::shared_ptr<const SpellsStorage> spells_;
     std::unique_ptr<PoolManager> pool_;
     engine::Ref<engine::SceneObject> templateHolder_;
+    std::vector<std::pair<const std::type_info*, bool>> subjectTypes_;
 };
 
 }  // namespace tharnvale

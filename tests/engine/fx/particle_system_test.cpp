@@ -115,6 +115,25 @@ TEST_F(ParticleTest, TimedPlayStopsEmittingByItself) {
                   " particles-play for 0.300 s");
 }
 
+// A pooled effect plays and stops every few steps all session: the record keeps the newest
+// and the memory it holds stays put.
+TEST_F(ParticleTest, TheRecordKeepsTheNewestPlaysOfALongSession) {
+    ParticleSystem& p = Make("Spark");
+    const size_t cycles = Effects::kKeptRecords;  // twice as many records as are kept
+    for (size_t i = 0; i < cycles; ++i) {
+        p.Play(false);
+        p.Stop(false, ParticleStopBehavior::StopEmittingAndClear);
+    }
+    ASSERT_EQ(effects.records().size(), Effects::kKeptRecords);
+    EXPECT_EQ(effects.records().front().event, EffectEvent::ParticlesPlay);
+    EXPECT_EQ(effects.records().back().event, EffectEvent::ParticlesStop);
+    p.Play(false);
+    ASSERT_EQ(effects.records().size(), Effects::kKeptRecords);
+    EXPECT_EQ(effects.records().front().event, EffectEvent::ParticlesStop);
+    EXPECT_EQ(effects.records().back().event, EffectEvent::ParticlesPlay);
+    EXPECT_EQ(effects.RecordsOf("Spark").size(), Effects::kKeptRecords);
+}
+
 TEST_F(ParticleTest, PauseHoldsTheClockAndPlayResumes) {
     ParticleSystem& p = Make("p");
     p.Play();
