@@ -14,29 +14,27 @@ struct Swept {
     btScalar radius;
 };
 
-std::optional<Swept> AsSwept(const btCollisionObject& o) {
-    const btCollisionShape* shape = o.getCollisionShape();
-    const btTransform& pose = o.getWorldTransform();
-    switch (shape->getShapeType()) {
-        case SPHERE_SHAPE_PROXYTYPE: {
-            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
-            return Swept{pose.getOrigin(), pose.getOrigin(), r};
-        }
+// The shape as a swept segment, when it is a sphere or a capsule. Filled in place: the
+// trigger pass asks this of both sides of every pair it tests.
+bool ToSwept(const btCollisionShape& shape, const btTransform& pose, Swept& out) {
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.p0 = pose.getOrigin();
+            out.p1 = pose.getOrigin();
+            out.radius = static_cast<const btSphereShape&>(shape).getRadius();
+            return true;
         case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
             const btVector3 half =
-                pose.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
-            return Swept{pose.getOrigin() - half, pose.getOrigin() + half, capsule->getRadius()};
+                pose.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
+            out.p0 = pose.getOrigin() - half;
+            out.p1 = pose.getOrigin() + half;
+            out.radius = capsule.getRadius();
+            return true;
         }
         default:
-            return std::nullopt;
+            return false;
     }
-}
-
-const btBoxShape* AsBox(const btCollisionObject& o) {
-    const btCollisionShape* shape = o.getCollisionShape();
-    return shape->getShapeType() == BOX_SHAPE_PROXYTYPE ? static_cast<const btBoxShape*>(shape)
-                                                        : nullptr;
 }
 
 btScalar Clamp01(btScalar v) {
@@ -166,7 +164,10 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
     const btMatrix3x3& basisB = b.getBasis();
     btScalar r[3][3];
     btScalar absR[3][3];
+    // Unrolled, so the axes' indices below are constants.
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
         for (int j = 0; j < 3; ++j) {
             r[i][j] = basisA.getColumn(i).dot(basisB.getColumn(j));
             absR[i][j] = btFabs(r[i][j]) + kParallel;
@@ -182,9 +183,11 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
         const btScalar ra = halfA[0] * absR[0][j] + halfA[1] * absR[1][j] + halfA[2] * absR[2][j];
         if (btFabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra + halfB[j]) return false;
     }
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3;
         const int i2 = (i + 2) % 3;
+#pragma GCC unroll 3
         for (int j = 0; j < 3; ++j) {
             const int j1 = (j + 1) % 3;
             const int j2 = (j + 2) % 3;
@@ -197,26 +200,33 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
 }
 
 std::optional<bool> ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
-    if (!a.getCollisionShape() || !b.getCollisionShape()) return std::nullopt;
-    const std::optional<Swept> sa = AsSwept(a);
-    const std::optional<Swept> sb = AsSwept(b);
-    if (sa && sb) {
-        const btScalar reach = sa->radius + sb->radius;
-        return SegmentSegmentDistance2(sa->p0, sa->p1, sb->p0, sb->p1) <= reach * reach;
+    const btCollisionShape* shapeA = a.getCollisionShape();
+    const btCollisionShape* shapeB = b.getCollisionShape();
+    if (!shapeA || !shapeB) return std::nullopt;
+    Swept sa, sb;
+    const bool sweptA = ToSwept(*shapeA, a.getWorldTransform(), sa);
+    const bool sweptB = ToSwept(*shapeB, b.getWorldTransform(), sb);
+    if (sweptA && sweptB) {
+        const btScalar reach = sa.radius + sb.radius;
+        return SegmentSegmentDistance2(sa.p0, sa.p1, sb.p0, sb.p1) <= reach * reach;
     }
-    const btBoxShape* ba = AsBox(a);
-    const btBoxShape* bb = AsBox(b);
-    if ((sa && bb) || (ba && sb)) {
-        const Swept& swept = sa ? *sa : *sb;
-        const btBoxShape& box = bb ? *bb : *ba;
-        const btTransform& pose = bb ? b.getWorldTransform() : a.getWorldTransform();
+    const bool boxA = shapeA->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    const bool boxB = shapeB->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if ((sweptA && boxB) || (boxA && sweptB)) {
+        const Swept& swept = sweptA ? sa : sb;
+        const auto& box = static_cast<const btBoxShape&>(boxB ? *shapeB : *shapeA);
+        const btTransform& pose = boxB ? b.getWorldTransform() : a.getWorldTransform();
         // A box's margin rounds its core, as a sphere's radius rounds its centre.
         const btScalar reach = swept.radius + box.getMargin();
         return SegmentBoxWithin(swept.p0, swept.p1, pose, box.getHalfExtentsWithoutMargin(), reach);
     }
-    if (ba && bb && ba->getMargin() == 0 && bb->getMargin() == 0)
-        return BoxesOverlap(a.getWorldTransform(), ba->getHalfExtentsWithoutMargin(),
-                            b.getWorldTransform(), bb->getHalfExtentsWithoutMargin());
+    if (boxA && boxB) {
+        const auto& ba = static_cast<const btBoxShape&>(*shapeA);
+        const auto& bb = static_cast<const btBoxShape&>(*shapeB);
+        if (ba.getMargin() == 0 && bb.getMargin() == 0)
+            return BoxesOverlap(a.getWorldTransform(), ba.getHalfExtentsWithoutMargin(),
+                                b.getWorldTransform(), bb.getHalfExtentsWithoutMargin());
+    }
     return std::nullopt;
 }
 

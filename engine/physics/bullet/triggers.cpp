@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <optional>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/physics/bullet/hull_overlap.h"
 #include "engine/physics/bullet/key_sort.h"
+#include "engine/physics/bullet/pair_index.h"
 #include "engine/physics/bullet/shape_overlap.h"
 #include "engine/physics/bullet/world.h"
 
@@ -108,22 +115,121 @@ void Tell(const Ref<Collider>& side, const Ref<Collider>& other, bool enter,
     }
 }
 
+const btCollisionObject* LeafObject(const btDbvtNode* leaf) {
+    return static_cast<const btCollisionObject*>(
+        static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+}
+
 // Leaf pairs of two trees whose boxes meet, found in one descent of both (Bullet's own pair
 // pass does the same): far cheaper than asking the second tree once per leaf of the first.
 struct LeafPairs : btDbvt::ICollide {
     explicit LeafPairs(std::vector<TriggerTracker::Candidate>& out) : out(out) {}
     void Process(const btDbvtNode* a, const btDbvtNode* b) override {
-        out.push_back({ObjectOf(a), ObjectOf(b)});
-    }
-    static const btCollisionObject* ObjectOf(const btDbvtNode* leaf) {
-        return static_cast<const btCollisionObject*>(
-            static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+        out.push_back({LeafObject(a), LeafObject(b)});
     }
     std::vector<TriggerTracker::Candidate>& out;
 };
 
-// Every leaf pair between the trees `a` and `b` (the same tree: each pair within it once).
-void CollideTrees(btDbvtBroadphase& a, btDbvtBroadphase& b, LeafPairs& pairs) {
+// Whether every node of `set` lies inside its parent and the root is finite, gathering its
+// leaves into `leaves`. Then a leaf pair whose boxes meet has all its ancestors' boxes
+// meeting too, so a descent of two such trees reports exactly the leaf pairs that meet.
+bool GatherNested(const btDbvt& set, std::vector<const btDbvtNode*>& leaves,
+                  std::vector<const btDbvtNode*>& stack) {
+    const btDbvtNode* root = set.m_root;
+    if (!root) return true;
+    const btVector3& lo = root->volume.Mins();
+    const btVector3& hi = root->volume.Maxs();
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return false;
+    stack.clear();
+    stack.push_back(root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (node->isleaf()) {
+            leaves.push_back(node);
+            continue;
+        }
+        for (const btDbvtNode* child : node->childs) {
+            if (!node->volume.Contain(child->volume)) return false;
+            stack.push_back(child);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broadphase, int tree) {
+    static_assert(LayeredBroadphase::kTrees <= 64);
+    static_assert(std::is_same_v<btScalar, float>);
+    const uint64_t bit = uint64_t{1} << tree;
+    FlatTree& flat = flat_[static_cast<size_t>(tree)];
+    if (!(gathered_ & bit)) {
+        gathered_ |= bit;
+        leaves_.clear();
+        const btDbvtBroadphase& b = *broadphase.tree(tree);
+        flat.nested = b.m_sets[0].m_leaves + b.m_sets[1].m_leaves <= kFlatLeaves &&
+                      GatherNested(b.m_sets[0], leaves_, walk_) &&
+                      GatherNested(b.m_sets[1], leaves_, walk_);
+        flat.boxes.clear();
+        flat.objects.clear();
+        if (flat.nested)
+            for (const btDbvtNode* leaf : leaves_) {
+                const btVector3& lo = leaf->volume.Mins();
+                const btVector3& hi = leaf->volume.Maxs();
+                flat.boxes.push_back({{lo.x(), lo.y(), lo.z(), 0}, {hi.x(), hi.y(), hi.z(), 0}});
+                flat.objects.push_back(LeafObject(leaf));
+            }
+    }
+    return flat.nested ? &flat : nullptr;
+}
+
+void TriggerTracker::CollideTrees(LayeredBroadphase& broadphase, int ta, int tb) {
+    btDbvtBroadphase& a = *broadphase.tree(ta);
+    btDbvtBroadphase& b = *broadphase.tree(tb);
+    // Small trees that meet mostly meet everywhere (the volumes round a crowd): testing
+    // every leaf pair in a tight loop is then far cheaper than the descent, and finds the
+    // same pairs as long as each tree's boxes nest.
+    const FlatTree* la = LeavesOf(broadphase, ta);
+    const FlatTree* lb = la ? LeavesOf(broadphase, tb) : nullptr;
+    if (la && lb && la->boxes.size() * lb->boxes.size() <= kFlatPairs) {
+        // Plain pointers: the vectors' own would be read again after every store of a pair.
+        const size_t nb = lb->boxes.size();
+        if (met_.size() < nb) met_.resize(nb);
+        Candidate* const met = met_.data();
+        const FlatTree::Box* const boxes = lb->boxes.data();
+        const btCollisionObject* const* const objects = lb->objects.data();
+        for (size_t i = 0; i < la->boxes.size(); ++i) {
+            const FlatTree::Box& x = la->boxes[i];
+            const btCollisionObject* const ox = la->objects[i];
+            const size_t first = ta == tb ? i + 1 : 0;
+            // Without a branch per pair: whether a pair meets is a coin toss the predictor
+            // cannot learn, so every pair is written and only those that meet are kept.
+            size_t kept = 0;
+#if defined(__SSE2__)
+            // The boxes are finite (they nest), so "not apart on any axis" is "meets".
+            const __m128 xlo = _mm_load_ps(x.lo.data());
+            const __m128 xhi = _mm_load_ps(x.hi.data());
+            for (size_t j = first; j < nb; ++j) {
+                const __m128 apart = _mm_or_ps(_mm_cmplt_ps(_mm_load_ps(boxes[j].hi.data()), xlo),
+                                               _mm_cmplt_ps(xhi, _mm_load_ps(boxes[j].lo.data())));
+                met[kept] = {ox, objects[j]};
+                kept += _mm_movemask_ps(apart) == 0;
+            }
+#else
+            for (size_t j = first; j < nb; ++j) {
+                const FlatTree::Box& y = boxes[j];
+                met[kept] = {ox, objects[j]};
+                kept += (x.lo[0] <= y.hi[0]) & (x.hi[0] >= y.lo[0]) & (x.lo[1] <= y.hi[1]) &
+                        (x.hi[1] >= y.lo[1]) & (x.lo[2] <= y.hi[2]) & (x.hi[2] >= y.lo[2]);
+            }
+#endif
+            candidates_.insert(candidates_.end(), met, met + kept);
+        }
+        return;
+    }
+    LeafPairs pairs(candidates_);
     if (&a == &b) {
         for (btDbvt& set : a.m_sets)
             if (set.m_root) set.collideTT(set.m_root, set.m_root, pairs);
@@ -135,6 +241,8 @@ void CollideTrees(btDbvtBroadphase& a, btDbvtBroadphase& b, LeafPairs& pairs) {
         for (const btDbvt& y : b.m_sets)
             if (x.m_root && y.m_root) x.collideTT(x.m_root, y.m_root, pairs);
 }
+
+namespace {
 
 // Whether the trigger `a` and the collider `b` overlap.
 bool Overlapping(World& world, const btCollisionObject& a, const btCollisionObject& b) {
@@ -151,7 +259,7 @@ bool Overlapping(World& world, const btCollisionObject& a, const btCollisionObje
 void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
     out.clear();
     candidates_.clear();
-    LeafPairs leafPairs(candidates_);
+    gathered_ = 0;
     LayeredBroadphase& broadphase = world.broadphase();
     const uint64_t occupied = broadphase.occupied();
     // Each tree of triggers against every tree its layer meets; two trees of triggers meet
@@ -161,9 +269,7 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
         const int t = std::countr_zero(triggers);
         uint64_t others = occupied & world.TreesMeeting(t / 2, true);
         others &= ~(LayeredBroadphase::kTriggerTrees & ((uint64_t{1} << t) - 1));
-        for (; others; others &= others - 1)
-            CollideTrees(*broadphase.tree(t), *broadphase.tree(std::countr_zero(others)),
-                         leafPairs);
+        for (; others; others &= others - 1) CollideTrees(broadphase, t, std::countr_zero(others));
     }
     for (const Candidate& pair : candidates_) {
         Collider* a = ColliderOf(pair.a);
@@ -176,8 +282,6 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
         const int64_t ib = b->GetInstanceID();
         out.push_back(ia < ib ? Pair{ia, ib, a, b} : Pair{ib, ia, b, a});
     }
-    SortPairs(out);
-    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 void TriggerTracker::SortPairs(std::vector<Pair>& pairs) {
@@ -222,14 +326,7 @@ void TriggerTracker::Step(World& world) {
     // triggers walk stay shallow however long the level has been moving.
     world.broadphase().OptimizeIncremental();
     FindPairs(world, found_);
-    exits_.clear();
-    enters_.clear();
-    std::set_difference(pairs_.begin(), pairs_.end(), found_.begin(), found_.end(),
-                        std::back_inserter(exits_));
-    std::set_difference(found_.begin(), found_.end(), pairs_.begin(), pairs_.end(),
-                        std::back_inserter(enters_));
-    pairs_.swap(found_);
-    if (exits_.empty() && enters_.empty()) return;
+    if (!Compare()) return;
 
     // Handlers may disable or destroy colliders as the reports go out: hold them weakly and
     // check before each one.
@@ -247,8 +344,50 @@ void TriggerTracker::Step(World& world) {
     listeners_.clear();
 }
 
+bool TriggerTracker::Compare() {
+    // Most pairs last from one step to the next: each found pair is looked up among the last
+    // step's, and only the new ones need sorting.
+    if (!indexed_) {
+        index_.Build(pairs_);
+        indexed_ = true;
+    }
+    if (++stamp_ == 0) {
+        seen_.clear();
+        stamp_ = 1;
+    }
+    seen_.resize(pairs_.size(), 0);
+    exits_.clear();
+    enters_.clear();
+    size_t kept = 0;
+    for (const Pair& p : found_) {
+        const uint32_t at = index_.Find(pairs_, p.lowId, p.highId);
+        if (at == PairIndex::kNone) {
+            enters_.push_back(p);
+        } else if (seen_[at] != stamp_) {
+            seen_[at] = stamp_;
+            ++kept;
+        }
+    }
+    if (kept == pairs_.size() && enters_.empty()) return false;
+    for (size_t i = 0; i < pairs_.size(); ++i)
+        if (seen_[i] != stamp_) exits_.push_back(pairs_[i]);
+    SortPairs(enters_);
+    enters_.erase(std::unique(enters_.begin(), enters_.end()), enters_.end());
+    // The pairs that stay keep their order; the new ones go in among them.
+    found_.clear();
+    for (size_t i = 0; i < pairs_.size(); ++i)
+        if (seen_[i] == stamp_) found_.push_back(pairs_[i]);
+    sorted_.clear();
+    std::merge(found_.begin(), found_.end(), enters_.begin(), enters_.end(),
+               std::back_inserter(sorted_));
+    pairs_.swap(sorted_);
+    indexed_ = false;
+    return true;
+}
+
 void TriggerTracker::Forget(const Collider& c) {
     std::erase_if(pairs_, [&](const Pair& p) { return p.low == &c || p.high == &c; });
+    indexed_ = false;
 }
 
 }  // namespace engine::physics_detail

@@ -2,14 +2,17 @@
 // Trigger enter and exit, found by comparing the overlapping pairs of one physics step with
 // those of the step before. The rules are in physics.h.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/physics/bullet/pair_index.h"
 
 class btCollisionObject;
+struct btDbvtNode;
 
 namespace engine {
 class Collider;
@@ -18,6 +21,7 @@ class Component;
 
 namespace engine::physics_detail {
 
+class LayeredBroadphase;
 class World;
 
 class TriggerTracker {
@@ -55,11 +59,38 @@ private:
         Ref<Collider> high;
         bool enter;
     };
+    // This step's pairs, in no order; a pair may come more than once.
     void FindPairs(World& world, std::vector<Pair>& out);
+    // The candidates between trees `a` and `b` (the same tree: each pair within it once).
+    void CollideTrees(LayeredBroadphase& broadphase, int a, int b);
+    // Trees of at most this many leaves, and pairs of trees of at most this many leaf pairs,
+    // are tested leaf by leaf.
+    static constexpr int kFlatLeaves = 256;
+    static constexpr size_t kFlatPairs = 16384;
+    // A tree's leaves with their broadphase boxes, gathered once a step.
+    struct FlatTree {
+        // Corners of four lanes, the last 0 in both, so a box loads as two vector registers.
+        struct alignas(16) Box {
+            std::array<float, 4> lo;
+            std::array<float, 4> hi;
+        };
+        bool nested = false;  // whether every box lies inside its parent's, so leaf by leaf works
+        std::vector<Box> boxes;
+        std::vector<const btCollisionObject*> objects;
+    };
+    // Null when the tree is too large to test leaf by leaf or its boxes do not nest.
+    const FlatTree* LeavesOf(LayeredBroadphase& broadphase, int tree);
     // Into the order of their ids, lower id first.
     void SortPairs(std::vector<Pair>& pairs);
+    // Sets the step's exits and enters from `found_` (in no order, maybe with repeats) and
+    // makes it the pairs; false when they are the same as before.
+    bool Compare();
 
     std::vector<Pair> pairs_;  // sorted
+    PairIndex index_;          // of pairs_ when indexed_
+    bool indexed_ = false;
+    std::vector<uint32_t> seen_;  // by place in pairs_: the last stamp whose step found it
+    uint32_t stamp_ = 0;
     // Each step's working lists, kept so that a step makes no allocation once warm.
     std::vector<Pair> found_;
     std::vector<Pair> exits_;
@@ -67,6 +98,11 @@ private:
     std::vector<Report> reports_;
     std::vector<Ref<Component>> listeners_;
     std::vector<Candidate> candidates_;
+    std::vector<FlatTree> flat_ = std::vector<FlatTree>(64);  // by tree
+    uint64_t gathered_ = 0;  // the trees whose leaves this step has gathered
+    std::vector<const btDbvtNode*> leaves_;
+    std::vector<Candidate> met_;
+    std::vector<const btDbvtNode*> walk_;
     std::vector<std::pair<uint64_t, uint32_t>> keys_;  // reused by SortPairs
     std::vector<std::pair<uint64_t, uint32_t>> keyScratch_;
     std::vector<Pair> sorted_;

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -350,6 +353,133 @@ TEST_F(TriggerTest, ColliderInsideALargeBoxPairsWithIt) {
     stray.SetIsTrigger(true);
     for (Collider* c : std::vector<Collider*>{&hall, &mote, &room, &cell, &stray}) Listen(*c);
     EXPECT_THAT(Take(), ElementsAre("Hall+Mote", "Mote+Hall", "Room+Cell", "Cell+Room"));
+}
+
+// Steps that change nothing between changes: the pairs that stay report nothing however the
+// others come and go, whether a collider leaves silently, moves out or comes in.
+TEST_F(TriggerTest, PairsThatStayAreNotReportedAgainAfterQuietSteps) {
+    std::vector<SphereCollider*> inside;
+    for (int i = 0; i < 4; ++i) {
+        inside.push_back(&AddSphere("B" + std::to_string(i), {-0.6f + 0.4f * i, 0, 0}, 0.25f));
+        Listen(*inside.back());
+    }
+    EXPECT_EQ(Take().size(), 8u);
+    EXPECT_THAT(Take(), IsEmpty());
+    inside[0]->SetEnabled(false);
+    EXPECT_THAT(Take(), IsEmpty());
+    EXPECT_THAT(Take(), IsEmpty());
+    inside[1]->gameObject().SetActive(false);
+    EXPECT_THAT(Take(), IsEmpty());
+    inside[2]->transform().SetPosition({5, 5, 0});
+    EXPECT_THAT(Take(), ElementsAre("Zone-B2", "B2-Zone"));
+    EXPECT_THAT(Take(), IsEmpty());
+    ball.transform().SetPosition({0.5f, 0.5f, 0});
+    EXPECT_THAT(Take(), ElementsAre("Zone+Ball", "Ball+Zone"));
+    engine.Destroy(&inside[3]->gameObject());
+    EXPECT_THAT(Take(), IsEmpty());
+    inside[0]->SetEnabled(true);
+    EXPECT_THAT(Take(), ElementsAre("Zone+B0", "B0+Zone"));
+    EXPECT_THAT(Take(), IsEmpty());
+}
+
+// Spheres hopping among a grid of trigger boxes, one of them switched off or on again each
+// step: every step's reports are exactly those worked out here from the spheres' places,
+// exits first, each list in id order (boxes were made first, so a box is a pair's low side).
+// Each row leaves its objects behind, so the trees grow from row to row: small enough to be
+// met leaf by leaf, too many leaf pairs for that, a tree too large on its own.
+TEST_F(TriggerTest, SpheresHoppingAmongVolumesReportWhatTheirPlacesSay) {
+    struct Case {
+        const char* name;
+        int boxesPerSide;
+        int spheres;
+    };
+    const Case cases[] = {
+        {"few", 2, 12}, {"crowd", 4, 60}, {"many leaf pairs", 10, 200}, {"large tree", 3, 300}};
+    constexpr float kRadius = 0.3f;
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(row) + ".";
+        const Vector3 origin(0, 0, 100.0f * static_cast<float>(row + 1));
+        const int n = c.boxesPerSide;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                BoxCollider& box = AddBox("V" + tag + std::to_string(i * n + j),
+                                          origin + Vector3(4.0f * i, 0, 4.0f * j), {2, 2, 2});
+                box.SetIsTrigger(true);
+                Listen(box);
+            }
+        // Places on a 0.1 m grid shifted by 0.05 m: never within 4 mm of touching a box.
+        std::mt19937 rng(static_cast<unsigned>(row) + 11);
+        std::uniform_int_distribution<int> across(0, 40 * n - 1);
+        std::uniform_int_distribution<int> up(0, 31);
+        struct Spot {
+            int x, y, z;
+            Vector3 at() const {
+                return {-1.95f + 0.1f * static_cast<float>(x),
+                        -1.55f + 0.1f * static_cast<float>(y),
+                        -1.95f + 0.1f * static_cast<float>(z)};
+            }
+        };
+        const auto draw = [&] { return Spot{across(rng), up(rng), across(rng)}; };
+        std::vector<SphereCollider*> spheres;
+        std::vector<Spot> spots;
+        for (int s = 0; s < c.spheres; ++s) {
+            spots.push_back(draw());
+            spheres.push_back(
+                &AddSphere("S" + tag + std::to_string(s), origin + spots.back().at(), kRadius));
+            Listen(*spheres.back());
+        }
+        const auto overlaps = [&](int box, const Spot& spot) {
+            const double local[3] = {-1.95 + 0.1 * spot.x - 4.0 * (box / n), -1.55 + 0.1 * spot.y,
+                                     -1.95 + 0.1 * spot.z - 4.0 * (box % n)};
+            double d2 = 0;
+            for (const double v : local) d2 += std::pow(std::max(std::abs(v) - 1.0, 0.0), 2);
+            return d2 <= kRadius * kRadius;
+        };
+        std::set<std::pair<int, int>> inside;  // box, sphere
+        size_t reports = 0;
+        std::uniform_int_distribution<int> anyone(0, c.spheres - 1);
+        for (int step = 0; step < 12; ++step) {
+            if (step > 0) {
+                for (size_t s = 0; s < spheres.size(); ++s)
+                    if (rng() % 2) {
+                        spots[s] = draw();
+                        spheres[s]->transform().SetPosition(origin + spots[s].at());
+                    }
+                const int toggled = anyone(rng);
+                SphereCollider& t = *spheres[static_cast<size_t>(toggled)];
+                t.SetEnabled(!t.enabled());
+                // Switched off, its pairs end without a report.
+                if (!t.enabled())
+                    std::erase_if(inside, [&](const auto& p) { return p.second == toggled; });
+            }
+            std::set<std::pair<int, int>> now;
+            for (int b = 0; b < n * n; ++b)
+                for (int s = 0; s < c.spheres; ++s)
+                    if (spheres[static_cast<size_t>(s)]->enabled() &&
+                        overlaps(b, spots[static_cast<size_t>(s)]))
+                        now.insert({b, s});
+            std::vector<std::string> expected;
+            const auto report = [&](const std::set<std::pair<int, int>>& from,
+                                    const std::set<std::pair<int, int>>& without, char sign) {
+                for (const auto& [b, s] : from) {
+                    if (without.count({b, s})) continue;
+                    const std::string box = "V" + tag + std::to_string(b);
+                    const std::string sphere = "S" + tag + std::to_string(s);
+                    expected.push_back(box + sign + sphere);
+                    expected.push_back(sphere + sign + box);
+                }
+            };
+            report(inside, now, '-');
+            report(now, inside, '+');
+            ASSERT_EQ(Take(), expected) << "step " << step;
+            reports += expected.size();
+            inside = std::move(now);
+        }
+        // Enough coming and going for the row to tell something.
+        EXPECT_GT(reports, 2u * static_cast<size_t>(c.spheres));
+    }
 }
 
 }  // namespace
