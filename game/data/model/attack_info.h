@@ -17,7 +17,7 @@ struct HitSegment {
     float EndCollisionTime = 2;
     float DisableWallBreakTime = 0;
     float Duration = 0;
-    AnimationCurve RotationCurve;
+    AnimationCurve RotationCurve{};
     float multDmg = 1;
     float multDsbl = 1;
     float ProtectBalanceStartAt = 0.3f;

@@ -51,7 +51,9 @@ TEST(KillDuringUpdate, NeverLeavesATornTree) {
         ASSERT_EQ(t.size(), static_cast<std::size_t>(kKeys)) << t.dump();
         for (const auto& [key, value] : t.items()) EXPECT_EQ(value, t["k0"]) << t.dump();
         const nlohmann::json sub = db.Value("sub");
-        if (!sub.is_null()) EXPECT_EQ(sub["a"], sub["b"]["c"]) << sub.dump();
+        if (!sub.is_null()) {
+            EXPECT_EQ(sub["a"], sub["b"]["c"]) << sub.dump();
+        }
     }
 }
 

@@ -43,7 +43,9 @@ TEST_F(TerrainTest, HeightsAreInterpolatedOverTheCellTrianglesAndMissingOutsideT
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
         const std::optional<float> h = terrain.LocalHeightAt(c.x, c.z);
         ASSERT_EQ(h.has_value(), c.height.has_value());
-        if (h) EXPECT_NEAR(*h, *c.height, 1e-5f);
+        if (h) {
+            EXPECT_NEAR(*h, *c.height, 1e-5f);
+        }
     }
 }
 

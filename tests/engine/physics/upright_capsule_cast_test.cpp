@@ -128,8 +128,9 @@ TEST_F(UprightCapsuleCastTest, SweepsAgreeWithBulletsConvexCast) {
                 // is a whole line (the capsule's side against an upright face).
                 const btVector3 center = from + (to - from) * got.fraction;
                 EXPECT_NEAR(FromAxis(got.point, center), kRadius, 1e-3f);
-                if (std::abs(got.normal.y()) > 0.05f)
+                if (std::abs(got.normal.y()) > 0.05f) {
                     EXPECT_LT((got.point - oracle.m_hitPointWorld).length(), 1e-2f);
+                }
             }
     }
     // The table meets both answers plenty of times.
@@ -171,8 +172,12 @@ TEST_F(UprightCapsuleCastTest, ClearOnlyWhereBulletFindsNoOverlap) {
                 EXPECT_FALSE(got);
                 continue;
             }
-            if (oracle.deepest > 1e-3f) EXPECT_FALSE(got);
-            if (oracle.deepest < -1e-3f) EXPECT_TRUE(got);
+            if (oracle.deepest > 1e-3f) {
+                EXPECT_FALSE(got);
+            }
+            if (oracle.deepest < -1e-3f) {
+                EXPECT_TRUE(got);
+            }
             (got ? clear : overlapping)++;
         }
     }

@@ -248,7 +248,9 @@ TEST_F(RunGameTest, FoldersAndEmptyScripts) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(RunGame(options), c.exit);  // a hang here is the fault
         const std::string err = ::testing::internal::GetCapturedStderr();
-        if (c.exit == kExitBadArguments) EXPECT_THAT(err, HasSubstr("cannot read the script"));
+        if (c.exit == kExitBadArguments) {
+            EXPECT_THAT(err, HasSubstr("cannot read the script"));
+        }
     }
 }
 

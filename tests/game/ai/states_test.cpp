@@ -42,7 +42,7 @@ struct Step {
     int attacks;
 };
 
-void PrintTo(const Step& s, std::ostream* os) {
+[[maybe_unused]] void PrintTo(const Step& s, std::ostream* os) {
     *os << s.what << " at d " << s.d;
 }
 
@@ -124,7 +124,9 @@ TEST_F(States, BerserkerAndDefenderThresholds) {
         EXPECT_FLOAT_EQ(host.deltas.forward, c.forward);
         EXPECT_EQ(host.attacks, c.attacks);
         EXPECT_EQ(host.blocks.empty() ? -1 : (host.blocks.back() ? 1 : 0), c.shield);
-        if (c.defender && c.hits == 0) EXPECT_FLOAT_EQ(std::fabs(host.deltas.side), 0.5f);
+        if (c.defender && c.hits == 0) {
+            EXPECT_FLOAT_EQ(std::fabs(host.deltas.side), 0.5f);
+        }
     }
 }
 
@@ -206,7 +208,9 @@ TEST_F(States, CastTries) {
         EXPECT_EQ(state->CastSpell(7, c.ignoreSee), c.result);
         EXPECT_EQ(host.casts.size(), c.cast ? 1u : 0u);
         EXPECT_EQ(agent.enabled, !c.cast);
-        if (c.cast) EXPECT_EQ(host.lockTarget != nullptr, c.locked);
+        if (c.cast) {
+            EXPECT_EQ(host.lockTarget != nullptr, c.locked);
+        }
     }
 }
 

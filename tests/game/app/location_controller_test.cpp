@@ -106,7 +106,9 @@ TEST(LocationControllerScenes, EveryStateSceneExistsAndAMissingOneIsNamedWithIts
         engine::Engine engine(options);
         for (int i = 0; i < kGameStateCount; ++i) {
             const auto scene = LocationController::SceneFor(static_cast<GameStates>(i));
-            if (scene) EXPECT_TRUE(engine.scenes().SceneExists(*scene)) << *scene;
+            if (scene) {
+                EXPECT_TRUE(engine.scenes().SceneExists(*scene)) << *scene;
+            }
         }
     }
     options.assetsDir = THARNVALE_TEST_DATA;

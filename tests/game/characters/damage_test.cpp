@@ -93,7 +93,9 @@ TEST_F(Damage, AnOpenHitStaggersByItsShareOfTheBalance) {
         Duellist& c = Spawn("Target");
         c.GettedDamage("Foe", 5, k.disBalance, Before(c));
         EXPECT_EQ(c.InfoComponent.CurrentlyEventsLocked, k.staggers);
-        if (k.staggers) EXPECT_NEAR(FramesWhileLocked(c) * kStep, 1.2f, 0.05f);
+        if (k.staggers) {
+            EXPECT_NEAR(FramesWhileLocked(c) * kStep, 1.2f, 0.05f);
+        }
         manager->RemoveControlledEntity("Target");
     }
 }

@@ -281,8 +281,12 @@ TEST_F(MainCharacterTest, UploadsEvery38SecondsExceptWhileDeadOrInABossFight) {
         EXPECT_EQ(Op::CurrentHealthPercent, -1) << c.name;
         for (int i = 0; i < 2; ++i) player->ExecutePhysic();
         EXPECT_EQ(Op::CurrentHealthPercent, c.uploads ? 50 : -1) << c.name;
-        if (c.uploads) EXPECT_LT(player->sendTime, 0.05f);
-        if (!c.uploads) EXPECT_FLOAT_EQ(player->sendTime, 0.0f) << c.name;  // paused, not counted
+        if (c.uploads) {
+            EXPECT_LT(player->sendTime, 0.05f);
+        }
+        if (!c.uploads) {
+            EXPECT_FLOAT_EQ(player->sendTime, 0.0f) << c.name;
+        }  // paused, not counted
     }
     player->dead = false;
     player->InBossFight = false;
@@ -297,10 +301,10 @@ TEST_F(MainCharacterTest, HitsGoWhereTheTargetIsSimulated) {
         const char* name;
         bool dodge = false, parry = false, shield = false, arrow = false;
         bool local = true, targetSync = false, playerSync = false;
-        std::string shown;    // "" nothing, "#" the number, else the text
-        bool hurt = true;     // the target's health falls by the damage
-        bool oneHit = false;  // the replica takes a local hit of 1
-        std::string streamCall;
+        std::string shown = "";  // "" nothing, "#" the number, else the text
+        bool hurt = true;        // the target's health falls by the damage
+        bool oneHit = false;     // the replica takes a local hit of 1
+        std::string streamCall = "";
         bool askedOwner = false;
     };
     const Case cases[] = {

@@ -93,9 +93,10 @@ TEST(MoveSetContent, EveryComboStepCanBeReachedAndPlayedWhole) {
             // the extra time, and a step each for the first wait and the buffered start.
             const float busy = blend + Length(*p.step) + 2 * kPhysicsStep;
             EXPECT_GE(state->length, busy + p.step->ExtraTimeOut - 2 * kPhysicsStep) << where;
-            if (p.numbered)
+            if (p.numbered) {
                 EXPECT_LT(busy, info.ComboDelayBetweenAttacks)
                     << where << ": a press during it starts the next step after the window";
+            }
         }
     }
 }

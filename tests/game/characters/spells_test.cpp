@@ -336,8 +336,9 @@ TEST_F(Spells, TheImpactFilterReportsOnlyOnceAndOnlyWhatItShould) {
         n->Impact(other);
         EXPECT_EQ(positions, k.positionCalls) << k.what;
         EXPECT_EQ(bodies, k.bodyCalls) << k.what;
-        if (positions + bodies > 0)
-            EXPECT_EQ(at, other.transform().position()) << k.what;  // the node, not a contact
+        if (positions + bodies > 0) {
+            EXPECT_EQ(at, other.transform().position()) << k.what;
+        }  // the node, not a contact
         n->ReturnToPool();
     }
 }

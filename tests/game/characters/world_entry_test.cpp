@@ -271,7 +271,9 @@ TEST(InsertPosition, ReadsTheSavedTextOrLeavesThePositionAsItWas) {
         EXPECT_FLOAT_EQ(entry.resPosition.x, expected.x);
         EXPECT_FLOAT_EQ(entry.resPosition.y, expected.y);
         EXPECT_FLOAT_EQ(entry.resPosition.z, expected.z);
-        if (!c.read) EXPECT_TRUE(log.Contains(std::string("'") + c.text + "'"));
+        if (!c.read) {
+            EXPECT_TRUE(log.Contains(std::string("'") + c.text + "'"));
+        }
     }
     engine::Log::SetStderr(true);
 }
