@@ -396,9 +396,13 @@ float AgentCrowd::RemainingFloor(int id) {
     return std::max(d * (1.0f - kFloorRelativeSlack) - kFloorSlack, 0.0f);
 }
 
+float AgentCrowd::BrakingSpeed(const Slot& s, float remaining) {
+    const float left = std::max(remaining - s.config.stoppingDistance, 0.0f);
+    return std::sqrt(2.0f * s.config.acceleration * left);
+}
+
 bool AgentCrowd::BrakingDecided(const Slot& s, float floor) {
-    const float left = std::max(floor - s.config.stoppingDistance, 0.0f);
-    return std::sqrt(2.0f * s.config.acceleration * left) >= s.config.speed;
+    return BrakingSpeed(s, floor) >= s.config.speed;
 }
 
 void AgentCrowd::KeepFloor(Slot& s, float floor) {
@@ -462,11 +466,7 @@ void AgentCrowd::PrepareStep(int id) {
         s.remainingStale = false;
     }
     float limit = (!s.hasPath || holding) ? 0.0f : s.config.speed;
-    if (limit > 0.0f && s.config.autoBraking) {
-        // The speed from which the agent can still stop by the stopping distance.
-        const float left = std::max(s.remaining - s.config.stoppingDistance, 0.0f);
-        limit = std::min(limit, std::sqrt(2.0f * s.config.acceleration * left));
-    }
+    if (limit > 0.0f && s.config.autoBraking) limit = std::min(limit, BrakingSpeed(s, s.remaining));
     // Near the end of its path, Detour slows an agent in proportion to the distance left,
     // and its avoidance keeps the agent a radius away from the mesh's edges, where partial
     // paths (and many others) end. The braking above is what should decide, and the end must

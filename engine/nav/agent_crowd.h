@@ -120,6 +120,9 @@ private:
     float ExactRemaining(int id);
     // Never above ExactRemaining, and cheaper: no walk along the path.
     float RemainingFloor(int id);
+    // The speed from which the agent can still stop by its stopping distance, `remaining`
+    // from the end.
+    static float BrakingSpeed(const Slot& s, float remaining);
     // The floor is enough for braking: with it, as with any longer length, the agent keeps
     // its full speed.
     static bool BrakingDecided(const Slot& s, float floor);
