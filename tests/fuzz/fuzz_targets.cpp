@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
@@ -141,6 +142,9 @@ void NavCache(std::string_view input) {
     uint64_t key = 0;
     if (input.size() >= 24) std::memcpy(&key, input.data() + 16, sizeof key);
     engine::ReadNavCache(file, key, problem);
+    // Every run of the seeds would leave one behind otherwise.
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
 }
 
 const FuzzTarget kTargets[] = {
