@@ -4,11 +4,15 @@
 //   class AudioManager : public Singleton<AudioManager> { ... };
 //   Singleton<AudioManager>::Current().PlayB("Brave");
 //
-// Current() takes the type's own lock, so two threads never make two instances. Only the
-// main thread may search the scene or create the object; worker threads reach managers that
-// already exist (the application object and the database client live from the start scene).
+// Current() takes the type's own lock to search or create, so two threads never make two
+// instances; a living instance, once found, is read without it. Only the main thread may
+// search the scene or create the object; worker threads reach managers that already exist
+// (the application object and the database client live from the start scene).
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -30,9 +34,11 @@ public:
     // The object made here is not kept across scene loads: managers that must persist are
     // placed in the start scene beside a PersistentObject.
     static T& Current() {
+        // Managers are asked for many times a frame and made once a scene.
+        if (T* cached = Living(current_.load(std::memory_order_acquire))) return *cached;
         // Recursive: creating the object runs its Awake, which may reach Current() again.
         std::lock_guard lock(lock_);
-        if (T* cached = current_.get()) return *cached;
+        if (T* cached = Living(current_.load(std::memory_order_relaxed))) return *cached;
         engine::Engine& engine = engine::Engine::Current();
         T* found = engine.FindFirst<T>();
         if (!found) {
@@ -40,7 +46,9 @@ public:
                 engine.CreateObject(kSingletonObjectPrefix + QualifiedTypeName<T>());
             found = object.AddComponent<T>();
         }
-        current_ = found;
+        // A thread may still be reading the entry this one replaces: it stays until exit.
+        known_.push_back(std::make_unique<const Known>(Known{found, found->life()}));
+        current_.store(known_.back().get(), std::memory_order_release);
         return *found;
     }
 
@@ -48,8 +56,18 @@ protected:
     Singleton() = default;
 
 private:
+    // The instance with its life flag, fixed once published.
+    struct Known {
+        T* instance;
+        std::shared_ptr<engine::LifeFlag> life;
+    };
+    static T* Living(const Known* known) {
+        return known && known->life->alive ? known->instance : nullptr;
+    }
+
     static inline std::recursive_mutex lock_;
-    static inline engine::Ref<T> current_;
+    static inline std::atomic<const Known*> current_{nullptr};
+    static inline std::vector<std::unique_ptr<const Known>> known_;  // under lock_
 };
 
 }  // namespace tharnvale

@@ -326,6 +326,7 @@ void TriggerTracker::Step(World& world) {
     // triggers walk stay shallow however long the level has been moving.
     world.broadphase().OptimizeIncremental();
     FindPairs(world, found_);
+    DropForgotten();
     if (!Compare()) return;
 
     // Handlers may disable or destroy colliders as the reports go out: hold them weakly and
@@ -386,8 +387,41 @@ bool TriggerTracker::Compare() {
 }
 
 void TriggerTracker::Forget(const Collider& c) {
-    std::erase_if(pairs_, [&](const Pair& p) { return p.low == &c || p.high == &c; });
-    indexed_ = false;
+    // By id, not by address: the collider may be gone, and its room taken by another, by
+    // the time its pairs go.
+    forgotten_.push_back(c.GetInstanceID());
+    // A world that is not stepped must not pile them up.
+    if (forgotten_.size() >= kMaxForgotten) DropForgotten();
+}
+
+bool TriggerTracker::Forgotten(const Pair& p) const {
+    return std::binary_search(forgotten_.begin(), forgotten_.end(), p.lowId) ||
+           std::binary_search(forgotten_.begin(), forgotten_.end(), p.highId);
+}
+
+void TriggerTracker::DropForgotten() {
+    if (forgotten_.empty()) return;
+    std::sort(forgotten_.begin(), forgotten_.end());
+    // Ids outside the span of the forgotten ones are not among them.
+    const int64_t first = forgotten_.front();
+    const int64_t last = forgotten_.back();
+    const auto within = [&](int64_t id) { return first <= id && id <= last; };
+    const size_t dropped = std::erase_if(pairs_, [&](const Pair& p) {
+        return (within(p.lowId) || within(p.highId)) && Forgotten(p);
+    });
+    forgotten_.clear();
+    // The pairs left keep their order, but not their places.
+    if (dropped > 0) indexed_ = false;
+}
+
+size_t TriggerTracker::pairCount() const {
+    if (forgotten_.empty()) return pairs_.size();
+    std::vector<int64_t> ids = forgotten_;
+    std::sort(ids.begin(), ids.end());
+    return static_cast<size_t>(std::count_if(pairs_.begin(), pairs_.end(), [&](const Pair& p) {
+        return !std::binary_search(ids.begin(), ids.end(), p.lowId) &&
+               !std::binary_search(ids.begin(), ids.end(), p.highId);
+    }));
 }
 
 }  // namespace engine::physics_detail

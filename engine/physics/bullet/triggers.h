@@ -31,8 +31,8 @@ public:
     // The collider left the world: its pairs end without a report.
     void Forget(const Collider& c);
 
-    // Pairs as of the last step, for tests.
-    size_t pairCount() const { return pairs_.size(); }
+    // Pairs as of the last step, less those of colliders that left since, for tests.
+    size_t pairCount() const;
 
     // Two objects whose broadphase boxes meet, a trigger's among them.
     struct Candidate {
@@ -87,7 +87,14 @@ private:
     bool Compare();
 
     std::vector<Pair> pairs_;  // sorted
-    PairIndex index_;          // of pairs_ when indexed_
+    // A collider that leaves may have pairs anywhere in pairs_ (as its high side they lie
+    // apart): its id waits here, and the pairs of every collider that left go in one pass
+    // before the next step compares, not one pass over all pairs per collider.
+    std::vector<int64_t> forgotten_;
+    static constexpr size_t kMaxForgotten = 1024;
+    bool Forgotten(const Pair& p) const;
+    void DropForgotten();
+    PairIndex index_;  // of pairs_ when indexed_
     bool indexed_ = false;
     std::vector<uint32_t> seen_;  // by place in pairs_: the last stamp whose step found it
     uint32_t stamp_ = 0;

@@ -319,11 +319,12 @@ bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mov
         for (const Transform* p = t->parent(); p && !covered; p = p->parent())
             covered = p->inMoveJournal();
         if (covered) continue;
-        // Syncing may change what is watched (a collider that gains or loses its shape), and
-        // with it the gathered lists: work from a copy.
-        due_ = CollidersUnder(*t);
-        PrefetchWatched(due_);
-        for (const Watched& w : due_) SyncCollider(w, lost);
+        // Syncing may change what is watched (a collider that gains or loses its shape), but
+        // only a later CollidersUnder rebuilds or drops a gathered list, and a sync never
+        // asks for one: the list is walked where it lies, with no copy per moved body.
+        const std::vector<Watched>& due = CollidersUnder(*t);
+        PrefetchWatched(due);
+        for (const Watched& w : due) SyncCollider(w, lost);
     }
     return left;
 }

@@ -174,7 +174,6 @@ private:
     std::pair<const Transform*, Subtree*> lastUnder_{};  // the entry of under_ last asked for
     static constexpr size_t kMaxKeptSubtrees = 4096;
     std::vector<const Transform*> walk_;                   // reused by CollidersUnder
-    std::vector<Watched> due_;                             // reused by SyncMoved
     std::vector<const btBroadphaseProxy*> rayCandidates_;  // reused by RaycastEach
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;

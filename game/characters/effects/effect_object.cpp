@@ -1,6 +1,7 @@
 #include "game/characters/effects/effect_object.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
@@ -30,13 +31,12 @@ void EffectObject::FadeVolume(float from, float to) {
     volumeFade_.Kill();
     // The tween's target is the source: the tween dies with it and never calls these after,
     // so a bare pointer does, and fits the callbacks without an allocation per fade.
-    volumeFade_ = gameObject()
-                      .engine()
-                      .System<engine::Tweens>()
-                      .To([source] { return source->volume(); },
-                          [source](float v) { source->SetVolume(v); }, to, kVolumeFadeSeconds)
-                      .SetId(source->GetInstanceID())
-                      .SetTarget(*source);
+    engine::TweenHandle fade = gameObject().engine().System<engine::Tweens>().To(
+        [source] { return source->volume(); }, [source](float v) { source->SetVolume(v); }, to,
+        kVolumeFadeSeconds);
+    fade.SetId(source->GetInstanceID()).SetTarget(*source);
+    // Moved, not copied: every use of a pooled effect fades twice.
+    volumeFade_ = std::move(fade);
 }
 
 void EffectObject::Enable() {

@@ -132,6 +132,19 @@ TEST_F(ParticleTest, TheRecordKeepsTheNewestPlaysOfALongSession) {
     EXPECT_EQ(effects.records().front().event, EffectEvent::ParticlesStop);
     EXPECT_EQ(effects.records().back().event, EffectEvent::ParticlesPlay);
     EXPECT_EQ(effects.RecordsOf("Spark").size(), Effects::kKeptRecords);
+    // A record made in the room of an old one carries nothing of it.
+    ParticleSystem& longer = Make("A longer name than the spark's");
+    Run(1);
+    longer.PlayFor(0.3f, false);
+    p.Stop(false, ParticleStopBehavior::StopEmittingAndClear);
+    ASSERT_EQ(effects.records().size(), Effects::kKeptRecords);
+    // Every old record was made at t = 0, the two new ones a frame later.
+    const EffectRecord& timed = effects.records()[Effects::kKeptRecords - 2];
+    EXPECT_EQ(timed, (EffectRecord{0.1f, "A longer name than the spark's",
+                                   longer.gameObject().GetInstanceID(), EffectEvent::ParticlesPlay,
+                                   0.3f}));
+    EXPECT_EQ(effects.records().back(), (EffectRecord{0.1f, "Spark", p.gameObject().GetInstanceID(),
+                                                      EffectEvent::ParticlesStop, 0.0f}));
 }
 
 TEST_F(ParticleTest, PauseHoldsTheClockAndPlayResumes) {

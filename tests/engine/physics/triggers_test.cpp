@@ -382,6 +382,31 @@ TEST_F(TriggerTest, PairsThatStayAreNotReportedAgainAfterQuietSteps) {
     EXPECT_THAT(Take(), IsEmpty());
 }
 
+// Several colliders leave between two steps, on either side of their pairs (the zone, made
+// first, is the low side of each of its pairs): the step counts only what is there then,
+// each pair once, and nothing that left reports.
+TEST_F(TriggerTest, CollidersLeavingTogetherBetweenStepsLeaveSilently) {
+    std::vector<SphereCollider*> inside;
+    for (int i = 0; i < 4; ++i) {
+        inside.push_back(&AddSphere("B" + std::to_string(i), {-0.6f + 0.4f * i, 0, 0}, 0.25f));
+        Listen(*inside.back());
+    }
+    EXPECT_EQ(Take().size(), 8u);
+    inside[0]->SetEnabled(false);
+    engine.Destroy(&inside[1]->gameObject());
+    Listen(AddSphere("Late", {-0.2f, 0.4f, 0}, 0.25f));
+    EXPECT_THAT(Take(), ElementsAre("Zone+Late", "Late+Zone"));
+    // The trigger off and on again with a sphere gone meanwhile: it meets anew what is left.
+    zone.SetEnabled(false);
+    inside[2]->SetEnabled(false);
+    zone.SetEnabled(true);
+    EXPECT_THAT(Take(), ElementsAre("Zone+B3", "B3+Zone", "Zone+Late", "Late+Zone"));
+    inside[0]->SetEnabled(true);
+    inside[2]->SetEnabled(true);
+    EXPECT_THAT(Take(), ElementsAre("Zone+B0", "B0+Zone", "Zone+B2", "B2+Zone"));
+    EXPECT_THAT(Take(), IsEmpty());
+}
+
 // Spheres hopping among a grid of trigger boxes, one of them switched off or on again each
 // step: every step's reports are exactly those worked out here from the spheres' places,
 // exits first, each list in id order (boxes were made first, so a box is a pair's low side).
