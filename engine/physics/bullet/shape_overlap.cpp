@@ -7,36 +7,6 @@ namespace engine::physics_detail {
 
 namespace {
 
-// A segment swept by a sphere: a capsule, or a sphere when both ends meet.
-struct Swept {
-    btVector3 p0;
-    btVector3 p1;
-    btScalar radius;
-};
-
-// The shape as a swept segment, when it is a sphere or a capsule. Filled in place: the
-// trigger pass asks this of both sides of every pair it tests.
-bool ToSwept(const btCollisionShape& shape, const btTransform& pose, Swept& out) {
-    switch (shape.getShapeType()) {
-        case SPHERE_SHAPE_PROXYTYPE:
-            out.p0 = pose.getOrigin();
-            out.p1 = pose.getOrigin();
-            out.radius = static_cast<const btSphereShape&>(shape).getRadius();
-            return true;
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
-            const btVector3 half =
-                pose.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
-            out.p0 = pose.getOrigin() - half;
-            out.p1 = pose.getOrigin() + half;
-            out.radius = capsule.getRadius();
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
 btScalar Clamp01(btScalar v) {
     return std::clamp(v, btScalar(0), btScalar(1));
 }
@@ -199,35 +169,64 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
     return true;
 }
 
-std::optional<bool> ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
-    const btCollisionShape* shapeA = a.getCollisionShape();
-    const btCollisionShape* shapeB = b.getCollisionShape();
-    if (!shapeA || !shapeB) return std::nullopt;
-    Swept sa, sb;
-    const bool sweptA = ToSwept(*shapeA, a.getWorldTransform(), sa);
-    const bool sweptB = ToSwept(*shapeB, b.getWorldTransform(), sb);
-    if (sweptA && sweptB) {
-        const btScalar reach = sa.radius + sb.radius;
-        return SegmentSegmentDistance2(sa.p0, sa.p1, sb.p0, sb.p1) <= reach * reach;
+void FormOf(const btCollisionObject& object, ShapeForm& out) {
+    out.kind = ShapeForm::Kind::Other;
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (!shape) return;
+    const btTransform& pose = object.getWorldTransform();
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.kind = ShapeForm::Kind::Swept;
+            out.p0 = pose.getOrigin();
+            out.p1 = pose.getOrigin();
+            out.radius = static_cast<const btSphereShape&>(*shape).getRadius();
+            return;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(*shape);
+            const btVector3 half =
+                pose.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
+            out.kind = ShapeForm::Kind::Swept;
+            out.p0 = pose.getOrigin() - half;
+            out.p1 = pose.getOrigin() + half;
+            out.radius = capsule.getRadius();
+            return;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const auto& box = static_cast<const btBoxShape&>(*shape);
+            out.kind = ShapeForm::Kind::Box;
+            out.pose = &pose;
+            out.half = box.getHalfExtentsWithoutMargin();
+            out.radius = box.getMargin();
+            return;
+        }
+        default:
+            return;
     }
-    const bool boxA = shapeA->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    const bool boxB = shapeB->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    if ((sweptA && boxB) || (boxA && sweptB)) {
-        const Swept& swept = sweptA ? sa : sb;
-        const auto& box = static_cast<const btBoxShape&>(boxB ? *shapeB : *shapeA);
-        const btTransform& pose = boxB ? b.getWorldTransform() : a.getWorldTransform();
+}
+
+std::optional<bool> FormsOverlap(const ShapeForm& a, const ShapeForm& b) {
+    using Kind = ShapeForm::Kind;
+    if (a.kind == Kind::Swept && b.kind == Kind::Swept) {
+        const btScalar reach = a.radius + b.radius;
+        return SegmentSegmentDistance2(a.p0, a.p1, b.p0, b.p1) <= reach * reach;
+    }
+    if (a.kind == Kind::Swept && b.kind == Kind::Box) {
         // A box's margin rounds its core, as a sphere's radius rounds its centre.
-        const btScalar reach = swept.radius + box.getMargin();
-        return SegmentBoxWithin(swept.p0, swept.p1, pose, box.getHalfExtentsWithoutMargin(), reach);
+        return SegmentBoxWithin(a.p0, a.p1, *b.pose, b.half, a.radius + b.radius);
     }
-    if (boxA && boxB) {
-        const auto& ba = static_cast<const btBoxShape&>(*shapeA);
-        const auto& bb = static_cast<const btBoxShape&>(*shapeB);
-        if (ba.getMargin() == 0 && bb.getMargin() == 0)
-            return BoxesOverlap(a.getWorldTransform(), ba.getHalfExtentsWithoutMargin(),
-                                b.getWorldTransform(), bb.getHalfExtentsWithoutMargin());
-    }
+    if (a.kind == Kind::Box && b.kind == Kind::Swept)
+        return SegmentBoxWithin(b.p0, b.p1, *a.pose, a.half, b.radius + a.radius);
+    if (a.kind == Kind::Box && b.kind == Kind::Box && a.radius == 0 && b.radius == 0)
+        return BoxesOverlap(*a.pose, a.half, *b.pose, b.half);
     return std::nullopt;
+}
+
+std::optional<bool> ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    if (!a.getCollisionShape() || !b.getCollisionShape()) return std::nullopt;
+    ShapeForm fa, fb;
+    FormOf(a, fa);
+    FormOf(b, fb);
+    return FormsOverlap(fa, fb);
 }
 
 }  // namespace engine::physics_detail
