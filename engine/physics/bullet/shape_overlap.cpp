@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::physics_detail {
 
 namespace {
@@ -106,8 +110,55 @@ btScalar SegmentBoxDistance2InFrame(const btVector3& a, const btVector3& d, cons
 // Whether segment p0..p1 comes within `reach` of the box. A body beside a volume's box, in
 // the box's bounds but out of the box (a turned box's bounds are far larger), mostly lies
 // wholly beyond one face: that alone tells, without the piecewise distance.
+#if defined(__SSE2__)
+// x, y and z in the first three lanes and 0 in the last, which a vector does not always set.
+__m128 Lanes(const btVector3& v) {
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return _mm_and_ps(_mm_loadu_ps(&v.x()), xyz);
+}
+
+// pose.invXform(p) with the axes side by side: each lane sums its three products in the order
+// Bullet's transpose-times-vector does, so the bits are the same.
+__m128 InFrame(const btTransform& pose, const btVector3& p) {
+    const btMatrix3x3& basis = pose.getBasis();
+    const __m128 v = _mm_sub_ps(Lanes(p), Lanes(pose.getOrigin()));
+    const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Lanes(basis[0]), x), _mm_mul_ps(Lanes(basis[1]), y)),
+                      _mm_mul_ps(Lanes(basis[2]), z));
+}
+
+btVector3 ToVector(__m128 v) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return {f[0], f[1], f[2]};
+}
+#endif
+
 bool SegmentBoxWithin(const btVector3& p0, const btVector3& p1, const btTransform& pose,
                       const btVector3& half, btScalar reach) {
+#if defined(__SSE2__)
+    // The trigger pass asks this of every body in every volume's bounds: both ends into the
+    // box's frame and the slab test at once, lane by lane as below.
+    const __m128 a = InFrame(pose, p0);
+    const __m128 e = InFrame(pose, p1);
+    const __m128 limit = _mm_add_ps(Lanes(half), _mm_set1_ps(reach));
+    const __m128 below = _mm_xor_ps(limit, _mm_set1_ps(-0.0f));
+    const __m128 beyond = _mm_or_ps(_mm_and_ps(_mm_cmpgt_ps(a, limit), _mm_cmpgt_ps(e, limit)),
+                                    _mm_and_ps(_mm_cmplt_ps(a, below), _mm_cmplt_ps(e, below)));
+    if (_mm_movemask_ps(beyond) & 7) return false;
+    // Both ends inside, as the distance below finds first: the usual answer for a body in a
+    // volume round it.
+    const __m128 d = _mm_sub_ps(e, a);
+    const __m128 end = _mm_add_ps(a, d);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 box = Lanes(half);
+    const __m128 inside = _mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(sign, a), box),
+                                     _mm_cmple_ps(_mm_andnot_ps(sign, end), box));
+    if ((_mm_movemask_ps(inside) & 7) == 7) return btScalar(0) <= reach * reach;
+    return SegmentBoxDistance2InFrame(ToVector(a), ToVector(d), half) <= reach * reach;
+#else
     const btVector3 a = pose.invXform(p0);
     const btVector3 e = pose.invXform(p1);
     for (int i = 0; i < 3; ++i) {
@@ -115,6 +166,7 @@ bool SegmentBoxWithin(const btVector3& p0, const btVector3& p1, const btTransfor
         if ((a[i] > limit && e[i] > limit) || (a[i] < -limit && e[i] < -limit)) return false;
     }
     return SegmentBoxDistance2InFrame(a, e - a, half) <= reach * reach;
+#endif
 }
 
 }  // namespace
