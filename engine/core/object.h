@@ -9,7 +9,8 @@
 namespace engine {
 
 // Shared between an object and every handle to it; the object clears it when it dies so
-// handles read empty without touching freed memory.
+// handles read empty without touching freed memory. Flags are handed out side by side in
+// shared blocks (see object.cpp), so one object's flag may outlive it for a while.
 struct LifeFlag {
     bool alive = true;
 };

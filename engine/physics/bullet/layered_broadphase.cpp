@@ -1,6 +1,9 @@
 #include "engine/physics/bullet/layered_broadphase.h"
 
 #include <bit>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace engine::physics_detail {
 
@@ -29,6 +32,52 @@ void ForEachTree(uint64_t trees, Visit&& visit) {
 }
 
 }  // namespace
+
+void LayeredBroadphase::LayOutInWalkOrder(btDbvt& set) {
+    if (!set.m_root) return;
+    // Bullet frees each node on its own, so each copy is a block of Bullet's allocator; taken
+    // one after another with nothing freed in between, they come from fresh memory in a run.
+    auto copy = [&](btDbvtNode* from, btDbvtNode* parent) {
+        auto* to = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode(*from);
+        to->parent = parent;
+        laidOut_.push_back(from);
+        return to;
+    };
+    laidOut_.clear();
+    layStack_.clear();
+    btDbvtNode* const root = copy(set.m_root, nullptr);
+    layStack_.push_back({set.m_root, root});
+    set.m_root = root;
+    while (!layStack_.empty()) {
+        const auto [from, to] = layStack_.back();
+        layStack_.pop_back();
+        if (from->isleaf()) {
+            static_cast<btDbvtProxy*>(to->data)->leaf = to;
+            continue;
+        }
+        // Both children side by side, as a walk opens them together; the first one's
+        // branch follows at once.
+        to->childs[0] = copy(from->childs[0], to);
+        to->childs[1] = copy(from->childs[1], to);
+        layStack_.push_back({from->childs[1], to->childs[1]});
+        layStack_.push_back({from->childs[0], to->childs[0]});
+    }
+    for (btDbvtNode* old : laidOut_) btAlignedFree(old);
+    laidOut_.clear();
+}
+
+void LayeredBroadphase::Rebuild(int index) {
+    btDbvtBroadphase& tree = *trees_[index];
+    tree.optimize();
+    LayOut(index);
+    builtCounts_[index] = counts_[index];
+}
+
+void LayeredBroadphase::LayOut(int index) {
+    for (btDbvt& set : trees_[index]->m_sets) LayOutInWalkOrder(set);
+    arrivals_[index] = 0;
+    moves_[index] = 0;
+}
 
 int LayeredBroadphase::TreeOf(int group, int mask) {
     int layer = std::countr_zero(static_cast<uint32_t>(group));
@@ -66,6 +115,7 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin,
     btBroadphaseProxy* proxy =
         TreeFor(index).createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
     ++counts_[index];
+    ++arrivals_[index];
     occupied_ |= uint64_t{1} << index;
     Grow(aabbMin, aabbMax);
     // A tree grown one leaf at a time from a crowd spawned in rows is deep, and every query
@@ -73,10 +123,8 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin,
     // the last build by half keeps it shallow at a cost spread thin over the arrivals (a
     // doubling lets the newest half sink into one deep branch), while the coming and going
     // of pooled objects (which leave the count where it was) never rebuilds.
-    if (counts_[index] >= kRebuildFrom && 2 * counts_[index] >= 3 * builtCounts_[index]) {
-        trees_[index]->optimize();
-        builtCounts_[index] = counts_[index];
-    }
+    if (counts_[index] >= kRebuildFrom && 2 * counts_[index] >= 3 * builtCounts_[index])
+        Rebuild(index);
     if (listener_) listener_->EntryPlaced(*proxy);
     return proxy;
 }
@@ -96,7 +144,9 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
 
 void LayeredBroadphase::Move(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                              const btVector3& aabbMax, btDispatcher* dispatcher) {
-    btDbvtBroadphase& tree = *trees_[TreeOf(*proxy)];
+    const int index = TreeOf(*proxy);
+    btDbvtBroadphase& tree = *trees_[index];
+    ++moves_[index];
     // A leaf that jumped (its new box misses its old place) belongs elsewhere: put back from
     // a few levels above where it was, it would stretch that branch's bounds across the
     // world, and every later walk of the tree would pay for it.
@@ -164,15 +214,18 @@ void LayeredBroadphase::resetPool(btDispatcher* dispatcher) {
 }
 
 void LayeredBroadphase::Optimize() {
-    ForEachTree(occupied_, [&](int i) {
-        trees_[i]->optimize();
-        builtCounts_[i] = counts_[i];
-    });
+    ForEachTree(occupied_, [&](int i) { Rebuild(i); });
 }
 
 void LayeredBroadphase::OptimizeIncremental() {
     ForEachTree(occupied_, [&](int i) {
         for (btDbvt& set : trees_[i]->m_sets) set.optimizeIncremental(1 + set.m_leaves / 100);
+        // Each arrival and each move puts a node wherever the heap had one free. Arrivals
+        // land anywhere; a move keeps its leaf near its old place, so it takes many rounds of
+        // moves before the order is lost.
+        if (counts_[i] >= kRebuildFrom && (kLayOutAfterArrivals * arrivals_[i] >= counts_[i] ||
+                                           moves_[i] >= kLayOutAfterMoves * counts_[i]))
+            LayOut(i);
     });
 }
 

@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
@@ -79,6 +81,11 @@ public:
 
     // Rebuilds every tree from scratch; worth it after many colliders arrived at once.
     void Optimize();
+    // Moves the nodes of `set` to fresh memory in the order a walk from the root meets
+    // them: Bullet allocates each node on its own, wherever the heap has room, so a walk of a
+    // tree too large for the cache would miss at nearly every node. The tree's shape, its
+    // boxes and its entries stay as they were; only where the nodes lie changes.
+    void LayOutInWalkOrder(btDbvt& set);
     // Reinserts a few leaves of each tree, as Bullet's pair pass would, so trees stay
     // shallow while things keep moving.
     void OptimizeIncremental();
@@ -107,6 +114,10 @@ public:
 
 private:
     btDbvtBroadphase& TreeFor(int index);
+    // Rebuilds the tree `index` whole, its nodes laid out in walk order.
+    void Rebuild(int index);
+    // Lays out both sets of the tree `index` in walk order.
+    void LayOut(int index);
     static int TreeOf(const btBroadphaseProxy& proxy) {
         return TreeOf(proxy.m_collisionFilterGroup, proxy.m_collisionFilterMask);
     }
@@ -130,9 +141,21 @@ private:
     // never rebuilt on their own, as a walk of a few leaves costs nothing however they lie.
     std::array<int, kTrees> builtCounts_{};
     static constexpr int kRebuildFrom = 32;
+    // Entries made and moves made in each tree since its nodes were last laid out in walk
+    // order. OptimizeIncremental lays a tree out again once an eighth of its entries are
+    // new, or once it has seen as many moves as 64 steps of all of them moving: a copy of
+    // the tree spread over that many steps costs less than one more miss per step.
+    std::array<int, kTrees> arrivals_{};
+    std::array<int64_t, kTrees> moves_{};
+    static constexpr int kLayOutAfterArrivals = 8;
+    static constexpr int64_t kLayOutAfterMoves = 64;
     uint64_t occupied_ = 0;
     uint64_t walked_ = kAllTrees;
     Listener* listener_ = nullptr;
+    // Scratch of LayOutInWalkOrder: the nodes it replaced, and the pairs (old, copy) whose
+    // children are still to copy.
+    std::vector<btDbvtNode*> laidOut_;
+    std::vector<std::pair<btDbvtNode*, btDbvtNode*>> layStack_;
 };
 
 }  // namespace engine::physics_detail

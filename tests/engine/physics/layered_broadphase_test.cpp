@@ -213,5 +213,159 @@ TEST(LayeredBroadphaseTest, ACrowdMovingAboutStaysShallowAndIsFoundWhereItIs) {
     for (btBroadphaseProxy* p : proxies) broadphase.destroyProxy(p, nullptr);
 }
 
+// Checks every link of `set`: each child names its parent, each leaf's entry names its
+// leaf, each branch's box holds its children's; returns the leaves met.
+int CheckLinks(const btDbvt& set) {
+    if (!set.m_root) return 0;
+    EXPECT_EQ(set.m_root->parent, nullptr);
+    int leaves = 0;
+    std::vector<const btDbvtNode*> stack{set.m_root};
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (node->isleaf()) {
+            ++leaves;
+            EXPECT_EQ(static_cast<const btDbvtProxy*>(node->data)->leaf, node);
+            continue;
+        }
+        for (const btDbvtNode* child : node->childs) {
+            EXPECT_EQ(child->parent, node);
+            EXPECT_TRUE(node->volume.Contain(child->volume));
+            stack.push_back(child);
+        }
+    }
+    EXPECT_EQ(leaves, set.m_leaves);
+    return leaves;
+}
+
+struct CollectRay : btBroadphaseRayCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        found.push_back(proxy->m_clientObject);
+        return true;
+    }
+    std::vector<void*> found;
+};
+
+TEST(LayeredBroadphaseTest, ATreeLaidOutAgainKeepsItsLinksAndAnswersAsBruteForce) {
+    // The nodes of a tree move to fresh memory in walk order when it is rebuilt, and again
+    // after many arrivals or moves; every leaf's entry must follow its leaf, and boxes and
+    // rays must find what a pass over every entry finds, before and after further moves.
+    constexpr int kCount = 600;
+    const btVector3 half(0.4f, 0.9f, 0.4f);
+    auto center = [](int i, int step) {
+        const float a = 0.1f * static_cast<float>(step) + static_cast<float>(i);
+        return btVector3((i % 30) * 3.0f + std::cos(a), 0.5f * std::sin(a), (i / 30) * 3.0f);
+    };
+    enum class Then { Optimize, Arrive, MoveLong, Stay };
+    struct Case {
+        const char* name;
+        Then then;
+        bool laidOut;  // whether the leaves are expected in fresh memory afterwards
+    };
+    const Case cases[] = {
+        {"rebuilt", Then::Optimize, true},
+        {"a crowd arrives", Then::Arrive, true},
+        {"everyone walks a long while", Then::MoveLong, true},
+        {"a few steps of walking", Then::Stay, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayeredBroadphase broadphase;
+        std::vector<btBroadphaseProxy*> proxies;
+        proxies.reserve(2 * kCount);  // each entry's slot names it
+        auto arrive = [&](int n) {
+            for (int k = 0; k < n; ++k) {
+                const int i = static_cast<int>(proxies.size());
+                const btVector3 at = center(i, 0);
+                proxies.push_back(
+                    broadphase.createProxy(at - half, at + half, CAPSULE_SHAPE_PROXYTYPE,
+                                           proxies.data() + i, 1 << 2, kSolid, nullptr));
+            }
+        };
+        int step = 0;
+        auto walk = [&](int steps) {
+            for (int s = 0; s < steps; ++s) {
+                ++step;
+                for (size_t i = 0; i < proxies.size(); ++i) {
+                    const btVector3 at = center(static_cast<int>(i), step);
+                    broadphase.setAabb(proxies[i], at - half, at + half, nullptr);
+                }
+                broadphase.OptimizeIncremental();
+            }
+        };
+        arrive(kCount);
+        broadphase.Optimize();
+        walk(1);  // the arrivals were laid out by the rebuild: nothing to do yet
+        std::vector<const btDbvtNode*> before;
+        for (const btBroadphaseProxy* p : proxies)
+            before.push_back(static_cast<const btDbvtProxy*>(p)->leaf);
+        switch (c.then) {
+            case Then::Optimize:
+                broadphase.Optimize();
+                break;
+            case Then::Arrive:
+                arrive(kCount / 4);
+                broadphase.OptimizeIncremental();
+                break;
+            case Then::MoveLong:
+                walk(70);
+                break;
+            case Then::Stay:
+                walk(3);
+                break;
+        }
+        int moved = 0;
+        for (int i = 0; i < kCount; ++i)
+            moved += static_cast<const btDbvtProxy*>(proxies[i])->leaf != before[i];
+        EXPECT_EQ(moved, c.laidOut ? kCount : 0);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const btDbvtBroadphase& tree = *broadphase.tree(4);
+            EXPECT_EQ(CheckLinks(tree.m_sets[0]) + CheckLinks(tree.m_sets[1]),
+                      static_cast<int>(proxies.size()));
+            for (int q = 0; q < 20; ++q) {
+                const btVector3 at(static_cast<float>(q % 5) * 18.0f, 0,
+                                   static_cast<float>(q / 5) * 15.0f);
+                const btVector3 lo = at - btVector3(4, 2, 4), hi = at + btVector3(4, 2, 4);
+                Collect box;
+                broadphase.aabbTest(lo, hi, box);
+                const btVector3 from = at + btVector3(0, 5, -3), to = at + btVector3(9, -5, 8);
+                CollectRay ray;
+                ray.m_lambda_max = 1;
+                const btVector3 dir = (to - from).normalized();
+                for (int k = 0; k < 3; ++k) {
+                    ray.m_rayDirectionInverse[k] = dir[k] == 0 ? BT_LARGE_FLOAT : 1 / dir[k];
+                    ray.m_signs[k] = ray.m_rayDirectionInverse[k] < 0;
+                }
+                ray.m_lambda_max = dir.dot(to - from);
+                broadphase.rayTest(from, to, ray, btVector3(0, 0, 0), btVector3(0, 0, 0));
+                std::vector<void*> inBox, onRay;
+                for (size_t i = 0; i < proxies.size(); ++i) {
+                    const btVector3& plo = proxies[i]->m_aabbMin;
+                    const btVector3& phi = proxies[i]->m_aabbMax;
+                    if (TestAabbAgainstAabb2(lo, hi, plo, phi)) inBox.push_back(proxies.data() + i);
+                    btScalar param = 1;
+                    btVector3 normal;
+                    if (btRayAabb(from, to, plo, phi, param, normal))
+                        onRay.push_back(proxies.data() + i);
+                }
+                for (std::vector<void*>* found : {&box.found, &ray.found})
+                    std::sort(found->begin(), found->end());
+                // The tree's leaves are a margin larger than the entries' boxes: it may hand
+                // over an entry that only just misses, never leave one out.
+                for (void* e : inBox)
+                    EXPECT_TRUE(std::binary_search(box.found.begin(), box.found.end(), e)) << q;
+                for (void* e : onRay)
+                    EXPECT_TRUE(std::binary_search(ray.found.begin(), ray.found.end(), e)) << q;
+                EXPECT_LE(box.found.size(), inBox.size() + 4) << q;
+                EXPECT_LE(ray.found.size(), onRay.size() + 4) << q;
+            }
+            walk(2);  // and again once the laid-out tree has been moved about
+        }
+        for (btBroadphaseProxy* p : proxies) broadphase.destroyProxy(p, nullptr);
+        EXPECT_EQ(broadphase.occupied(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace engine::physics_detail

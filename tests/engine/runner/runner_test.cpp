@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -96,12 +98,11 @@ TEST(ScriptValidate, UnknownCommandsAndArgumentCountsAreCaughtBeforeRunning) {
 class RunGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tharnvale-runner-" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        // A folder of its own: two checkouts running their tests at once never share one.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tharnvale-runner-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        dir = pattern;
         options.profileDir = (dir / "profile").string();
         options.assetsDir = THARNVALE_TEST_DATA;
         options.startScene = "Empty";

@@ -1,7 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 #include "engine/core/component_registry.h"
 #include "engine/runner/runner.h"
@@ -48,11 +52,11 @@ using ::testing::HasSubstr;
 class UIScriptRun : public ::testing::Test {
 protected:
     UIScriptRun() {
-        dir = std::filesystem::temp_directory_path() /
-              ("tharnvale-ui-script-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        // A folder of its own: two checkouts running their tests at once never share one.
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tharnvale-ui-script-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp " + pattern);
+        dir = pattern;
         options.profileDir = (dir / "profile").string();
         options.assetsDir = THARNVALE_TEST_DATA;
         options.startScene = "UIScript";

@@ -8,6 +8,7 @@
 #include "engine/runner/runner.h"
 #include "game/characters/demo/entity_script_commands.h"
 #include "game/progression/player_entity.h"
+#include "game/test_support/temp_profile.h"
 
 namespace tharnvale::testing {
 namespace {
@@ -17,27 +18,21 @@ namespace {
 class EntityCommandsRun : public ::testing::Test {
 protected:
     EntityCommandsRun() {
-        dir = std::filesystem::temp_directory_path() /
-              ("tharnvale-entity-commands-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         options.profileDir = (dir / "profile").string();
         options.startScene = "EntityDemo";
         options.quiet = true;
         PlayerEntity::CurrentCharacter.GUID = "Hero";
     }
-    ~EntityCommandsRun() override {
-        PlayerEntity::CurrentCharacter = CharInfo();
-        std::filesystem::remove_all(dir);
-    }
+    ~EntityCommandsRun() override { PlayerEntity::CurrentCharacter = CharInfo(); }
     int Run(const std::string& script) {
         std::ofstream(dir / "script.txt") << "entity spawn Hero\n" << script;
         options.scriptPath = (dir / "script.txt").string();
         return engine::RunGame(options,
                                [](engine::Engine& e) { e.System<EntityScriptCommands>(); });
     }
-    std::filesystem::path dir;
+    // A folder of its own: two checkouts running their tests at once never share one.
+    TempProfile temp;
+    const std::filesystem::path& dir = temp.path();
     engine::RunOptions options;
     engine::LogCapture log;
 };

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_camera.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/ui_root.h"
+#include "game/test_support/temp_profile.h"
 #include "game/ui/popups/accept_window.h"
 #include "game/ui/ui_singleton.h"
 
@@ -29,9 +30,8 @@ protected:
 namespace {
 
 TEST(UIScriptedRun, OpensTheConfirmationPressesApplyAndSeesTheAnswer) {
-    const auto dir = std::filesystem::temp_directory_path() / "tharnvale-ui-windows-run";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const TempProfile temp;
+    const std::filesystem::path& dir = temp.path();
     std::ofstream(dir / "script.txt")
         << "frames 2\n"
            "check AcceptWindow/variantDva/Text text \"Buy Iron Sword for 120 gold?\"\n"
@@ -56,7 +56,6 @@ TEST(UIScriptedRun, OpensTheConfirmationPressesApplyAndSeesTheAnswer) {
     });
     EXPECT_EQ(code, engine::kExitOk) << ::testing::PrintToString(log.texts());
     EXPECT_FALSE(log.Contains("declined"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
