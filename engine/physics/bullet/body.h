@@ -44,9 +44,16 @@ struct alignas(64) ColliderBody {
     btVector3 boxLo{0, 0, 0};
     btVector3 boxHi{0, 0, 0};
 
+    // The broadphase tree `proxy` lies in, so a query's sync can tell at once whether the
+    // query could find the body; and the body's place in the world's list of those a sync
+    // left behind for that reason (kNotDeferred while it is in none).
+    static constexpr uint32_t kNotDeferred = ~0u;
+    int32_t tree = 0;
+    uint32_t deferredSlot = kNotDeferred;
+
 private:
     // Up to where `object` begins: its pose then lies on a line of its own.
-    [[maybe_unused]] char room_[24] = {};
+    [[maybe_unused]] char room_[16] = {};
 
 public:
     btCollisionObject object;

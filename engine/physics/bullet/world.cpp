@@ -88,6 +88,11 @@ void World::EntryPlaced(btBroadphaseProxy& proxy) {
         body->proxy = &proxy;
         body->boxLo = proxy.m_aabbMin;
         body->boxHi = proxy.m_aabbMax;
+        body->tree =
+            LayeredBroadphase::TreeOf(proxy.m_collisionFilterGroup, proxy.m_collisionFilterMask);
+        // A deferred body whose layer changed is due in its new tree.
+        if (body->deferredSlot != ColliderBody::kNotDeferred)
+            deferredTrees_ |= uint64_t{1} << body->tree;
     }
 }
 
@@ -159,6 +164,10 @@ void World::Add(Collider& c) {
 }
 
 void World::Remove(Collider& c) {
+    if (uint32_t& slot = c.body_->deferredSlot; slot != ColliderBody::kNotDeferred) {
+        deferred_[slot].collider = nullptr;
+        slot = ColliderBody::kNotDeferred;
+    }
     std::erase(shapeless_, &c);
     Unwatch(c);
     if (c.world_ != this) return;
@@ -268,6 +277,43 @@ void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
         lost.push_back(&c);
 }
 
+void World::SyncOrDefer(const Watched& w, uint64_t trees, std::vector<Collider*>& lost) {
+    // One without an entry is in no tree yet: syncing it is what may put it in one.
+    if (w.body->proxy && ((trees >> w.body->tree) & 1u) == 0)
+        Defer(w);
+    else
+        SyncCollider(w, lost);
+}
+
+void World::Defer(const Watched& w) {
+    ColliderBody& body = *w.body;
+    if (body.deferredSlot != ColliderBody::kNotDeferred) return;
+    body.deferredSlot = static_cast<uint32_t>(deferred_.size());
+    deferred_.push_back(w);
+    deferredTrees_ |= uint64_t{1} << body.tree;
+}
+
+void World::SyncDeferred(uint64_t trees, std::vector<Collider*>& lost) {
+    if ((deferredTrees_ & trees) == 0) return;
+    uint64_t left = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+        const Watched w = deferred_[i];
+        if (!w.collider) continue;
+        ColliderBody& body = *w.body;
+        if (((trees >> body.tree) & 1u) == 0) {
+            body.deferredSlot = static_cast<uint32_t>(kept);
+            deferred_[kept++] = w;
+            left |= uint64_t{1} << body.tree;
+            continue;
+        }
+        body.deferredSlot = ColliderBody::kNotDeferred;
+        SyncCollider(w, lost);
+    }
+    deferred_.resize(kept);
+    deferredTrees_ = left;
+}
+
 const std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
     // Lists of transforms long gone would pile up: start afresh now and then.
     if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) {
@@ -302,7 +348,7 @@ void World::PrefetchWatched(const std::vector<Watched>& due) {
     }
 }
 
-bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mover,
+bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mover, uint64_t trees,
                       std::vector<Collider*>& lost) {
     bool left = false;
     for (const Transform* t : moved) {
@@ -324,13 +370,13 @@ bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mov
         // asks for one: the list is walked where it lies, with no copy per moved body.
         const std::vector<Watched>& due = CollidersUnder(*t);
         PrefetchWatched(due);
-        for (const Watched& w : due) SyncCollider(w, lost);
+        for (const Watched& w : due) SyncOrDefer(w, trees, lost);
     }
     return left;
 }
 
-void World::SyncAll(std::vector<Collider*>& lost) {
-    for (Collider* c : active_) SyncCollider({c, c->body_.get(), &c->transform()}, lost);
+void World::SyncAll(uint64_t trees, std::vector<Collider*>& lost) {
+    for (Collider* c : active_) SyncOrDefer({c, c->body_.get(), &c->transform()}, trees, lost);
     const std::vector<Collider*> waiting = shapeless_;
     for (Collider* c : waiting) SyncCollider({c, c->body_.get(), &c->transform()}, lost);
 }
@@ -347,25 +393,28 @@ void World::Rekey(Collider& c) {
     world_.addCollisionObject(&object, group, mask);
 }
 
-void World::SyncBut(Transform* mover) {
+void World::SyncTrees(Transform* mover, uint64_t trees) {
     if (layerStamp_ != engine_.layerStamp()) {
         layerStamp_ = engine_.layerStamp();
         for (Collider* c : active_) Rekey(*c);
     }
     const uint64_t now = engine_.poseStamp();
-    if (now == syncedStamp_) return;
+    if (now == syncedStamp_ && (deferredTrees_ & trees) == 0) return;
     std::vector<Collider*> lost;  // squashed flat by their scale: nothing left to collide with
-    const std::vector<Transform*>& moved = engine_.movedTransforms();
-    // After a pass that moved much of the world (the animation of every body) one look at
-    // every collider is cheaper than walking every moved bone.
     bool left = false;
-    if (moved.size() > active_.size() + shapeless_.size())
-        SyncAll(lost);
-    else
-        left = SyncMoved(moved, mover, lost);
-    engine_.ClearMovedTransforms();
-    // What was left out waits in the journal, and the world counts as behind until then.
-    if (left) mover->Rejournal();
+    if (now != syncedStamp_) {
+        const std::vector<Transform*>& moved = engine_.movedTransforms();
+        // After a pass that moved much of the world (the animation of every body) one look
+        // at every collider is cheaper than walking every moved bone.
+        if (moved.size() > active_.size() + shapeless_.size())
+            SyncAll(trees, lost);
+        else
+            left = SyncMoved(moved, mover, trees, lost);
+        engine_.ClearMovedTransforms();
+        // What was left out waits in the journal, and the world counts as behind until then.
+        if (left) mover->Rejournal();
+    }
+    SyncDeferred(trees, lost);
     for (Collider* c : lost) {
         Remove(*c);
         Watch(*c);

@@ -66,7 +66,10 @@ public:
     // The same, but the colliders on `mover` and below may stay where they were until the
     // next sync: a sweep of `mover`'s own capsule passes through them anyway, and it moves
     // the body again right after.
-    void SyncBut(Transform* mover);
+    void SyncBut(Transform* mover) { SyncTrees(mover, LayeredBroadphase::kAllTrees); }
+    // The sync before a query: only the colliders `filter` may find are brought to their
+    // pose. The rest stay due, and the next sync that may find them brings them first.
+    void SyncFor(const QueryFilter& filter) { SyncTrees(nullptr, filter.Trees()); }
     // Builds the shape and takes the object's pose for one collider, in the world or not.
     static void UpdatePose(const Collider& c);
     static ColliderBody& BodyOf(const Collider& c) { return *c.body_; }
@@ -134,6 +137,12 @@ private:
         const Transform* transform;
     };
     void SyncCollider(const Watched& w, std::vector<Collider*>& lost);
+    // SyncCollider for a collider in one of `trees`; any other is deferred.
+    void SyncOrDefer(const Watched& w, uint64_t trees, std::vector<Collider*>& lost);
+    void Defer(const Watched& w);
+    // Brings the deferred colliders in `trees` to their pose.
+    void SyncDeferred(uint64_t trees, std::vector<Collider*>& lost);
+    void SyncTrees(Transform* mover, uint64_t trees);
     static void PrefetchWatched(const std::vector<Watched>& due);
     // Takes the pose at `stamp` into the body: the shape built for the world scale, the
     // broadphase box left alone.
@@ -141,9 +150,9 @@ private:
     // The broadphase box of a collider that moved.
     void UpdateBounds(ColliderBody& body);
     // Whether it left `mover`'s colliders out.
-    bool SyncMoved(const std::vector<Transform*>& moved, const Transform* mover,
+    bool SyncMoved(const std::vector<Transform*>& moved, const Transform* mover, uint64_t trees,
                    std::vector<Collider*>& lost);
-    void SyncAll(std::vector<Collider*>& lost);
+    void SyncAll(uint64_t trees, std::vector<Collider*>& lost);
 
     Engine& engine_;
     btDefaultCollisionConfiguration config_;
@@ -173,7 +182,12 @@ private:
     std::unordered_map<const Transform*, Subtree> under_;
     std::pair<const Transform*, Subtree*> lastUnder_{};  // the entry of under_ last asked for
     static constexpr size_t kMaxKeptSubtrees = 4096;
-    std::vector<const Transform*> walk_;                   // reused by CollidersUnder
+    std::vector<const Transform*> walk_;  // reused by CollidersUnder
+    // Moved colliders a query's sync left out, the query being unable to find them (the
+    // feet's rays never meet the hit boxes the animation has just moved), and the trees they
+    // lie in. An entry whose collider left the world has a null collider.
+    std::vector<Watched> deferred_;
+    uint64_t deferredTrees_ = 0;
     std::vector<const btBroadphaseProxy*> rayCandidates_;  // reused by RaycastEach
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;

@@ -156,7 +156,7 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
                     const QueryFilter& filter, RaycastHit* hit) {
     Vector3 dir;
     if (!Prepare(origin, direction, maxDistance, dir) || maxDistance == 0.0f) return false;
-    Sync();
+    SyncFor(filter);
     const float length = std::min(maxDistance, Reach(origin));
     if (length <= 0.0f) return false;
     const btVector3 from = ToBt(origin);
@@ -177,7 +177,7 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
 void World::RaycastEach(std::span<const Ray> rays, std::span<const float> maxDistances,
                         const QueryFilter& filter, std::span<RaycastHit> hits,
                         std::span<bool> found) {
-    Sync();
+    SyncFor(filter);
     struct Segment {
         btVector3 from, to;
         float length;
@@ -239,7 +239,7 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
                                           float maxDistance, const QueryFilter& filter) {
     Vector3 dir;
     if (!Prepare(origin, direction, maxDistance, dir) || maxDistance == 0.0f) return {};
-    Sync();
+    SyncFor(filter);
     const float length = std::min(maxDistance, Reach(origin));
     if (length <= 0.0f) return {};
     AllRays cb(ToBt(origin), ToBt(origin + dir * length), filter);
@@ -253,7 +253,7 @@ bool World::ConvexCast(const btConvexShape& shape, const Vector3& origin,
                        const QueryFilter& filter, RaycastHit* hit) {
     Vector3 dir;
     if (!Prepare(origin, direction, maxDistance, dir) || maxDistance == 0.0f) return false;
-    Sync();
+    SyncFor(filter);
     btVector3 shapeMin, shapeMax;
     shape.getAabb(btTransform::getIdentity(), shapeMin, shapeMax);
     const float length =
@@ -304,7 +304,7 @@ std::vector<RaycastHit> World::SphereCastAll(const Vector3& origin, float radius
 
 std::vector<Collider*> World::Overlap(const btConvexShape& shape, const Vector3& position,
                                       const Quaternion& rotation, const QueryFilter& filter) {
-    Sync();
+    SyncFor(filter);
     btCollisionObject probe;
     probe.setCollisionShape(const_cast<btConvexShape*>(&shape));
     probe.setWorldTransform(Pose(position, rotation));
