@@ -48,6 +48,17 @@ bool Holds(const AnimatorCondition& c, const AnimatorParameters& p) {
 }  // namespace
 
 void LayerPlayback::Reset(const AnimatorLayer& layer) {
+    gatedLayer_ = &layer;
+    gates_.clear();
+    for (const AnimatorTransition& t : layer.anyStateTransitions) {
+        int gate = -1;
+        for (const AnimatorCondition& c : t.conditions)
+            if (c.mode == AnimatorConditionMode::If && c.parameter >= 0) {
+                gate = c.parameter;
+                break;
+            }
+        gates_.push_back(gate);
+    }
     current_ = Playing{layer.defaultState, 0.0f, 0.0f, true};
     next_ = Playing{};
     entered_ = false;
@@ -216,7 +227,12 @@ bool LayerPlayback::Passes(const AnimatorTransition& t, const LayerStepContext& 
 void LayerPlayback::Evaluate(const LayerStepContext& ctx) {
     const AnimatorTransition* chosen = nullptr;
     bool anyState = false;
-    for (const AnimatorTransition& t : ctx.layer.anyStateTransitions) {
+    const std::vector<AnimatorTransition>& any = ctx.layer.anyStateTransitions;
+    const bool gated = gatedLayer_ == &ctx.layer && gates_.size() == any.size();
+    for (size_t i = 0; i < any.size(); ++i) {
+        // With its gate unset a transition fails Passes, which changes nothing: skipped.
+        if (gated && gates_[i] >= 0 && !ctx.parameters.BoolAt(gates_[i])) continue;
+        const AnimatorTransition& t = any[i];
         if (!t.canTransitionToSelf && t.destination == current_.state) continue;
         if (Passes(t, ctx)) {
             chosen = &t;

@@ -107,6 +107,11 @@ private:
     float elapsed_ = 0.0f;
     float duration_ = 0.0f;
     std::optional<PlayRequest> pending_;
+    // Per any-state transition of the layer last reset to, a bool or trigger its conditions
+    // test (-1 for none): with that one unset the transition cannot pass, and most of the walk
+    // is one read per transition. The controller is shared and never changes once loaded.
+    const AnimatorLayer* gatedLayer_ = nullptr;
+    std::vector<int> gates_;
 };
 
 }  // namespace engine

@@ -51,6 +51,14 @@ void AppHelper::OnEnable() {
     StartUp();
 }
 
+void AppHelper::OnDestroy() {
+    // What the start-up sequence set up goes with the object that ran it: a later engine
+    // (a test, a restart) must not apply settings through presets of a screen it never read.
+    if (!inited_) return;
+    screenPresets_.reset();
+    settingsRoutine_ = {};
+}
+
 void AppHelper::StartUp() {
     if (inited_) return;
     Log::Info("Application start-up");

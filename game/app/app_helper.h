@@ -106,6 +106,7 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     static const GameData& Data() { return Singleton<AppHelper>::Current().gameData_; }

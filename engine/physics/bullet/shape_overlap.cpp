@@ -3,39 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::physics_detail {
 
 namespace {
-
-// A segment swept by a sphere: a capsule, or a sphere when both ends meet.
-struct Swept {
-    btVector3 p0;
-    btVector3 p1;
-    btScalar radius;
-};
-
-// The shape as a swept segment, when it is a sphere or a capsule. Filled in place: the
-// trigger pass asks this of both sides of every pair it tests.
-bool ToSwept(const btCollisionShape& shape, const btTransform& pose, Swept& out) {
-    switch (shape.getShapeType()) {
-        case SPHERE_SHAPE_PROXYTYPE:
-            out.p0 = pose.getOrigin();
-            out.p1 = pose.getOrigin();
-            out.radius = static_cast<const btSphereShape&>(shape).getRadius();
-            return true;
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
-            const btVector3 half =
-                pose.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
-            out.p0 = pose.getOrigin() - half;
-            out.p1 = pose.getOrigin() + half;
-            out.radius = capsule.getRadius();
-            return true;
-        }
-        default:
-            return false;
-    }
-}
 
 btScalar Clamp01(btScalar v) {
     return std::clamp(v, btScalar(0), btScalar(1));
@@ -136,8 +110,55 @@ btScalar SegmentBoxDistance2InFrame(const btVector3& a, const btVector3& d, cons
 // Whether segment p0..p1 comes within `reach` of the box. A body beside a volume's box, in
 // the box's bounds but out of the box (a turned box's bounds are far larger), mostly lies
 // wholly beyond one face: that alone tells, without the piecewise distance.
+#if defined(__SSE2__)
+// x, y and z in the first three lanes and 0 in the last, which a vector does not always set.
+__m128 Lanes(const btVector3& v) {
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return _mm_and_ps(_mm_loadu_ps(&v.x()), xyz);
+}
+
+// pose.invXform(p) with the axes side by side: each lane sums its three products in the order
+// Bullet's transpose-times-vector does, so the bits are the same.
+__m128 InFrame(const btTransform& pose, const btVector3& p) {
+    const btMatrix3x3& basis = pose.getBasis();
+    const __m128 v = _mm_sub_ps(Lanes(p), Lanes(pose.getOrigin()));
+    const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Lanes(basis[0]), x), _mm_mul_ps(Lanes(basis[1]), y)),
+                      _mm_mul_ps(Lanes(basis[2]), z));
+}
+
+btVector3 ToVector(__m128 v) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return {f[0], f[1], f[2]};
+}
+#endif
+
 bool SegmentBoxWithin(const btVector3& p0, const btVector3& p1, const btTransform& pose,
                       const btVector3& half, btScalar reach) {
+#if defined(__SSE2__)
+    // The trigger pass asks this of every body in every volume's bounds: both ends into the
+    // box's frame and the slab test at once, lane by lane as below.
+    const __m128 a = InFrame(pose, p0);
+    const __m128 e = InFrame(pose, p1);
+    const __m128 limit = _mm_add_ps(Lanes(half), _mm_set1_ps(reach));
+    const __m128 below = _mm_xor_ps(limit, _mm_set1_ps(-0.0f));
+    const __m128 beyond = _mm_or_ps(_mm_and_ps(_mm_cmpgt_ps(a, limit), _mm_cmpgt_ps(e, limit)),
+                                    _mm_and_ps(_mm_cmplt_ps(a, below), _mm_cmplt_ps(e, below)));
+    if (_mm_movemask_ps(beyond) & 7) return false;
+    // Both ends inside, as the distance below finds first: the usual answer for a body in a
+    // volume round it.
+    const __m128 d = _mm_sub_ps(e, a);
+    const __m128 end = _mm_add_ps(a, d);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 box = Lanes(half);
+    const __m128 inside = _mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(sign, a), box),
+                                     _mm_cmple_ps(_mm_andnot_ps(sign, end), box));
+    if ((_mm_movemask_ps(inside) & 7) == 7) return btScalar(0) <= reach * reach;
+    return SegmentBoxDistance2InFrame(ToVector(a), ToVector(d), half) <= reach * reach;
+#else
     const btVector3 a = pose.invXform(p0);
     const btVector3 e = pose.invXform(p1);
     for (int i = 0; i < 3; ++i) {
@@ -145,6 +166,7 @@ bool SegmentBoxWithin(const btVector3& p0, const btVector3& p1, const btTransfor
         if ((a[i] > limit && e[i] > limit) || (a[i] < -limit && e[i] < -limit)) return false;
     }
     return SegmentBoxDistance2InFrame(a, e - a, half) <= reach * reach;
+#endif
 }
 
 }  // namespace
@@ -199,35 +221,64 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
     return true;
 }
 
-std::optional<bool> ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
-    const btCollisionShape* shapeA = a.getCollisionShape();
-    const btCollisionShape* shapeB = b.getCollisionShape();
-    if (!shapeA || !shapeB) return std::nullopt;
-    Swept sa, sb;
-    const bool sweptA = ToSwept(*shapeA, a.getWorldTransform(), sa);
-    const bool sweptB = ToSwept(*shapeB, b.getWorldTransform(), sb);
-    if (sweptA && sweptB) {
-        const btScalar reach = sa.radius + sb.radius;
-        return SegmentSegmentDistance2(sa.p0, sa.p1, sb.p0, sb.p1) <= reach * reach;
+void FormOf(const btCollisionObject& object, ShapeForm& out) {
+    out.kind = ShapeForm::Kind::Other;
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (!shape) return;
+    const btTransform& pose = object.getWorldTransform();
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.kind = ShapeForm::Kind::Swept;
+            out.p0 = pose.getOrigin();
+            out.p1 = pose.getOrigin();
+            out.radius = static_cast<const btSphereShape&>(*shape).getRadius();
+            return;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(*shape);
+            const btVector3 half =
+                pose.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
+            out.kind = ShapeForm::Kind::Swept;
+            out.p0 = pose.getOrigin() - half;
+            out.p1 = pose.getOrigin() + half;
+            out.radius = capsule.getRadius();
+            return;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const auto& box = static_cast<const btBoxShape&>(*shape);
+            out.kind = ShapeForm::Kind::Box;
+            out.pose = &pose;
+            out.half = box.getHalfExtentsWithoutMargin();
+            out.radius = box.getMargin();
+            return;
+        }
+        default:
+            return;
     }
-    const bool boxA = shapeA->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    const bool boxB = shapeB->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    if ((sweptA && boxB) || (boxA && sweptB)) {
-        const Swept& swept = sweptA ? sa : sb;
-        const auto& box = static_cast<const btBoxShape&>(boxB ? *shapeB : *shapeA);
-        const btTransform& pose = boxB ? b.getWorldTransform() : a.getWorldTransform();
+}
+
+std::optional<bool> FormsOverlap(const ShapeForm& a, const ShapeForm& b) {
+    using Kind = ShapeForm::Kind;
+    if (a.kind == Kind::Swept && b.kind == Kind::Swept) {
+        const btScalar reach = a.radius + b.radius;
+        return SegmentSegmentDistance2(a.p0, a.p1, b.p0, b.p1) <= reach * reach;
+    }
+    if (a.kind == Kind::Swept && b.kind == Kind::Box) {
         // A box's margin rounds its core, as a sphere's radius rounds its centre.
-        const btScalar reach = swept.radius + box.getMargin();
-        return SegmentBoxWithin(swept.p0, swept.p1, pose, box.getHalfExtentsWithoutMargin(), reach);
+        return SegmentBoxWithin(a.p0, a.p1, *b.pose, b.half, a.radius + b.radius);
     }
-    if (boxA && boxB) {
-        const auto& ba = static_cast<const btBoxShape&>(*shapeA);
-        const auto& bb = static_cast<const btBoxShape&>(*shapeB);
-        if (ba.getMargin() == 0 && bb.getMargin() == 0)
-            return BoxesOverlap(a.getWorldTransform(), ba.getHalfExtentsWithoutMargin(),
-                                b.getWorldTransform(), bb.getHalfExtentsWithoutMargin());
-    }
+    if (a.kind == Kind::Box && b.kind == Kind::Swept)
+        return SegmentBoxWithin(b.p0, b.p1, *a.pose, a.half, b.radius + a.radius);
+    if (a.kind == Kind::Box && b.kind == Kind::Box && a.radius == 0 && b.radius == 0)
+        return BoxesOverlap(*a.pose, a.half, *b.pose, b.half);
     return std::nullopt;
+}
+
+std::optional<bool> ShapesOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    if (!a.getCollisionShape() || !b.getCollisionShape()) return std::nullopt;
+    ShapeForm fa, fb;
+    FormOf(a, fa);
+    FormOf(b, fb);
+    return FormsOverlap(fa, fb);
 }
 
 }  // namespace engine::physics_detail

@@ -18,6 +18,7 @@
 #include "engine/physics/bullet/pair_index.h"
 #include "engine/physics/bullet/shape_overlap.h"
 #include "engine/physics/bullet/world.h"
+#include "engine/physics/collider.h"
 
 namespace engine::physics_detail {
 
@@ -160,6 +161,15 @@ bool GatherNested(const btDbvt& set, std::vector<const btDbvtNode*>& leaves,
 
 }  // namespace
 
+void TriggerTracker::ReadLeaf(const btCollisionObject& object, Leaf& out) {
+    out.object = &object;
+    out.collider = ColliderOf(&object);
+    out.owner = out.collider ? &out.collider->gameObject() : nullptr;
+    out.id = out.collider ? out.collider->GetInstanceID() : 0;
+    out.trigger = out.collider && out.collider->isTrigger();
+    FormOf(object, out.form);
+}
+
 const TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broadphase, int tree) {
     static_assert(LayeredBroadphase::kTrees <= 64);
     static_assert(std::is_same_v<btScalar, float>);
@@ -173,13 +183,13 @@ const TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broa
                       GatherNested(b.m_sets[0], leaves_, walk_) &&
                       GatherNested(b.m_sets[1], leaves_, walk_);
         flat.boxes.clear();
-        flat.objects.clear();
+        flat.leaves.clear();
         if (flat.nested)
             for (const btDbvtNode* leaf : leaves_) {
                 const btVector3& lo = leaf->volume.Mins();
                 const btVector3& hi = leaf->volume.Maxs();
                 flat.boxes.push_back({{lo.x(), lo.y(), lo.z(), 0}, {hi.x(), hi.y(), hi.z(), 0}});
-                flat.objects.push_back(LeafObject(leaf));
+                ReadLeaf(*LeafObject(leaf), flat.leaves.emplace_back());
             }
     }
     return flat.nested ? &flat : nullptr;
@@ -197,12 +207,12 @@ void TriggerTracker::CollideTrees(LayeredBroadphase& broadphase, int ta, int tb)
         // Plain pointers: the vectors' own would be read again after every store of a pair.
         const size_t nb = lb->boxes.size();
         if (met_.size() < nb) met_.resize(nb);
-        Candidate* const met = met_.data();
+        LeafPair* const met = met_.data();
         const FlatTree::Box* const boxes = lb->boxes.data();
-        const btCollisionObject* const* const objects = lb->objects.data();
+        const Leaf* const objects = lb->leaves.data();
         for (size_t i = 0; i < la->boxes.size(); ++i) {
             const FlatTree::Box& x = la->boxes[i];
-            const btCollisionObject* const ox = la->objects[i];
+            const Leaf* const ox = &la->leaves[i];
             const size_t first = ta == tb ? i + 1 : 0;
             // Without a branch per pair: whether a pair meets is a coin toss the predictor
             // cannot learn, so every pair is written and only those that meet are kept.
@@ -214,18 +224,18 @@ void TriggerTracker::CollideTrees(LayeredBroadphase& broadphase, int ta, int tb)
             for (size_t j = first; j < nb; ++j) {
                 const __m128 apart = _mm_or_ps(_mm_cmplt_ps(_mm_load_ps(boxes[j].hi.data()), xlo),
                                                _mm_cmplt_ps(xhi, _mm_load_ps(boxes[j].lo.data())));
-                met[kept] = {ox, objects[j]};
+                met[kept] = {ox, &objects[j]};
                 kept += _mm_movemask_ps(apart) == 0;
             }
 #else
             for (size_t j = first; j < nb; ++j) {
                 const FlatTree::Box& y = boxes[j];
-                met[kept] = {ox, objects[j]};
+                met[kept] = {ox, &objects[j]};
                 kept += (x.lo[0] <= y.hi[0]) & (x.hi[0] >= y.lo[0]) & (x.lo[1] <= y.hi[1]) &
                         (x.hi[1] >= y.lo[1]) & (x.lo[2] <= y.hi[2]) & (x.hi[2] >= y.lo[2]);
             }
 #endif
-            candidates_.insert(candidates_.end(), met, met + kept);
+            leafCandidates_.insert(leafCandidates_.end(), met, met + kept);
         }
         return;
     }
@@ -259,6 +269,7 @@ bool Overlapping(World& world, const btCollisionObject& a, const btCollisionObje
 void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
     out.clear();
     candidates_.clear();
+    leafCandidates_.clear();
     gathered_ = 0;
     LayeredBroadphase& broadphase = world.broadphase();
     const uint64_t occupied = broadphase.occupied();
@@ -271,17 +282,24 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
         others &= ~(LayeredBroadphase::kTriggerTrees & ((uint64_t{1} << t) - 1));
         for (; others; others &= others - 1) CollideTrees(broadphase, t, std::countr_zero(others));
     }
+    for (const LeafPair& pair : leafCandidates_) Test(world, *pair.a, *pair.b, out);
     for (const Candidate& pair : candidates_) {
-        Collider* a = ColliderOf(pair.a);
-        Collider* b = ColliderOf(pair.b);
-        if (!a || !b || a == b || &a->gameObject() == &b->gameObject()) continue;
-        // The trigger first: it is the one a closed form is sure to know.
-        const bool aFirst = a->isTrigger();
-        if (!Overlapping(world, aFirst ? *pair.a : *pair.b, aFirst ? *pair.b : *pair.a)) continue;
-        const int64_t ia = a->GetInstanceID();
-        const int64_t ib = b->GetInstanceID();
-        out.push_back(ia < ib ? Pair{ia, ib, a, b} : Pair{ib, ia, b, a});
+        ReadLeaf(*pair.a, scratchA_);
+        ReadLeaf(*pair.b, scratchB_);
+        Test(world, scratchA_, scratchB_, out);
     }
+}
+
+void TriggerTracker::Test(World& world, const Leaf& a, const Leaf& b, std::vector<Pair>& out) {
+    if (!a.collider || !b.collider || a.collider == b.collider || a.owner == b.owner) return;
+    // The trigger first: it is the one a closed form is sure to know.
+    const Leaf& first = a.trigger ? a : b;
+    const Leaf& second = a.trigger ? b : a;
+    // What the closed forms know of the shapes, Overlapping would work out the same way.
+    const std::optional<bool> known = FormsOverlap(first.form, second.form);
+    if (!(known ? *known : Overlapping(world, *first.object, *second.object))) return;
+    out.push_back(a.id < b.id ? Pair{a.id, b.id, a.collider, b.collider}
+                              : Pair{b.id, a.id, b.collider, a.collider});
 }
 
 void TriggerTracker::SortPairs(std::vector<Pair>& pairs) {

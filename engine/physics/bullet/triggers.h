@@ -10,6 +10,7 @@
 
 #include "engine/core/object.h"
 #include "engine/physics/bullet/pair_index.h"
+#include "engine/physics/bullet/shape_overlap.h"
 
 class btCollisionObject;
 struct btDbvtNode;
@@ -17,6 +18,7 @@ struct btDbvtNode;
 namespace engine {
 class Collider;
 class Component;
+class SceneObject;
 }  // namespace engine
 
 namespace engine::physics_detail {
@@ -59,8 +61,25 @@ private:
         Ref<Collider> high;
         bool enter;
     };
+    // A leaf of a tree tested leaf by leaf, with what each of its pairs reads of it, read
+    // once a step rather than once a pair.
+    struct Leaf {
+        ShapeForm form;
+        const btCollisionObject* object = nullptr;
+        Collider* collider = nullptr;
+        const SceneObject* owner = nullptr;
+        int64_t id = 0;
+        bool trigger = false;
+    };
+    struct LeafPair {
+        const Leaf* a;
+        const Leaf* b;
+    };
     // This step's pairs, in no order; a pair may come more than once.
     void FindPairs(World& world, std::vector<Pair>& out);
+    static void ReadLeaf(const btCollisionObject& object, Leaf& out);
+    // Adds the pair to `out` when its colliders overlap.
+    static void Test(World& world, const Leaf& a, const Leaf& b, std::vector<Pair>& out);
     // The candidates between trees `a` and `b` (the same tree: each pair within it once).
     void CollideTrees(LayeredBroadphase& broadphase, int a, int b);
     // Trees of at most this many leaves, and pairs of trees of at most this many leaf pairs,
@@ -76,7 +95,7 @@ private:
         };
         bool nested = false;  // whether every box lies inside its parent's, so leaf by leaf works
         std::vector<Box> boxes;
-        std::vector<const btCollisionObject*> objects;
+        std::vector<Leaf> leaves;
     };
     // Null when the tree is too large to test leaf by leaf or its boxes do not nest.
     const FlatTree* LeavesOf(LayeredBroadphase& broadphase, int tree);
@@ -108,7 +127,10 @@ private:
     std::vector<FlatTree> flat_ = std::vector<FlatTree>(64);  // by tree
     uint64_t gathered_ = 0;  // the trees whose leaves this step has gathered
     std::vector<const btDbvtNode*> leaves_;
-    std::vector<Candidate> met_;
+    std::vector<LeafPair> met_;
+    std::vector<LeafPair> leafCandidates_;  // the candidates of trees tested leaf by leaf
+    Leaf scratchA_;
+    Leaf scratchB_;
     std::vector<const btDbvtNode*> walk_;
     std::vector<std::pair<uint64_t, uint32_t>> keys_;  // reused by SortPairs
     std::vector<std::pair<uint64_t, uint32_t>> keyScratch_;

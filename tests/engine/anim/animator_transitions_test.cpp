@@ -122,6 +122,50 @@ TEST_F(TransitionTest, AnyStateTransitionsWinAndRespectCanTransitionToSelf) {
     EXPECT_TRUE(a.GetBool("Die")) << "a barred transition consumes nothing";
 }
 
+// Any-state transitions in order, each passing only when all of its conditions hold, whatever
+// mode each has and wherever in the list its bools stand.
+TEST_F(TransitionTest, AnyStateTransitionsPassOnlyWhenEveryConditionHolds) {
+    const std::string controller = R"({
+        "parameters": [{"name": "A", "type": "Bool"}, {"name": "B", "type": "Bool"},
+                       {"name": "F", "type": "Float"}, {"name": "G", "type": "Trigger"}],
+        "layers": [{"name": "L", "states": [{"name": "Start"}, {"name": "NotAButB"},
+                                            {"name": "FAndBoth"}, {"name": "G"}, {"name": "A"}],
+            "anyStateTransitions": [
+                {"to": "NotAButB", "conditions": [{"parameter": "A", "mode": "IfNot"},
+                                                  {"parameter": "B", "mode": "If"}]},
+                {"to": "FAndBoth", "conditions": [{"parameter": "F", "mode": "Greater",
+                                                   "threshold": 0.5},
+                                                  {"parameter": "A", "mode": "If"},
+                                                  {"parameter": "B", "mode": "If"}]},
+                {"to": "G", "conditions": [{"parameter": "G", "mode": "If"}]},
+                {"to": "A", "conditions": [{"parameter": "A", "mode": "If"}]}]}]})";
+    struct Case {
+        bool a, b;
+        float f;
+        bool g;
+        const char* enters;
+    };
+    const Case cases[] = {
+        {false, true, 0, false, "NotAButB"},   {true, true, 0.75f, false, "FAndBoth"},
+        {true, false, 0.75f, false, "A"},      {true, true, 0.25f, false, "A"},
+        {false, false, 0.75f, true, "G"},      {true, true, 0.25f, true, "G"},
+        {false, false, 0.75f, false, "Start"}, {false, true, 0.75f, true, "NotAButB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("A ") + (c.a ? "on" : "off") + ", B " + (c.b ? "on" : "off") +
+                     ", F " + std::to_string(c.f) + ", G " + (c.g ? "set" : "unset"));
+        Animator& a = MakeInline(controller);
+        a.SetBool("A", c.a);
+        a.SetBool("B", c.b);
+        a.SetFloat("F", c.f);
+        if (c.g) a.SetTrigger("G");
+        a.Advance(kFrame);
+        EXPECT_TRUE(IsCurrent(a, c.enters));
+        EXPECT_EQ(a.GetBool("G"), c.g && std::string(c.enters) != "G")
+            << "only the transition taken consumes its trigger";
+    }
+}
+
 TEST_F(TransitionTest, CurrentIsTheSourceStateWithItsTagWhileTheTransitionRuns) {
     Animator& a = Make();
     a.SetTrigger("Jump");

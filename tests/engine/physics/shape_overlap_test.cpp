@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 
 #include <btBulletCollisionCommon.h>
@@ -120,6 +122,54 @@ TEST(ShapeOverlap, AgreesWithBulletJustInsideAndJustOutsideTheTouchingDistance) 
                 }
             }
         }
+    }
+}
+
+// The pair test and the distance function take the segment into the box's frame each their
+// own way; near the surface and far off, turned every way, they must give the same answer.
+TEST(ShapeOverlap, SegmentAgainstBoxAgreesWithTheSegmentBoxDistance) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const auto turn = [&] {
+        return btQuaternion(btVector3(unit(rng), unit(rng), unit(rng) + 2.0f).normalized(),
+                            3.0f * unit(rng));
+    };
+    btBoxShape box(btVector3(0.9f, 0.25f, 0.5f));
+    box.setMargin(0);
+    btCapsuleShape capsule(0.3f, 1.2f);
+    btSphereShape sphere(0.35f);
+    struct Row {
+        const char* name;
+        btConvexInternalShape* swept;
+        btScalar halfSegment;
+        btScalar radius;
+    };
+    const Row rows[] = {{"capsule", &capsule, 0.6f, 0.3f}, {"sphere", &sphere, 0, 0.35f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        btCollisionObject b, s;
+        b.setCollisionShape(&box);
+        s.setCollisionShape(row.swept);
+        int overlapping = 0;
+        for (int i = 0; i < 4000; ++i) {
+            // Far out (tens of metres) to test the rounding at the surface as well.
+            const btVector3 origin = btVector3(unit(rng), unit(rng), unit(rng)) * 40.0f;
+            const btTransform pose(turn(), origin);
+            const btTransform at(turn(),
+                                 origin + btVector3(unit(rng), unit(rng), unit(rng)) * 1.6f);
+            b.setWorldTransform(pose);
+            s.setWorldTransform(at);
+            const btVector3 up = at.getBasis().getColumn(1) * row.halfSegment;
+            const btScalar d2 = SegmentBoxDistance2(at.getOrigin() - up, at.getOrigin() + up, pose,
+                                                    box.getHalfExtentsWithoutMargin());
+            const bool expected = d2 <= row.radius * row.radius;
+            overlapping += expected;
+            ASSERT_EQ(ShapesOverlap(s, b), std::optional<bool>(expected)) << "draw " << i;
+            ASSERT_EQ(ShapesOverlap(b, s), std::optional<bool>(expected)) << "draw " << i;
+        }
+        // Both answers come up often enough to tell.
+        EXPECT_GT(overlapping, 400);
+        EXPECT_LT(overlapping, 3600);
     }
 }
 

@@ -417,10 +417,19 @@ TEST_F(TriggerTest, SpheresHoppingAmongVolumesReportWhatTheirPlacesSay) {
         const char* name;
         int boxesPerSide;
         int spheres;
+        // Upright capsules instead of spheres: what a body's shape reads is read afresh each
+        // step, however many pairs it is in.
+        bool capsules = false;
     };
-    const Case cases[] = {
-        {"few", 2, 12}, {"crowd", 4, 60}, {"many leaf pairs", 10, 200}, {"large tree", 3, 300}};
+    const Case cases[] = {{"few", 2, 12},
+                          {"crowd", 4, 60},
+                          {"many leaf pairs", 10, 200},
+                          {"large tree", 3, 300},
+                          {"capsules", 4, 60, true},
+                          {"capsules in a large tree", 3, 300, true}};
     constexpr float kRadius = 0.3f;
+    // Half the capsules' segment: a multiple of the grid step, so they never nearly touch either.
+    constexpr float kHalfSegment = 0.2f;
     for (size_t row = 0; row < std::size(cases); ++row) {
         const Case& c = cases[row];
         SCOPED_TRACE(c.name);
@@ -447,19 +456,32 @@ TEST_F(TriggerTest, SpheresHoppingAmongVolumesReportWhatTheirPlacesSay) {
             }
         };
         const auto draw = [&] { return Spot{across(rng), up(rng), across(rng)}; };
-        std::vector<SphereCollider*> spheres;
+        std::vector<Collider*> spheres;
         std::vector<Spot> spots;
         for (int s = 0; s < c.spheres; ++s) {
             spots.push_back(draw());
-            spheres.push_back(
-                &AddSphere("S" + tag + std::to_string(s), origin + spots.back().at(), kRadius));
+            const std::string name = "S" + tag + std::to_string(s);
+            if (c.capsules) {
+                SceneObject& o = engine.CreateObject(name);
+                o.transform().SetPosition(origin + spots.back().at());
+                auto* capsule = o.AddComponent<CapsuleCollider>();
+                capsule->SetRadius(kRadius);
+                capsule->SetHeight(2 * (kHalfSegment + kRadius));
+                spheres.push_back(capsule);
+            } else {
+                spheres.push_back(&AddSphere(name, origin + spots.back().at(), kRadius));
+            }
             Listen(*spheres.back());
         }
+        // An upright segment reaches up and down by its half length: the box's slab is that
+        // much taller for its centre.
+        const double slabs[3] = {1.0, 1.0 + (c.capsules ? kHalfSegment : 0.0), 1.0};
         const auto overlaps = [&](int box, const Spot& spot) {
             const double local[3] = {-1.95 + 0.1 * spot.x - 4.0 * (box / n), -1.55 + 0.1 * spot.y,
                                      -1.95 + 0.1 * spot.z - 4.0 * (box % n)};
             double d2 = 0;
-            for (const double v : local) d2 += std::pow(std::max(std::abs(v) - 1.0, 0.0), 2);
+            for (int i = 0; i < 3; ++i)
+                d2 += std::pow(std::max(std::abs(local[i]) - slabs[i], 0.0), 2);
             return d2 <= kRadius * kRadius;
         };
         std::set<std::pair<int, int>> inside;  // box, sphere
@@ -473,7 +495,7 @@ TEST_F(TriggerTest, SpheresHoppingAmongVolumesReportWhatTheirPlacesSay) {
                         spheres[s]->transform().SetPosition(origin + spots[s].at());
                     }
                 const int toggled = anyone(rng);
-                SphereCollider& t = *spheres[static_cast<size_t>(toggled)];
+                Collider& t = *spheres[static_cast<size_t>(toggled)];
                 t.SetEnabled(!t.enabled());
                 // Switched off, its pairs end without a report.
                 if (!t.enabled())

@@ -126,7 +126,7 @@ TEST_F(StatesOverFakes, EachStateRunsItsListsAndStepsInOrderAndLeavesThroughItsD
 
         Change(c.state);
         app.Drain();
-        EXPECT_THAT(Journal(), ElementsAreArray(c.entry));
+        EXPECT_THAT(Journal(), ElementsAreArray(c.entry)) << ::testing::PrintToString(log.texts());
         EXPECT_EQ(Loaded(), c.completes);
 
         log.Clear();

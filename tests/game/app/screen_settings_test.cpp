@@ -87,6 +87,18 @@ TEST_F(ApplySettingsTest, TheCameraReloadsAfterFourFrameEndsAndOnlyForTheLatestA
     EXPECT_EQ(camera.reappliedCount(), 1);
 }
 
+TEST_F(ApplySettingsTest, AfterTheApplicationIsGoneSettingsAreRefusedAndMakeNoNewOne) {
+    ASSERT_TRUE(AppHelper::ScreenSizes());
+    engine.Destroy(&app->gameObject());
+    engine.Frame(kFrame);
+    EXPECT_FALSE(AppHelper::ScreenSizes());
+
+    engine::LogCapture log;
+    AppHelper::ApplyApplicationSettings();
+    EXPECT_TRUE(log.Contains("Application settings applied before the start-up sequence"));
+    EXPECT_EQ(engine.FindFirst<AppHelper>(), nullptr);
+}
+
 TEST_F(ApplySettingsTest, ChangeScreenResolutionUsesTheStoredPreset) {
     PlayerEntity::LocalConfig.Resolution = 1;
     AppHelper::ChangeScreenResolution(3);
