@@ -8,6 +8,7 @@
 // `center` offsets are in the object's local space and scale with it.
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -66,6 +67,11 @@ private:
     std::unique_ptr<physics_detail::ColliderBody> body_;
     physics_detail::World* world_ = nullptr;  // set while the collider is in the world
     size_t worldIndex_ = 0;
+    // The world's list of colliders on this one's transform, noted when the world last
+    // looked it up, so a pooled collider switched on and off does not look it up each
+    // time. It holds while the world has erased no entry since (`watchErasures_`).
+    std::vector<Collider*>* watchList_ = nullptr;
+    uint64_t watchErasures_ = 0;
     bool wantsWorld_ = false;  // between OnEnable and OnDisable
     bool isTrigger_ = false;
     bool walkable_ = false;

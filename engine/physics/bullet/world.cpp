@@ -101,29 +101,50 @@ void World::EntryDropped(btBroadphaseProxy& proxy) {
         body->proxy = nullptr;
 }
 
+std::vector<Collider*>* World::NotedList(const Collider& c) const {
+    return c.watchErasures_ == watchErasures_ ? c.watchList_ : nullptr;
+}
+
+void World::Note(Collider& c, std::vector<Collider*>& list) const {
+    c.watchList_ = &list;
+    c.watchErasures_ = watchErasures_;
+}
+
 void World::Watch(Collider& c) {
-    const auto [entry, added] = watched_.try_emplace(&c.transform());
-    std::vector<Collider*>& here = entry->second;
-    if (std::find(here.begin(), here.end(), &c) != here.end()) return;
-    if (!added && here.empty()) --idleWatches_;  // a kept entry back in use
-    here.push_back(&c);
+    std::vector<Collider*>* here = NotedList(c);
+    bool added = false;
+    if (!here) {
+        const auto [entry, made] = watched_.try_emplace(&c.transform());
+        here = &entry->second;
+        added = made;
+        Note(c, *here);
+    }
+    if (std::find(here->begin(), here->end(), &c) != here->end()) return;
+    if (!added && here->empty()) --idleWatches_;  // a kept entry back in use
+    here->push_back(&c);
     ++c.transform().colliderCount_;
     c.transform().TouchSubtree();
 }
 
 void World::Unwatch(Collider& c) {
-    const auto it = watched_.find(&c.transform());
-    if (it == watched_.end()) return;
-    const auto removed = static_cast<uint32_t>(std::erase(it->second, &c));
+    std::vector<Collider*>* here = NotedList(c);
+    if (!here) {
+        const auto it = watched_.find(&c.transform());
+        if (it == watched_.end()) return;
+        here = &it->second;
+        Note(c, *here);
+    }
+    const auto removed = static_cast<uint32_t>(std::erase(*here, &c));
     c.transform().colliderCount_ -= removed;
-    if (it->second.empty()) {
+    if (here->empty()) {
         // A pooled object's collider goes and comes back with every use: its entry and the
         // list's room wait for it, unless the object goes for good. Entries left by objects
         // destroyed while switched off are swept out once they pile up.
         const bool wasIdle = removed == 0;
         if (c.gameObject().destroyed()) {
             if (wasIdle) --idleWatches_;
-            watched_.erase(it);
+            watched_.erase(&c.transform());
+            ++watchErasures_;
         } else if (!wasIdle && ++idleWatches_ > kMaxIdleWatches + watched_.size() / 2) {
             DropIdleWatches();
         }
@@ -136,6 +157,7 @@ void World::Unwatch(Collider& c) {
 
 void World::DropIdleWatches() {
     std::erase_if(watched_, [](const auto& entry) { return entry.second.empty(); });
+    ++watchErasures_;
     idleWatches_ = 0;
 }
 

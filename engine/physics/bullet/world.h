@@ -129,6 +129,9 @@ private:
     // moved transform (or one above it) must bring to its pose.
     void Watch(Collider& c);
     void Unwatch(Collider& c);
+    // The list the collider noted, if no entry was erased since; null otherwise.
+    std::vector<Collider*>* NotedList(const Collider& c) const;
+    void Note(Collider& c, std::vector<Collider*>& list) const;
     // A watched collider as a sync meets it: with its body and transform at hand, so the
     // sync of a moved body reads them without going through its object.
     struct Watched {
@@ -169,6 +172,9 @@ private:
     std::unordered_map<const Transform*, std::vector<Collider*>> watched_;
     // Entries of watched_ whose list is empty, kept for a switched-off collider's return.
     size_t idleWatches_ = 0;
+    // Counts the entries of watched_ ever erased: a list a collider noted before the
+    // latest erasure may be gone.
+    uint64_t watchErasures_ = 0;
     static constexpr size_t kMaxIdleWatches = 256;
     void DropIdleWatches();
     // The colliders under each transform that moved, so a body that moves at every step is

@@ -528,6 +528,143 @@ TEST_F(QueriesTest, CollidersSwitchedOffInNumbersComeBackWithTheirBodies) {
     }
 }
 
+// One object's colliders switched off and on over and over, between other objects coming
+// and going in numbers (so the world sweeps what it keeps for switched-off colliders), taken
+// to another body while off, or gone while off: a query finds exactly the colliders that are
+// on, where their body now is, and nothing where it was.
+TEST_F(QueriesTest, CollidersSwitchedOffAndOnAgainAndAgainAreFoundExactlyWhileOn) {
+    enum Act {
+        kBoxOff,
+        kBoxOn,
+        kSphereOff,
+        kSphereOn,
+        kPartOff,
+        kPartOn,
+        kFlickerBox,  // off and on many times, ending on
+        kChurn,       // many others switched off, some destroyed, some back on
+        kToOtherBody,
+        kDestroyBox,
+    };
+    struct Case {
+        const char* name;
+        std::vector<Act> acts;
+        bool boxFound;
+        bool sphereFound;
+    };
+    const Case cases[] = {
+        {"flickered", {kFlickerBox}, true, true},
+        {"flickered between sweeps", {kFlickerBox, kChurn, kFlickerBox, kChurn}, true, true},
+        {"off across a sweep", {kBoxOff, kChurn, kBoxOn}, true, true},
+        {"one off, its neighbour back", {kBoxOff, kSphereOff, kChurn, kSphereOn}, false, true},
+        {"object off across sweeps",
+         {kPartOff, kChurn, kPartOn, kPartOff, kChurn, kPartOn},
+         true,
+         true},
+        {"to another body while off", {kPartOff, kToOtherBody, kChurn, kPartOn}, true, true},
+        {"moved, then both flicker",
+         {kToOtherBody, kFlickerBox, kSphereOff, kSphereOn},
+         true,
+         true},
+        {"box gone while off", {kBoxOff, kDestroyBox, kChurn, kSphereOff, kSphereOn}, false, true},
+        {"box gone while on, sphere back",
+         {kSphereOff, kDestroyBox, kChurn, kSphereOn},
+         false,
+         true},
+        {"left off", {kFlickerBox, kPartOff, kChurn}, false, false},
+    };
+    std::vector<SceneObject*> others;
+    const auto churn = [&] {
+        // Enough switched off at once for the world to sweep its idle entries.
+        for (int i = 0; i < 700; ++i) {
+            SceneObject& o = engine.CreateObject("Other");
+            o.transform().SetPosition({-50.0f - i, 0, -50});
+            o.AddComponent<SphereCollider>()->SetRadius(0.5f);
+            others.push_back(&o);
+        }
+        Physics::Raycast({0, 5, 0}, Vector3::down(), 10.0f);
+        for (SceneObject* o : others) o->SetActive(false);
+        for (size_t i = 0; i < others.size(); i += 2) engine.DestroyImmediate(others[i]);
+        std::vector<SceneObject*> kept;
+        for (size_t i = 1; i < others.size(); i += 2) {
+            others[i]->SetActive(true);
+            kept.push_back(others[i]);
+        }
+        others = kept;
+        Physics::Raycast({0, 5, 0}, Vector3::down(), 10.0f);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& body = engine.CreateObject("Body");
+        SceneObject& other = engine.CreateObject("OtherBody");
+        other.transform().SetPosition({20, 0, 0});
+        SceneObject& part = engine.CreateObject("Part", &body.transform());
+        auto* box = part.AddComponent<BoxCollider>();
+        box->SetSize({1, 1, 1});
+        auto* sphere = part.AddComponent<SphereCollider>();
+        sphere->SetRadius(0.5f);
+        sphere->SetCenter({0, 2, 0});
+        Physics::Raycast({0, 5, 0}, Vector3::down(), 10.0f);
+        Transform* holder = &body.transform();
+        for (const Act act : c.acts) {
+            switch (act) {
+                case kBoxOff:
+                    box->SetEnabled(false);
+                    break;
+                case kBoxOn:
+                    box->SetEnabled(true);
+                    break;
+                case kSphereOff:
+                    sphere->SetEnabled(false);
+                    break;
+                case kSphereOn:
+                    sphere->SetEnabled(true);
+                    break;
+                case kPartOff:
+                    part.SetActive(false);
+                    break;
+                case kPartOn:
+                    part.SetActive(true);
+                    break;
+                case kFlickerBox:
+                    for (int i = 0; i < 300; ++i) {
+                        box->SetEnabled(false);
+                        if (i % 7 == 0) Physics::Raycast({0, 5, 0}, Vector3::down(), 10.0f);
+                        box->SetEnabled(true);
+                    }
+                    break;
+                case kChurn:
+                    churn();
+                    break;
+                case kToOtherBody:
+                    part.transform().SetParent(&other.transform(), false);
+                    holder = &other.transform();
+                    break;
+                case kDestroyBox:
+                    engine.Destroy(box);
+                    Step();
+                    break;
+            }
+        }
+        // Both bodies step aside: the part must go with the one holding it.
+        const Vector3 was = part.transform().position();
+        body.transform().SetPosition({0, 0, 10});
+        other.transform().SetPosition({20, 0, 10});
+        const Vector3 now = holder->position();
+        std::vector<std::string> found;
+        for (const RaycastHit& h :
+             Physics::RaycastAll(now + Vector3(0, 5, 0), Vector3::down(), 10.0f))
+            found.push_back(h.collider == static_cast<Collider*>(sphere) ? "sphere" : "box");
+        std::vector<std::string> expected;
+        if (c.sphereFound) expected.push_back("sphere");
+        if (c.boxFound) expected.push_back("box");
+        EXPECT_EQ(found, expected);
+        EXPECT_TRUE(Physics::RaycastAll(was + Vector3(0, 5, 0), Vector3::down(), 10.0f).empty());
+        engine.DestroyImmediate(&part);
+        engine.DestroyImmediate(&body);
+        engine.DestroyImmediate(&other);
+    }
+}
+
 // A controller's move syncs the world first: what moved since the last query or move blocks
 // it where it now is.
 TEST_F(QueriesTest, AControllerMeetsAWallItsParentMovedSinceTheLastMove) {
