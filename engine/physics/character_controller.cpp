@@ -182,8 +182,10 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     Engine& engine = gameObject().engine();
     World& world = engine.System<Physics>().world();
     Transform& t = transform();
-    // The sweeps pass through this body's own colliders (see CapsuleSweeper::Blocks).
-    world.SyncBut(&t);
+    // The sweeps pass through this body's own colliders (see CapsuleSweeper::Blocks), and
+    // meet only solid colliders on the layers that meet this one (CapsuleSweeper::Trees):
+    // the rest may wait.
+    world.SyncBut(&t, world.TreesMeeting(gameObject().layer(), false));
     const Dimensions d = ScaledDimensions();
     const Vector3 start = t.position();
     CapsuleSweeper sweeper(world, *this, d.radius + skinWidth_, d.straight);

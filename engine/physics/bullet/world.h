@@ -66,7 +66,10 @@ public:
     // The same, but the colliders on `mover` and below may stay where they were until the
     // next sync: a sweep of `mover`'s own capsule passes through them anyway, and it moves
     // the body again right after.
-    void SyncBut(Transform* mover) { SyncTrees(mover, LayeredBroadphase::kAllTrees); }
+    // Only the colliders in `trees` need be brought: the others stay due, as for SyncFor.
+    void SyncBut(Transform* mover, uint64_t trees = LayeredBroadphase::kAllTrees) {
+        SyncTrees(mover, trees);
+    }
     // The sync before a query: only the colliders `filter` may find are brought to their
     // pose. The rest stay due, and the next sync that may find them brings them first.
     void SyncFor(const QueryFilter& filter) { SyncTrees(nullptr, filter.Trees()); }

@@ -118,7 +118,8 @@ TEST_F(QuerySyncTest, WhatAGroundQueryLeftIsWhereItsObjectIsForEveryLaterReader)
         const char* name;
         // Reads the world after the body moved and its feet looked for the ground.
         std::function<void()> read;
-        // Whether the reader brings every collider to its pose, not just those it finds.
+        // Whether the reader brings every collider to its pose, not just those it may meet
+        // (a controller's move leaves the triggers).
         bool syncsAll;
     };
     const std::vector<Reader> readers{
@@ -173,7 +174,7 @@ TEST_F(QuerySyncTest, WhatAGroundQueryLeftIsWhereItsObjectIsForEveryLaterReader)
              EXPECT_GT(o.transform().position().z, box.z - 2.0f);
              engine.DestroyImmediate(&o);
          },
-         true},
+         false},
     };
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.name);
