@@ -1,6 +1,7 @@
 #include "engine/physics/bullet/world.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet/convert.h"
@@ -88,11 +89,18 @@ void World::EntryPlaced(btBroadphaseProxy& proxy) {
         body->proxy = &proxy;
         body->boxLo = proxy.m_aabbMin;
         body->boxHi = proxy.m_aabbMax;
-        body->tree =
+        const int tree =
             LayeredBroadphase::TreeOf(proxy.m_collisionFilterGroup, proxy.m_collisionFilterMask);
         // A deferred body whose layer changed is due in its new tree.
-        if (body->deferredSlot != ColliderBody::kNotDeferred)
-            deferredTrees_ |= uint64_t{1} << body->tree;
+        if (body->deferredSlot != ColliderBody::kNotDeferred && tree != body->tree) {
+            Watched& entry = deferred_[static_cast<size_t>(body->tree)][body->deferredSlot];
+            const Watched moved = entry;
+            entry.collider = nullptr;
+            body->deferredSlot = ColliderBody::kNotDeferred;
+            body->tree = tree;
+            Defer(moved);
+        }
+        body->tree = tree;
     }
 }
 
@@ -187,7 +195,7 @@ void World::Add(Collider& c) {
 
 void World::Remove(Collider& c) {
     if (uint32_t& slot = c.body_->deferredSlot; slot != ColliderBody::kNotDeferred) {
-        deferred_[slot].collider = nullptr;
+        deferred_[static_cast<size_t>(c.body_->tree)][slot].collider = nullptr;
         slot = ColliderBody::kNotDeferred;
     }
     std::erase(shapeless_, &c);
@@ -310,30 +318,26 @@ void World::SyncOrDefer(const Watched& w, uint64_t trees, std::vector<Collider*>
 void World::Defer(const Watched& w) {
     ColliderBody& body = *w.body;
     if (body.deferredSlot != ColliderBody::kNotDeferred) return;
-    body.deferredSlot = static_cast<uint32_t>(deferred_.size());
-    deferred_.push_back(w);
+    std::vector<Watched>& list = deferred_[static_cast<size_t>(body.tree)];
+    body.deferredSlot = static_cast<uint32_t>(list.size());
+    list.push_back(w);
     deferredTrees_ |= uint64_t{1} << body.tree;
 }
 
 void World::SyncDeferred(uint64_t trees, std::vector<Collider*>& lost) {
-    if ((deferredTrees_ & trees) == 0) return;
-    uint64_t left = 0;
-    size_t kept = 0;
-    for (size_t i = 0; i < deferred_.size(); ++i) {
-        const Watched w = deferred_[i];
-        if (!w.collider) continue;
-        ColliderBody& body = *w.body;
-        if (((trees >> body.tree) & 1u) == 0) {
-            body.deferredSlot = static_cast<uint32_t>(kept);
-            deferred_[kept++] = w;
-            left |= uint64_t{1} << body.tree;
-            continue;
+    // Tree by tree, so a sync never looks at what it leaves behind.
+    for (uint64_t due = deferredTrees_ & trees; due != 0; due &= due - 1) {
+        const int tree = std::countr_zero(due);
+        deferredTrees_ &= ~(uint64_t{1} << tree);
+        std::vector<Watched>& list = deferred_[static_cast<size_t>(tree)];
+        // Syncing never defers, so nothing joins the list while it is walked.
+        for (const Watched& w : list) {
+            if (!w.collider) continue;  // left the world meanwhile
+            w.body->deferredSlot = ColliderBody::kNotDeferred;
+            SyncCollider(w, lost);
         }
-        body.deferredSlot = ColliderBody::kNotDeferred;
-        SyncCollider(w, lost);
+        list.clear();
     }
-    deferred_.resize(kept);
-    deferredTrees_ = left;
 }
 
 const std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {

@@ -194,8 +194,8 @@ private:
     std::vector<const Transform*> walk_;  // reused by CollidersUnder
     // Moved colliders a query's sync left out, the query being unable to find them (the
     // feet's rays never meet the hit boxes the animation has just moved), and the trees they
-    // lie in. An entry whose collider left the world has a null collider.
-    std::vector<Watched> deferred_;
+    // lie in, by tree. An entry whose collider left the world has a null collider.
+    std::array<std::vector<Watched>, LayeredBroadphase::kTrees> deferred_;
     uint64_t deferredTrees_ = 0;
     std::vector<const btBroadphaseProxy*> rayCandidates_;  // reused by RaycastEach
     std::array<uint32_t, 32> ignore_{};
