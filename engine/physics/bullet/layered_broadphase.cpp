@@ -115,7 +115,15 @@ btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin,
     btBroadphaseProxy* proxy =
         TreeFor(index).createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
     ++counts_[index];
-    ++arrivals_[index];
+    // A pooled object coming back takes the place of one that left: its leaf goes in from the
+    // root like a jump, and its nodes mostly reuse the ones just freed, so it weighs as a
+    // move. Only growth scatters new nodes over the heap.
+    if (vacancies_[index] > 0) {
+        --vacancies_[index];
+        ++moves_[index];
+    } else {
+        ++arrivals_[index];
+    }
     occupied_ |= uint64_t{1} << index;
     Grow(aabbMin, aabbMax);
     // A tree grown one leaf at a time from a crowd spawned in rows is deep, and every query
@@ -133,6 +141,7 @@ void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
     if (listener_) listener_->EntryDropped(*proxy);
     const int index = TreeOf(*proxy);
     trees_[index]->destroyProxy(proxy, dispatcher);
+    ++vacancies_[index];
     if (--counts_[index] == 0) occupied_ &= ~(uint64_t{1} << index);
 }
 

@@ -144,9 +144,12 @@ private:
     // Entries made and moves made in each tree since its nodes were last laid out in walk
     // order. OptimizeIncremental lays a tree out again once an eighth of its entries are
     // new, or once it has seen as many moves as 64 steps of all of them moving: a copy of
-    // the tree spread over that many steps costs less than one more miss per step.
+    // the tree spread over that many steps costs less than one more miss per step. An entry
+    // that fills a place one dropped left counts as a move (see createProxy).
     std::array<int, kTrees> arrivals_{};
     std::array<int64_t, kTrees> moves_{};
+    // Entries dropped and not yet replaced by a new one, per tree.
+    std::array<int, kTrees> vacancies_{};
     static constexpr int kLayOutAfterArrivals = 8;
     static constexpr int64_t kLayOutAfterMoves = 64;
     uint64_t occupied_ = 0;

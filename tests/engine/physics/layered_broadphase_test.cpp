@@ -248,15 +248,16 @@ struct CollectRay : btBroadphaseRayCallback {
 
 TEST(LayeredBroadphaseTest, ATreeLaidOutAgainKeepsItsLinksAndAnswersAsBruteForce) {
     // The nodes of a tree move to fresh memory in walk order when it is rebuilt, and again
-    // after many arrivals or moves; every leaf's entry must follow its leaf, and boxes and
-    // rays must find what a pass over every entry finds, before and after further moves.
+    // after many arrivals or moves, but not for pooled entries that leave and come back;
+    // every leaf's entry must follow its leaf, and boxes and rays must find what a pass over
+    // every entry finds, before and after further moves.
     constexpr int kCount = 600;
     const btVector3 half(0.4f, 0.9f, 0.4f);
     auto center = [](int i, int step) {
         const float a = 0.1f * static_cast<float>(step) + static_cast<float>(i);
         return btVector3((i % 30) * 3.0f + std::cos(a), 0.5f * std::sin(a), (i / 30) * 3.0f);
     };
-    enum class Then { Optimize, Arrive, MoveLong, Stay };
+    enum class Then { Optimize, Arrive, Cycle, MoveLong, Stay };
     struct Case {
         const char* name;
         Then then;
@@ -265,6 +266,7 @@ TEST(LayeredBroadphaseTest, ATreeLaidOutAgainKeepsItsLinksAndAnswersAsBruteForce
     const Case cases[] = {
         {"rebuilt", Then::Optimize, true},
         {"a crowd arrives", Then::Arrive, true},
+        {"a quarter goes back to a pool and comes out again", Then::Cycle, false},
         {"everyone walks a long while", Then::MoveLong, true},
         {"a few steps of walking", Then::Stay, false},
     };
@@ -307,6 +309,16 @@ TEST(LayeredBroadphaseTest, ATreeLaidOutAgainKeepsItsLinksAndAnswersAsBruteForce
                 arrive(kCount / 4);
                 broadphase.OptimizeIncremental();
                 break;
+            case Then::Cycle:
+                for (int i = kCount - kCount / 4; i < kCount; ++i) {
+                    broadphase.destroyProxy(proxies[i], nullptr);
+                    const btVector3 at = center(i, step);
+                    proxies[i] =
+                        broadphase.createProxy(at - half, at + half, CAPSULE_SHAPE_PROXYTYPE,
+                                               proxies.data() + i, 1 << 2, kSolid, nullptr);
+                }
+                broadphase.OptimizeIncremental();
+                break;
             case Then::MoveLong:
                 walk(70);
                 break;
@@ -314,10 +326,12 @@ TEST(LayeredBroadphaseTest, ATreeLaidOutAgainKeepsItsLinksAndAnswersAsBruteForce
                 walk(3);
                 break;
         }
+        // The entries that came out of the pool again have new leaves whatever happened.
+        const int kept = c.then == Then::Cycle ? kCount - kCount / 4 : kCount;
         int moved = 0;
-        for (int i = 0; i < kCount; ++i)
+        for (int i = 0; i < kept; ++i)
             moved += static_cast<const btDbvtProxy*>(proxies[i])->leaf != before[i];
-        EXPECT_EQ(moved, c.laidOut ? kCount : 0);
+        EXPECT_EQ(moved, c.laidOut ? kept : 0);
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             const btDbvtBroadphase& tree = *broadphase.tree(4);
