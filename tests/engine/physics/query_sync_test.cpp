@@ -186,10 +186,13 @@ TEST_F(QuerySyncTest, WhatAGroundQueryLeftIsWhereItsObjectIsForEveryLaterReader)
             LookForGround();
             LookForGround();
             // The ground query had no need of the hit box: it is still where it was.
-            if (moves) EXPECT_TRUE(BulletPose(*hitBox) == before);
+            if (moves) {
+                EXPECT_TRUE(BulletPose(*hitBox) == before);
+            }
             reader.read();
-            if (reader.syncsAll)
+            if (reader.syncsAll) {
                 for (const SceneObject* o : {hitBox, limb, sense}) ExpectPosed(*o);
+            }
         }
         // Whatever the reader left, a full sync brings.
         Physics::SyncTransforms();
