@@ -47,7 +47,7 @@ public:
             found = object.AddComponent<T>();
         }
         // A thread may still be reading the entry this one replaces: it stays until exit.
-        known_.push_back(std::make_unique<const Known>(Known{found, found->life()}));
+        known_.push_back(std::make_unique<const engine::Ref<T>>(found));
         current_.store(known_.back().get(), std::memory_order_release);
         return *found;
     }
@@ -56,18 +56,12 @@ protected:
     Singleton() = default;
 
 private:
-    // The instance with its life flag, fixed once published.
-    struct Known {
-        T* instance;
-        std::shared_ptr<engine::LifeFlag> life;
-    };
-    static T* Living(const Known* known) {
-        return known && known->life->alive ? known->instance : nullptr;
-    }
+    // A handle is fixed once published; only the pointer to the newest one changes.
+    static T* Living(const engine::Ref<T>* known) { return known ? known->get() : nullptr; }
 
     static inline std::recursive_mutex lock_;
-    static inline std::atomic<const Known*> current_{nullptr};
-    static inline std::vector<std::unique_ptr<const Known>> known_;  // under lock_
+    static inline std::atomic<const engine::Ref<T>*> current_{nullptr};
+    static inline std::vector<std::unique_ptr<const engine::Ref<T>>> known_;  // under lock_
 };
 
 }  // namespace tharnvale

@@ -81,11 +81,6 @@ public:
 
     // Rebuilds every tree from scratch; worth it after many colliders arrived at once.
     void Optimize();
-    // Moves the nodes of `set` to fresh memory in the order a walk from the root meets
-    // them: Bullet allocates each node on its own, wherever the heap has room, so a walk of a
-    // tree too large for the cache would miss at nearly every node. The tree's shape, its
-    // boxes and its entries stay as they were; only where the nodes lie changes.
-    void LayOutInWalkOrder(btDbvt& set);
     // Reinserts a few leaves of each tree, as Bullet's pair pass would, so trees stay
     // shallow while things keep moving.
     void OptimizeIncremental();
@@ -114,6 +109,11 @@ public:
 
 private:
     btDbvtBroadphase& TreeFor(int index);
+    // Moves the nodes of `set` to fresh memory in the order a walk from the root meets
+    // them: Bullet allocates each node on its own, wherever the heap has room, so a walk of a
+    // tree too large for the cache would miss at nearly every node. The tree's shape, its
+    // boxes and its entries stay as they were; only where the nodes lie changes.
+    void LayOutInWalkOrder(btDbvt& set);
     // Rebuilds the tree `index` whole, its nodes laid out in walk order.
     void Rebuild(int index);
     // Lays out both sets of the tree `index` in walk order.

@@ -412,9 +412,9 @@ void TriggerTracker::Forget(const Collider& c) {
     if (forgotten_.size() >= kMaxForgotten) DropForgotten();
 }
 
-bool TriggerTracker::Forgotten(const Pair& p) const {
-    return std::binary_search(forgotten_.begin(), forgotten_.end(), p.lowId) ||
-           std::binary_search(forgotten_.begin(), forgotten_.end(), p.highId);
+bool TriggerTracker::Among(const std::vector<int64_t>& sortedIds, const Pair& p) {
+    return std::binary_search(sortedIds.begin(), sortedIds.end(), p.lowId) ||
+           std::binary_search(sortedIds.begin(), sortedIds.end(), p.highId);
 }
 
 void TriggerTracker::DropForgotten() {
@@ -425,7 +425,7 @@ void TriggerTracker::DropForgotten() {
     const int64_t last = forgotten_.back();
     const auto within = [&](int64_t id) { return first <= id && id <= last; };
     const size_t dropped = std::erase_if(pairs_, [&](const Pair& p) {
-        return (within(p.lowId) || within(p.highId)) && Forgotten(p);
+        return (within(p.lowId) || within(p.highId)) && Among(forgotten_, p);
     });
     forgotten_.clear();
     // The pairs left keep their order, but not their places.
@@ -436,10 +436,8 @@ size_t TriggerTracker::pairCount() const {
     if (forgotten_.empty()) return pairs_.size();
     std::vector<int64_t> ids = forgotten_;
     std::sort(ids.begin(), ids.end());
-    return static_cast<size_t>(std::count_if(pairs_.begin(), pairs_.end(), [&](const Pair& p) {
-        return !std::binary_search(ids.begin(), ids.end(), p.lowId) &&
-               !std::binary_search(ids.begin(), ids.end(), p.highId);
-    }));
+    return static_cast<size_t>(
+        std::count_if(pairs_.begin(), pairs_.end(), [&](const Pair& p) { return !Among(ids, p); }));
 }
 
 }  // namespace engine::physics_detail

@@ -111,7 +111,8 @@ private:
     // before the next step compares, not one pass over all pairs per collider.
     std::vector<int64_t> forgotten_;
     static constexpr size_t kMaxForgotten = 1024;
-    bool Forgotten(const Pair& p) const;
+    // Whether either side of `p` is among the sorted ids.
+    static bool Among(const std::vector<int64_t>& sortedIds, const Pair& p);
     void DropForgotten();
     PairIndex index_;  // of pairs_ when indexed_
     bool indexed_ = false;

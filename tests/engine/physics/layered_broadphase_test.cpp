@@ -17,13 +17,17 @@ namespace {
 constexpr int kSolid = btBroadphaseProxy::AllFilter & ~LayeredBroadphase::kTriggerMark;
 constexpr int kTrigger = btBroadphaseProxy::AllFilter;
 
-struct Collect : btBroadphaseAabbCallback {
+// What a box or ray walk of the trees hands over, in the order it comes.
+template <class Callback>
+struct Collecting : Callback {
     bool process(const btBroadphaseProxy* proxy) override {
         found.push_back(proxy->m_clientObject);
         return true;
     }
     std::vector<void*> found;
 };
+using Collect = Collecting<btBroadphaseAabbCallback>;
+using CollectRay = Collecting<btBroadphaseRayCallback>;
 
 TEST(LayeredBroadphaseTest, EntriesAreFiledByLayerAndKind) {
     struct Case {
@@ -237,14 +241,6 @@ int CheckLinks(const btDbvt& set) {
     EXPECT_EQ(leaves, set.m_leaves);
     return leaves;
 }
-
-struct CollectRay : btBroadphaseRayCallback {
-    bool process(const btBroadphaseProxy* proxy) override {
-        found.push_back(proxy->m_clientObject);
-        return true;
-    }
-    std::vector<void*> found;
-};
 
 TEST(LayeredBroadphaseTest, ATreeLaidOutAgainKeepsItsLinksAndAnswersAsBruteForce) {
     // The nodes of a tree move to fresh memory in walk order when it is rebuilt, and again
