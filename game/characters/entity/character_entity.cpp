@@ -231,7 +231,8 @@ void CharacterEntity::SetWeapon(std::uint32_t id, int state, bool ignoreAnimator
     WeaponObject* weapon = SkinComponent->SetWeapon(id);
     if (!weapon) return;
     InfoComponent.CashedWeaponObject = weapon;
-    currentWeaponUpdate.Set(weapon, weapon->SecondWeapon());
+    currentWeaponUpdate.assign(1, weapon);
+    if (WeaponObject* second = weapon->SecondWeapon()) currentWeaponUpdate.emplace_back(second);
     if (WeaponObject* fist = SkinComponent->GetCashedWeaponFromWrapper())
         fist->gameObject().SetActive(false);
     const int moveSet = weapon->WeaponType / 10;
@@ -262,7 +263,7 @@ void CharacterEntity::UnEquipWeapon() {
     // The weapons that went back to the pool are not stepped any more (another body may
     // hold them now); the fist weapon is stepped in their place.
     currentWeaponUpdate.clear();
-    if (fist) currentWeaponUpdate.Set(fist);
+    if (fist) currentWeaponUpdate.emplace_back(fist);
     InfoComponent.AttackInfo = MoveSetInfo(0);
     SkinComponent->ChangeAnimationRuntimeController(0);
     CheckAnimatorController();

@@ -43,7 +43,6 @@
 #include "game/characters/animation/animator_component.h"
 #include "game/characters/body/skin_component.h"
 #include "game/characters/entity/info_component.h"
-#include "game/characters/entity/stepped_weapons.h"
 #include "game/characters/movement/movement_component.h"
 #include "game/characters/stats/stat_component.h"
 #include "game/characters/stats/status_component.h"
@@ -82,7 +81,7 @@ public:
     std::unique_ptr<tharnvale::AnimatorComponent> AnimatorComponent;
     std::unique_ptr<tharnvale::MovementComponent> MovementComponent;
     engine::Ref<tharnvale::StreamComponent> StreamComponent;
-    SteppedWeapons currentWeaponUpdate;
+    std::vector<engine::Ref<WeaponObject>> currentWeaponUpdate;
     bool destroyed = false;
     bool dead = false;
     engine::Ref<engine::SceneObject> lastTarget;

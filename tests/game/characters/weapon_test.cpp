@@ -13,7 +13,6 @@
 #include "engine/physics/box_collider.h"
 #include "engine/render/rendering.h"
 #include "game/characters/body/simple_wrapper.h"
-#include "game/characters/entity/stepped_weapons.h"
 #include "game/characters/entity_manager_hooks.h"
 #include "game/characters/weapons/attack_data_check.h"
 #include "game/characters/weapons/weapon_object.h"
@@ -387,49 +386,6 @@ TEST_F(WeaponTest, AttackDataTheWeaponCannotPlayIsReported) {
             EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
         }
     }
-}
-
-TEST_F(WeaponTest, SteppedWeaponsHoldWhatWasLastSetAndReadEmptyOnceDestroyed) {
-    WeaponObject* twin = MakeWeapon("Twin");
-    WeaponObject* other = MakeWeapon("Other");
-    SteppedWeapons stepped;
-    ASSERT_TRUE(stepped.empty());
-    struct Case {
-        const char* name;
-        WeaponObject* first;
-        WeaponObject* second;
-        std::vector<WeaponObject*> held;
-    };
-    // Each set replaces the last one whole: a pair, then a single one must not keep the twin.
-    const Case cases[] = {
-        {"a pair", weapon, twin, {weapon, twin}},
-        {"one after a pair", other, nullptr, {other}},
-        {"a pair again", twin, weapon, {twin, weapon}},
-        {"the same twice", weapon, weapon, {weapon, weapon}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        stepped.Set(c.first, c.second);
-        ASSERT_EQ(stepped.size(), c.held.size());
-        size_t i = 0;
-        for (const SteppedWeapons::Handle& h : stepped) EXPECT_EQ(h.get(), c.held[i++]);
-        for (i = 0; i < c.held.size(); ++i) EXPECT_EQ(stepped[i].get(), c.held[i]);
-    }
-    stepped.clear();
-    EXPECT_TRUE(stepped.empty());
-    EXPECT_EQ(stepped.begin(), stepped.end());
-
-    // A weapon destroyed while held leaves its place, reading empty.
-    stepped.Set(twin, other);
-    engine.Destroy(&twin->gameObject());
-    engine.Frame(0.02f);
-    ASSERT_EQ(stepped.size(), 2u);
-    EXPECT_EQ(stepped[0].get(), nullptr);
-    EXPECT_EQ(stepped[1].get(), other);
-    // A destroyed second is not taken at all.
-    stepped.Set(other, stepped[0]);
-    ASSERT_EQ(stepped.size(), 1u);
-    EXPECT_EQ(stepped[0].get(), other);
 }
 
 }  // namespace
