@@ -17,6 +17,7 @@
 #include "engine/physics/bullet/key_sort.h"
 #include "engine/physics/bullet/pair_index.h"
 #include "engine/physics/bullet/shape_overlap.h"
+#include "engine/physics/bullet/still_tree.h"
 #include "engine/physics/bullet/world.h"
 #include "engine/physics/collider.h"
 
@@ -116,11 +117,6 @@ void Tell(const Ref<Collider>& side, const Ref<Collider>& other, bool enter,
     }
 }
 
-const btCollisionObject* LeafObject(const btDbvtNode* leaf) {
-    return static_cast<const btCollisionObject*>(
-        static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
-}
-
 // Leaf pairs of two trees whose boxes meet, found in one descent of both (Bullet's own pair
 // pass does the same): far cheaper than asking the second tree once per leaf of the first.
 struct LeafPairs : btDbvt::ICollide {
@@ -131,32 +127,34 @@ struct LeafPairs : btDbvt::ICollide {
     std::vector<TriggerTracker::Candidate>& out;
 };
 
-// Whether every node of `set` lies inside its parent and the root is finite, gathering its
-// leaves into `leaves`. Then a leaf pair whose boxes meet has all its ancestors' boxes
-// meeting too, so a descent of two such trees reports exactly the leaf pairs that meet.
-bool GatherNested(const btDbvt& set, std::vector<const btDbvtNode*>& leaves,
-                  std::vector<const btDbvtNode*>& stack) {
-    const btDbvtNode* root = set.m_root;
-    if (!root) return true;
-    const btVector3& lo = root->volume.Mins();
-    const btVector3& hi = root->volume.Maxs();
-    for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return false;
-    stack.clear();
-    stack.push_back(root);
-    while (!stack.empty()) {
-        const btDbvtNode* node = stack.back();
-        stack.pop_back();
-        if (node->isleaf()) {
-            leaves.push_back(node);
-            continue;
-        }
-        for (const btDbvtNode* child : node->childs) {
-            if (!node->volume.Contain(child->volume)) return false;
-            stack.push_back(child);
-        }
+// The box round all of `boxes` (at least one).
+LaneBox BoundsOf(const std::vector<LaneBox>& boxes) {
+#if defined(__SSE2__)
+    __m128 lo = _mm_load_ps(boxes.front().lo.data());
+    __m128 hi = _mm_load_ps(boxes.front().hi.data());
+    for (const LaneBox& box : boxes) {
+        lo = _mm_min_ps(lo, _mm_load_ps(box.lo.data()));
+        hi = _mm_max_ps(hi, _mm_load_ps(box.hi.data()));
     }
-    return true;
+    LaneBox bounds;
+    _mm_store_ps(bounds.lo.data(), lo);
+    _mm_store_ps(bounds.hi.data(), hi);
+    return bounds;
+#else
+    LaneBox bounds = boxes.front();
+    for (const LaneBox& box : boxes)
+        for (size_t i = 0; i < 3; ++i) {
+            bounds.lo[i] = std::min(bounds.lo[i], box.lo[i]);
+            bounds.hi[i] = std::max(bounds.hi[i], box.hi[i]);
+        }
+    return bounds;
+#endif
+}
+
+// Whether two boxes meet or touch, as Bullet's trees test their nodes.
+bool Meets(const LaneBox& x, const LaneBox& y) {
+    return x.lo[0] <= y.hi[0] && x.hi[0] >= y.lo[0] && x.lo[1] <= y.hi[1] && x.hi[1] >= y.lo[1] &&
+           x.lo[2] <= y.hi[2] && x.hi[2] >= y.lo[2];
 }
 
 }  // namespace
@@ -239,6 +237,24 @@ void TriggerTracker::CollideTrees(LayeredBroadphase& broadphase, int ta, int tb)
         }
         return;
     }
+    // A small tree against a large one that keeps still (the level's colliders): what the
+    // small one meets of it lies within the small one's bounds, so one walk of the large
+    // tree with those finds the few leaves worth testing box by box.
+    if (la && ta != tb && still_[static_cast<size_t>(tb)].Ready(b)) {
+        if (la->boxes.empty()) return;
+        still_[static_cast<size_t>(tb)].LeavesMeeting(BoundsOf(la->boxes), near_);
+        if (la->boxes.size() * near_.size() <= kFlatPairs) {
+            for (const btDbvtNode* node : near_) {
+                const btVector3& lo = node->volume.Mins();
+                const btVector3& hi = node->volume.Maxs();
+                const FlatTree::Box y{{lo.x(), lo.y(), lo.z(), 0}, {hi.x(), hi.y(), hi.z(), 0}};
+                const btCollisionObject* object = LeafObject(node);
+                for (size_t i = 0; i < la->boxes.size(); ++i)
+                    if (Meets(la->boxes[i], y)) leafObjects_.push_back({&la->leaves[i], object});
+            }
+            return;
+        }
+    }
     LeafPairs pairs(candidates_);
     if (&a == &b) {
         for (btDbvt& set : a.m_sets)
@@ -270,6 +286,7 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
     out.clear();
     candidates_.clear();
     leafCandidates_.clear();
+    leafObjects_.clear();
     gathered_ = 0;
     LayeredBroadphase& broadphase = world.broadphase();
     const uint64_t occupied = broadphase.occupied();
@@ -283,6 +300,10 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
         for (; others; others &= others - 1) CollideTrees(broadphase, t, std::countr_zero(others));
     }
     for (const LeafPair& pair : leafCandidates_) Test(world, *pair.a, *pair.b, out);
+    for (const LeafAndObject& pair : leafObjects_) {
+        ReadLeaf(*pair.b, scratchB_);
+        Test(world, *pair.a, scratchB_, out);
+    }
     for (const Candidate& pair : candidates_) {
         ReadLeaf(*pair.a, scratchA_);
         ReadLeaf(*pair.b, scratchB_);
