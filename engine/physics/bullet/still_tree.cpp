@@ -2,7 +2,29 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::physics_detail {
+
+namespace {
+
+// btDbvtAabbMm::Contain, the three axes at once: a trigger pass asks it of every node of
+// every small tree at every step. A NaN corner holds nothing, as there.
+bool Holds(const btDbvtVolume& outer, const btDbvtVolume& inner) {
+#if defined(__SSE2__)
+    const __m128 above =
+        _mm_cmple_ps(_mm_loadu_ps(&outer.Mins().x()), _mm_loadu_ps(&inner.Mins().x()));
+    const __m128 below =
+        _mm_cmple_ps(_mm_loadu_ps(&inner.Maxs().x()), _mm_loadu_ps(&outer.Maxs().x()));
+    return (_mm_movemask_ps(_mm_and_ps(above, below)) & 7) == 7;
+#else
+    return outer.Contain(inner);
+#endif
+}
+
+}  // namespace
 
 bool GatherNested(const btDbvt& set, std::vector<const btDbvtNode*>& leaves,
                   std::vector<const btDbvtNode*>& stack) {
@@ -22,7 +44,7 @@ bool GatherNested(const btDbvt& set, std::vector<const btDbvtNode*>& leaves,
             continue;
         }
         for (const btDbvtNode* child : node->childs) {
-            if (!node->volume.Contain(child->volume)) return false;
+            if (!Holds(node->volume, child->volume)) return false;
             stack.push_back(child);
         }
     }

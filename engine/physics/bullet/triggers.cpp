@@ -180,15 +180,18 @@ const TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broa
         flat.nested = b.m_sets[0].m_leaves + b.m_sets[1].m_leaves <= kFlatLeaves &&
                       GatherNested(b.m_sets[0], leaves_, walk_) &&
                       GatherNested(b.m_sets[1], leaves_, walk_);
-        flat.boxes.clear();
-        flat.leaves.clear();
-        if (flat.nested)
-            for (const btDbvtNode* leaf : leaves_) {
-                const btVector3& lo = leaf->volume.Mins();
-                const btVector3& hi = leaf->volume.Maxs();
-                flat.boxes.push_back({{lo.x(), lo.y(), lo.z(), 0}, {hi.x(), hi.y(), hi.z(), 0}});
-                ReadLeaf(*LeafObject(leaf), flat.leaves.emplace_back());
-            }
+        // Written in place over last step's records: making each afresh costs more than
+        // filling it.
+        const size_t n = flat.nested ? leaves_.size() : 0;
+        flat.boxes.resize(n);
+        flat.leaves.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const btDbvtNode* leaf = leaves_[i];
+            const btVector3& lo = leaf->volume.Mins();
+            const btVector3& hi = leaf->volume.Maxs();
+            flat.boxes[i] = {{lo.x(), lo.y(), lo.z(), 0}, {hi.x(), hi.y(), hi.z(), 0}};
+            ReadLeaf(*LeafObject(leaf), flat.leaves[i]);
+        }
     }
     return flat.nested ? &flat : nullptr;
 }
