@@ -412,18 +412,27 @@ bool TriggerTracker::Compare() {
         }
     }
     if (kept == pairs_.size() && enters_.empty()) return false;
-    for (size_t i = 0; i < pairs_.size(); ++i)
-        if (seen_[i] != stamp_) exits_.push_back(pairs_[i]);
+    // The pairs that stay close up in their order, in place.
+    size_t stay = 0;
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+        if (seen_[i] != stamp_)
+            exits_.push_back(pairs_[i]);
+        else
+            pairs_[stay++] = pairs_[i];
+    }
     SortPairs(enters_);
     enters_.erase(std::unique(enters_.begin(), enters_.end()), enters_.end());
-    // The pairs that stay keep their order; the new ones go in among them.
-    found_.clear();
-    for (size_t i = 0; i < pairs_.size(); ++i)
-        if (seen_[i] == stamp_) found_.push_back(pairs_[i]);
-    sorted_.clear();
-    std::merge(found_.begin(), found_.end(), enters_.begin(), enters_.end(),
-               std::back_inserter(sorted_));
-    pairs_.swap(sorted_);
+    // The new ones go in among them, merged from the back so that nothing is copied twice
+    // (a new pair is never among those that stay).
+    pairs_.resize(stay + enters_.size());
+    size_t from = stay;
+    size_t to = pairs_.size();
+    for (size_t e = enters_.size(); e > 0;) {
+        if (from > 0 && enters_[e - 1] < pairs_[from - 1])
+            pairs_[--to] = pairs_[--from];
+        else
+            pairs_[--to] = enters_[--e];
+    }
     indexed_ = false;
     return true;
 }
