@@ -34,19 +34,24 @@ bool GatherNested(const btDbvt& set, std::vector<const btDbvtNode*>& leaves,
     const btVector3& hi = root->volume.Maxs();
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return false;
-    stack.clear();
-    stack.push_back(root);
-    while (!stack.empty()) {
-        const btDbvtNode* node = stack.back();
-        stack.pop_back();
+    // Every small tree is walked at every step: the stack is used by place, grown only when
+    // a walk goes deeper than any before.
+    if (stack.size() < 64) stack.resize(64);
+    size_t top = 0;
+    stack[top++] = root;
+    while (top > 0) {
+        const btDbvtNode* node = stack[--top];
         if (node->isleaf()) {
             leaves.push_back(node);
             continue;
         }
-        for (const btDbvtNode* child : node->childs) {
-            if (!Holds(node->volume, child->volume)) return false;
-            stack.push_back(child);
-        }
+        const btDbvtNode* first = node->childs[0];
+        const btDbvtNode* second = node->childs[1];
+        if (!Holds(node->volume, first->volume) || !Holds(node->volume, second->volume))
+            return false;
+        if (top + 2 > stack.size()) stack.resize(2 * stack.size());
+        stack[top++] = first;
+        stack[top++] = second;
     }
     return true;
 }
