@@ -486,7 +486,13 @@ void AgentCrowd::PrepareStep(int id) {
                 limit * std::min(kMaxSlowingUndone, slowRadius / std::max(d, kMinEndDistance));
         }
     }
-    const dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd);
+    dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd);
+    // The crowd shortcuts a corridor by casting a ray from its first polygon, and keeps
+    // what the ray crossed only where the ray meets a later polygon of the corridor: a
+    // corridor of one polygon never changes by it, so it is spared the ray. Nothing in the
+    // step before the shortcut changes the corridor: the crowd's own re-planning never
+    // starts (see Plan) and its topology pass leaves corridors under three polygons alone.
+    if (ag.corridor.getPathCount() <= 1) params.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
     if (s.paramsDirty || ag.params.maxSpeed != params.maxSpeed ||
         ag.params.updateFlags != params.updateFlags) {
         crowd_->updateAgentParameters(id, &params);
