@@ -18,11 +18,12 @@ namespace engine::physics_detail {
 // collider. They fill the first two cache lines and the pose starts the third, so the sync
 // touches those three and nothing else of the collider: not its component, not the entry in
 // the broadphase (unless the box must move), not the far end of `object`.
+// A sync that only finds the body due in a tree it cannot reach, or already left for later,
+// reads the first line alone: the hit boxes and triggers of every moving body meet that at
+// each step, from the feet's rays and the controller's moves.
 struct alignas(64) ColliderBody {
     // The world's pose stamp when `object` last took its object's pose.
     uint64_t syncedStamp = 0;
-    // What `object` collides with; null while the collider has nothing to collide with.
-    std::unique_ptr<btCollisionShape> shape;
     // The world scale `shape` was built for; a different scale rebuilds it.
     Vector3 builtScale = Vector3::zero();
     // The collider's centre at `builtScale` and whether the shape turns with its object, as
@@ -41,15 +42,17 @@ struct alignas(64) ColliderBody {
     // (it tells the world of every change: see LayeredBroadphase::Listener); null while the
     // collider is out of the world.
     btBroadphaseProxy* proxy = nullptr;
-    btVector3 boxLo{0, 0, 0};
-    btVector3 boxHi{0, 0, 0};
-
     // The broadphase tree `proxy` lies in, so a query's sync can tell at once whether the
     // query could find the body; and the body's place in the world's list of those a sync
     // left behind for that reason (kNotDeferred while it is in none).
     static constexpr uint32_t kNotDeferred = ~0u;
     int32_t tree = 0;
     uint32_t deferredSlot = kNotDeferred;
+
+    btVector3 boxLo{0, 0, 0};
+    btVector3 boxHi{0, 0, 0};
+    // What `object` collides with; null while the collider has nothing to collide with.
+    std::unique_ptr<btCollisionShape> shape;
 
 private:
     // Up to where `object` begins: its pose then lies on a line of its own.

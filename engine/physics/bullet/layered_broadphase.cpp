@@ -1,5 +1,7 @@
 #include "engine/physics/bullet/layered_broadphase.h"
 
+#include "engine/physics/bullet/node_pool.h"
+
 #include <bit>
 #include <new>
 #include <utility>
@@ -35,13 +37,16 @@ void ForEachTree(uint64_t trees, Visit&& visit) {
 
 void LayeredBroadphase::LayOutInWalkOrder(btDbvt& set) {
     if (!set.m_root) return;
-    // Bullet frees each node on its own, so each copy is a block of Bullet's allocator; taken
-    // one after another with nothing freed in between, they come from fresh memory in a run.
-    auto copy = [&](btDbvtNode* from, btDbvtNode* parent) {
-        auto* to = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode(*from);
+    // Bullet frees each node on its own, so each copy is a block of Bullet's allocator: a slot
+    // of the node pool, the two children of a node on one 128-byte block.
+    auto copyTo = [&](void* at, btDbvtNode* from, btDbvtNode* parent) {
+        auto* to = new (at) btDbvtNode(*from);
         to->parent = parent;
         laidOut_.push_back(from);
         return to;
+    };
+    auto copy = [&](btDbvtNode* from, btDbvtNode* parent) {
+        return copyTo(btAlignedAlloc(sizeof(btDbvtNode), 16), from, parent);
     };
     laidOut_.clear();
     layStack_.clear();
@@ -57,8 +62,13 @@ void LayeredBroadphase::LayOutInWalkOrder(btDbvt& set) {
         }
         // Both children side by side, as a walk opens them together; the first one's
         // branch follows at once.
-        to->childs[0] = copy(from->childs[0], to);
-        to->childs[1] = copy(from->childs[1], to);
+        if (auto* pair = static_cast<char*>(node_pool::TakePair())) {
+            to->childs[0] = copyTo(pair, from->childs[0], to);
+            to->childs[1] = copyTo(pair + node_pool::kSlot, from->childs[1], to);
+        } else {
+            to->childs[0] = copy(from->childs[0], to);
+            to->childs[1] = copy(from->childs[1], to);
+        }
         layStack_.push_back({from->childs[1], to->childs[1]});
         layStack_.push_back({from->childs[0], to->childs[0]});
     }
@@ -90,7 +100,9 @@ uint64_t LayeredBroadphase::TreesOf(uint32_t layerMask, bool triggers) {
     return triggers ? solid | (solid << 1) : solid;
 }
 
-LayeredBroadphase::LayeredBroadphase() = default;
+LayeredBroadphase::LayeredBroadphase() {
+    node_pool::Use();
+}
 LayeredBroadphase::~LayeredBroadphase() = default;
 
 btDbvtBroadphase& LayeredBroadphase::TreeFor(int index) {

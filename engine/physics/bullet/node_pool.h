@@ -1,0 +1,34 @@
+#pragma once
+// Where Bullet's broadphase tree nodes live. Bullet takes each node from its aligned
+// allocator on its own: a 56-byte node in a 96-byte heap block, so half of them straddle two
+// cache lines, and a walk down a tree too big for the cache pays for both. Through Bullet's
+// allocation hook, every block of exactly a node's size comes from 64-byte slots of large
+// chunks instead: each node on one line, and the nodes of a tree laid out in walk order
+// (LayeredBroadphase::LayOutInWalkOrder) side by side. Engine-internal.
+//
+// Every other block passes through, made and freed just as Bullet's own allocator does, so a
+// block Bullet made before the hook was set is freed right after. The hook is Bullet's and so
+// is process-wide; the pool behind it is shared by every world and locked, since Bullet
+// objects may be made and freed on any thread. Slots freed go back to the pool, not to the
+// system: the next tree's nodes take them.
+
+#include <cstddef>
+
+namespace engine::physics_detail::node_pool {
+
+// Sets the hook, once per process; the broadphase does it when made. Slots are handed out
+// lowest first, so nodes taken one after another lie in a run.
+void Use();
+
+// The hook's two ends, for tests.
+void* Allocate(size_t size, int alignment);
+void Free(void* block);
+// Two slots side by side, each a block Free takes back on its own; null when the system has
+// no memory left.
+void* TakePair();
+// Whether `block` is one of the pool's slots.
+bool Holds(const void* block);
+
+inline constexpr size_t kSlot = 64;
+
+}  // namespace engine::physics_detail::node_pool
