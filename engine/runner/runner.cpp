@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/heap_pages.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
 #include "engine/runner/script.h"
@@ -187,6 +188,9 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
 
 int RunGameMain(int argc, char** argv, const std::function<void(Engine&)>& prepare,
                 const FrontEndFactory& frontEnd) {
+    // Before the game's objects fill the heap; where it is refused the heap simply stays on
+    // small pages.
+    KeepHeapOnLargePages();
     std::vector<std::string> args(argv + 1, argv + argc);
     ParsedOptions parsed = ParseRunOptions(args);
     if (!parsed.error.empty()) {
