@@ -51,6 +51,34 @@ struct Deepest : btCollisionWorld::ContactResultCallback {
     btVector3 push{0, 0, 0};
 };
 
+// Room round a candidate's own box in which a sweep or a push still looks at it (within its
+// broadphase box, which leaves room for moving). Further off, neither the closed form nor
+// Bullet's cast (which stops within a millimetre of contact) nor its contact test can meet it.
+constexpr btScalar kCullSlack = 0.01f;
+
+// One candidate of a sweep: in closed form where it can be met so, by Bullet's cast where
+// not.
+void CastOne(const btCapsuleShape& shape, const btTransform& a, const btTransform& b,
+             const btCollisionObject& object, const UprightForm& form, SolidSweep& cb) {
+    CastContact contact;
+    switch (CastUprightCapsule(form, a.getOrigin(), b.getOrigin(), contact)) {
+        case CastAnswer::Miss:
+            break;
+        case CastAnswer::Hit:
+            if (contact.fraction < cb.m_closestHitFraction) {
+                btCollisionWorld::LocalConvexResult r(&object, nullptr, contact.normal,
+                                                      contact.point, contact.fraction);
+                cb.addSingleResult(r, true);
+            }
+            break;
+        case CastAnswer::NotMine:
+            btCollisionWorld::objectQuerySingle(
+                &shape, a, b, const_cast<btCollisionObject*>(&object), object.getCollisionShape(),
+                object.getWorldTransform(), cb, 0);
+            break;
+    }
+}
+
 // The broadphase walk of a sweep, as Bullet's own, but each candidate met in closed form
 // where it can be and by Bullet's convex cast where not.
 struct SweepWalk : btBroadphaseRayCallback {
@@ -69,24 +97,8 @@ struct SweepWalk : btBroadphaseRayCallback {
         if (cb.m_closestHitFraction == 0) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
-        CastContact contact;
-        switch (CastUprightCapsule({shape.getRadius(), shape.getHalfHeight()}, a.getOrigin(),
-                                   b.getOrigin(), *object, contact)) {
-            case CastAnswer::Miss:
-                break;
-            case CastAnswer::Hit:
-                if (contact.fraction < cb.m_closestHitFraction) {
-                    btCollisionWorld::LocalConvexResult r(object, nullptr, contact.normal,
-                                                          contact.point, contact.fraction);
-                    cb.addSingleResult(r, true);
-                }
-                break;
-            case CastAnswer::NotMine:
-                btCollisionWorld::objectQuerySingle(&shape, a, b, object,
-                                                    object->getCollisionShape(),
-                                                    object->getWorldTransform(), cb, 0);
-                break;
-        }
+        CastOne(shape, a, b, *object,
+                FormAgainst({shape.getRadius(), shape.getHalfHeight()}, *object), cb);
         return true;
     }
     const btCapsuleShape& shape;
@@ -176,26 +188,49 @@ void CapsuleSweeper::Gather(const Vector3& center, float reach) {
     const btVector3 grow(reach, reach, reach);
     lo -= grow;
     hi += grow;
-    Gathering gathering(*this, near_.data(), near_.size());
+    std::array<const btBroadphaseProxy*, kMaxNear> found;
+    Gathering gathering(*this, found.data(), found.size());
     {
         const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
         world_.broadphase().aabbTest(lo, hi, gathering);
     }
     if (gathering.overflow) return;
+    // Nothing they meet moves during the move: what each sweep needs of them is read once.
+    const btVector3 slack(kCullSlack, kCullSlack, kCullSlack);
+    for (size_t i = 0; i < gathering.count; ++i) {
+        const auto* object = static_cast<const btCollisionObject*>(found[i]->m_clientObject);
+        Bounds& bounds = nearBounds_[i];
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), bounds.lo, bounds.hi);
+        bounds.lo -= slack;
+        bounds.hi += slack;
+        bounds.lo.setMax(found[i]->m_aabbMin);
+        bounds.hi.setMin(found[i]->m_aabbMax);
+        near_[i].object = object;
+        near_[i].formed = false;
+    }
     nearCount_ = gathering.count;
     nearLo_ = lo;
     nearHi_ = hi;
     gathered_ = true;
 }
 
-bool CapsuleSweeper::VisitNear(const btVector3& lo, const btVector3& hi,
-                               btBroadphaseAabbCallback& walk) const {
-    if (!gathered_ || !Inside(lo, hi, nearLo_, nearHi_)) return false;
-    // The tree's own cull for each: its box against the one asked about.
+bool CapsuleSweeper::Covers(const btVector3& lo, const btVector3& hi) const {
+    return gathered_ && Inside(lo, hi, nearLo_, nearHi_);
+}
+
+const UprightForm& CapsuleSweeper::FormOf(Near& near) const {
+    if (!near.formed) {
+        near.form = FormAgainst({shape_.getRadius(), shape_.getHalfHeight()}, *near.object);
+        near.formed = true;
+    }
+    return near.form;
+}
+
+template <class Visit>
+void CapsuleSweeper::VisitNear(const btVector3& lo, const btVector3& hi, Visit&& visit) const {
     for (size_t i = 0; i < nearCount_; ++i)
-        if (TestAabbAgainstAabb2(lo, hi, near_[i]->m_aabbMin, near_[i]->m_aabbMax))
-            walk.process(near_[i]);
-    return true;
+        if (TestAabbAgainstAabb2(lo, hi, nearBounds_[i].lo, nearBounds_[i].hi) && !visit(near_[i]))
+            return;
 }
 
 CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& motion) const {
@@ -207,14 +242,21 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
     SolidSweep cb(*this, a.getOrigin(), b.getOrigin());
     btVector3 lo, hi;
     shape_.getAabb(btTransform::getIdentity(), lo, hi);
-    SweepWalk walk(shape_, a, b, cb);
     // The capsule stands upright at both ends: its box at the origin moved to each end.
     btVector3 sweptLo = a.getOrigin(), sweptHi = a.getOrigin();
     sweptLo.setMin(b.getOrigin());
     sweptHi.setMax(b.getOrigin());
     sweptLo += lo;
     sweptHi += hi;
-    if (!VisitNear(sweptLo, sweptHi, walk)) {
+    if (Covers(sweptLo, sweptHi)) {
+        VisitNear(sweptLo, sweptHi, [&](Near& n) {
+            // Nothing can come nearer than touching at the start.
+            if (cb.m_closestHitFraction == 0) return false;
+            CastOne(shape_, a, b, *n.object, FormOf(n), cb);
+            return true;
+        });
+    } else {
+        SweepWalk walk(shape_, a, b, cb);
         const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
         world_.broadphase().rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
     }
@@ -236,8 +278,16 @@ Vector3 CapsuleSweeper::Depenetrate(const Vector3& center) const {
         Deepest cb(*this, &probe);
         btVector3 lo, hi;
         shape_.getAabb(probe.getWorldTransform(), lo, hi);
-        OverlapWalk walk(world_.bullet(), probe, shape_, cb);
-        if (!VisitNear(lo, hi, walk)) {
+        if (Covers(lo, hi)) {
+            const btVector3& at = probe.getWorldTransform().getOrigin();
+            VisitNear(lo, hi, [&](Near& n) {
+                if (!UprightCapsuleClear(FormOf(n), at))
+                    world_.bullet().contactPairTest(&probe,
+                                                    const_cast<btCollisionObject*>(n.object), cb);
+                return true;
+            });
+        } else {
+            OverlapWalk walk(world_.bullet(), probe, shape_, cb);
             const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
             world_.broadphase().aabbTest(lo, hi, walk);
         }
