@@ -1,6 +1,7 @@
 #include "engine/physics/bullet/capsule_sweeper.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/ray_test.h"
@@ -25,11 +26,19 @@ struct SolidSweep : btCollisionWorld::ClosestConvexResultCallback {
         const btVector3 n =
             inWorld ? r.m_hitNormalLocal
                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        reported = true;
+        reportedFraction = r.m_hitFraction;
+        reportedNormal = n;
+        reportedPoint = r.m_hitPointLocal;
         if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(r, inWorld);
     }
     const CapsuleSweeper& sweeper;
     btVector3 dir;
+    // The last contact handed over, whether it was kept or not.
+    bool reported = false;
+    btScalar reportedFraction = 1;
+    btVector3 reportedNormal, reportedPoint;
 };
 
 struct Deepest : btCollisionWorld::ContactResultCallback {
@@ -56,28 +65,95 @@ struct Deepest : btCollisionWorld::ContactResultCallback {
 // Bullet's cast (which stops within a millimetre of contact) nor its contact test can meet it.
 constexpr btScalar kCullSlack = 0.01f;
 
-// One candidate of a sweep: in closed form where it can be met so, by Bullet's cast where
-// not.
-void CastOne(const btCapsuleShape& shape, const btTransform& a, const btTransform& b,
-             const btCollisionObject& object, const UprightForm& form, SolidSweep& cb) {
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+// One candidate of a sweep in closed form: false (and nothing done) when it cannot be met
+// so.
+bool CastClosed(const btTransform& a, const btTransform& b, const btCollisionObject& object,
+                const UprightForm& form, SolidSweep& cb) {
     CastContact contact;
     switch (CastUprightCapsule(form, a.getOrigin(), b.getOrigin(), contact)) {
         case CastAnswer::Miss:
-            break;
+            return true;
         case CastAnswer::Hit:
             if (contact.fraction < cb.m_closestHitFraction) {
                 btCollisionWorld::LocalConvexResult r(&object, nullptr, contact.normal,
                                                       contact.point, contact.fraction);
                 cb.addSingleResult(r, true);
             }
-            break;
+            return true;
         case CastAnswer::NotMine:
-            btCollisionWorld::objectQuerySingle(
-                &shape, a, b, const_cast<btCollisionObject*>(&object), object.getCollisionShape(),
-                object.getWorldTransform(), cb, 0);
             break;
     }
+    return false;
 }
+
+void BulletCast(const btCapsuleShape& shape, const btTransform& a, const btTransform& b,
+                const btCollisionObject& object, SolidSweep& cb) {
+    btCollisionWorld::objectQuerySingle(&shape, a, b, const_cast<btCollisionObject*>(&object),
+                                        object.getCollisionShape(), object.getWorldTransform(), cb,
+                                        0);
+}
+
+// One candidate of a sweep: in closed form where it can be met so, by Bullet's cast where
+// not.
+void CastOne(const btCapsuleShape& shape, const btTransform& a, const btTransform& b,
+             const btCollisionObject& object, const UprightForm& form, SolidSweep& cb) {
+    if (!CastClosed(a, b, object, form, cb)) BulletCast(shape, a, b, object, cb);
+}
+
+}  // namespace
+
+// Bullet's cast, for a capsule that starts touching or inside a convex shape, looks once
+// for the nearest points where it starts and, close enough there, stops it at once along
+// that normal, unless the motion leaves along it: that look is most of its cost, and what
+// it finds depends on the start alone. A move stopped against a body sweeps from the same
+// place again and again (the slides, the lift, the settle), so it is looked at once.
+// Motions this short are left to Bullet every time: its own test of leaving (against a
+// normal not quite the one it hands over, and with a tolerance of its own) might judge them
+// otherwise than the sweep does. Longer ones (a fall by gravity in one step is about 4 mm)
+// that the sweep takes for running into the contact run into it by far more than that
+// tolerance.
+constexpr btScalar kShortestKeptMotionSq = 0.003f * 0.003f;
+
+// A gathered candidate's cast, with what Bullet found where the capsule starts touching it
+// kept for the next sweep from there.
+class CapsuleSweeper::Cast {
+public:
+    static void Run(const CapsuleSweeper& sweeper, const btTransform& a, const btTransform& b,
+                    Near& near, SolidSweep& cb) {
+        const btCollisionObject& object = *near.object;
+        if (CastClosed(a, b, object, sweeper.FormOf(near), cb)) return;
+        if (!object.getCollisionShape()->isConvex()) {
+            BulletCast(sweeper.shape_, a, b, object, cb);
+            return;
+        }
+        const btVector3& from = a.getOrigin();
+        const bool longEnough = (b.getOrigin() - from).length2() >= kShortestKeptMotionSq;
+        if (near.touchKnown && longEnough && SameBits(near.touchAt, from)) {
+            // Bullet's answer from here: stopped at once, unless the motion leaves (which the
+            // sweep's own test of leaving turns down as well).
+            btCollisionWorld::LocalConvexResult r(near.object, nullptr, near.touchNormal,
+                                                  near.touchPoint, 0);
+            cb.addSingleResult(r, true);
+            return;
+        }
+        cb.reported = false;
+        BulletCast(sweeper.shape_, a, b, object, cb);
+        // Only a stop where it starts tells what Bullet found there; anything else (no
+        // contact, a contact further on, a motion that left) depends on the motion too.
+        if (cb.reported && cb.reportedFraction == 0) {
+            near.touchKnown = true;
+            near.touchAt = from;
+            near.touchNormal = cb.reportedNormal;
+            near.touchPoint = cb.reportedPoint;
+        }
+    }
+};
+
+namespace {
 
 // The broadphase walk of a sweep, as Bullet's own, but each candidate met in closed form
 // where it can be and by Bullet's convex cast where not.
@@ -207,6 +283,7 @@ void CapsuleSweeper::Gather(const Vector3& center, float reach) {
         bounds.hi.setMin(found[i]->m_aabbMax);
         near_[i].object = object;
         near_[i].formed = false;
+        near_[i].touchKnown = false;
     }
     nearCount_ = gathering.count;
     nearLo_ = lo;
@@ -252,7 +329,7 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
         VisitNear(sweptLo, sweptHi, [&](Near& n) {
             // Nothing can come nearer than touching at the start.
             if (cb.m_closestHitFraction == 0) return false;
-            CastOne(shape_, a, b, *n.object, FormOf(n), cb);
+            Cast::Run(*this, a, b, n, cb);
             return true;
         });
     } else {

@@ -72,12 +72,17 @@ private:
         btVector3 lo, hi;
     };
     // Its form is made when a sweep or a push first meets it: most candidates never are.
+    // A capsule that starts touching or inside it, which Bullet's cast answers, stays there
+    // for the rest of the move once stopped: what Bullet found there is kept (see Cast).
     struct Near {
         const btCollisionObject* object;
         bool formed;
+        bool touchKnown;
         UprightForm form;
+        btVector3 touchAt, touchNormal, touchPoint;
     };
     const UprightForm& FormOf(Near& near) const;
+    class Cast;
     std::array<Bounds, kMaxNear> nearBounds_{};
     mutable std::array<Near, kMaxNear> near_{};
     size_t nearCount_ = 0;

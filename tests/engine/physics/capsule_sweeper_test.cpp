@@ -103,7 +103,7 @@ TEST_F(CapsuleSweeperTest, AGatheredMoveSweepsAndPushesAsTheWholeWorldWould) {
     const CapsuleSweeper whole(world(), *self, kRadius, kStraight);
     for (const Start& start : starts) {
         SCOPED_TRACE(start.what);
-        for (const float length : {0.05f, 0.4f, 1.5f}) {
+        for (const float length : {0.0025f, 0.004f, 0.05f, 0.4f, 1.5f}) {
             gathered.Gather(start.center, 2 * (length + kStepOffset) + 0.05f);
             const Vector3 pushedGathered = gathered.Depenetrate(start.center);
             const Vector3 pushedWhole = whole.Depenetrate(start.center);
