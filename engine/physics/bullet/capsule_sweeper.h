@@ -83,8 +83,10 @@ private:
     };
     const UprightForm& FormOf(Near& near) const;
     class Cast;
-    std::array<Bounds, kMaxNear> nearBounds_{};
-    mutable std::array<Near, kMaxNear> near_{};
+    // Left unset until a gathering fills them: a sweeper lives for one move, and clearing
+    // room for every candidate it might meet would cost more than most of its sweeps.
+    std::array<Bounds, kMaxNear> nearBounds_;
+    mutable std::array<Near, kMaxNear> near_;
     size_t nearCount_ = 0;
     bool gathered_ = false;
     btVector3 nearLo_{0, 0, 0}, nearHi_{0, 0, 0};
