@@ -17,6 +17,7 @@
 #include "engine/physics/bullet/key_sort.h"
 #include "engine/physics/bullet/pair_index.h"
 #include "engine/physics/bullet/shape_overlap.h"
+#include "engine/physics/bullet/still_tree.h"
 #include "engine/physics/bullet/world.h"
 #include "engine/physics/collider.h"
 
@@ -116,11 +117,6 @@ void Tell(const Ref<Collider>& side, const Ref<Collider>& other, bool enter,
     }
 }
 
-const btCollisionObject* LeafObject(const btDbvtNode* leaf) {
-    return static_cast<const btCollisionObject*>(
-        static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
-}
-
 // Leaf pairs of two trees whose boxes meet, found in one descent of both (Bullet's own pair
 // pass does the same): far cheaper than asking the second tree once per leaf of the first.
 struct LeafPairs : btDbvt::ICollide {
@@ -131,32 +127,34 @@ struct LeafPairs : btDbvt::ICollide {
     std::vector<TriggerTracker::Candidate>& out;
 };
 
-// Whether every node of `set` lies inside its parent and the root is finite, gathering its
-// leaves into `leaves`. Then a leaf pair whose boxes meet has all its ancestors' boxes
-// meeting too, so a descent of two such trees reports exactly the leaf pairs that meet.
-bool GatherNested(const btDbvt& set, std::vector<const btDbvtNode*>& leaves,
-                  std::vector<const btDbvtNode*>& stack) {
-    const btDbvtNode* root = set.m_root;
-    if (!root) return true;
-    const btVector3& lo = root->volume.Mins();
-    const btVector3& hi = root->volume.Maxs();
-    for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return false;
-    stack.clear();
-    stack.push_back(root);
-    while (!stack.empty()) {
-        const btDbvtNode* node = stack.back();
-        stack.pop_back();
-        if (node->isleaf()) {
-            leaves.push_back(node);
-            continue;
-        }
-        for (const btDbvtNode* child : node->childs) {
-            if (!node->volume.Contain(child->volume)) return false;
-            stack.push_back(child);
-        }
+// The box round all of `boxes` (at least one).
+LaneBox BoundsOf(const std::vector<LaneBox>& boxes) {
+#if defined(__SSE2__)
+    __m128 lo = _mm_load_ps(boxes.front().lo.data());
+    __m128 hi = _mm_load_ps(boxes.front().hi.data());
+    for (const LaneBox& box : boxes) {
+        lo = _mm_min_ps(lo, _mm_load_ps(box.lo.data()));
+        hi = _mm_max_ps(hi, _mm_load_ps(box.hi.data()));
     }
-    return true;
+    LaneBox bounds;
+    _mm_store_ps(bounds.lo.data(), lo);
+    _mm_store_ps(bounds.hi.data(), hi);
+    return bounds;
+#else
+    LaneBox bounds = boxes.front();
+    for (const LaneBox& box : boxes)
+        for (size_t i = 0; i < 3; ++i) {
+            bounds.lo[i] = std::min(bounds.lo[i], box.lo[i]);
+            bounds.hi[i] = std::max(bounds.hi[i], box.hi[i]);
+        }
+    return bounds;
+#endif
+}
+
+// Whether two boxes meet or touch, as Bullet's trees test their nodes.
+bool Meets(const LaneBox& x, const LaneBox& y) {
+    return x.lo[0] <= y.hi[0] && x.hi[0] >= y.lo[0] && x.lo[1] <= y.hi[1] && x.hi[1] >= y.lo[1] &&
+           x.lo[2] <= y.hi[2] && x.hi[2] >= y.lo[2];
 }
 
 }  // namespace
@@ -182,15 +180,18 @@ const TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broa
         flat.nested = b.m_sets[0].m_leaves + b.m_sets[1].m_leaves <= kFlatLeaves &&
                       GatherNested(b.m_sets[0], leaves_, walk_) &&
                       GatherNested(b.m_sets[1], leaves_, walk_);
-        flat.boxes.clear();
-        flat.leaves.clear();
-        if (flat.nested)
-            for (const btDbvtNode* leaf : leaves_) {
-                const btVector3& lo = leaf->volume.Mins();
-                const btVector3& hi = leaf->volume.Maxs();
-                flat.boxes.push_back({{lo.x(), lo.y(), lo.z(), 0}, {hi.x(), hi.y(), hi.z(), 0}});
-                ReadLeaf(*LeafObject(leaf), flat.leaves.emplace_back());
-            }
+        // Written in place over last step's records: making each afresh costs more than
+        // filling it.
+        const size_t n = flat.nested ? leaves_.size() : 0;
+        flat.boxes.resize(n);
+        flat.leaves.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const btDbvtNode* leaf = leaves_[i];
+            const btVector3& lo = leaf->volume.Mins();
+            const btVector3& hi = leaf->volume.Maxs();
+            flat.boxes[i] = {{lo.x(), lo.y(), lo.z(), 0}, {hi.x(), hi.y(), hi.z(), 0}};
+            ReadLeaf(*LeafObject(leaf), flat.leaves[i]);
+        }
     }
     return flat.nested ? &flat : nullptr;
 }
@@ -239,6 +240,24 @@ void TriggerTracker::CollideTrees(LayeredBroadphase& broadphase, int ta, int tb)
         }
         return;
     }
+    // A small tree against a large one that keeps still (the level's colliders): what the
+    // small one meets of it lies within the small one's bounds, so one walk of the large
+    // tree with those finds the few leaves worth testing box by box.
+    if (la && ta != tb && still_[static_cast<size_t>(tb)].Ready(b)) {
+        if (la->boxes.empty()) return;
+        still_[static_cast<size_t>(tb)].LeavesMeeting(BoundsOf(la->boxes), near_);
+        if (la->boxes.size() * near_.size() <= kFlatPairs) {
+            for (const btDbvtNode* node : near_) {
+                const btVector3& lo = node->volume.Mins();
+                const btVector3& hi = node->volume.Maxs();
+                const FlatTree::Box y{{lo.x(), lo.y(), lo.z(), 0}, {hi.x(), hi.y(), hi.z(), 0}};
+                const btCollisionObject* object = LeafObject(node);
+                for (size_t i = 0; i < la->boxes.size(); ++i)
+                    if (Meets(la->boxes[i], y)) leafObjects_.push_back({&la->leaves[i], object});
+            }
+            return;
+        }
+    }
     LeafPairs pairs(candidates_);
     if (&a == &b) {
         for (btDbvt& set : a.m_sets)
@@ -270,6 +289,7 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
     out.clear();
     candidates_.clear();
     leafCandidates_.clear();
+    leafObjects_.clear();
     gathered_ = 0;
     LayeredBroadphase& broadphase = world.broadphase();
     const uint64_t occupied = broadphase.occupied();
@@ -283,6 +303,10 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
         for (; others; others &= others - 1) CollideTrees(broadphase, t, std::countr_zero(others));
     }
     for (const LeafPair& pair : leafCandidates_) Test(world, *pair.a, *pair.b, out);
+    for (const LeafAndObject& pair : leafObjects_) {
+        ReadLeaf(*pair.b, scratchB_);
+        Test(world, *pair.a, scratchB_, out);
+    }
     for (const Candidate& pair : candidates_) {
         ReadLeaf(*pair.a, scratchA_);
         ReadLeaf(*pair.b, scratchB_);
@@ -388,18 +412,27 @@ bool TriggerTracker::Compare() {
         }
     }
     if (kept == pairs_.size() && enters_.empty()) return false;
-    for (size_t i = 0; i < pairs_.size(); ++i)
-        if (seen_[i] != stamp_) exits_.push_back(pairs_[i]);
+    // The pairs that stay close up in their order, in place.
+    size_t stay = 0;
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+        if (seen_[i] != stamp_)
+            exits_.push_back(pairs_[i]);
+        else
+            pairs_[stay++] = pairs_[i];
+    }
     SortPairs(enters_);
     enters_.erase(std::unique(enters_.begin(), enters_.end()), enters_.end());
-    // The pairs that stay keep their order; the new ones go in among them.
-    found_.clear();
-    for (size_t i = 0; i < pairs_.size(); ++i)
-        if (seen_[i] == stamp_) found_.push_back(pairs_[i]);
-    sorted_.clear();
-    std::merge(found_.begin(), found_.end(), enters_.begin(), enters_.end(),
-               std::back_inserter(sorted_));
-    pairs_.swap(sorted_);
+    // The new ones go in among them, merged from the back so that nothing is copied twice
+    // (a new pair is never among those that stay).
+    pairs_.resize(stay + enters_.size());
+    size_t from = stay;
+    size_t to = pairs_.size();
+    for (size_t e = enters_.size(); e > 0;) {
+        if (from > 0 && enters_[e - 1] < pairs_[from - 1])
+            pairs_[--to] = pairs_[--from];
+        else
+            pairs_[--to] = enters_[--e];
+    }
     indexed_ = false;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/bullet/pair_index.h"
 #include "engine/physics/bullet/shape_overlap.h"
+#include "engine/physics/bullet/still_tree.h"
 
 class btCollisionObject;
 struct btDbvtNode;
@@ -88,11 +89,7 @@ private:
     static constexpr size_t kFlatPairs = 16384;
     // A tree's leaves with their broadphase boxes, gathered once a step.
     struct FlatTree {
-        // Corners of four lanes, the last 0 in both, so a box loads as two vector registers.
-        struct alignas(16) Box {
-            std::array<float, 4> lo;
-            std::array<float, 4> hi;
-        };
+        using Box = LaneBox;
         bool nested = false;  // whether every box lies inside its parent's, so leaf by leaf works
         std::vector<Box> boxes;
         std::vector<Leaf> leaves;
@@ -130,6 +127,14 @@ private:
     std::vector<const btDbvtNode*> leaves_;
     std::vector<LeafPair> met_;
     std::vector<LeafPair> leafCandidates_;  // the candidates of trees tested leaf by leaf
+    // The candidates of a tree tested leaf by leaf against a large still one.
+    struct LeafAndObject {
+        const Leaf* a;
+        const btCollisionObject* b;
+    };
+    std::vector<LeafAndObject> leafObjects_;
+    std::vector<StillTree> still_ = std::vector<StillTree>(64);  // by tree
+    std::vector<const btDbvtNode*> near_;  // a still tree's leaves within a small tree's bounds
     Leaf scratchA_;
     Leaf scratchB_;
     std::vector<const btDbvtNode*> walk_;

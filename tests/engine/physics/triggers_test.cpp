@@ -529,5 +529,146 @@ TEST_F(TriggerTest, SpheresHoppingAmongVolumesReportWhatTheirPlacesSay) {
     }
 }
 
+// Volumes among a level of still spheres too many to meet leaf by leaf, some volumes moving a
+// little each step and one standing still, while the level changes now and then between
+// quiet steps: every step's reports are exactly those worked out here from the places.
+TEST_F(TriggerTest, VolumesAmongAStillLevelReportWhatTheLevelIsNow) {
+    const Vector3 origin(0, 0, -300);
+    constexpr float kRadius = 0.3f;
+    // Places in tenths of a metre. A sphere sits 5 cm off the grid, so it never nearly
+    // touches a volume, whose centre is on it.
+    struct Spot {
+        int x, y, z;
+    };
+    const auto sphereAt = [&](const Spot& s) {
+        return origin + Vector3(0.1f * static_cast<float>(s.x) + 0.05f,
+                                0.1f * static_cast<float>(s.y) + 0.05f,
+                                0.1f * static_cast<float>(s.z) + 0.05f);
+    };
+    const auto volumeAt = [&](const Spot& v) {
+        return origin + Vector3(0.1f * static_cast<float>(v.x), 0.1f * static_cast<float>(v.y),
+                                0.1f * static_cast<float>(v.z));
+    };
+    std::vector<Spot> volumeSpots = {{0, 0, 0}, {40, 0, 0}, {80, 0, 0}, {120, 0, 0}};
+    std::vector<BoxCollider*> volumes;
+    for (size_t v = 0; v < volumeSpots.size(); ++v) {
+        volumes.push_back(&AddBox("V" + std::to_string(v), volumeAt(volumeSpots[v]), {2, 2, 2}));
+        volumes.back()->SetIsTrigger(true);
+        Listen(*volumes.back());
+    }
+    // The level: spheres by name, with their places; a destroyed one leaves its entry null.
+    std::vector<SphereCollider*> spheres;
+    std::vector<Spot> spots;
+    const auto make = [&](const Spot& at) {
+        spots.push_back(at);
+        spheres.push_back(&AddSphere("S" + std::to_string(spheres.size()), sphereAt(at), kRadius));
+        Listen(*spheres.back());
+        return spheres.size() - 1;
+    };
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> along(-20, 199), up(-15, 14), across(-20, 19);
+    for (int i = 0; i < 300; ++i) make({along(rng), up(rng), across(rng)});
+    // Just outside the standing volume's face, and far from everything.
+    const size_t edge = make({13, 0, 0});
+    const size_t far = make({600, 0, 0});
+    std::set<std::pair<size_t, size_t>> inside;  // volume, sphere
+    const auto forget = [&](size_t sphere) {
+        std::erase_if(inside, [&](const auto& p) { return p.second == sphere; });
+    };
+    size_t made = 0;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    // Between quiet steps, so that each change meets what a quiet step kept.
+    const Change changes[] = {
+        // A still collider's bounds are its shape's: the first nudge pads them, and the second
+        // comes back in within them, so only its shape's pose tells.
+        {"nudged out of its bounds, still outside the standing volume",
+         [&] {
+             spots[edge].x += 1;
+             spheres[edge]->transform().SetPosition(sphereAt(spots[edge]));
+         }},
+        {"nudged back within its bounds, into the standing volume",
+         [&] {
+             spots[edge].x -= 2;
+             spheres[edge]->transform().SetPosition(sphereAt(spots[edge]));
+         }},
+        {"jumped into the standing volume",
+         [&] {
+             spots[far] = {2, 1, -3};
+             spheres[far]->transform().SetPosition(sphereAt(spots[far]));
+         }},
+        {"taken away",
+         [&] {
+             engine.Destroy(&spheres[far]->gameObject());
+             spheres[far] = nullptr;
+             forget(far);
+         }},
+        {"made inside the standing volume",
+         [&] {
+             made = make({-3, -2, 4});
+         }},
+        {"one taken away and one made",
+         [&] {
+             engine.Destroy(&spheres[made]->gameObject());
+             spheres[made] = nullptr;
+             forget(made);
+             made = make({5, 3, -1});
+         }},
+        {"switched off",
+         [&] {
+             spheres[made]->SetEnabled(false);
+             forget(made);
+         }},
+        {"switched on again", [&] { spheres[made]->SetEnabled(true); }},
+        {"jumped out of the standing volume",
+         [&] {
+             spots[edge] = {-600, 0, 0};
+             spheres[edge]->transform().SetPosition(sphereAt(spots[edge]));
+         }},
+    };
+    const auto overlaps = [&](const Spot& v, const Spot& s) {
+        const double local[3] = {0.1 * (s.x - v.x) + 0.05, 0.1 * (s.y - v.y) + 0.05,
+                                 0.1 * (s.z - v.z) + 0.05};
+        double d2 = 0;
+        for (const double x : local) d2 += std::pow(std::max(std::abs(x) - 1.0, 0.0), 2);
+        return d2 <= kRadius * kRadius;
+    };
+    size_t reports = 0;
+    for (int step = 0; step < 3 * static_cast<int>(std::size(changes)) + 2; ++step) {
+        const Change* change = step % 3 == 2 ? &changes[step / 3] : nullptr;
+        SCOPED_TRACE(change ? change->what : "quiet");
+        if (change) change->apply();
+        // The moving ones creep on, now and then a step apart, their bounds now kept and
+        // now moved; the first stands.
+        for (size_t v = 1; v < volumes.size(); ++v) {
+            if ((step + static_cast<int>(v)) % 4 == 0) continue;
+            volumeSpots[v].x += 1;
+            volumes[v]->transform().SetPosition(volumeAt(volumeSpots[v]));
+        }
+        std::set<std::pair<size_t, size_t>> now;
+        for (size_t v = 0; v < volumes.size(); ++v)
+            for (size_t s = 0; s < spheres.size(); ++s)
+                if (spheres[s] && spheres[s]->enabled() && overlaps(volumeSpots[v], spots[s]))
+                    now.insert({v, s});
+        std::vector<std::string> expected;
+        const auto report = [&](const std::set<std::pair<size_t, size_t>>& from,
+                                const std::set<std::pair<size_t, size_t>>& without, char sign) {
+            for (const auto& [v, s] : from) {
+                if (without.count({v, s})) continue;
+                expected.push_back("V" + std::to_string(v) + sign + "S" + std::to_string(s));
+                expected.push_back("S" + std::to_string(s) + sign + "V" + std::to_string(v));
+            }
+        };
+        report(inside, now, '-');
+        report(now, inside, '+');
+        ASSERT_EQ(Take(), expected) << "step " << step;
+        reports += expected.size();
+        inside = std::move(now);
+    }
+    EXPECT_GT(reports, 60u);
+}
+
 }  // namespace
 }  // namespace engine::testing
