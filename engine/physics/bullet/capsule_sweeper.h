@@ -55,7 +55,8 @@ private:
     // Whether a box lies within what was gathered, so the gathered candidates stand for the
     // world there.
     bool Covers(const btVector3& lo, const btVector3& hi) const;
-    // The gathered candidates a box meets, by their index.
+    // Hands `visit` each gathered candidate whose box meets lo..hi, in the order they were
+    // gathered, until it returns false.
     template <class Visit>
     void VisitNear(const btVector3& lo, const btVector3& hi, Visit&& visit) const;
 
