@@ -1,5 +1,6 @@
 #include "engine/physics/bullet/capsule_sweeper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -97,13 +98,6 @@ void BulletCast(const btCapsuleShape& shape, const btTransform& a, const btTrans
                                         0);
 }
 
-// One candidate of a sweep: in closed form where it can be met so, by Bullet's cast where
-// not.
-void CastOne(const btCapsuleShape& shape, const btTransform& a, const btTransform& b,
-             const btCollisionObject& object, const UprightForm& form, SolidSweep& cb) {
-    if (!CastClosed(a, b, object, form, cb)) BulletCast(shape, a, b, object, cb);
-}
-
 }  // namespace
 
 // Bullet's cast, for a capsule that starts touching or inside a convex shape, looks once
@@ -118,25 +112,23 @@ void CastOne(const btCapsuleShape& shape, const btTransform& a, const btTransfor
 // tolerance.
 constexpr btScalar kShortestKeptMotionSq = 0.003f * 0.003f;
 
-// A gathered candidate's cast, with what Bullet found where the capsule starts touching it
-// kept for the next sweep from there.
+// A candidate's cast, with what Bullet found where the capsule starts touching it kept for
+// the next sweep from there.
 class CapsuleSweeper::Cast {
 public:
     static void Run(const CapsuleSweeper& sweeper, const btTransform& a, const btTransform& b,
-                    Near& near, SolidSweep& cb) {
-        const btCollisionObject& object = *near.object;
-        if (CastClosed(a, b, object, sweeper.FormOf(near), cb)) return;
+                    const btCollisionObject& object, const UprightForm& form, SolidSweep& cb) {
+        if (CastClosed(a, b, object, form, cb)) return;
         if (!object.getCollisionShape()->isConvex()) {
             BulletCast(sweeper.shape_, a, b, object, cb);
             return;
         }
         const btVector3& from = a.getOrigin();
         const bool longEnough = (b.getOrigin() - from).length2() >= kShortestKeptMotionSq;
-        if (near.touchKnown && longEnough && SameBits(near.touchAt, from)) {
+        if (const Touch* touch = longEnough ? sweeper.TouchAt(object, from) : nullptr) {
             // Bullet's answer from here: stopped at once, unless the motion leaves (which the
             // sweep's own test of leaving turns down as well).
-            btCollisionWorld::LocalConvexResult r(near.object, nullptr, near.touchNormal,
-                                                  near.touchPoint, 0);
+            btCollisionWorld::LocalConvexResult r(&object, nullptr, touch->normal, touch->point, 0);
             cb.addSingleResult(r, true);
             return;
         }
@@ -144,23 +136,26 @@ public:
         BulletCast(sweeper.shape_, a, b, object, cb);
         // Only a stop where it starts tells what Bullet found there; anything else (no
         // contact, a contact further on, a motion that left) depends on the motion too.
-        if (cb.reported && cb.reportedFraction == 0) {
-            near.touchKnown = true;
-            near.touchAt = from;
-            near.touchNormal = cb.reportedNormal;
-            near.touchPoint = cb.reportedPoint;
-        }
+        if (cb.reported && cb.reportedFraction == 0)
+            sweeper.touches_[sweeper.touchesMade_++ % kMaxTouches] = {
+                &object, from, cb.reportedNormal, cb.reportedPoint};
     }
 };
 
-namespace {
+const CapsuleSweeper::Touch* CapsuleSweeper::TouchAt(const btCollisionObject& object,
+                                                     const btVector3& at) const {
+    const size_t kept = std::min(touchesMade_, kMaxTouches);
+    for (size_t i = 0; i < kept; ++i)
+        if (touches_[i].object == &object && SameBits(touches_[i].at, at)) return &touches_[i];
+    return nullptr;
+}
 
 // The broadphase walk of a sweep, as Bullet's own, but each candidate met in closed form
 // where it can be and by Bullet's convex cast where not.
-struct SweepWalk : btBroadphaseRayCallback {
-    SweepWalk(const btCapsuleShape& shape, const btTransform& a, const btTransform& b,
+struct CapsuleSweeper::SweepWalk : btBroadphaseRayCallback {
+    SweepWalk(const CapsuleSweeper& sweeper, const btTransform& a, const btTransform& b,
               SolidSweep& cb)
-        : shape(shape), a(a), b(b), cb(cb) {
+        : sweeper(sweeper), a(a), b(b), cb(cb) {
         const btVector3 motion = b.getOrigin() - a.getOrigin();
         const btVector3 dir = motion.normalized();
         for (int i = 0; i < 3; ++i) {
@@ -173,15 +168,18 @@ struct SweepWalk : btBroadphaseRayCallback {
         if (cb.m_closestHitFraction == 0) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
-        CastOne(shape, a, b, *object,
-                FormAgainst({shape.getRadius(), shape.getHalfHeight()}, *object), cb);
+        const btCapsuleShape& shape = sweeper.shape_;
+        Cast::Run(sweeper, a, b, *object,
+                  FormAgainst({shape.getRadius(), shape.getHalfHeight()}, *object), cb);
         return true;
     }
-    const btCapsuleShape& shape;
+    const CapsuleSweeper& sweeper;
     const btTransform& a;
     const btTransform& b;
     SolidSweep& cb;
 };
+
+namespace {
 
 // The broadphase walk of a contact test, with the candidates the capsule is certainly
 // clear of passed over before Bullet's narrowphase sees them.
@@ -258,6 +256,7 @@ bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo,
 
 void CapsuleSweeper::Gather(const Vector3& center, float reach) {
     gathered_ = false;
+    touchesMade_ = 0;
     if (!(reach >= 0.0f) || !std::isfinite(reach)) return;
     btVector3 lo, hi;
     shape_.getAabb(Pose(center), lo, hi);
@@ -283,7 +282,6 @@ void CapsuleSweeper::Gather(const Vector3& center, float reach) {
         bounds.hi.setMin(found[i]->m_aabbMax);
         near_[i].object = object;
         near_[i].formed = false;
-        near_[i].touchKnown = false;
     }
     nearCount_ = gathering.count;
     nearLo_ = lo;
@@ -329,11 +327,11 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
         VisitNear(sweptLo, sweptHi, [&](Near& n) {
             // Nothing can come nearer than touching at the start.
             if (cb.m_closestHitFraction == 0) return false;
-            Cast::Run(*this, a, b, n, cb);
+            Cast::Run(*this, a, b, *n.object, FormOf(n), cb);
             return true;
         });
     } else {
-        SweepWalk walk(shape_, a, b, cb);
+        SweepWalk walk(*this, a, b, cb);
         const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
         world_.broadphase().rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
     }

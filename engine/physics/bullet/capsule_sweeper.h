@@ -73,17 +73,25 @@ private:
         btVector3 lo, hi;
     };
     // Its form is made when a sweep or a push first meets it: most candidates never are.
-    // A capsule that starts touching or inside it, which Bullet's cast answers, stays there
-    // for the rest of the move once stopped: what Bullet found there is kept (see Cast).
     struct Near {
         const btCollisionObject* object;
         bool formed;
-        bool touchKnown;
         UprightForm form;
-        btVector3 touchAt, touchNormal, touchPoint;
     };
     const UprightForm& FormOf(Near& near) const;
+    // Where the capsule started touching a body Bullet's cast answers, and the stop Bullet
+    // gave there: a capsule stopped against a body sweeps from the same place again and again
+    // in one move (see Cast). The latest few are kept.
+    struct Touch {
+        const btCollisionObject* object;
+        btVector3 at, normal, point;
+    };
+    static constexpr size_t kMaxTouches = 8;
+    mutable std::array<Touch, kMaxTouches> touches_;
+    mutable size_t touchesMade_ = 0;
+    const Touch* TouchAt(const btCollisionObject& object, const btVector3& at) const;
     class Cast;
+    struct SweepWalk;
     // Left unset until a gathering fills them: a sweeper lives for one move, and clearing
     // room for every candidate it might meet would cost more than most of its sweeps.
     std::array<Bounds, kMaxNear> nearBounds_;

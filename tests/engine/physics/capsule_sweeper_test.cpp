@@ -98,15 +98,17 @@ TEST_F(CapsuleSweeperTest, AGatheredMoveSweepsAndPushesAsTheWholeWorldWould) {
     directions.push_back(Vector3::up());
     directions.push_back(Vector3::down());
     int sweeps = 0, hits = 0, stoppedAtOnce = 0;
-    // One sweeper gathering anew at every start: nothing of one gathering may linger.
+    // One sweeper gathering anew at every start: nothing of one gathering may linger. The
+    // other asks the whole world, and is made afresh for every sweep, so that it keeps
+    // nothing from one sweep to the next either.
     CapsuleSweeper gathered(world(), *self, kRadius, kStraight);
-    const CapsuleSweeper whole(world(), *self, kRadius, kStraight);
+    const auto whole = [&] { return CapsuleSweeper(world(), *self, kRadius, kStraight); };
     for (const Start& start : starts) {
         SCOPED_TRACE(start.what);
         for (const float length : {0.0025f, 0.004f, 0.05f, 0.4f, 1.5f}) {
             gathered.Gather(start.center, 2 * (length + kStepOffset) + 0.05f);
             const Vector3 pushedGathered = gathered.Depenetrate(start.center);
-            const Vector3 pushedWhole = whole.Depenetrate(start.center);
+            const Vector3 pushedWhole = whole().Depenetrate(start.center);
             EXPECT_TRUE(Same(pushedGathered, pushedWhole));
             for (const Vector3& direction : directions) {
                 const Vector3 motion = direction.normalized() * length;
@@ -115,7 +117,7 @@ TEST_F(CapsuleSweeperTest, AGatheredMoveSweepsAndPushesAsTheWholeWorldWould) {
                                  << "from " << from.x << " " << from.y << " " << from.z << " by "
                                  << motion.x << " " << motion.y << " " << motion.z);
                     const CapsuleSweeper::Hit got = gathered.Sweep(from, motion);
-                    const CapsuleSweeper::Hit want = whole.Sweep(from, motion);
+                    const CapsuleSweeper::Hit want = whole().Sweep(from, motion);
                     ++sweeps;
                     ASSERT_EQ(got.hit, want.hit);
                     if (!want.hit) continue;
