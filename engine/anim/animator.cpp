@@ -332,9 +332,10 @@ void Animator::RunIKPass() {
         HumanBodyBones::RightHand};
     for (int g = 0; g < kAvatarIKGoalCount; ++g) {
         const Transform* anchor = GetBoneTransform(kGoalBones[g]);
-        const Transform& t = anchor ? *anchor : transform();
-        goals_[static_cast<size_t>(g)].position = t.position();
-        goals_[static_cast<size_t>(g)].rotation = t.rotation();
+        // One walk up the skeleton for both (the bones sit deep in it).
+        const Transform::WorldPose pose = (anchor ? *anchor : transform()).worldPose();
+        goals_[static_cast<size_t>(g)].position = pose.position;
+        goals_[static_cast<size_t>(g)].rotation = pose.rotation;
     }
     const std::shared_ptr<LifeFlag> life = this->life();
     const std::shared_ptr<const AnimatorController> controller = controller_;

@@ -1,5 +1,6 @@
 #include "engine/anim/animator_layer_playback.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -58,6 +59,13 @@ void LayerPlayback::Reset(const AnimatorLayer& layer) {
                 break;
             }
         gates_.push_back(gate);
+    }
+    distinctGates_.clear();
+    if (std::find(gates_.begin(), gates_.end(), -1) == gates_.end()) {
+        distinctGates_ = gates_;
+        std::sort(distinctGates_.begin(), distinctGates_.end());
+        distinctGates_.erase(std::unique(distinctGates_.begin(), distinctGates_.end()),
+                             distinctGates_.end());
     }
     current_ = Playing{layer.defaultState, 0.0f, 0.0f, true};
     next_ = Playing{};
@@ -229,7 +237,10 @@ void LayerPlayback::Evaluate(const LayerStepContext& ctx) {
     bool anyState = false;
     const std::vector<AnimatorTransition>& any = ctx.layer.anyStateTransitions;
     const bool gated = gatedLayer_ == &ctx.layer && gates_.size() == any.size();
-    for (size_t i = 0; i < any.size(); ++i) {
+    bool anyOpen = !gated || distinctGates_.empty();
+    for (size_t i = 0; !anyOpen && i < distinctGates_.size(); ++i)
+        anyOpen = ctx.parameters.BoolAt(distinctGates_[i]);
+    for (size_t i = 0; anyOpen && i < any.size(); ++i) {
         // With its gate unset a transition fails Passes, which changes nothing: skipped.
         if (gated && gates_[i] >= 0 && !ctx.parameters.BoolAt(gates_[i])) continue;
         const AnimatorTransition& t = any[i];

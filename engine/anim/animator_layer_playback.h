@@ -112,6 +112,10 @@ private:
     // is one read per transition. The controller is shared and never changes once loaded.
     const AnimatorLayer* gatedLayer_ = nullptr;
     std::vector<int> gates_;
+    // The distinct gates, in parameter order, when every any-state transition has one: with
+    // all of them unset (as they nearly always are) no transition can pass, and the walk is
+    // one read per parameter. Empty when some transition has no gate.
+    std::vector<int> distinctGates_;
 };
 
 }  // namespace engine

@@ -87,6 +87,8 @@ std::unique_ptr<AgentCrowd> AgentCrowd::Create(DetourMesh& mesh, int maxAgents,
     return self;
 }
 
+AgentCrowd::AgentCrowd(DetourMesh& mesh) : mesh_(mesh), answers_(mesh.query()) {}
+
 AgentCrowd::~AgentCrowd() = default;
 
 const dtCrowdAgent& AgentCrowd::Agent(int id) const {
@@ -188,7 +190,8 @@ NavMeshPathStatus AgentCrowd::MoveCorridor(int id, dtPolyRef goalRef, const Vect
     const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
     // The walk along the surface stops at walls and keeps to one floor: where it falls
     // short of the point, a search decides (and overwrites this corridor).
-    if (!corridor.moveTargetPosition(to, &mesh_.query(), &filter) ||
+    if (!MoveCorridorTarget(corridor, to, filter, mesh_.query(), answers_, kCorridorPolygons,
+                            path_.data()) ||
         dtVdist2DSqr(corridor.getTarget(), to) > kSamePointDistanceSq ||
         std::fabs(corridor.getTarget()[1] - to[1]) > ag.params.height * 0.5f)
         return NavMeshPathStatus::Invalid;
@@ -388,8 +391,7 @@ float AgentCrowd::RemainingFloor(int id) {
         s.floorEndKnown = true;
         s.floorPoly = c.getLastPoly();
         std::memcpy(s.floorTarget, target, sizeof(s.floorTarget));
-        s.floorEndFound = dtStatusSucceed(
-            mesh_.query().closestPointOnPolyBoundary(s.floorPoly, target, s.floorEnd));
+        s.floorEndFound = answers_.ClosestPointOnPolyBoundary(s.floorPoly, target, s.floorEnd);
     }
     float d = Distance2D(c.getPos(), target);
     if (s.floorEndFound) d = std::min(d, Distance2D(c.getPos(), s.floorEnd));
@@ -484,7 +486,13 @@ void AgentCrowd::PrepareStep(int id) {
                 limit * std::min(kMaxSlowingUndone, slowRadius / std::max(d, kMinEndDistance));
         }
     }
-    const dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd);
+    dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd);
+    // The crowd shortcuts a corridor by casting a ray from its first polygon, and keeps
+    // what the ray crossed only where the ray meets a later polygon of the corridor: a
+    // corridor of one polygon never changes by it, so it is spared the ray. Nothing in the
+    // step before the shortcut changes the corridor: the crowd's own re-planning never
+    // starts (see Plan) and its topology pass leaves corridors under three polygons alone.
+    if (ag.corridor.getPathCount() <= 1) params.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
     if (s.paramsDirty || ag.params.maxSpeed != params.maxSpeed ||
         ag.params.updateFlags != params.updateFlags) {
         crowd_->updateAgentParameters(id, &params);
@@ -529,6 +537,7 @@ void AgentCrowd::FinishStep(int id) {
 
 void AgentCrowd::Step(float dt) {
     if (!(dt > 0.0f)) return;
+    answers_.Forget();
     const int n = static_cast<int>(slots_.size());
     for (int id = 0; id < n; ++id)
         if (slots_[Index(id)].used) PrepareStep(id);

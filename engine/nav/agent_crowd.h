@@ -14,6 +14,7 @@
 #include "engine/core/math.h"
 #include "engine/nav/detour_handles.h"
 #include "engine/nav/nav_types.h"
+#include "engine/nav/shared_mesh_answers.h"
 
 namespace engine::nav_detail {
 
@@ -107,7 +108,7 @@ private:
         int searches = 0;
     };
 
-    explicit AgentCrowd(DetourMesh& mesh) : mesh_(mesh) {}
+    explicit AgentCrowd(DetourMesh& mesh);
     static size_t Index(int id) { return static_cast<size_t>(id); }
     dtCrowdAgent& Agent(int id) { return *crowd_->getEditableAgent(id); }
     const dtCrowdAgent& Agent(int id) const;
@@ -131,6 +132,8 @@ private:
 
     DetourMesh& mesh_;
     CrowdPtr crowd_;
+    // Kept for one step: the asks between two steps, and the step's own.
+    SharedMeshAnswers answers_;
     std::vector<Slot> slots_;
     std::vector<dtPolyRef> path_;
     std::vector<float> corners_;

@@ -166,6 +166,64 @@ TEST_F(TransitionTest, AnyStateTransitionsPassOnlyWhenEveryConditionHolds) {
     }
 }
 
+// Two layers with the same gated transitions, several on one bool; the second also has one
+// that no bool gates, which must be taken while every gate is shut.
+TEST_F(TransitionTest, AnyStateTransitionsSharingGatesOrHavingNonePassAsTheirConditionsSay) {
+    const std::string gated = R"(
+        {"to": "ByA", "conditions": [{"parameter": "A", "mode": "If"}]},
+        {"to": "ByBAndF", "conditions": [{"parameter": "B", "mode": "If"},
+                                         {"parameter": "F", "mode": "Greater", "threshold": 0.5}]},
+        {"to": "ByB", "conditions": [{"parameter": "B", "mode": "If"},
+                                     {"parameter": "A", "mode": "IfNot"}]})";
+    const std::string states = R"("states": [{"name": "Start"}, {"name": "ByA"},
+        {"name": "ByBAndF"}, {"name": "ByB"}, {"name": "ByF"}])";
+    Animator& a = MakeInline(R"({
+        "parameters": [{"name": "A", "type": "Bool"}, {"name": "B", "type": "Bool"},
+                       {"name": "F", "type": "Float"}],
+        "layers": [{"name": "Gated", )" +
+                             states + R"(, "anyStateTransitions": [)" + gated +
+                             R"(]},
+                   {"name": "Open", )" +
+                             states + R"(, "anyStateTransitions": [)" + gated +
+                             R"(, {"to": "ByF", "conditions": [{"parameter": "F", "mode": "Greater",
+                                                   "threshold": 0.9}]}]}]})");
+    struct Case {
+        bool a, b;
+        float f;
+        const char* gatedEnters;
+        const char* openEnters;
+    };
+    const Case cases[] = {
+        {false, false, 0.0f, "Start", "Start"},     {false, false, 0.95f, "Start", "ByF"},
+        {false, true, 0.75f, "ByBAndF", "ByBAndF"}, {false, true, 0.25f, "ByB", "ByB"},
+        {true, true, 0.25f, "ByA", "ByA"},          {false, true, 0.95f, "ByBAndF", "ByBAndF"},
+        {true, false, 0.95f, "ByA", "ByA"},         {false, false, 0.25f, "Start", "Start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("A ") + (c.a ? "on" : "off") + ", B " + (c.b ? "on" : "off") +
+                     ", F " + std::to_string(c.f));
+        // Back to Start first, so each row's transition starts from the same state.
+        a.Play("Start", 0, 0.0f);
+        a.Play("Start", 1, 0.0f);
+        a.SetBool("A", false);
+        a.SetBool("B", false);
+        a.SetFloat("F", 0.0f);
+        a.Advance(kFrame);
+        ASSERT_TRUE(IsCurrent(a, "Start", 0));
+        ASSERT_TRUE(IsCurrent(a, "Start", 1));
+        a.SetBool("A", c.a);
+        a.SetBool("B", c.b);
+        a.SetFloat("F", c.f);
+        a.Advance(kFrame);
+        const auto entered = [&](int layer) {
+            return a.IsInTransition(layer) ? a.GetNextAnimatorStateInfo(layer)
+                                           : a.GetCurrentAnimatorStateInfo(layer);
+        };
+        EXPECT_TRUE(entered(0).IsName(c.gatedEnters));
+        EXPECT_TRUE(entered(1).IsName(c.openEnters));
+    }
+}
+
 TEST_F(TransitionTest, CurrentIsTheSourceStateWithItsTagWhileTheTransitionRuns) {
     Animator& a = Make();
     a.SetTrigger("Jump");
