@@ -1,6 +1,8 @@
 #include "engine/physics/bullet/capsule_sweeper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/ray_test.h"
@@ -25,11 +27,19 @@ struct SolidSweep : btCollisionWorld::ClosestConvexResultCallback {
         const btVector3 n =
             inWorld ? r.m_hitNormalLocal
                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        reported = true;
+        reportedFraction = r.m_hitFraction;
+        reportedNormal = n;
+        reportedPoint = r.m_hitPointLocal;
         if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(r, inWorld);
     }
     const CapsuleSweeper& sweeper;
     btVector3 dir;
+    // The last contact handed over, whether it was kept or not.
+    bool reported = false;
+    btScalar reportedFraction = 1;
+    btVector3 reportedNormal, reportedPoint;
 };
 
 struct Deepest : btCollisionWorld::ContactResultCallback {
@@ -51,12 +61,101 @@ struct Deepest : btCollisionWorld::ContactResultCallback {
     btVector3 push{0, 0, 0};
 };
 
+// Room round a candidate's own box in which a sweep or a push still looks at it (within its
+// broadphase box, which leaves room for moving). Further off, neither the closed form nor
+// Bullet's cast (which stops within a millimetre of contact) nor its contact test can meet it.
+constexpr btScalar kCullSlack = 0.01f;
+
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+// One candidate of a sweep in closed form: false (and nothing done) when it cannot be met
+// so.
+bool CastClosed(const btTransform& a, const btTransform& b, const btCollisionObject& object,
+                const UprightForm& form, SolidSweep& cb) {
+    CastContact contact;
+    switch (CastUprightCapsule(form, a.getOrigin(), b.getOrigin(), contact)) {
+        case CastAnswer::Miss:
+            return true;
+        case CastAnswer::Hit:
+            if (contact.fraction < cb.m_closestHitFraction) {
+                btCollisionWorld::LocalConvexResult r(&object, nullptr, contact.normal,
+                                                      contact.point, contact.fraction);
+                cb.addSingleResult(r, true);
+            }
+            return true;
+        case CastAnswer::NotMine:
+            break;
+    }
+    return false;
+}
+
+void BulletCast(const btCapsuleShape& shape, const btTransform& a, const btTransform& b,
+                const btCollisionObject& object, SolidSweep& cb) {
+    btCollisionWorld::objectQuerySingle(&shape, a, b, const_cast<btCollisionObject*>(&object),
+                                        object.getCollisionShape(), object.getWorldTransform(), cb,
+                                        0);
+}
+
+}  // namespace
+
+// Bullet's cast, for a capsule that starts touching or inside a convex shape, looks once
+// for the nearest points where it starts and, close enough there, stops it at once along
+// that normal, unless the motion leaves along it: that look is most of its cost, and what
+// it finds depends on the start alone. A move stopped against a body sweeps from the same
+// place again and again (the slides, the lift, the settle), so it is looked at once.
+// Motions this short are left to Bullet every time: its own test of leaving (against a
+// normal not quite the one it hands over, and with a tolerance of its own) might judge them
+// otherwise than the sweep does. Longer ones (a fall by gravity in one step is about 4 mm)
+// that the sweep takes for running into the contact run into it by far more than that
+// tolerance.
+constexpr btScalar kShortestKeptMotionSq = 0.003f * 0.003f;
+
+// A candidate's cast, with what Bullet found where the capsule starts touching it kept for
+// the next sweep from there.
+class CapsuleSweeper::Cast {
+public:
+    static void Run(const CapsuleSweeper& sweeper, const btTransform& a, const btTransform& b,
+                    const btCollisionObject& object, const UprightForm& form, SolidSweep& cb) {
+        if (CastClosed(a, b, object, form, cb)) return;
+        if (!object.getCollisionShape()->isConvex()) {
+            BulletCast(sweeper.shape_, a, b, object, cb);
+            return;
+        }
+        const btVector3& from = a.getOrigin();
+        const bool longEnough = (b.getOrigin() - from).length2() >= kShortestKeptMotionSq;
+        if (const Touch* touch = longEnough ? sweeper.TouchAt(object, from) : nullptr) {
+            // Bullet's answer from here: stopped at once, unless the motion leaves (which the
+            // sweep's own test of leaving turns down as well).
+            btCollisionWorld::LocalConvexResult r(&object, nullptr, touch->normal, touch->point, 0);
+            cb.addSingleResult(r, true);
+            return;
+        }
+        cb.reported = false;
+        BulletCast(sweeper.shape_, a, b, object, cb);
+        // Only a stop where it starts tells what Bullet found there; anything else (no
+        // contact, a contact further on, a motion that left) depends on the motion too.
+        if (cb.reported && cb.reportedFraction == 0)
+            sweeper.touches_[sweeper.touchesMade_++ % kMaxTouches] = {
+                &object, from, cb.reportedNormal, cb.reportedPoint};
+    }
+};
+
+const CapsuleSweeper::Touch* CapsuleSweeper::TouchAt(const btCollisionObject& object,
+                                                     const btVector3& at) const {
+    const size_t kept = std::min(touchesMade_, kMaxTouches);
+    for (size_t i = 0; i < kept; ++i)
+        if (touches_[i].object == &object && SameBits(touches_[i].at, at)) return &touches_[i];
+    return nullptr;
+}
+
 // The broadphase walk of a sweep, as Bullet's own, but each candidate met in closed form
 // where it can be and by Bullet's convex cast where not.
-struct SweepWalk : btBroadphaseRayCallback {
-    SweepWalk(const btCapsuleShape& shape, const btTransform& a, const btTransform& b,
+struct CapsuleSweeper::SweepWalk : btBroadphaseRayCallback {
+    SweepWalk(const CapsuleSweeper& sweeper, const btTransform& a, const btTransform& b,
               SolidSweep& cb)
-        : shape(shape), a(a), b(b), cb(cb) {
+        : sweeper(sweeper), a(a), b(b), cb(cb) {
         const btVector3 motion = b.getOrigin() - a.getOrigin();
         const btVector3 dir = motion.normalized();
         for (int i = 0; i < 3; ++i) {
@@ -69,31 +168,18 @@ struct SweepWalk : btBroadphaseRayCallback {
         if (cb.m_closestHitFraction == 0) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
-        CastContact contact;
-        switch (CastUprightCapsule({shape.getRadius(), shape.getHalfHeight()}, a.getOrigin(),
-                                   b.getOrigin(), *object, contact)) {
-            case CastAnswer::Miss:
-                break;
-            case CastAnswer::Hit:
-                if (contact.fraction < cb.m_closestHitFraction) {
-                    btCollisionWorld::LocalConvexResult r(object, nullptr, contact.normal,
-                                                          contact.point, contact.fraction);
-                    cb.addSingleResult(r, true);
-                }
-                break;
-            case CastAnswer::NotMine:
-                btCollisionWorld::objectQuerySingle(&shape, a, b, object,
-                                                    object->getCollisionShape(),
-                                                    object->getWorldTransform(), cb, 0);
-                break;
-        }
+        const btCapsuleShape& shape = sweeper.shape_;
+        Cast::Run(sweeper, a, b, *object,
+                  FormAgainst({shape.getRadius(), shape.getHalfHeight()}, *object), cb);
         return true;
     }
-    const btCapsuleShape& shape;
+    const CapsuleSweeper& sweeper;
     const btTransform& a;
     const btTransform& b;
     SolidSweep& cb;
 };
+
+namespace {
 
 // The broadphase walk of a contact test, with the candidates the capsule is certainly
 // clear of passed over before Bullet's narrowphase sees them.
@@ -170,32 +256,56 @@ bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo,
 
 void CapsuleSweeper::Gather(const Vector3& center, float reach) {
     gathered_ = false;
+    touchesMade_ = 0;
     if (!(reach >= 0.0f) || !std::isfinite(reach)) return;
     btVector3 lo, hi;
     shape_.getAabb(Pose(center), lo, hi);
     const btVector3 grow(reach, reach, reach);
     lo -= grow;
     hi += grow;
-    Gathering gathering(*this, near_.data(), near_.size());
+    std::array<const btBroadphaseProxy*, kMaxNear> found;
+    Gathering gathering(*this, found.data(), found.size());
     {
         const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
         world_.broadphase().aabbTest(lo, hi, gathering);
     }
     if (gathering.overflow) return;
+    // Nothing they meet moves during the move: what each sweep needs of them is read once.
+    const btVector3 slack(kCullSlack, kCullSlack, kCullSlack);
+    for (size_t i = 0; i < gathering.count; ++i) {
+        const auto* object = static_cast<const btCollisionObject*>(found[i]->m_clientObject);
+        Bounds& bounds = nearBounds_[i];
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), bounds.lo, bounds.hi);
+        bounds.lo -= slack;
+        bounds.hi += slack;
+        bounds.lo.setMax(found[i]->m_aabbMin);
+        bounds.hi.setMin(found[i]->m_aabbMax);
+        near_[i].object = object;
+        near_[i].formed = false;
+    }
     nearCount_ = gathering.count;
     nearLo_ = lo;
     nearHi_ = hi;
     gathered_ = true;
 }
 
-bool CapsuleSweeper::VisitNear(const btVector3& lo, const btVector3& hi,
-                               btBroadphaseAabbCallback& walk) const {
-    if (!gathered_ || !Inside(lo, hi, nearLo_, nearHi_)) return false;
-    // The tree's own cull for each: its box against the one asked about.
+bool CapsuleSweeper::Covers(const btVector3& lo, const btVector3& hi) const {
+    return gathered_ && Inside(lo, hi, nearLo_, nearHi_);
+}
+
+const UprightForm& CapsuleSweeper::FormOf(Near& near) const {
+    if (!near.formed) {
+        near.form = FormAgainst({shape_.getRadius(), shape_.getHalfHeight()}, *near.object);
+        near.formed = true;
+    }
+    return near.form;
+}
+
+template <class Visit>
+void CapsuleSweeper::VisitNear(const btVector3& lo, const btVector3& hi, Visit&& visit) const {
     for (size_t i = 0; i < nearCount_; ++i)
-        if (TestAabbAgainstAabb2(lo, hi, near_[i]->m_aabbMin, near_[i]->m_aabbMax))
-            walk.process(near_[i]);
-    return true;
+        if (TestAabbAgainstAabb2(lo, hi, nearBounds_[i].lo, nearBounds_[i].hi) && !visit(near_[i]))
+            return;
 }
 
 CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& motion) const {
@@ -207,14 +317,21 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
     SolidSweep cb(*this, a.getOrigin(), b.getOrigin());
     btVector3 lo, hi;
     shape_.getAabb(btTransform::getIdentity(), lo, hi);
-    SweepWalk walk(shape_, a, b, cb);
     // The capsule stands upright at both ends: its box at the origin moved to each end.
     btVector3 sweptLo = a.getOrigin(), sweptHi = a.getOrigin();
     sweptLo.setMin(b.getOrigin());
     sweptHi.setMax(b.getOrigin());
     sweptLo += lo;
     sweptHi += hi;
-    if (!VisitNear(sweptLo, sweptHi, walk)) {
+    if (Covers(sweptLo, sweptHi)) {
+        VisitNear(sweptLo, sweptHi, [&](Near& n) {
+            // Nothing can come nearer than touching at the start.
+            if (cb.m_closestHitFraction == 0) return false;
+            Cast::Run(*this, a, b, *n.object, FormOf(n), cb);
+            return true;
+        });
+    } else {
+        SweepWalk walk(*this, a, b, cb);
         const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
         world_.broadphase().rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
     }
@@ -236,8 +353,16 @@ Vector3 CapsuleSweeper::Depenetrate(const Vector3& center) const {
         Deepest cb(*this, &probe);
         btVector3 lo, hi;
         shape_.getAabb(probe.getWorldTransform(), lo, hi);
-        OverlapWalk walk(world_.bullet(), probe, shape_, cb);
-        if (!VisitNear(lo, hi, walk)) {
+        if (Covers(lo, hi)) {
+            const btVector3& at = probe.getWorldTransform().getOrigin();
+            VisitNear(lo, hi, [&](Near& n) {
+                if (!UprightCapsuleClear(FormOf(n), at))
+                    world_.bullet().contactPairTest(&probe,
+                                                    const_cast<btCollisionObject*>(n.object), cb);
+                return true;
+            });
+        } else {
+            OverlapWalk walk(world_.bullet(), probe, shape_, cb);
             const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
             world_.broadphase().aabbTest(lo, hi, walk);
         }

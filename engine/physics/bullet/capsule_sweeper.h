@@ -11,6 +11,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/math.h"
+#include "engine/physics/bullet/upright_capsule_cast.h"
 
 namespace engine {
 class Collider;
@@ -51,9 +52,13 @@ public:
     void Gather(const Vector3& center, float reach);
 
 private:
-    // Hands `walk` the gathered candidates whose boxes meet lo..hi, when they were gathered
-    // and the box lies within what was gathered; false (and nothing handed) otherwise.
-    bool VisitNear(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& walk) const;
+    // Whether a box lies within what was gathered, so the gathered candidates stand for the
+    // world there.
+    bool Covers(const btVector3& lo, const btVector3& hi) const;
+    // Hands `visit` each gathered candidate whose box meets lo..hi, in the order they were
+    // gathered, until it returns false.
+    template <class Visit>
+    void VisitNear(const btVector3& lo, const btVector3& hi, Visit&& visit) const;
 
     // The broadphase trees of what may block the capsule.
     uint64_t Trees() const;
@@ -62,7 +67,35 @@ private:
     const Collider& self_;
     btCapsuleShape shape_;
     static constexpr size_t kMaxNear = 32;
-    std::array<const btBroadphaseProxy*, kMaxNear> near_{};
+    // The box round each candidate's shape where it stands (not its broadphase box, which
+    // leaves room for moving), apart from the rest so the cull reads them side by side.
+    struct Bounds {
+        btVector3 lo, hi;
+    };
+    // Its form is made when a sweep or a push first meets it: most candidates never are.
+    struct Near {
+        const btCollisionObject* object;
+        bool formed;
+        UprightForm form;
+    };
+    const UprightForm& FormOf(Near& near) const;
+    // Where the capsule started touching a body Bullet's cast answers, and the stop Bullet
+    // gave there: a capsule stopped against a body sweeps from the same place again and again
+    // in one move (see Cast). The latest few are kept.
+    struct Touch {
+        const btCollisionObject* object;
+        btVector3 at, normal, point;
+    };
+    static constexpr size_t kMaxTouches = 8;
+    mutable std::array<Touch, kMaxTouches> touches_;
+    mutable size_t touchesMade_ = 0;
+    const Touch* TouchAt(const btCollisionObject& object, const btVector3& at) const;
+    class Cast;
+    struct SweepWalk;
+    // Left unset until a gathering fills them: a sweeper lives for one move, and clearing
+    // room for every candidate it might meet would cost more than most of its sweeps.
+    std::array<Bounds, kMaxNear> nearBounds_;
+    mutable std::array<Near, kMaxNear> near_;
     size_t nearCount_ = 0;
     bool gathered_ = false;
     btVector3 nearLo_{0, 0, 0}, nearHi_{0, 0, 0};

@@ -14,20 +14,6 @@ constexpr btScalar kTouching = 1e-4f;
 // How far off the upright a shape's axis may lean and still be taken as upright.
 constexpr btScalar kUpright = 1e-6f;
 
-// The object's shape grown by the capsule, in the object's frame (or, for a sphere, in a
-// frame with the world's axes at its centre).
-struct Grown {
-    enum class Kind { RoundedBox, Capsule } kind;
-    btTransform frame;
-    btVector3 inner;    // rounded box: the half extents of the box inside the rounding
-    btVector3 own;      // rounded box: the object's own half extents
-    int axis = 1;       // capsule: its axis
-    btScalar half = 0;  // capsule: half its straight part
-    btScalar ownHalf = 0;
-    btScalar ownRadius = 0;
-    btScalar radius = 0;  // of the rounding: the capsule's radius (and the object's own)
-};
-
 // The local axis that stands upright in `basis`, or -1 when none does.
 int UprightAxis(const btMatrix3x3& basis) {
     const btVector3 up = basis.getRow(1);  // the world's up in the local frame
@@ -36,7 +22,7 @@ int UprightAxis(const btMatrix3x3& basis) {
     return -1;
 }
 
-bool Grow(const UprightCapsule& capsule, const btCollisionObject& object, Grown& out) {
+bool Grow(const UprightCapsule& capsule, const btCollisionObject& object, UprightForm& out) {
     const btCollisionShape& shape = *object.getCollisionShape();
     const btTransform& pose = object.getWorldTransform();
     switch (shape.getShapeType()) {
@@ -45,7 +31,7 @@ bool Grow(const UprightCapsule& capsule, const btCollisionObject& object, Grown&
             if (box.getMargin() != 0) return false;
             const int axis = UprightAxis(pose.getBasis());
             if (axis < 0) return false;
-            out.kind = Grown::Kind::RoundedBox;
+            out.kind = UprightForm::Kind::RoundedBox;
             out.frame = pose;
             out.own = box.getHalfExtentsWithoutMargin();
             out.inner = out.own;
@@ -54,7 +40,7 @@ bool Grow(const UprightCapsule& capsule, const btCollisionObject& object, Grown&
             return true;
         }
         case SPHERE_SHAPE_PROXYTYPE: {
-            out.kind = Grown::Kind::Capsule;
+            out.kind = UprightForm::Kind::Capsule;
             out.frame = btTransform(btMatrix3x3::getIdentity(), pose.getOrigin());
             out.axis = 1;
             out.ownHalf = 0;
@@ -67,7 +53,7 @@ bool Grow(const UprightCapsule& capsule, const btCollisionObject& object, Grown&
             const auto& other = static_cast<const btCapsuleShape&>(shape);
             const int axis = other.getUpAxis();
             if (UprightAxis(pose.getBasis()) != axis) return false;
-            out.kind = Grown::Kind::Capsule;
+            out.kind = UprightForm::Kind::Capsule;
             out.frame = pose;
             out.axis = axis;
             out.ownHalf = other.getHalfHeight();
@@ -82,9 +68,9 @@ bool Grow(const UprightCapsule& capsule, const btCollisionObject& object, Grown&
 }
 
 // Whether the local point lies further than the rounding (and a hair) from the inside.
-bool Outside(const Grown& g, const btVector3& p) {
+bool Outside(const UprightForm& g, const btVector3& p) {
     const btScalar reach = g.radius + kTouching;
-    if (g.kind == Grown::Kind::Capsule)
+    if (g.kind == UprightForm::Kind::Capsule)
         return AxisSegmentDistanceSq(p, g.axis, g.half) > reach * reach;
     btScalar d2 = 0;
     for (int i = 0; i < 3; ++i) {
@@ -144,24 +130,32 @@ bool RayRoundedBox(const btVector3& inner, btScalar r, const btVector3& o, const
 
 }  // namespace
 
-CastAnswer CastUprightCapsule(const UprightCapsule& capsule, const btVector3& from,
-                              const btVector3& to, const btCollisionObject& object,
+UprightForm FormAgainst(const UprightCapsule& capsule, const btCollisionObject& object) {
+    UprightForm form;
+    if (!Grow(capsule, object, form)) {
+        form.kind = UprightForm::Kind::NotMine;
+        return form;
+    }
+    form.inverse = form.frame.inverse();
+    return form;
+}
+
+CastAnswer CastUprightCapsule(const UprightForm& g, const btVector3& from, const btVector3& to,
                               CastContact& contact) {
-    Grown g;
-    if (!Grow(capsule, object, g)) return CastAnswer::NotMine;
-    const btTransform inverse = g.frame.inverse();
+    if (g.kind == UprightForm::Kind::NotMine) return CastAnswer::NotMine;
+    const btTransform& inverse = g.inverse;
     const btVector3 o = inverse * from;
     if (!Outside(g, o)) return CastAnswer::NotMine;
     const btVector3 d = inverse.getBasis() * (to - from);
     btScalar t;
     btVector3 n;
-    const bool hit = g.kind == Grown::Kind::Capsule
+    const bool hit = g.kind == UprightForm::Kind::Capsule
                          ? RayAxisCapsule(g.axis, g.half, g.radius, o, d, t, n)
                          : RayRoundedBox(g.inner, g.radius, o, d, t, n);
     if (!hit) return CastAnswer::Miss;
     // Back from the grown surface to the object's own.
     btVector3 p = o + d * t - n * g.radius;
-    if (g.kind == Grown::Kind::RoundedBox) {
+    if (g.kind == UprightForm::Kind::RoundedBox) {
         for (int i = 0; i < 3; ++i) p[i] = std::clamp(p[i], -g.own[i], g.own[i]);
     } else {
         btVector3 onAxis(0, 0, 0);
@@ -174,11 +168,20 @@ CastAnswer CastUprightCapsule(const UprightCapsule& capsule, const btVector3& fr
     return CastAnswer::Hit;
 }
 
+CastAnswer CastUprightCapsule(const UprightCapsule& capsule, const btVector3& from,
+                              const btVector3& to, const btCollisionObject& object,
+                              CastContact& contact) {
+    return CastUprightCapsule(FormAgainst(capsule, object), from, to, contact);
+}
+
+bool UprightCapsuleClear(const UprightForm& form, const btVector3& center) {
+    if (form.kind == UprightForm::Kind::NotMine) return false;
+    return Outside(form, form.inverse * center);
+}
+
 bool UprightCapsuleClear(const UprightCapsule& capsule, const btVector3& center,
                          const btCollisionObject& object) {
-    Grown g;
-    if (!Grow(capsule, object, g)) return false;
-    return Outside(g, g.frame.inverse() * center);
+    return UprightCapsuleClear(FormAgainst(capsule, object), center);
 }
 
 }  // namespace engine::physics_detail
