@@ -9,47 +9,17 @@
 
 #include <DetourPathCorridor.h>
 
-#include "engine/core/log.h"
-#include "engine/nav/detour_mesh.h"
-#include "engine/nav/nav_mesh.h"
-#include "engine/nav/navigation.h"
-#include "nav_test_level.h"
+#include "detour_mesh_fixture.h"
 
 namespace engine {
 namespace {
 
-using nav_detail::DetourMesh;
-using testing::BuildTestLevel;
+using testing::kCorridorRoom;
 
-constexpr int kCorridorRoom = 256;
 // As the crowd's agents ask for it: 30 radii of half a metre.
 constexpr float kOptimizationRange = 15.0f;
 
-class CorridorShortcutTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Log::SetStderr(false);
-        BuildTestLevel(engine);
-        ASSERT_TRUE(NavMesh::Build());
-        mesh = engine.System<Navigation>().detourMesh();
-        ASSERT_NE(mesh, nullptr);
-    }
-    void TearDown() override { Log::SetStderr(true); }
-
-    const dtQueryFilter& Filter() { return mesh->Filter(kAllNavAreas); }
-
-    dtPolyRef PolyAt(const Vector3& p, float* onMesh) {
-        Vector3 at;
-        const dtPolyRef ref = mesh->Nearest(p, mesh->projectionExtents(), Filter(), at);
-        onMesh[0] = at.x;
-        onMesh[1] = at.y;
-        onMesh[2] = at.z;
-        return ref;
-    }
-
-    Engine engine;
-    DetourMesh* mesh = nullptr;
-};
+class CorridorShortcutTest : public testing::DetourMeshTest {};
 
 TEST_F(CorridorShortcutTest, OnlyCorridorsOfMorePolygonsThanOneAreShortened) {
     std::mt19937 random(5);

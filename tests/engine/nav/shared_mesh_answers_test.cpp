@@ -10,54 +10,28 @@
 
 #include <DetourPathCorridor.h>
 
-#include "engine/core/log.h"
-#include "engine/nav/detour_mesh.h"
-#include "engine/nav/nav_mesh.h"
-#include "engine/nav/navigation.h"
+#include "detour_mesh_fixture.h"
 #include "engine/nav/shared_mesh_answers.h"
 #include "nav_test_level.h"
 
 namespace engine {
 namespace {
 
-using nav_detail::DetourMesh;
 using nav_detail::MoveCorridorTarget;
 using nav_detail::SharedMeshAnswers;
 using nav_detail::ToVector;
-using testing::BuildTestLevel;
+using testing::kCorridorRoom;
 using testing::kIsland;
 using testing::kNorth;
 using testing::kPlatform;
 using testing::kSouth;
 
-constexpr int kCorridorRoom = 256;
-
 bool SameBits(const float* a, const float* b) {
     return std::memcmp(a, b, 3 * sizeof(float)) == 0;
 }
 
-class SharedMeshAnswersTest : public ::testing::Test {
+class SharedMeshAnswersTest : public testing::DetourMeshTest {
 protected:
-    void SetUp() override {
-        Log::SetStderr(false);
-        BuildTestLevel(engine);
-        ASSERT_TRUE(NavMesh::Build());
-        mesh = engine.System<Navigation>().detourMesh();
-        ASSERT_NE(mesh, nullptr);
-    }
-    void TearDown() override { Log::SetStderr(true); }
-
-    const dtQueryFilter& Filter() { return mesh->Filter(kAllNavAreas); }
-
-    dtPolyRef PolyAt(const Vector3& p, float* onMesh) {
-        Vector3 at;
-        const dtPolyRef ref = mesh->Nearest(p, mesh->projectionExtents(), Filter(), at);
-        onMesh[0] = at.x;
-        onMesh[1] = at.y;
-        onMesh[2] = at.z;
-        return ref;
-    }
-
     // A corridor from `from` to `to` as the crowd's agents hold one.
     void Plan(dtPathCorridor& c, const Vector3& from, const Vector3& to) {
         float a[3], b[3];
@@ -81,9 +55,6 @@ protected:
         for (int i = 0; i < want.getPathCount(); ++i)
             EXPECT_EQ(got.getPath()[i], want.getPath()[i]) << "polygon " << i;
     }
-
-    Engine engine;
-    DetourMesh* mesh = nullptr;
 };
 
 TEST_F(SharedMeshAnswersTest, CorridorEndsMoveAsTheCorridorMovesThemItself) {
