@@ -1,5 +1,6 @@
 #include "engine/physics/bullet/node_pool.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -44,6 +45,7 @@ public:
         Chunk& chunk = list_[it->second];
         const size_t slot = (reinterpret_cast<uintptr_t>(block) - chunk.base) / kSlot;
         chunk.free[slot / 64] |= uint64_t{1} << (slot % 64);
+        firstWithRoom_ = std::min(firstWithRoom_, it->second);
         return true;
     }
 
@@ -61,11 +63,21 @@ private:
         return reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kChunk} - 1);
     }
 
+    static bool Full(const Chunk& chunk) {
+        for (uint64_t free : chunk.free)
+            if (free) return false;
+        return true;
+    }
+
     // The lowest `count` slots starting at a bit `starts` finds in a word of free bits.
     template <class Starts>
     void* TakeWhere(Starts starts, int count) {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            for (Chunk& chunk : list_) {
+            // A laid-out tree takes thousands of slots in a row: the full chunks below the
+            // first with room are passed over once, not at every take.
+            while (firstWithRoom_ < list_.size() && Full(list_[firstWithRoom_])) ++firstWithRoom_;
+            for (size_t c = firstWithRoom_; c < list_.size(); ++c) {
+                Chunk& chunk = list_[c];
                 for (size_t w = 0; w < kWords; ++w) {
                     const uint64_t found = starts(chunk.free[w]);
                     if (!found) continue;
@@ -93,6 +105,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Chunk> list_;
     std::unordered_map<uintptr_t, size_t> chunks_;  // by base, the chunk's place in the list
+    size_t firstWithRoom_ = 0;                      // every chunk before it is full
 };
 
 // Made on first use and never destroyed: Bullet objects freed while the program exits (in
