@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -254,6 +255,32 @@ void FormOf(const btCollisionObject& object, ShapeForm& out) {
         default:
             return;
     }
+}
+
+bool HoldsSegmentsSurely(const ShapeForm& box, const btVector3& lo, const btVector3& hi) {
+    if (box.kind != ShapeForm::Kind::Box) return false;
+    const btMatrix3x3& basis = box.pose->getBasis();
+    // From the box's centre first: far out, the corners' own sum would round by more than
+    // the allowance below.
+    const btVector3 fromLo = lo - box.pose->getOrigin();
+    const btVector3 fromHi = hi - box.pose->getOrigin();
+    const btVector3 offset = (fromLo + fromHi) * btScalar(0.5);
+    const btVector3 extent = (fromHi - fromLo) * btScalar(0.5);
+    const btVector3 far = offset.absolute() + extent;
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 axis = basis.getColumn(i);
+        const btVector3 size = axis.absolute();
+        // How far any end can lie along the axis from the box's centre.
+        const btScalar reach = btFabs(axis.dot(offset)) + size.dot(extent);
+        // SegmentBoxWithin finds an end inside by its coordinate in the box's frame, a sum of
+        // three products no larger than these: its rounding, and this test's, stay within
+        // about ten units in the last place of `bound`, and the allowance is over a hundred.
+        const btScalar bound = size.dot(far) + btFabs(box.half[i]);
+        if (!std::isfinite(bound)) return false;
+        // Written so that a NaN anywhere says no.
+        if (!(reach + btScalar(1e-5) * bound <= box.half[i])) return false;
+    }
+    return true;
 }
 
 std::optional<bool> FormsOverlap(const ShapeForm& a, const ShapeForm& b) {
