@@ -444,12 +444,9 @@ void TriggerTracker::Step(World& world) {
 }
 
 bool TriggerTracker::Compare() {
-    // Most pairs last from one step to the next: each found pair is looked up among the last
-    // step's, and only the new ones need sorting.
-    if (!indexed_) {
-        index_.Build(pairs_);
-        indexed_ = true;
-    }
+    // Most pairs last from one step to the next, and a step finds them in much the order the
+    // last change did, which is the order they are kept in: each found pair is first matched
+    // with the one after the last matched, and looked up by hash only when that is not it.
     if (++stamp_ == 0) {
         seen_.clear();
         stamp_ = 1;
@@ -458,38 +455,52 @@ bool TriggerTracker::Compare() {
     exits_.clear();
     enters_.clear();
     size_t kept = 0;
+    size_t next = 0;
+    bool repeats = false;
     for (const Pair& p : found_) {
-        const uint32_t at = index_.Find(pairs_, p.lowId, p.highId);
-        if (at == PairIndex::kNone) {
-            enters_.push_back(p);
-        } else if (seen_[at] != stamp_) {
+        uint32_t at;
+        if (next < pairs_.size() && pairs_[next] == p) {
+            at = static_cast<uint32_t>(next);
+        } else {
+            if (!indexed_) {
+                index_.Build(pairs_);
+                indexed_ = true;
+            }
+            at = index_.Find(pairs_, p.lowId, p.highId);
+            if (at == PairIndex::kNone) {
+                enters_.push_back(p);
+                continue;
+            }
+        }
+        next = at + size_t{1};
+        if (seen_[at] == stamp_) {
+            repeats = true;
+        } else {
             seen_[at] = stamp_;
             ++kept;
         }
     }
     if (kept == pairs_.size() && enters_.empty()) return false;
-    // The pairs that stay close up in their order, in place.
-    size_t stay = 0;
-    for (size_t i = 0; i < pairs_.size(); ++i) {
-        if (seen_[i] != stamp_)
-            exits_.push_back(pairs_[i]);
-        else
-            pairs_[stay++] = pairs_[i];
-    }
+    for (size_t i = 0; i < pairs_.size(); ++i)
+        if (seen_[i] != stamp_) exits_.push_back(pairs_[i]);
+    SortPairs(exits_);
+    const size_t found = enters_.size();
     SortPairs(enters_);
     enters_.erase(std::unique(enters_.begin(), enters_.end()), enters_.end());
-    // The new ones go in among them, merged from the back so that nothing is copied twice
-    // (a new pair is never among those that stay).
-    pairs_.resize(stay + enters_.size());
-    size_t from = stay;
-    size_t to = pairs_.size();
-    for (size_t e = enters_.size(); e > 0;) {
-        if (from > 0 && enters_[e - 1] < pairs_[from - 1])
-            pairs_[--to] = pairs_[--from];
-        else
-            pairs_[--to] = enters_[--e];
-    }
+    repeats = repeats || enters_.size() < found;
     indexed_ = false;
+    if (!repeats) {
+        // Kept in the order found, for the next step to find them so again.
+        pairs_.swap(found_);
+        return true;
+    }
+    // A pair found twice must be kept once: the ones that stay close up where they are, and
+    // the new ones follow.
+    size_t stay = 0;
+    for (size_t i = 0; i < pairs_.size(); ++i)
+        if (seen_[i] == stamp_) pairs_[stay++] = pairs_[i];
+    pairs_.resize(stay);
+    pairs_.insert(pairs_.end(), enters_.begin(), enters_.end());
     return true;
 }
 

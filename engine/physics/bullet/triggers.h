@@ -113,7 +113,8 @@ private:
     // makes it the pairs; false when they are the same as before.
     bool Compare();
 
-    std::vector<Pair> pairs_;  // sorted
+    std::vector<Pair>
+        pairs_;  // each once, mostly in the order the step that last changed them found them
     // A collider that leaves may have pairs anywhere in pairs_ (as its high side they lie
     // apart): its id waits here, and the pairs of every collider that left go in one pass
     // before the next step compares, not one pass over all pairs per collider.
