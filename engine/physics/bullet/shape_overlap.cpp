@@ -283,10 +283,49 @@ bool HoldsSegmentsSurely(const ShapeForm& box, const btVector3& lo, const btVect
     return true;
 }
 
+namespace {
+
+// Whether the boxes round two segments lie so far apart that SegmentSegmentDistance2 surely
+// finds them beyond `reach` (zero or more). The bodies a small volume meets by their padded
+// broadphase boxes are mostly clear of it, and upright segments lie apart by just the gap
+// between their boxes.
+bool SegmentsSurelyApart(const ShapeForm& a, const ShapeForm& b, btScalar reach) {
+    if (!(reach >= 0)) return false;
+    float gap[4], far[4];
+#if defined(__SSE2__)
+    // Asked of nearly every pair of spheres and capsules: the three axes at once.
+    const __m128 a0 = Lanes(a.p0), a1 = Lanes(a.p1), b0 = Lanes(b.p0), b1 = Lanes(b.p1);
+    const __m128 loA = _mm_min_ps(a0, a1), hiA = _mm_max_ps(a0, a1);
+    const __m128 loB = _mm_min_ps(b0, b1), hiB = _mm_max_ps(b0, b1);
+    _mm_storeu_ps(
+        gap, _mm_max_ps(_mm_max_ps(_mm_sub_ps(loB, hiA), _mm_sub_ps(loA, hiB)), _mm_setzero_ps()));
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    _mm_storeu_ps(far, _mm_add_ps(_mm_max_ps(_mm_andnot_ps(sign, loA), _mm_andnot_ps(sign, hiA)),
+                                  _mm_max_ps(_mm_andnot_ps(sign, loB), _mm_andnot_ps(sign, hiB))));
+#else
+    for (int i = 0; i < 3; ++i) {
+        const btScalar loA = std::min(a.p0[i], a.p1[i]), hiA = std::max(a.p0[i], a.p1[i]);
+        const btScalar loB = std::min(b.p0[i], b.p1[i]), hiB = std::max(b.p0[i], b.p1[i]);
+        gap[i] = std::max({btScalar(0), loB - hiA, loA - hiB});
+        far[i] = std::max(btFabs(loA), btFabs(hiA)) + std::max(btFabs(loB), btFabs(hiB));
+    }
+#endif
+    const btScalar gap2 = gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2];
+    // The distance works out its nearest points in world coordinates: each is off by a few
+    // units in the last place of `size` at most, and the allowance is over a hundred. What is
+    // not finite says no.
+    const btScalar size = reach + far[0] + far[1] + far[2];
+    const btScalar apart = reach + btScalar(1e-5) * size;
+    return std::isfinite(size) && gap2 > apart * apart;
+}
+
+}  // namespace
+
 std::optional<bool> FormsOverlap(const ShapeForm& a, const ShapeForm& b) {
     using Kind = ShapeForm::Kind;
     if (a.kind == Kind::Swept && b.kind == Kind::Swept) {
         const btScalar reach = a.radius + b.radius;
+        if (SegmentsSurelyApart(a, b, reach)) return false;
         return SegmentSegmentDistance2(a.p0, a.p1, b.p0, b.p1) <= reach * reach;
     }
     if (a.kind == Kind::Swept && b.kind == Kind::Box) {

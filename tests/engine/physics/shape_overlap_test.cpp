@@ -177,6 +177,69 @@ TEST(ShapeOverlap, SegmentAgainstBoxAgreesWithTheSegmentBoxDistance) {
     }
 }
 
+// Spheres and capsules, upright and turned, near the origin and thousands of metres out, set
+// about their touching distance apart, a hair either side of it or well clear: the closed form
+// always says what the segment distance says, however clear their bounds are of each other.
+TEST(ShapeOverlap, SegmentPairsAgreeWithTheSegmentDistance) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> share(0.0f, 1.0f);
+    struct Row {
+        const char* name;
+        float far;
+        float tilt;          // off upright: 0 upright, below 0 any way at all
+        float halfA, halfB;  // half the segments' lengths: 0 for a sphere
+    };
+    const Row rows[] = {
+        {"spheres", 40, 0, 0, 0},
+        {"upright capsule and sphere", 40, 0, 0.6f, 0},
+        {"upright capsules far out", 3000, 0, 0.6f, 0.9f},
+        {"nearly upright capsules far out", 3000, 2e-3f, 0.6f, 0.9f},
+        {"turned capsules", 40, -1, 0.6f, 0.4f},
+        {"turned capsule and sphere far out", 3000, -1, 0.7f, 0},
+    };
+    const float gaps[] = {-0.3f, -1e-3f, -1e-5f, 0, 1e-5f, 1e-4f, 3e-4f, 1e-3f, 0.05f, 0.5f};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int overlapping = 0, draws = 0;
+        for (int draw = 0; draw < 4000; ++draw) {
+            const auto direction = [&] {
+                return row.tilt < 0
+                           ? btVector3(unit(rng), unit(rng), unit(rng) + 0.1f).normalized()
+                           : btVector3(row.tilt * unit(rng), 1, row.tilt * unit(rng)).normalized();
+            };
+            ShapeForm a, b;
+            a.kind = b.kind = ShapeForm::Kind::Swept;
+            a.radius = 0.3f + 0.2f * share(rng);
+            b.radius = 0.1f + 0.3f * share(rng);
+            const btVector3 center = btVector3(unit(rng), unit(rng), unit(rng)) * row.far;
+            const btVector3 alongA = direction() * row.halfA;
+            a.p0 = center - alongA;
+            a.p1 = center + alongA;
+            // From a point of the first, across to a point of the second at about the
+            // touching distance.
+            const btVector3 across =
+                btVector3(unit(rng), row.tilt < 0 ? unit(rng) : 0.3f * unit(rng), unit(rng) + 0.1f)
+                    .normalized();
+            const float reach = a.radius + b.radius;
+            const btVector3 alongB = direction() * row.halfB;
+            const btVector3 at = center + alongA * unit(rng) +
+                                 across * (reach + gaps[draw % std::size(gaps)]) -
+                                 alongB * unit(rng);
+            b.p0 = at - alongB;
+            b.p1 = at + alongB;
+            const bool expected = SegmentSegmentDistance2(a.p0, a.p1, b.p0, b.p1) <= reach * reach;
+            overlapping += expected;
+            ++draws;
+            ASSERT_EQ(FormsOverlap(a, b), std::optional<bool>(expected)) << "draw " << draw;
+            ASSERT_EQ(FormsOverlap(b, a), std::optional<bool>(expected)) << "draw " << draw;
+        }
+        // Both answers come up often enough to tell.
+        EXPECT_GT(overlapping, draws / 10);
+        EXPECT_GT(draws - overlapping, draws / 20);
+    }
+}
+
 TEST(ShapeOverlap, LeavesOtherShapesToTheGeneralTest) {
     btSphereShape sphere(0.5f);
     btBoxShape rounded(btVector3(1, 1, 1));  // Bullet's default margin rounds its corners
@@ -274,9 +337,13 @@ TEST(ShapeOverlap, BoxSurelyHoldingBoundsFindsEverySegmentInThemInside) {
             }
             const bool says = HoldsSegmentsSurely(box, lo, hi);
             held += says;
-            if (row.sure && deepest >= 0.005) ASSERT_TRUE(says) << "draw " << draw;
+            if (row.sure && deepest >= 0.005) {
+                ASSERT_TRUE(says) << "draw " << draw;
+            }
             // On a face or out of it (the corner's place is rounded too, far out).
-            if (deepest <= 0) ASSERT_FALSE(says) << "draw " << draw;
+            if (deepest <= 0) {
+                ASSERT_FALSE(says) << "draw " << draw;
+            }
             if (!says) continue;
             // Every segment between two corners, a point among them.
             for (int c = 0; c < 8; ++c)
@@ -289,8 +356,12 @@ TEST(ShapeOverlap, BoxSurelyHoldingBoundsFindsEverySegmentInThemInside) {
                         << "draw " << draw << " corners " << c << ", " << d;
                 }
         }
-        if (row.sure) EXPECT_GT(held, 2000);
-        if (row.depth < -0.01f) EXPECT_EQ(held, 0);
+        if (row.sure) {
+            EXPECT_GT(held, 2000);
+        }
+        if (row.depth < -0.01f) {
+            EXPECT_EQ(held, 0);
+        }
     }
 }
 
