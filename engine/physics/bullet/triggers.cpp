@@ -364,12 +364,6 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
     }
 }
 
-void TriggerTracker::Add(const Leaf& a, const Leaf& b, std::vector<Pair>& out) {
-    if (!a.collider || !b.collider || a.collider == b.collider || a.owner == b.owner) return;
-    out.push_back(a.id < b.id ? Pair{a.id, b.id, a.collider, b.collider}
-                              : Pair{b.id, a.id, b.collider, a.collider});
-}
-
 void TriggerTracker::Test(World& world, const Leaf& a, const Leaf& b, std::vector<Pair>& out) {
     if (!a.collider || !b.collider || a.collider == b.collider || a.owner == b.owner) return;
     // The trigger first: it is the one a closed form is sure to know.

@@ -81,8 +81,13 @@ private:
     static void ReadLeaf(const btCollisionObject& object, Leaf& out);
     // Adds the pair to `out` when its colliders overlap.
     static void Test(World& world, const Leaf& a, const Leaf& b, std::vector<Pair>& out);
-    // Adds a pair known to overlap to `out`, unless its colliders may not pair.
-    static void Add(const Leaf& a, const Leaf& b, std::vector<Pair>& out);
+    // Adds a pair known to overlap to `out`, unless its colliders may not pair. Here, so that
+    // the loops over the candidates take it in.
+    static void Add(const Leaf& a, const Leaf& b, std::vector<Pair>& out) {
+        if (!a.collider || !b.collider || a.collider == b.collider || a.owner == b.owner) return;
+        out.push_back(a.id < b.id ? Pair{a.id, b.id, a.collider, b.collider}
+                                  : Pair{b.id, a.id, b.collider, a.collider});
+    }
     // The candidates between trees `a` and `b` (the same tree: each pair within it once).
     void CollideTrees(LayeredBroadphase& broadphase, int a, int b);
     // Trees of at most this many leaves, and pairs of trees of at most this many leaf pairs,
