@@ -267,20 +267,42 @@ bool HoldsSegmentsSurely(const ShapeForm& box, const btVector3& lo, const btVect
     const btVector3 offset = (fromLo + fromHi) * btScalar(0.5);
     const btVector3 extent = (fromHi - fromLo) * btScalar(0.5);
     const btVector3 far = offset.absolute() + extent;
+    // Along each of the box's axes: how far any end can lie from the box's centre, and a
+    // bound on the numbers that go into it. SegmentBoxWithin finds an end inside by its
+    // coordinate in the box's frame, a sum of three products no larger than the bound: its
+    // rounding, and this test's, stay within about ten units in the last place of the bound,
+    // and the allowance is over a hundred.
+#if defined(__SSE2__)
+    // Each lane one of the box's axes, as InFrame sums them.
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 along = _mm_setzero_ps(), spread = _mm_setzero_ps(), bound = _mm_setzero_ps();
+    for (int k = 0; k < 3; ++k) {
+        const __m128 row = Lanes(basis[k]);
+        const __m128 size = _mm_andnot_ps(sign, row);
+        along = _mm_add_ps(along, _mm_mul_ps(row, _mm_set1_ps(offset[k])));
+        spread = _mm_add_ps(spread, _mm_mul_ps(size, _mm_set1_ps(extent[k])));
+        bound = _mm_add_ps(bound, _mm_mul_ps(size, _mm_set1_ps(far[k])));
+    }
+    const __m128 half = Lanes(box.half);
+    bound = _mm_add_ps(bound, _mm_andnot_ps(sign, half));
+    const __m128 reach = _mm_add_ps(_mm_andnot_ps(sign, along), spread);
+    // Both tests fail for a NaN anywhere, the first for an endless bound too.
+    const __m128 finite = _mm_cmplt_ps(bound, _mm_set1_ps(SIMD_INFINITY));
+    const __m128 inside =
+        _mm_cmple_ps(_mm_add_ps(reach, _mm_mul_ps(_mm_set1_ps(1e-5f), bound)), half);
+    return (_mm_movemask_ps(_mm_and_ps(finite, inside)) & 7) == 7;
+#else
     for (int i = 0; i < 3; ++i) {
         const btVector3 axis = basis.getColumn(i);
         const btVector3 size = axis.absolute();
-        // How far any end can lie along the axis from the box's centre.
         const btScalar reach = btFabs(axis.dot(offset)) + size.dot(extent);
-        // SegmentBoxWithin finds an end inside by its coordinate in the box's frame, a sum of
-        // three products no larger than these: its rounding, and this test's, stay within
-        // about ten units in the last place of `bound`, and the allowance is over a hundred.
         const btScalar bound = size.dot(far) + btFabs(box.half[i]);
         if (!std::isfinite(bound)) return false;
         // Written so that a NaN anywhere says no.
         if (!(reach + btScalar(1e-5) * bound <= box.half[i])) return false;
     }
     return true;
+#endif
 }
 
 namespace {
