@@ -355,12 +355,13 @@ std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
     // Lists of transforms long gone would pile up: start afresh now and then.
     if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) {
         under_.clear();
-        lastUnder_ = {};
+        recentUnder_.fill({});
     }
-    // A body that moves is asked for twice in a row: when its own move leaves its colliders
-    // for later, and at the next sync, which brings them up to date.
-    if (lastUnder_.first != &t) lastUnder_ = {&t, &under_[&t]};
-    Subtree& kept = *lastUnder_.second;
+    constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;  // spreads addresses 64 apart
+    auto& recent =
+        recentUnder_[((reinterpret_cast<uintptr_t>(&t) >> 6) * kGolden) >> (64 - kRecentBits)];
+    if (recent.first != &t) recent = {&t, &under_[&t]};
+    Subtree& kept = *recent.second;
     if (kept.stamp == t.subtreeStamp()) {
         if (kept.entryChanges != entryChanges_) {
             kept.entryChanges = entryChanges_;

@@ -177,5 +177,29 @@ TEST_F(WorldSyncTest, AColliderLeftForLaterWhoseEntryChangesIsStillBroughtWhenIt
     }
 }
 
+TEST_F(WorldSyncTest, ABodyMovingAmongEverNewMovingObjectsIsPosedEachTime) {
+    // What the world worked out for each moved object piles up as new ones keep coming, until
+    // it forgets it all, between two syncs of the body that stays. (As many still colliders
+    // as movers keep the syncs walking what moved rather than every collider.)
+    SceneObject& hitBox = Part("HitBox", {0, 1, 0}, Quaternion::identity(), kHitBoxLayer);
+    auto* box = hitBox.AddComponent<BoxCollider>();
+    box->SetSize(Vector3::one() * (2 * kHalf));
+    constexpr int kStill = 700;
+    constexpr int kRounds = 14;
+    constexpr int kNewcomers = 600;
+    for (int i = 0; i < kStill; ++i)
+        AddSphere("Still", {static_cast<float>(i % 30) * 2, 0.5f, 40.0f + i / 30}, 0.3f);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int i = 0; i < kNewcomers; ++i)
+            engine.CreateObject("Newcomer").transform().SetPosition({0, 0, -20.0f - i});
+        body->transform().SetPosition(
+            {static_cast<float>(round % 5), 0, -static_cast<float>(round)});
+        Physics::SyncTransforms();
+        ExpectPosedExactly(*box);
+        ExpectRayFinds(hitBox, kHitBoxLayer);
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
