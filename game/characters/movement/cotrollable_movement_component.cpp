@@ -4,6 +4,7 @@
 
 #include "engine/core/time.h"
 #include "game/base/math_appx.h"
+#include "game/characters/movement/turn_angles.h"
 #include "game/data/static_info/character_static_info.h"
 
 namespace tharnvale {
@@ -172,7 +173,10 @@ void CotrollableMovementComponent::LockedPass() {
 void CotrollableMovementComponent::FreePass(bool locked, bool sprinting) {
     engine::Transform* body = Body();
     if (!body) return;
-    const float angle = locked ? 0.0f : Vector3::SignedAngle(body->forward(), wtf, Vector3::up());
+    // How far the body is off the wanted direction, and the turn back towards it that
+    // LookTransform(wtf) would work out again from the same forward.
+    const TurnAngles turn = SignedAnglesBothWays(body->forward(), wtf, Vector3::up());
+    const float angle = locked ? 0.0f : turn.there;
     angleComparison = angle;
     wantedAngle = std::fabs(angle) > kTurnAroundDegrees;
     if (wantedAngle && curTimeAnglePenetration > kTurnAroundPauseSeconds &&
@@ -181,7 +185,7 @@ void CotrollableMovementComponent::FreePass(bool locked, bool sprinting) {
         if (RotateWhenMoveDelegate) RotateWhenMoveDelegate(angle);
         return;
     }
-    LookTransform(wtf, kFreeTurnDivisor);
+    MoveRotation(turn.back, kFreeTurnDivisor);
     const float a = std::fabs(angle);
     const float f = movementFactor;
     if (a > kAlignedDegrees && f == 0.0f) return;
