@@ -191,7 +191,7 @@ void CotrollableMovementComponent::FreePass(bool locked, bool sprinting) {
     if (a > kAlignedDegrees && f == 0.0f) return;
     if (f > 0.0f && a > f * kWalkOffDegreesPerStick) return;
     if (a < kAlignedDegrees) latestAxeVert = latestAxeHor = 0.0f;
-    wtf = NavForward() * latestAxeVert + NavRight() * latestAxeHor;
+    wtf = NavDirection(latestAxeVert, latestAxeHor);
     if (ccEnabled) {
         MoveForward(sprinting ? SprintSpeed() : GetMoveSpeedByDirections());
     } else if (const engine::Transform* nav = GetNav()) {
@@ -240,7 +240,7 @@ void CotrollableMovementComponent::SetMovementDeltas(float v, float h) {
         lastDeltaAnimHorizontal = horAxis;
         latestAxeVert = vertAxis;
         latestAxeHor = horAxis;
-        wtf = NavForward() * latestAxeVert + NavRight() * latestAxeHor;
+        wtf = NavDirection(latestAxeVert, latestAxeHor);
         return;
     }
     lastDeltaAnimVertical = vertAxis;
@@ -248,7 +248,7 @@ void CotrollableMovementComponent::SetMovementDeltas(float v, float h) {
     if (v == 0.0f && h == 0.0f) return;
     latestAxeVert = v;
     latestAxeHor = h;
-    wtf = NavForward() * v + NavRight() * h;
+    wtf = NavDirection(v, h);
 }
 
 void CotrollableMovementComponent::HandOver(float vertical, float horizontal) {
@@ -284,7 +284,7 @@ void CotrollableMovementComponent::SetLockTarget(engine::Transform* target) {
 }
 
 void CotrollableMovementComponent::RecalcAngeComparison() {
-    wtf = NavForward() * vertAxis + NavRight() * horAxis;
+    wtf = NavDirection(vertAxis, horAxis);
     curTimeAnglePenetration = 0.0f;
     lastDeltaAnimVertical = lastDeltaAnimHorizontal = 0.0f;
 }
@@ -294,7 +294,7 @@ void CotrollableMovementComponent::CustomAttackRotation(float k) {
     if (Read(TargetLocked)) {
         target = Quaternion::LookRotation(GetLookPointTarget());
     } else {
-        const Vector3 look = NavForward() * vertAxis + NavRight() * horAxis;
+        const Vector3 look = NavDirection(vertAxis, horAxis);
         if (look != Vector3::zero()) target = Quaternion::LookRotation(look);
     }
     RotateTransform(target, k);
