@@ -4,6 +4,7 @@
 #include "engine/physics/bullet/tree_mirror.h"
 
 #include <bit>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -49,6 +50,43 @@ Place PlaceOf(const btDbvtNode* leaf) {
 
 const btDbvtNode* LeafOf(const btBroadphaseProxy& proxy) {
     return static_cast<const btDbvtProxy&>(proxy).leaf;
+}
+
+// One round of btDbvt::optimizeIncremental, worked out before it is made. The round goes
+// down from the root, to one child or the other by the bits of m_opath, and turns each node
+// it passes over with its parent when the parent lies above it in memory: the node takes the
+// parent's place, the parent takes the node's children, and the walk goes on from the
+// parent, to the same child as without the turn. It then takes the leaf it ends at out and
+// puts it back in from the root. A turn changes the children of the node, its parent and the
+// parent's parent; the boxes stay where they were.
+struct RoundPlan {
+    const btDbvtNode* leaf;
+    // The leaf's grandparent once the turns are made: where its removal changes the tree.
+    const btDbvtNode* grandparent;
+};
+
+RoundPlan PlanRound(const btDbvt& set, std::vector<const btDbvtNode*>& turned) {
+    turned.clear();
+    const btDbvtNode* node = set.m_root;
+    const btDbvtNode* parent = nullptr;       // the node's parent, turns above made
+    const btDbvtNode* grandparent = nullptr;  // the parent's parent, likewise
+    unsigned bit = 0;
+    while (node->isinternal()) {
+        const bool turn = std::greater<const btDbvtNode*>()(parent, node);
+        // After the turn the parent lies below the node and the node below the grandparent:
+        // a climb from the parent passes all three.
+        if (turn) turned.push_back(parent);
+        const btDbvtNode* next = node->childs[(set.m_opath >> bit) & 1];
+        bit = (bit + 1) & (sizeof(unsigned) * 8 - 1);
+        if (turn) {
+            grandparent = node;  // the turned node now sits above the parent
+        } else {
+            grandparent = parent;
+            parent = node;
+        }
+        node = next;
+    }
+    return {node, grandparent};
 }
 
 template <class Visit>
@@ -331,33 +369,17 @@ void LayeredBroadphase::OptimizeSet(int index, btDbvt& set, int passes) {
         return;
     }
     for (int round = 0; round < passes; ++round) {
-        // A round of btDbvt::optimizeIncremental goes down from the root, one child or the
-        // other by the bits of m_opath, turning each node over with its parent when the
-        // parent lies above it in memory; either way it goes on to the same child as without
-        // the turn. It then puts the leaf it ends at back in from the root. So the nodes
-        // whose children change are those on the way down, and the leaf's new parent.
-        // The first turn is made where a node lies below its parent in memory as the tree
-        // stands; a round that makes none and puts the leaf back where it was changes only
-        // the leaf's parent, which is what most rounds of a still tree do.
-        path_.clear();
-        const btDbvtNode* node = set.m_root;
-        unsigned bit = 0;
-        bool turns = false;
-        while (node->isinternal()) {
-            path_.push_back(node);
-            turns = turns || node->parent > node;
-            node = node->childs[(set.m_opath >> bit) & 1];
-            bit = (bit + 1) & (sizeof(unsigned) * 8 - 1);
-        }
-        const Place before = PlaceOf(node);
+        const RoundPlan plan = PlanRound(set, turned_);
+        const Place before = PlaceOf(plan.leaf);
         set.optimizeIncremental(1);
-        const Place after = PlaceOf(node);
-        if (!turns && after == before) {
+        const Place after = PlaceOf(plan.leaf);
+        // Most rounds of a still tree turn nothing over and put the leaf back where it was.
+        if (turned_.empty() && after == before) {
             Refresh(index, after.parent, nullptr);
             continue;
         }
-        for (const btDbvtNode* passed : path_) Refresh(index, passed, nullptr);
-        Refresh(index, after.parent, nullptr);
+        for (const btDbvtNode* node : turned_) Refresh(index, node, nullptr);
+        Refresh(index, plan.grandparent, after.parent);
     }
 }
 

@@ -178,8 +178,8 @@ private:
     // children are still to copy.
     std::vector<btDbvtNode*> laidOut_;
     std::vector<std::pair<btDbvtNode*, btDbvtNode*>> layStack_;
-    // Scratch of OptimizeSet: the nodes a round passes on its way down.
-    std::vector<const btDbvtNode*> path_;
+    // Scratch of OptimizeSet: the nodes a round's turns change.
+    std::vector<const btDbvtNode*> turned_;
 };
 
 }  // namespace engine::physics_detail
