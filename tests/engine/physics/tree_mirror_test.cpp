@@ -53,7 +53,7 @@ Walks BothWalks(LayeredBroadphase& broadphase, const btVector3& lo, const btVect
     return w;
 }
 
-// A crowd of boxes on a grid that moves, arrives, leaves and jumps at random, the
+// A crowd of boxes strewn over the ground that moves, arrives, leaves and jumps at random, the
 // broadphase tidying its trees as a physics step would.
 class Crowd {
 public:
