@@ -27,18 +27,24 @@ constexpr size_t kWords = kSlotsPerChunk / 64;
 // is a comparison, and its chunk a subtraction. Pages are only backed once written.
 constexpr size_t kReserved = size_t{1} << 30;
 constexpr size_t kMaxChunks = kReserved / kChunk;
+constexpr size_t kLargePage = size_t{2} << 20;
+static_assert(kLargePage % kChunk == 0);
 // The even bits of a word: the first slot of each pair on one 128-byte block.
 constexpr uint64_t kPairStarts = 0x5555555555555555ull;
 
 class Pool {
 public:
     Pool() {
-        void* range = mmap(nullptr, kReserved + kChunk, PROT_READ | PROT_WRITE,
+        void* range = mmap(nullptr, kReserved + kLargePage, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (range == MAP_FAILED) return;  // no pool: every block passes through
-        // Chunks aligned to their size: the reserved range starts at the first boundary.
+        // Chunks aligned to their size, and the range to a large page: the reserved range
+        // starts at the first large-page boundary.
         const uintptr_t start = reinterpret_cast<uintptr_t>(range);
-        base_ = (start + kChunk - 1) & ~(uintptr_t{kChunk} - 1);
+        base_ = (start + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+        // The nodes of every tree on a few large pages rather than hundreds of small ones,
+        // as the heap is (heap_pages.h); where the system says no, small pages serve.
+        madvise(reinterpret_cast<void*>(base_), kReserved, MADV_HUGEPAGE);
     }
 
     // One slot, the lowest free one: slots handed out one after another lie in a run.
