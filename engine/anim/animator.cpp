@@ -1,5 +1,8 @@
 #include "engine/anim/animator.h"
 
+#include <array>
+
+#include "engine/anim/anchor_poses.h"
 #include "engine/anim/animator_receivers.h"
 #include "engine/anim/animator_types_json.h"
 #include "engine/anim/animators.h"
@@ -330,12 +333,18 @@ void Animator::RunIKPass() {
     static constexpr HumanBodyBones kGoalBones[kAvatarIKGoalCount] = {
         HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot, HumanBodyBones::LeftHand,
         HumanBodyBones::RightHand};
+    std::array<const Transform*, kAvatarIKGoalCount> anchors;
     for (int g = 0; g < kAvatarIKGoalCount; ++g) {
         const Transform* anchor = GetBoneTransform(kGoalBones[g]);
-        // One walk up the skeleton for both (the bones sit deep in it).
-        const Transform::WorldPose pose = (anchor ? *anchor : transform()).worldPose();
-        goals_[static_cast<size_t>(g)].position = pose.position;
-        goals_[static_cast<size_t>(g)].rotation = pose.rotation;
+        anchors[static_cast<size_t>(g)] = anchor ? anchor : &transform();
+    }
+    // The feet hang from one bone and the hands from another: each pair shares its
+    // parent's rotation.
+    std::array<AnchorPose, kAvatarIKGoalCount> poses;
+    AnchorPoses(anchors, poses);
+    for (size_t g = 0; g < goals_.size(); ++g) {
+        goals_[g].position = poses[g].position;
+        goals_[g].rotation = poses[g].rotation;
     }
     const std::shared_ptr<LifeFlag> life = this->life();
     const std::shared_ptr<const AnimatorController> controller = controller_;
