@@ -1,52 +1,37 @@
 #include "engine/anim/anchor_poses.h"
 
-#include <array>
-
 namespace engine {
 
-namespace {
+void AnchorChain::Capture(const Transform& anchor) {
+    size_t depth = 0;
+    for (const Transform* t = &anchor; t; t = t->parent()) {
+        if (depth == kMaxLevels) {
+            const Transform::WorldPose pose = anchor.worldPose();
+            position_ = pose.position;
+            rotation_ = pose.rotation;
+            depth_ = 0;
+            return;
+        }
+        levels_[depth++] = {t->localPosition(), t->localRotation(), t->localScale()};
+    }
+    depth_ = depth;
+}
 
-// Transform::position without the call per level: the point goes up through each parent
-// as TransformPoint takes it there.
-Vector3 WorldPosition(const Transform& anchor) {
-    Vector3 p = anchor.localPosition();
-    for (const Transform* t = anchor.parent(); t; t = t->parent())
-        p = t->localRotation() * Vector3::Scale(t->localScale(), p) + t->localPosition();
+Vector3 AnchorChain::Position() const {
+    if (depth_ == 0) return position_;
+    // Up from the bottom, as TransformPoint takes the point through each parent.
+    Vector3 p = levels_[0].position;
+    for (size_t i = 1; i < depth_; ++i)
+        p = levels_[i].rotation * Vector3::Scale(levels_[i].scale, p) + levels_[i].position;
     return p;
 }
 
-}  // namespace
-
-void AnchorPoses(std::span<const Transform* const> anchors, std::span<AnchorPose> out) {
-    // The parents met so far and their world rotations; anchors past the first few are
-    // worked out alone.
-    constexpr size_t kRemembered = 4;
-    std::array<const Transform*, kRemembered> parents{};
-    std::array<Quaternion, kRemembered> parentRotations;
-    size_t remembered = 0;
-    for (size_t i = 0; i < anchors.size(); ++i) {
-        const Transform& anchor = *anchors[i];
-        out[i].position = WorldPosition(anchor);
-        const Transform* parent = anchor.parent();
-        if (!parent) {
-            out[i].rotation = anchor.localRotation();
-            continue;
-        }
-        size_t k = 0;
-        while (k < remembered && parents[k] != parent) ++k;
-        Quaternion parentRotation;
-        if (k < remembered) {
-            parentRotation = parentRotations[k];
-        } else {
-            parentRotation = parent->rotation();
-            if (remembered < kRemembered) {
-                parents[remembered] = parent;
-                parentRotations[remembered++] = parentRotation;
-            }
-        }
-        // As Transform::rotation multiplies: the parent's, then the anchor's own.
-        out[i].rotation = parentRotation * anchor.localRotation();
-    }
+Quaternion AnchorChain::Rotation() const {
+    if (depth_ == 0) return rotation_;
+    // Down from the root, as the recursive getter multiplies.
+    Quaternion r = levels_[depth_ - 1].rotation;
+    for (size_t i = depth_ - 1; i-- > 0;) r = r * levels_[i].rotation;
+    return r;
 }
 
 }  // namespace engine

@@ -1,23 +1,38 @@
 #pragma once
-// World positions and rotations of a few transforms of one skeleton, to the bit what
-// Transform::worldPose gives each. Both feet hang from one bone and both hands from
-// another: a rotation is its parent's times its own, so the parent's is worked out once for
-// each pair; a position goes up from the bottom through every level and is each anchor's
-// own. Scale is never asked for.
+// Where an IK goal's anchor stood when the pass began, kept as the locals of its chain of
+// parents rather than as the world pose itself: a copy of a few levels costs far less than
+// working the pose out, and most goals are never read (the feet's positions are; their
+// rotations and both hands nearly never). Worked out from the copy, the world pose is to the
+// bit what Transform::worldPose gave at the copy, whatever has moved since.
 
-#include <span>
+#include <array>
+#include <cstddef>
 
 #include "engine/core/math.h"
 #include "engine/core/transform.h"
 
 namespace engine {
 
-struct AnchorPose {
-    Vector3 position;
-    Quaternion rotation;
-};
+class AnchorChain {
+public:
+    // Levels a copy keeps; a deeper chain is worked out whole when copied.
+    static constexpr size_t kMaxLevels = 12;
 
-// out[i] for anchors[i]; `out` holds at least as many entries as `anchors`.
-void AnchorPoses(std::span<const Transform* const> anchors, std::span<AnchorPose> out);
+    void Capture(const Transform& anchor);
+    // Transform::worldPose's position and rotation, as of the capture.
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+
+private:
+    struct Level {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    std::array<Level, kMaxLevels> levels_{};  // [0] the anchor, [depth_ - 1] the root
+    size_t depth_ = 0;  // 0: too deep, the pose below was worked out at the capture
+    Vector3 position_;
+    Quaternion rotation_;
+};
 
 }  // namespace engine

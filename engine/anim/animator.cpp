@@ -1,8 +1,5 @@
 #include "engine/anim/animator.h"
 
-#include <array>
-
-#include "engine/anim/anchor_poses.h"
 #include "engine/anim/animator_receivers.h"
 #include "engine/anim/animator_types_json.h"
 #include "engine/anim/animators.h"
@@ -333,18 +330,12 @@ void Animator::RunIKPass() {
     static constexpr HumanBodyBones kGoalBones[kAvatarIKGoalCount] = {
         HumanBodyBones::LeftFoot, HumanBodyBones::RightFoot, HumanBodyBones::LeftHand,
         HumanBodyBones::RightHand};
-    std::array<const Transform*, kAvatarIKGoalCount> anchors;
     for (int g = 0; g < kAvatarIKGoalCount; ++g) {
         const Transform* anchor = GetBoneTransform(kGoalBones[g]);
-        anchors[static_cast<size_t>(g)] = anchor ? anchor : &transform();
-    }
-    // The feet hang from one bone and the hands from another: each pair shares its
-    // parent's rotation.
-    std::array<AnchorPose, kAvatarIKGoalCount> poses;
-    AnchorPoses(anchors, poses);
-    for (size_t g = 0; g < goals_.size(); ++g) {
-        goals_[g].position = poses[g].position;
-        goals_[g].rotation = poses[g].rotation;
+        IKGoal& goal = goals_[static_cast<size_t>(g)];
+        goal.anchor.Capture(anchor ? *anchor : transform());
+        goal.positionAtAnchor = true;
+        goal.rotationAtAnchor = true;
     }
     const std::shared_ptr<LifeFlag> life = this->life();
     const std::shared_ptr<const AnimatorController> controller = controller_;

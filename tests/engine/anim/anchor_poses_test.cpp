@@ -1,4 +1,5 @@
-// The IK goals' anchor poses, walked together, against each anchor's own world pose.
+// The IK goals' anchors: copied when a pass begins and worked out when read, against each
+// anchor's own world pose at the copy, whatever moves afterwards.
 
 #include "engine/anim/anchor_poses.h"
 
@@ -9,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "tests/engine/anim/anim_fixture.h"
 
 namespace engine::testing {
 namespace {
@@ -21,32 +21,21 @@ uint32_t Bits(float f) {
 }
 
 // Bit for bit: a rounding apart is a different ray origin for the feet.
-void ExpectSameBits(const AnchorPose& got, const Transform& anchor, const std::string& what) {
-    const Transform::WorldPose want = anchor.worldPose();
-    const float g[7] = {got.position.x, got.position.y, got.position.z, got.rotation.x,
-                        got.rotation.y, got.rotation.z, got.rotation.w};
+void ExpectPose(const Vector3& position, const Quaternion& rotation,
+                const Transform::WorldPose& want, const std::string& what) {
+    const float g[7] = {position.x, position.y, position.z, rotation.x,
+                        rotation.y, rotation.z, rotation.w};
     const float w[7] = {want.position.x, want.position.y, want.position.z, want.rotation.x,
                         want.rotation.y, want.rotation.z, want.rotation.w};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(Bits(g[i]), Bits(w[i])) << what << " component " << i;
 }
 
-class AnchorPosesTest : public ::testing::Test {
-protected:
-    void SetUp() override { Log::SetStderr(false); }
-    void TearDown() override { Log::SetStderr(true); }
-
-public:  // for the cases' builders
+class AnchorChainTest : public AnimFixture {
+public:
     // A child of `parent` (a root when null) at an odd pose and scale.
     Transform& Node(Transform* parent) {
-        SceneObject& o = engine.CreateObject("Node", parent);
-        Transform& t = o.transform();
-        t.SetLocalPosition(
-            {random.Range(-2.0f, 2.0f), random.Range(-2.0f, 2.0f), random.Range(-2.0f, 2.0f)});
-        t.SetLocalRotation(Quaternion::Euler(random.Range(-180.0f, 180.0f),
-                                             random.Range(-180.0f, 180.0f),
-                                             random.Range(-180.0f, 180.0f)));
-        t.SetLocalScale(
-            {random.Range(0.3f, 1.7f), random.Range(0.3f, 1.7f), random.Range(-1.7f, -0.3f)});
+        Transform& t = engine.CreateObject("Node", parent).transform();
+        Shake(t);
         return t;
     }
     Transform& Chain(Transform* top, int depth) {
@@ -54,74 +43,93 @@ public:  // for the cases' builders
         for (int i = 0; i < depth; ++i) t = &Node(t);
         return *t;
     }
+    void Shake(Transform& t) {
+        t.SetLocalPosition(
+            {random.Range(-2.0f, 2.0f), random.Range(-2.0f, 2.0f), random.Range(-2.0f, 2.0f)});
+        t.SetLocalRotation(Quaternion::Euler(random.Range(-180.0f, 180.0f),
+                                             random.Range(-180.0f, 180.0f),
+                                             random.Range(-180.0f, 180.0f)));
+        t.SetLocalScale(
+            {random.Range(0.3f, 1.7f), random.Range(0.3f, 1.7f), random.Range(-1.7f, -0.3f)});
+    }
 
-    Engine engine;
     Random random{11};
 };
 
-TEST_F(AnchorPosesTest, EveryLayoutOfAnchorsGivesEachItsOwnWorldPoseToTheBit) {
-    // Each case builds its anchors afresh, in the shapes a skeleton's goals take.
-    struct Case {
-        const char* name;
-        std::vector<const Transform*> (*build)(AnchorPosesTest&);
-    };
-    const Case cases[] = {
-        {"both feet on one bone, both hands on another",
-         [](AnchorPosesTest& f) {
-             Transform& body = f.Chain(nullptr, 3);
-             Transform& spine = f.Chain(&body, 1);
-             return std::vector<const Transform*>{&f.Node(&body), &f.Node(&body), &f.Node(&spine),
-                                                  &f.Node(&spine)};
-         }},
-        {"feet and hands at different depths under one body",
-         [](AnchorPosesTest& f) {
-             Transform& root = f.Node(nullptr);
-             Transform& body = f.Chain(&root, 2);
-             Transform& spine = f.Chain(&body, 2);
-             return std::vector<const Transform*>{&f.Chain(&body, 1), &f.Chain(&body, 3),
-                                                  &f.Chain(&spine, 2), &f.Chain(&spine, 1)};
-         }},
-        {"goals on the body itself and on its root",
-         [](AnchorPosesTest& f) {
-             Transform& root = f.Node(nullptr);
-             Transform& body = f.Chain(&root, 3);
-             return std::vector<const Transform*>{&body, &root, &body, &f.Chain(&body, 2)};
-         }},
-        {"an anchor below another",
-         [](AnchorPosesTest& f) {
-             Transform& hip = f.Chain(nullptr, 3);
-             Transform& knee = f.Chain(&hip, 2);
-             return std::vector<const Transform*>{&f.Chain(&knee, 2), &knee, &hip};
-         }},
-        {"anchors of different roots",
-         [](AnchorPosesTest& f) {
-             return std::vector<const Transform*>{&f.Chain(nullptr, 4), &f.Chain(nullptr, 2),
-                                                  &f.Chain(nullptr, 1), &f.Chain(nullptr, 5)};
-         }},
-        {"a chain too deep for one walk beside shallow ones",
-         [](AnchorPosesTest& f) {
-             Transform& body = f.Chain(nullptr, 3);
-             return std::vector<const Transform*>{&f.Chain(&body, 40), &f.Chain(&body, 2),
-                                                  &f.Chain(&body, 29), &f.Chain(&body, 30)};
-         }},
-        {"more parents than are remembered",
-         [](AnchorPosesTest& f) {
-             Transform& body = f.Chain(nullptr, 2);
-             std::vector<const Transform*> out;
-             for (int i = 0; i < 7; ++i) out.push_back(&f.Chain(&body, 1 + i % 3));
-             return out;
-         }},
-    };
-    for (const Case& c : cases) {
-        for (int round = 0; round < 20; ++round) {
-            const std::vector<const Transform*> anchors = c.build(*this);
-            std::vector<AnchorPose> poses(anchors.size());
-            AnchorPoses(anchors, poses);
-            for (size_t i = 0; i < anchors.size(); ++i)
-                ExpectSameBits(poses[i], *anchors[i],
-                               std::string(c.name) + ", anchor " + std::to_string(i));
+TEST_F(AnchorChainTest, ACopyGivesTheWorldPoseAtTheCopyWhateverMovesAfter) {
+    // Depths about the copy's room (12) and worldPose's single walk (32).
+    const int depths[] = {1, 2, 5, 11, 12, 13, 31, 32, 33, 40};
+    for (int depth : depths) {
+        for (int round = 0; round < 10; ++round) {
+            const std::string what = "depth " + std::to_string(depth);
+            Transform& anchor = Chain(nullptr, depth);
+            std::vector<Transform*> chain;
+            for (Transform* t = &anchor; t; t = t->parent()) chain.push_back(t);
+            const Transform::WorldPose then = anchor.worldPose();
+            AnchorChain copy;
+            copy.Capture(anchor);
+            ExpectPose(copy.Position(), copy.Rotation(), then, what + ", at once");
+            // The anchor, a bone halfway and the root move; the root goes under another.
+            Shake(anchor);
+            Shake(*chain[chain.size() / 2]);
+            Shake(*chain.back());
+            chain.back()->SetParent(&Node(nullptr), false);
+            ExpectPose(copy.Position(), copy.Rotation(), then, what + ", after moves");
+            copy.Capture(anchor);
+            ExpectPose(copy.Position(), copy.Rotation(), anchor.worldPose(),
+                       what + ", copied again");
         }
     }
+}
+
+TEST_F(AnchorChainTest, UnsetGoalsReadTheirAnchorsAsThePassBeganInItAndAfter) {
+    Animator& a = Make();
+    auto bone = [&](const char* name, Transform& parent) -> Transform& {
+        Transform& t = engine.CreateObject(name, &parent).transform();
+        Shake(t);
+        return t;
+    };
+    Transform& foot = bone("Foot", a.transform());
+    Transform& spine = bone("Spine", bone("Hips", a.transform()));
+    Transform& hand = bone("Hand", spine);
+    a.SetBonePath("LeftFoot", "Foot");
+    a.SetBonePath("RightHand", "Hips/Spine/Hand");
+    ASSERT_EQ(a.GetBoneTransform(HumanBodyBones::LeftFoot), &foot);
+    ASSERT_EQ(a.GetBoneTransform(HumanBodyBones::RightHand), &hand);
+    Transform::WorldPose footAtPass, handAtPass, bodyAtPass;
+    Vector3 footRead, handRead;
+    int passes = 0;
+    a.onAnimatorIK += [&](int) {
+        ++passes;
+        footAtPass = foot.worldPose();
+        handAtPass = hand.worldPose();
+        bodyAtPass = a.transform().worldPose();
+        // The pass moves the skeleton under the goals before it reads one.
+        Shake(spine);
+        Shake(foot);
+        footRead = a.GetIKPosition(AvatarIKGoal::LeftFoot);
+        handRead = a.GetIKPosition(AvatarIKGoal::RightHand);
+        a.SetIKRotation(AvatarIKGoal::LeftHand, Quaternion::Euler(0, 90, 0));
+    };
+    Frames(2, 1.0f / 60);
+    ASSERT_EQ(passes, 2);
+    ExpectPose(footRead, a.GetIKRotation(AvatarIKGoal::LeftFoot), footAtPass, "foot in the pass");
+    ExpectPose(handRead, a.GetIKRotation(AvatarIKGoal::RightHand), handAtPass, "hand in the pass");
+    // After the pass, with the body moved too.
+    a.transform().SetPosition({3, 0, 1});
+    Shake(hand);
+    ExpectPose(a.GetIKPosition(AvatarIKGoal::LeftFoot), a.GetIKRotation(AvatarIKGoal::LeftFoot),
+               footAtPass, "foot after the pass");
+    ExpectPose(a.GetIKPosition(AvatarIKGoal::RightHand), a.GetIKRotation(AvatarIKGoal::RightHand),
+               handAtPass, "hand after the pass");
+    // A goal without a bone stands at the body; a set part keeps what was set.
+    EXPECT_EQ(a.GetIKRotation(AvatarIKGoal::LeftHand), Quaternion::Euler(0, 90, 0));
+    ExpectPose(a.GetIKPosition(AvatarIKGoal::LeftHand), bodyAtPass.rotation, bodyAtPass,
+               "bone-less goal");
+    a.SetIKPosition(AvatarIKGoal::RightHand, {1, 2, 3});
+    EXPECT_EQ(a.GetIKPosition(AvatarIKGoal::RightHand), Vector3(1, 2, 3));
+    ExpectPose(handAtPass.position, a.GetIKRotation(AvatarIKGoal::RightHand), handAtPass,
+               "the unset rotation of a goal whose position was set");
 }
 
 }  // namespace
