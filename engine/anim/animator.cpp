@@ -391,7 +391,13 @@ Transform* Animator::ResolveBone(BoneAnchor& cached, std::string_view boneName) 
 
 Transform* Animator::GetBoneTransform(HumanBodyBones bone) {
     const auto i = static_cast<size_t>(bone);
-    return i < humanBones_.size() ? ResolveBone(humanBones_[i], HumanBodyBoneName(bone)) : nullptr;
+    if (i >= humanBones_.size()) return nullptr;
+    BoneAnchor& cached = humanBones_[i];
+    // Found (or missed) before and still standing: the IK pass asks for four every update.
+    if (cached.resolved && !cached.present) return nullptr;
+    if (cached.resolved)
+        if (SceneObject* anchor = cached.anchor.get()) return &anchor->transform();
+    return ResolveBone(cached, HumanBodyBoneName(bone));
 }
 
 Transform* Animator::GetBoneTransform(std::string_view boneName) {
