@@ -46,6 +46,14 @@ std::vector<const btBroadphaseProxy*> OwnWalk(LayeredBroadphase& broadphase, uin
 
 class TreeWalkTest : public ::testing::Test {
 protected:
+    // The trees do not own their entries.
+    void TearDown() override {
+        for (btBroadphaseProxy* p : owned) broadphase.destroyProxy(p, &dispatcher);
+    }
+    btBroadphaseProxy* Own(btBroadphaseProxy* p) {
+        owned.push_back(p);
+        return p;
+    }
     btVector3 Point(float reach) {
         return {random.Range(-reach, reach), random.Range(-reach, reach),
                 random.Range(-reach, reach)};
@@ -61,7 +69,7 @@ protected:
         const auto [lo, hi] = Box(reach, size);
         btBroadphaseProxy* p = broadphase.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &tag, 1 << layer,
                                                       trigger ? kTrigger : kSolid, nullptr);
-        entries.push_back(p);
+        entries.push_back(Own(p));
         return p;
     }
     // What a world of moving bodies and resting level does to the trees between queries.
@@ -82,7 +90,8 @@ protected:
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     LayeredBroadphase broadphase;
-    std::vector<btBroadphaseProxy*> entries;
+    std::vector<btBroadphaseProxy*> entries;  // those the churn moves
+    std::vector<btBroadphaseProxy*> owned;    // every entry made, for TearDown
     int tag = 0;
     Random random{5};
 };
@@ -90,8 +99,8 @@ protected:
 TEST_F(TreeWalkTest, MeetsTheBroadphaseWalksEntriesInItsOrder) {
     // A floor under everything, a level of resting boxes, bodies and triggers on a few
     // layers; the queries are rays' boxes of every size, some meeting nothing.
-    broadphase.createProxy(btVector3(-100, -1, -100), btVector3(100, 0, 100), BOX_SHAPE_PROXYTYPE,
-                           &tag, 1, kSolid, nullptr);
+    Own(broadphase.createProxy(btVector3(-100, -1, -100), btVector3(100, 0, 100),
+                               BOX_SHAPE_PROXYTYPE, &tag, 1, kSolid, nullptr));
     for (int i = 0; i < 300; ++i) Add(0, false, 60, 1.5f);
     for (int i = 0; i < 80; ++i) Add(i % 4, i % 5 == 0, 20, 3);
     const std::array<uint64_t, 5> treeSets = {
@@ -137,8 +146,9 @@ TEST_F(TreeWalkTest, AWalkDeeperThanItsInlineRoomGoesOn) {
     // outgrows a room of two and then its first move to the heap.
     for (int i = 0; i < 400; ++i) {
         const float h = 1.0f + static_cast<float>(i);
-        entries.push_back(broadphase.createProxy(btVector3(-h, -h, -h), btVector3(h, h, h),
-                                                 BOX_SHAPE_PROXYTYPE, &tag, 1, kSolid, nullptr));
+        entries.push_back(
+            Own(broadphase.createProxy(btVector3(-h, -h, -h), btVector3(h, h, h),
+                                       BOX_SHAPE_PROXYTYPE, &tag, 1, kSolid, nullptr)));
     }
     const btVector3 lo(-0.5f, -0.5f, -0.5f), hi(0.5f, 0.5f, 0.5f);
     const auto want = BroadphaseWalk(broadphase, LayeredBroadphase::kAllTrees, lo, hi);
