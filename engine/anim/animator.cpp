@@ -332,10 +332,10 @@ void Animator::RunIKPass() {
         HumanBodyBones::RightHand};
     for (int g = 0; g < kAvatarIKGoalCount; ++g) {
         const Transform* anchor = GetBoneTransform(kGoalBones[g]);
-        // One walk up the skeleton for both (the bones sit deep in it).
-        const Transform::WorldPose pose = (anchor ? *anchor : transform()).worldPose();
-        goals_[static_cast<size_t>(g)].position = pose.position;
-        goals_[static_cast<size_t>(g)].rotation = pose.rotation;
+        IKGoal& goal = goals_[static_cast<size_t>(g)];
+        goal.anchor.Capture(anchor ? *anchor : transform());
+        goal.positionAtAnchor = true;
+        goal.rotationAtAnchor = true;
     }
     const std::shared_ptr<LifeFlag> life = this->life();
     const std::shared_ptr<const AnimatorController> controller = controller_;
@@ -391,7 +391,13 @@ Transform* Animator::ResolveBone(BoneAnchor& cached, std::string_view boneName) 
 
 Transform* Animator::GetBoneTransform(HumanBodyBones bone) {
     const auto i = static_cast<size_t>(bone);
-    return i < humanBones_.size() ? ResolveBone(humanBones_[i], HumanBodyBoneName(bone)) : nullptr;
+    if (i >= humanBones_.size()) return nullptr;
+    BoneAnchor& cached = humanBones_[i];
+    // Found (or missed) before and still standing: the IK pass asks for four every update.
+    if (cached.resolved && !cached.present) return nullptr;
+    if (cached.resolved)
+        if (SceneObject* anchor = cached.anchor.get()) return &anchor->transform();
+    return ResolveBone(cached, HumanBodyBoneName(bone));
 }
 
 Transform* Animator::GetBoneTransform(std::string_view boneName) {

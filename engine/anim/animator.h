@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/anchor_poses.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/animator_layer_playback.h"
 #include "engine/anim/animator_parameters.h"
@@ -153,13 +154,23 @@ public:
 
     // Inverse kinematics: stored and readable; nothing is solved, there are no bones.
     void SetIKPosition(AvatarIKGoal goal, const Vector3& position) {
-        Goal(goal).position = position;
+        IKGoal& g = Goal(goal);
+        g.position = position;
+        g.positionAtAnchor = false;
     }
-    Vector3 GetIKPosition(AvatarIKGoal goal) const { return Goal(goal).position; }
+    Vector3 GetIKPosition(AvatarIKGoal goal) const {
+        const IKGoal& g = Goal(goal);
+        return g.positionAtAnchor ? g.anchor.Position() : g.position;
+    }
     void SetIKRotation(AvatarIKGoal goal, const Quaternion& rotation) {
-        Goal(goal).rotation = rotation;
+        IKGoal& g = Goal(goal);
+        g.rotation = rotation;
+        g.rotationAtAnchor = false;
     }
-    Quaternion GetIKRotation(AvatarIKGoal goal) const { return Goal(goal).rotation; }
+    Quaternion GetIKRotation(AvatarIKGoal goal) const {
+        const IKGoal& g = Goal(goal);
+        return g.rotationAtAnchor ? g.anchor.Rotation() : g.rotation;
+    }
     void SetIKPositionWeight(AvatarIKGoal goal, float w) {
         Goal(goal).positionWeight = Mathf::Clamp01(w);
     }
@@ -192,11 +203,16 @@ private:
         bool resolved = false;
         bool present = false;  // an anchor was found, though it may have died since
     };
+    // A goal not set since the pass began reads its anchor as it stood then, worked out
+    // only when read.
     struct IKGoal {
         Vector3 position;
         Quaternion rotation;
         float positionWeight = 0.0f;
         float rotationWeight = 0.0f;
+        bool positionAtAnchor = false;
+        bool rotationAtAnchor = false;
+        AnchorChain anchor;
     };
     IKGoal& Goal(AvatarIKGoal g) { return goals_[static_cast<size_t>(g)]; }
     const IKGoal& Goal(AvatarIKGoal g) const { return goals_[static_cast<size_t>(g)]; }

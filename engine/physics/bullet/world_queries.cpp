@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/ray_test.h"
+#include "engine/physics/bullet/tree_walk.h"
 #include "engine/physics/bullet/world.h"
 
 namespace engine::physics_detail {
@@ -180,57 +182,68 @@ void World::RaycastEach(std::span<const Ray> rays, std::span<const float> maxDis
     SyncFor(filter);
     struct Segment {
         btVector3 from, to;
+        btVector3 lo, hi;  // the segment's box, the broadphase's cull for a ray alone
         float length;
     };
     const size_t count = std::min({rays.size(), maxDistances.size(), hits.size(), found.size()});
     // The feet and the ground under a body come a few at a time, at every step.
-    std::array<Segment, 4> few;
-    std::vector<Segment> many(count > few.size() ? count : 0);
-    const std::span<Segment> segments =
-        count > few.size() ? std::span<Segment>(many) : std::span<Segment>(few.data(), count);
+    constexpr size_t kFew = 4;
+    std::array<Segment, kFew> fewSegments;
+    std::vector<Segment> manySegments(count > kFew ? count : 0);
+    const std::span<Segment> segments = count > kFew
+                                            ? std::span<Segment>(manySegments)
+                                            : std::span<Segment>(fewSegments.data(), count);
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     bool any = false;
     for (size_t i = 0; i < count; ++i) {
         found[i] = false;
-        segments[i].length = 0;
+        Segment& s = segments[i];
+        s.length = 0;
         Vector3 dir;
         const Vector3& origin = rays[i].origin;
         if (!Prepare(origin, rays[i].direction, maxDistances[i], dir) || maxDistances[i] == 0.0f)
             continue;
         const float length = std::min(maxDistances[i], Reach(origin));
         if (length <= 0.0f) continue;
-        segments[i] = {ToBt(origin), ToBt(origin + dir * length), length};
-        for (const btVector3& p : {segments[i].from, segments[i].to}) {
-            lo.setMin(p);
-            hi.setMax(p);
-        }
+        s.from = ToBt(origin);
+        s.to = ToBt(origin + dir * length);
+        s.length = length;
+        s.lo = s.from;
+        s.hi = s.from;
+        s.lo.setMin(s.to);
+        s.hi.setMax(s.to);
+        lo.setMin(s.lo);
+        hi.setMax(s.hi);
         any = true;
     }
     if (!any) return;
-    Candidates near(filter, rayCandidates_);
-    {
-        const LayeredBroadphase::Walk walk(broadphase_, filter.Trees());
-        broadphase_.aabbTest(lo, hi, near);
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const Segment& s = segments[i];
-        if (s.length <= 0.0f) continue;
-        btVector3 rayLo = s.from, rayHi = s.from;
-        rayLo.setMin(s.to);
-        rayHi.setMax(s.to);
-        ClosestRay cb(s.from, s.to, filter);
-        for (const btBroadphaseProxy* proxy : near.found) {
-            // The broadphase's own cull for a ray alone: its box against the ray's.
-            if (!TestAabbAgainstAabb2(rayLo, rayHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-            RayTestObject(s.from, s.to,
-                          *static_cast<const btCollisionObject*>(proxy->m_clientObject), cb);
+    // Each ray meets the candidates in the walk's order, as a walk of its own would.
+    std::array<std::optional<ClosestRay>, kFew> fewRays;
+    std::vector<std::optional<ClosestRay>> manyRays(count > kFew ? count : 0);
+    const std::span<std::optional<ClosestRay>> callbacks =
+        count > kFew ? std::span<std::optional<ClosestRay>>(manyRays)
+                     : std::span<std::optional<ClosestRay>>(fewRays.data(), count);
+    for (size_t i = 0; i < count; ++i)
+        if (segments[i].length > 0.0f)
+            callbacks[i].emplace(segments[i].from, segments[i].to, filter);
+    ForEachEntryMeeting(broadphase_, filter.Trees(), lo, hi, [&](const btBroadphaseProxy* proxy) {
+        if (!filter.Accepts(proxy)) return;
+        const auto& object = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        for (size_t i = 0; i < count; ++i) {
+            const Segment& s = segments[i];
+            if (s.length <= 0.0f) continue;
+            if (!TestAabbAgainstAabb2(s.lo, s.hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+            RayTestObject(s.from, s.to, object, *callbacks[i]);
         }
-        if (!cb.hasHit()) continue;
+    });
+    for (size_t i = 0; i < count; ++i) {
+        if (!callbacks[i] || !callbacks[i]->hasHit()) continue;
+        const ClosestRay& cb = *callbacks[i];
         found[i] = true;
         RaycastHit& hit = hits[i];
         hit.point = FromBt(cb.m_hitPointWorld);
         hit.normal = FromBt(cb.m_hitNormalWorld).normalized();
-        hit.distance = cb.m_closestHitFraction * s.length;
+        hit.distance = cb.m_closestHitFraction * segments[i].length;
         hit.collider = ColliderOf(cb.m_collisionObject);
     }
 }

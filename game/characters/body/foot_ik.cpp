@@ -41,10 +41,11 @@ void FootIK::GroundFeet(float speed) {
     constexpr std::array<engine::AvatarIKGoal, 2> kFeet{engine::AvatarIKGoal::LeftFoot,
                                                         engine::AvatarIKGoal::RightFoot};
     std::array<engine::Ray, 2> rays;
-    for (size_t i = 0; i < kFeet.size(); ++i)
-        rays[i] =
-            engine::Ray{animator->GetIKPosition(kFeet[i]) + Vector3::up() * kRayStartAboveFoot,
-                        Vector3::down()};
+    for (size_t i = 0; i < kFeet.size(); ++i) {
+        rays[i].origin = animator->GetIKPosition(kFeet[i]) + Vector3::up() * kRayStartAboveFoot;
+        // Straight down is unit length already: the constructor's normalising gives it back.
+        rays[i].direction = Vector3::down();
+    }
     const std::array<float, 2> lengths{kFootRayLength, kFootRayLength};
     std::array<engine::RaycastHit, 2> hits;
     std::array<bool, 2> found{};
