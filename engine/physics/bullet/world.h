@@ -236,7 +236,6 @@ private:
     // a deferred list other than by its round's end).
     uint64_t entryChanges_ = 0;
     BuiltBasis builtBasis_;                                // for the syncs' PoseBody
-    std::vector<const btBroadphaseProxy*> rayCandidates_;  // reused by RaycastEach
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;
 };
