@@ -286,7 +286,9 @@ bool AgentCrowd::MoveTo(int id, const Vector3& position) {
     dtCrowdAgent& ag = Agent(id);
     const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
     Vector3 onMesh;
-    const dtPolyRef ref = mesh_.Nearest(position, mesh_.projectionExtents(), filter, onMesh);
+    // A body nearly always stands on the polygon its agent's corridor starts on.
+    const dtPolyRef ref = mesh_.Nearest(position, mesh_.projectionExtents(), filter, onMesh,
+                                        ag.corridor.getFirstPoly());
     if (!ref) return false;
     const float p[3] = {onMesh.x, onMesh.y, onMesh.z};
     Slot& s = slots_[Index(id)];
