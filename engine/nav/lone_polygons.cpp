@@ -57,12 +57,6 @@ bool ApartAcrossEdgeOf(const Ground& a, const Ground& b) {
     return false;
 }
 
-// The default filter's test (Detour keeps its own inline in its library).
-bool Passes(const dtQueryFilter& filter, const dtPoly& poly) {
-    return (poly.flags & filter.getIncludeFlags()) != 0 &&
-           (poly.flags & filter.getExcludeFlags()) == 0;
-}
-
 // Convex grounds overlap unless an edge of one separates them.
 bool Overlap(const Ground& a, const Ground& b) {
     return !ApartAcrossEdgeOf(a, b) && !ApartAcrossEdgeOf(b, a);
@@ -115,47 +109,109 @@ bool LonePolygons::FindAlone(dtPolyRef ref) const {
     return !search.covered();
 }
 
-bool LonePolygons::Alone(dtPolyRef ref) {
+LonePolygons::Facts LonePolygons::FindFacts(dtPolyRef ref) const {
+    Facts f;
+    f.known = true;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh_.getTileAndPolyByRef(ref, &tile, &poly)) ||
+        poly->getType() != DT_POLYTYPE_GROUND || poly->vertCount < 3)
+        return f;
+    f.salt = tile->salt;
+    f.flags = poly->flags;
+    f.climb = tile->header->walkableClimb;
+    const float* first = &tile->verts[poly->verts[0] * 3];
+    f.lowest = f.highest = first[1];
+    f.flat = true;
+    float cx = 0.0f, cz = 0.0f;
+    for (int i = 0; i < poly->vertCount; ++i) {
+        const float* v = &tile->verts[poly->verts[i] * 3];
+        f.lowest = std::min(f.lowest, v[1]);
+        f.highest = std::max(f.highest, v[1]);
+        f.flat = f.flat && v[1] == first[1];
+        cx += v[0];
+        cz += v[2];
+    }
+    cx /= static_cast<float>(poly->vertCount);
+    cz /= static_cast<float>(poly->vertCount);
+    if (tile->detailMeshes) {
+        const dtPolyDetail& pd = tile->detailMeshes[static_cast<size_t>(poly - tile->polys)];
+        for (int k = 0; k < pd.vertCount; ++k)
+            f.flat =
+                f.flat &&
+                tile->detailVerts[(pd.vertBase + static_cast<unsigned>(k)) * 3 + 1] == first[1];
+    } else {
+        f.flat = false;
+    }
+    f.height = first[1];
+    for (int i = 0, j = poly->vertCount - 1; i < poly->vertCount; j = i++) {
+        const float* a = &tile->verts[poly->verts[j] * 3];
+        const float* b = &tile->verts[poly->verts[i] * 3];
+        float nx = -(b[2] - a[2]);
+        float nz = b[0] - a[0];
+        const float len = std::sqrt(nx * nx + nz * nz);
+        // A point's distance to a vanished edge is its distance to the next one's end.
+        if (!(len > 0.0f)) continue;
+        nx /= len;
+        nz /= len;
+        float c = nx * b[0] + nz * b[2];
+        if (c - (nx * cx + nz * cz) < 0.0f) {
+            nx = -nx;
+            nz = -nz;
+            c = -c;
+        }
+        f.nx[f.edges] = nx;
+        f.nz[f.edges] = nz;
+        f.c[f.edges] = c;
+        ++f.edges;
+    }
+    f.lone = f.edges >= 3 && FindAlone(ref);
+    return f;
+}
+
+const LonePolygons::Facts* LonePolygons::FactsOf(dtPolyRef ref) {
     unsigned int salt = 0, it = 0, ip = 0;
     mesh_.decodePolyId(ref, salt, it, ip);
-    if (it >= alone_.size()) alone_.resize(it + 1);
-    std::vector<signed char>& tile = alone_[it];
-    if (ip >= tile.size()) tile.resize(ip + 1, -1);
-    if (tile[ip] < 0) tile[ip] = FindAlone(ref) ? 1 : 0;
-    return tile[ip] == 1;
+    if (it >= static_cast<unsigned>(mesh_.getMaxTiles())) return nullptr;
+    if (it >= facts_.size()) facts_.resize(it + 1);
+    std::vector<Facts>& tile = facts_[it];
+    if (ip >= tile.size()) {
+        const dtMeshTile* t = mesh_.getTile(static_cast<int>(it));
+        if (!t || !t->header || ip >= static_cast<unsigned>(t->header->polyCount)) return nullptr;
+        tile.resize(static_cast<size_t>(t->header->polyCount));
+    }
+    Facts& f = tile[ip];
+    if (!f.known) f = FindFacts(ref);
+    return f.salt == salt ? &f : nullptr;
+}
+
+bool LonePolygons::Alone(dtPolyRef ref) {
+    const Facts* f = FactsOf(ref);
+    return f && f->lone;
 }
 
 bool LonePolygons::NearestIs(dtPolyRef ref, const float* point, const float* halfExtents,
                              const dtQueryFilter& filter, float* nearest) {
     if (!ref || !dtVisfinite(point) || !(halfExtents[0] >= 0.0f) || !(halfExtents[2] >= 0.0f))
         return false;
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    if (dtStatusFailed(mesh_.getTileAndPolyByRef(ref, &tile, &poly)) ||
-        poly->getType() != DT_POLYTYPE_GROUND || !Passes(filter, *poly))
+    const Facts* f = FactsOf(ref);
+    if (!f || !f->lone || (f->flags & filter.getIncludeFlags()) == 0 ||
+        (f->flags & filter.getExcludeFlags()) != 0)
         return false;
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    float lowest = FLT_MAX, highest = -FLT_MAX;
-    for (int i = 0; i < poly->vertCount; ++i) {
-        dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-        lowest = std::min(lowest, verts[i * 3 + 1]);
-        highest = std::max(highest, verts[i * 3 + 1]);
-    }
     // The search's box must take the polygon in.
-    if (!(point[1] - halfExtents[1] + kHeightSlack <= highest) ||
-        !(point[1] + halfExtents[1] - kHeightSlack >= lowest))
+    if (!(point[1] - halfExtents[1] + kHeightSlack <= f->highest) ||
+        !(point[1] + halfExtents[1] - kHeightSlack >= f->lowest))
         return false;
-    float edgeDist[DT_VERTS_PER_POLYGON], edgeT[DT_VERTS_PER_POLYGON];
-    if (!dtDistancePtPolyEdgesSqr(point, verts, poly->vertCount, edgeDist, edgeT)) return false;
-    for (int i = 0; i < poly->vertCount; ++i)
-        if (!(edgeDist[i] >= kMargin * kMargin)) return false;
-    if (!Alone(ref)) return false;
-    bool over = false;
-    float closest[3];
-    if (dtStatusFailed(query_.closestPointOnPoly(ref, point, closest, &over)) || !over)
-        return false;
+    for (int i = 0; i < f->edges; ++i)
+        if (!(f->c[i] - (f->nx[i] * point[0] + f->nz[i] * point[2]) >= kMargin)) return false;
+    float closest[3] = {point[0], f->height, point[2]};
+    if (!f->flat) {
+        bool over = false;
+        if (dtStatusFailed(query_.closestPointOnPoly(ref, point, closest, &over)) || !over)
+            return false;
+    }
     // The search's own measure of a point over a polygon: 0 within climb height.
-    const float d = std::fabs(point[1] - closest[1]) - tile->header->walkableClimb;
+    const float d = std::fabs(point[1] - closest[1]) - f->climb;
     if (!(d <= 0.0f)) return false;
     dtVcopy(nearest, closest);
     return true;

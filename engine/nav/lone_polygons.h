@@ -38,12 +38,33 @@ public:
     bool Alone(dtPolyRef ref);
 
 private:
+    // What the answer needs of one polygon, found when it is first asked about.
+    struct Facts {
+        bool known = false;
+        bool lone = false;
+        // Every vertex, the detail mesh's too, at one height: the surface is that height
+        // everywhere over the polygon, to the bit.
+        bool flat = false;
+        float height = 0.0f;
+        float lowest = 0.0f, highest = 0.0f;  // of the polygon's own vertices
+        float climb = 0.0f;
+        unsigned short flags = 0;
+        unsigned int salt = 0;
+        // Inward unit normals of the edges over the ground and their offsets: a point is
+        // c - (nx x + nz z) inside each edge's line.
+        int edges = 0;
+        float nx[DT_VERTS_PER_POLYGON] = {}, nz[DT_VERTS_PER_POLYGON] = {},
+              c[DT_VERTS_PER_POLYGON] = {};
+    };
+
+    const Facts* FactsOf(dtPolyRef ref);
+    Facts FindFacts(dtPolyRef ref) const;
     bool FindAlone(dtPolyRef ref) const;
 
     const dtNavMesh& mesh_;
     const dtNavMeshQuery& query_;
-    // Per tile, per polygon: unknown (-1), shared (0) or lone (1); found when first asked.
-    std::vector<std::vector<signed char>> alone_;
+    // Per tile, per polygon.
+    std::vector<std::vector<Facts>> facts_;
 };
 
 }  // namespace engine::nav_detail
