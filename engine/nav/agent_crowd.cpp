@@ -8,6 +8,7 @@
 #include <DetourPathQueue.h>
 #include <DetourStatus.h>
 
+#include "engine/nav/corridor_start.h"
 #include "engine/nav/detour_mesh.h"
 
 namespace engine::nav_detail {
@@ -295,7 +296,9 @@ bool AgentCrowd::MoveTo(int id, const Vector3& position) {
     // A walk keeps the path; when walls are in the way (or the jump is long) the agent is
     // put down at the point instead and its path planned again from there.
     if (ag.state == DT_CROWDAGENT_STATE_WALKING &&
-        ag.corridor.movePosition(p, &mesh_.query(), &filter) &&
+        (MoveCorridorStartWithin(ag.corridor, p, mesh_.query(), mesh_.lonePolygons(),
+                                 path_.data()) ||
+         ag.corridor.movePosition(p, &mesh_.query(), &filter)) &&
         dtVdist2DSqr(ag.corridor.getPos(), p) <= kSamePointDistanceSq) {
         dtVcopy(ag.npos, ag.corridor.getPos());
     } else {

@@ -27,6 +27,7 @@ public:
     dtNavMesh& mesh() { return *mesh_; }
     const dtNavMesh& mesh() const { return *mesh_; }
     dtNavMeshQuery& query() { return *query_; }
+    LonePolygons& lonePolygons() { return *lone_; }
     // Selects polygons whose area bit is in the mask.
     const dtQueryFilter& Filter(int areaMask);
     int polygonCount() const { return polygonCount_; }

@@ -190,6 +190,16 @@ bool LonePolygons::Alone(dtPolyRef ref) {
     return f && f->lone;
 }
 
+bool LonePolygons::WellInside(dtPolyRef ref, const float* point, bool* flat, float* height) {
+    const Facts* f = ref && dtVisfinite(point) ? FactsOf(ref) : nullptr;
+    if (!f || f->edges < 3) return false;
+    for (int i = 0; i < f->edges; ++i)
+        if (!(f->c[i] - (f->nx[i] * point[0] + f->nz[i] * point[2]) >= kMargin)) return false;
+    *flat = f->flat;
+    *height = f->height;
+    return true;
+}
+
 bool LonePolygons::NearestIs(dtPolyRef ref, const float* point, const float* halfExtents,
                              const dtQueryFilter& filter, float* nearest) {
     if (!ref || !dtVisfinite(point) || !(halfExtents[0] >= 0.0f) || !(halfExtents[2] >= 0.0f))

@@ -37,6 +37,12 @@ public:
     // No other polygon's ground overlaps this one's by more than kTouch.
     bool Alone(dtPolyRef ref);
 
+    // `point` is at least kMargin inside the ground polygon `ref` (the mesh's own point-in-
+    // polygon test agrees). `height` is then the surface's height there when the polygon is
+    // flat (true), to the bit; when it returns false with the point inside, the height must
+    // be asked of the mesh.
+    bool WellInside(dtPolyRef ref, const float* point, bool* flat, float* height);
+
 private:
     // What the answer needs of one polygon, found when it is first asked about.
     struct Facts {
