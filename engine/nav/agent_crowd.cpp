@@ -14,6 +14,8 @@
 namespace engine::nav_detail {
 namespace {
 
+static_assert(sizeof(Vector3) == 3 * sizeof(float), "targets are compared by their bits");
+
 // Sizes the crowd's proximity grid; larger agents still work, only less efficiently.
 constexpr float kCrowdAgentRadius = 2.0f;
 // An agent that has arrived sets off again only when pushed this much further away.
@@ -157,10 +159,16 @@ NavMeshPathStatus AgentCrowd::pathStatus(int id) const {
 NavMeshPathStatus AgentCrowd::Plan(int id, const Vector3& target, Vector3& destination) {
     const dtCrowdAgent& ag = Agent(id);
     if (!ag.active || ag.state == DT_CROWDAGENT_STATE_INVALID) return NavMeshPathStatus::Invalid;
-    Vector3 goal;
-    const dtPolyRef goalRef =
-        mesh_.Nearest(target, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas), goal);
-    if (!goalRef) return NavMeshPathStatus::Invalid;
+    // Pursuers of one target ask for its mesh point one after another.
+    if (!lastGoal_.known || std::memcmp(&lastGoal_.target, &target, sizeof target) != 0) {
+        lastGoal_.known = true;
+        lastGoal_.target = target;
+        lastGoal_.ref = mesh_.Nearest(target, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas),
+                                      lastGoal_.goal);
+    }
+    if (!lastGoal_.ref) return NavMeshPathStatus::Invalid;
+    const dtPolyRef goalRef = lastGoal_.ref;
+    const Vector3 goal = lastGoal_.goal;
     NavMeshPathStatus status = MoveCorridor(id, goalRef, goal);
     if (status == NavMeshPathStatus::Invalid) status = PlanTo(id, goalRef, goal);
     if (status != NavMeshPathStatus::Invalid) {

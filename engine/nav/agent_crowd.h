@@ -134,6 +134,15 @@ private:
     CrowdPtr crowd_;
     // Kept for one step: the asks between two steps, and the step's own.
     SharedMeshAnswers answers_;
+    // The mesh point of the last target planned to, by its exact bits: the mesh, the box and
+    // the filter's flags are the same for every plan.
+    struct LastGoal {
+        bool known = false;
+        Vector3 target;
+        dtPolyRef ref = 0;
+        Vector3 goal;
+    };
+    LastGoal lastGoal_;
     std::vector<Slot> slots_;
     std::vector<dtPolyRef> path_;
     std::vector<float> corners_;
