@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/nav/agent_crowd.h"
 #include "engine/nav/navigation.h"
+#include "engine/nav/turn_within.h"
 
 namespace engine {
 namespace {
@@ -237,9 +238,14 @@ void NavAgent::AfterStep(float dt) {
     if (updateRotation_) {
         Vector3 heading = crowd.Velocity(crowdId_);
         heading.y = 0.0f;
-        if (heading.sqrMagnitude() > 1e-6f)
-            t.SetRotation(Quaternion::RotateTowards(t.rotation(), Quaternion::LookRotation(heading),
-                                                    angularSpeed_ * dt));
+        if (heading.sqrMagnitude() > 1e-6f) {
+            const Quaternion from = t.rotation();
+            const Quaternion look = Quaternion::LookRotation(heading);
+            const float turn = angularSpeed_ * dt;
+            t.SetRotation(nav_detail::TurnSurelyWithin(from, look, turn)
+                              ? look
+                              : Quaternion::RotateTowards(from, look, turn));
+        }
     }
     writtenStamp_ = t.changeStamp();
 }
