@@ -118,10 +118,11 @@ dtCrowdAgentParams AgentCrowd::ParamsFor(const CrowdAgentConfig& c, float maxSpe
     return p;
 }
 
-int AgentCrowd::Add(const Vector3& position, const CrowdAgentConfig& config, std::string* why) {
+int AgentCrowd::Add(const Vector3& position, const CrowdAgentConfig& config, std::string* why,
+                    dtPolyRef hint) {
     Vector3 onMesh;
-    const dtPolyRef ref =
-        mesh_.Nearest(position, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas), onMesh);
+    const dtPolyRef ref = mesh_.Nearest(position, mesh_.projectionExtents(),
+                                        mesh_.Filter(kAllNavAreas), onMesh, hint);
     if (!ref) {
         if (why) *why = "no navigation mesh is near";
         return -1;

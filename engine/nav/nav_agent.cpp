@@ -15,6 +15,8 @@
 namespace engine {
 namespace {
 
+static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "polygon references are kept as 32 bits");
+
 constexpr float kMinRadius = 0.01f;
 constexpr float kMinHeight = 0.01f;
 
@@ -102,7 +104,8 @@ void NavAgent::Attach() {
     nav_detail::AgentCrowd* crowd = navigation_ ? navigation_->crowd() : nullptr;
     if (!crowd || crowdId_ >= 0) return;
     std::string why;
-    const int id = crowd->Add(transform().position(), nav_detail::CrowdAgentConfig{}, &why);
+    const int id =
+        crowd->Add(transform().position(), nav_detail::CrowdAgentConfig{}, &why, lastPolygon_);
     if (id < 0) {
         Log::Warning("Navigation agent '" + name() + "' is off the mesh: " + why);
         return;
@@ -119,8 +122,11 @@ void NavAgent::Attach() {
 }
 
 void NavAgent::Detach() {
-    if (crowdId_ >= 0 && navigation_ && navigation_->crowd())
+    if (crowdId_ >= 0 && navigation_ && navigation_->crowd()) {
+        // An agent switched off and on again in one frame is put back where it stood.
+        lastPolygon_ = navigation_->crowd()->Polygon(crowdId_);
         navigation_->crowd()->Remove(crowdId_);
+    }
     crowdId_ = -1;
 }
 
