@@ -110,7 +110,18 @@ void BM_EntityManagerPhysicsStep(benchmark::State& state) {
     PerCharacter(state, count);
 }
 
-BENCHMARK(BM_EntityManagerFrameStep)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EntityManagerPhysicsStep)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+// The walk changes from step to step, so both counts run the same steps: a count picked by
+// speed would give 50 characters a later stretch of the walk than 500.
+constexpr int kSteps = 2000;
+BENCHMARK(BM_EntityManagerFrameStep)
+    ->Arg(50)
+    ->Arg(500)
+    ->Iterations(kSteps)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntityManagerPhysicsStep)
+    ->Arg(50)
+    ->Arg(500)
+    ->Iterations(kSteps)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

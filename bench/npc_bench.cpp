@@ -4,8 +4,9 @@
 // compared directly:
 //   NpcBrains   one frame of every brain alone (model, state, destination), per NPC;
 //   NpcFight    one simulated second (60 frames of 1/60 s, 50 physics steps) of the whole
-//               game loop, per NPC; the counter "brains_share" is the brains' part of it,
-//               and the "*_share" counters split the whole by where the engine was:
+//               game loop, per NPC, over a minute of the fight once the crowd has settled; the
+//               counter "brains_share" is the brains' part of it, and the "*_share" counters split
+//               the whole by where the engine was:
 //                 fixed     FixedUpdate: the entity manager's physics step (controllers'
 //                           moves, attacks);
 //                 agents    the navigation agents' step;
@@ -184,8 +185,15 @@ void NpcBrains(benchmark::State& state) {
 }
 BENCHMARK(NpcBrains)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
+// The NPCs close in over the first half-minute (a second there costs from a third less to a
+// third more than later), so the timed minute starts when the crowd has settled round the
+// player.
+constexpr int kSettleSeconds = 30;
+constexpr int kTimedSeconds = 60;
+
 void NpcFight(benchmark::State& state) {
     Fight fight(static_cast<int>(state.range(0)));
+    for (int f = 0; f < kSettleSeconds * 60; ++f) fight.Frame();
     double brainSeconds = 0;
     double totalSeconds = 0;
     Laps& laps = fight.laps;
@@ -214,6 +222,8 @@ void NpcFight(benchmark::State& state) {
     for (int p = 0; p < kPhases; ++p)
         state.counters[kPhaseNames[p]] = totalSeconds > 0 ? laps.seconds[p] / totalSeconds : 0;
 }
-BENCHMARK(NpcFight)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+// The fight goes on from one iteration to the next, so a count the library picked by speed
+// would time a different stretch of it in a faster build: every run times the same minute.
+BENCHMARK(NpcFight)->Arg(10)->Arg(50)->Iterations(kTimedSeconds)->Unit(benchmark::kMillisecond);
 
 }  // namespace

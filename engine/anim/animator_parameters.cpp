@@ -29,6 +29,7 @@ void AnimatorParameters::Reset(const AnimatorController* controller, std::string
     owner_ = std::move(owner);
     values_.clear();
     warned_.clear();
+    found_.fill(Found{});
     if (!controller) return;
     values_.reserve(controller->parameters().size());
     for (const AnimatorParameter& p : controller->parameters()) {
@@ -61,6 +62,7 @@ int AnimatorParameters::Resolve(int id, std::string_view name, AnimatorParameter
         WarnOnce(id, "no parameter " + label());
         return -1;
     }
+    found_[SlotOf(id)] = {id, index};
     const AnimatorParameterType type = controller_->parameters()[static_cast<size_t>(index)].type;
     if (type != want && !(triggerToo && type == AnimatorParameterType::Trigger)) {
         WarnOnce(id, "parameter " + label() + " is " + KindName(type) + ", not " + KindName(want));
@@ -69,8 +71,20 @@ int AnimatorParameters::Resolve(int id, std::string_view name, AnimatorParameter
     return index;
 }
 
+inline int AnimatorParameters::IndexOf(int id, std::string_view name, AnimatorParameterType want,
+                                       bool triggerToo) const {
+    const Found& found = found_[SlotOf(id)];
+    if (found.index >= 0 && found.id == id) {
+        const AnimatorParameterType type = values_[static_cast<size_t>(found.index)].type;
+        if (type == want || (triggerToo && type == AnimatorParameterType::Trigger))
+            return found.index;
+    }
+    // Not found yet, pushed out by another id, or the wrong kind (which warns).
+    return Resolve(id, name, want, triggerToo);
+}
+
 void AnimatorParameters::SetFloat(int id, std::string_view name, float value) {
-    const int i = Resolve(id, name, AnimatorParameterType::Float, false);
+    const int i = IndexOf(id, name, AnimatorParameterType::Float, false);
     if (i < 0) return;
     values_[static_cast<size_t>(i)].f = value;
     values_[static_cast<size_t>(i)].velocity = 0.0f;
@@ -78,7 +92,7 @@ void AnimatorParameters::SetFloat(int id, std::string_view name, float value) {
 
 void AnimatorParameters::SetFloatDamped(int id, std::string_view name, float value, float dampTime,
                                         float deltaTime) {
-    const int i = Resolve(id, name, AnimatorParameterType::Float, false);
+    const int i = IndexOf(id, name, AnimatorParameterType::Float, false);
     if (i < 0) return;
     Value& v = values_[static_cast<size_t>(i)];
     // No damping time left means the value arrives now, not a hair's breadth short of it.
@@ -91,32 +105,32 @@ void AnimatorParameters::SetFloatDamped(int id, std::string_view name, float val
 }
 
 float AnimatorParameters::GetFloat(int id, std::string_view name) const {
-    const int i = Resolve(id, name, AnimatorParameterType::Float, false);
+    const int i = IndexOf(id, name, AnimatorParameterType::Float, false);
     return i < 0 ? 0.0f : values_[static_cast<size_t>(i)].f;
 }
 
 void AnimatorParameters::SetInt(int id, std::string_view name, int value) {
-    const int i = Resolve(id, name, AnimatorParameterType::Int, false);
+    const int i = IndexOf(id, name, AnimatorParameterType::Int, false);
     if (i >= 0) values_[static_cast<size_t>(i)].i = value;
 }
 
 int AnimatorParameters::GetInt(int id, std::string_view name) const {
-    const int i = Resolve(id, name, AnimatorParameterType::Int, false);
+    const int i = IndexOf(id, name, AnimatorParameterType::Int, false);
     return i < 0 ? 0 : values_[static_cast<size_t>(i)].i;
 }
 
 void AnimatorParameters::SetBool(int id, std::string_view name, bool value) {
-    const int i = Resolve(id, name, AnimatorParameterType::Bool, false);
+    const int i = IndexOf(id, name, AnimatorParameterType::Bool, false);
     if (i >= 0) values_[static_cast<size_t>(i)].b = value;
 }
 
 bool AnimatorParameters::GetBool(int id, std::string_view name) const {
-    const int i = Resolve(id, name, AnimatorParameterType::Bool, true);
+    const int i = IndexOf(id, name, AnimatorParameterType::Bool, true);
     return i >= 0 && values_[static_cast<size_t>(i)].b;
 }
 
 void AnimatorParameters::SetTrigger(int id, std::string_view name, bool set) {
-    const int i = Resolve(id, name, AnimatorParameterType::Trigger, false);
+    const int i = IndexOf(id, name, AnimatorParameterType::Trigger, false);
     if (i >= 0) values_[static_cast<size_t>(i)].b = set;
 }
 

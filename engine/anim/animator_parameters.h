@@ -2,6 +2,8 @@
 // The parameter values of one animator, laid out like its controller's parameter list.
 // Wrong names and kinds are warned about once per animator and parameter, never applied.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +51,26 @@ private:
     };
     // Index of a parameter of that kind, or -1 after a (single) warning.
     int Resolve(int id, std::string_view name, AnimatorParameterType want, bool triggerToo) const;
+    // The same, from the ids already found when it can be.
+    int IndexOf(int id, std::string_view name, AnimatorParameterType want, bool triggerToo) const;
     void WarnOnce(int id, const std::string& message) const;
 
     const AnimatorController* controller_ = nullptr;
     std::string owner_;
     std::vector<Value> values_;
     mutable std::vector<int> warned_;
+    // Ids already found, by a few bits of each: the moves write the same few parameters of
+    // every animator at every step, and searching the controller's sorted ids for each was
+    // most of what a write cost. Only ids the controller has are kept; Reset forgets them.
+    struct Found {
+        int id = 0;
+        int index = -1;  // none yet
+    };
+    static constexpr size_t kFoundSlots = 16;
+    static size_t SlotOf(int id) {
+        return (static_cast<uint32_t>(id) * 0x9E3779B1u) >> 28;  // the top 4 bits
+    }
+    mutable std::array<Found, kFoundSlots> found_{};
 };
 
 }  // namespace engine

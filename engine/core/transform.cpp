@@ -62,6 +62,15 @@ Vector3 Transform::lossyScale() const {
 }
 
 Transform::WorldPose Transform::worldPose() const {
+    // Most colliders sit on a body's root or one below it, and the physics sync asks for
+    // their pose at every step: those take the walk below unrolled, the same operations in
+    // the same order.
+    if (!parent_) return {localPosition_, localRotation_, localScale_};
+    if (!parent_->parent_) {
+        const Transform& p = *parent_;
+        return {p.localRotation_ * Vector3::Scale(p.localScale_, localPosition_) + p.localPosition_,
+                p.localRotation_ * localRotation_, Vector3::Scale(p.localScale_, localScale_)};
+    }
     // Deeper chains than this are rare enough to take the three walks.
     constexpr size_t kMaxDepth = 32;
     const Transform* chain[kMaxDepth];

@@ -206,7 +206,9 @@ struct OverlapWalk : btBroadphaseAabbCallback {
 }  // namespace
 
 CapsuleSweeper::CapsuleSweeper(World& world, const Collider& self, float radius, float straight)
-    : world_(world), self_(self), shape_(radius, straight) {}
+    : world_(world), self_(self), shape_(radius, straight) {
+    shape_.getAabb(btTransform::getIdentity(), ownLo_, ownHi_);
+}
 
 bool CapsuleSweeper::Blocks(const btBroadphaseProxy& other) const {
     // The walks meet only the trees of solid colliders on layers that meet this one (see
@@ -315,8 +317,8 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
     const btTransform a = Pose(from);
     const btTransform b = Pose(from + motion);
     SolidSweep cb(*this, a.getOrigin(), b.getOrigin());
-    btVector3 lo, hi;
-    shape_.getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3& lo = ownLo_;
+    const btVector3& hi = ownHi_;
     // The capsule stands upright at both ends: its box at the origin moved to each end.
     btVector3 sweptLo = a.getOrigin(), sweptHi = a.getOrigin();
     sweptLo.setMin(b.getOrigin());

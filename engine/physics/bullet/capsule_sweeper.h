@@ -66,6 +66,8 @@ private:
     World& world_;
     const Collider& self_;
     btCapsuleShape shape_;
+    // The capsule's box where it stands at the origin: every sweep moves it to both ends.
+    btVector3 ownLo_, ownHi_;
     static constexpr size_t kMaxNear = 32;
     // The box round each candidate's shape where it stands (not its broadphase box, which
     // leaves room for moving), apart from the rest so the cull reads them side by side.

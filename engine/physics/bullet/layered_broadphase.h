@@ -79,6 +79,11 @@ public:
     void Move(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
               btDispatcher* dispatcher);
 
+    // Whether a box walk of the tree `index` reads the copy of its nodes (tree_mirror.h)
+    // rather than the nodes, and whether that copy is true now (for tests).
+    bool Mirrored(int index) const { return (mirrored_ >> index) & 1; }
+    bool MirrorMatches(int index) const;
+
     // Rebuilds every tree from scratch; worth it after many colliders arrived at once.
     void Optimize();
     // Reinserts a few leaves of each tree, as Bullet's pair pass would, so trees stay
@@ -118,6 +123,14 @@ private:
     void Rebuild(int index);
     // Lays out both sets of the tree `index` in walk order.
     void LayOut(int index);
+    // Copies the tree `index` whole for box walks; a tree with a node outside the pool keeps
+    // none.
+    void Mirror(int index);
+    // Brings the copy of the tree `index` up to date after a change below `a` and `b`.
+    void Refresh(int index, const btDbvtNode* a, const btDbvtNode* b);
+    // Bullet's incremental pass over `set`, one round at a time, its copy brought up to date
+    // after each.
+    void OptimizeSet(int index, btDbvt& set, int passes);
     static int TreeOf(const btBroadphaseProxy& proxy) {
         return TreeOf(proxy.m_collisionFilterGroup, proxy.m_collisionFilterMask);
     }
@@ -153,12 +166,20 @@ private:
     static constexpr int kLayOutAfterArrivals = 8;
     static constexpr int64_t kLayOutAfterMoves = 64;
     uint64_t occupied_ = 0;
+    // The trees whose copy for box walks is true. A change this class cannot follow node by
+    // node (Bullet's own pair pass, a reset) drops a tree's copy; the tree is copied again
+    // once it has been walked half as many times as it has entries since: a copy reads about
+    // three lines a leaf, and each walk of the copy saves about one a level.
+    uint64_t mirrored_ = 0;
+    std::array<int, kTrees> unmirroredWalks_{};
     uint64_t walked_ = kAllTrees;
     Listener* listener_ = nullptr;
     // Scratch of LayOutInWalkOrder: the nodes it replaced, and the pairs (old, copy) whose
     // children are still to copy.
     std::vector<btDbvtNode*> laidOut_;
     std::vector<std::pair<btDbvtNode*, btDbvtNode*>> layStack_;
+    // Scratch of OptimizeSet: the nodes a round's turns change.
+    std::vector<const btDbvtNode*> turned_;
 };
 
 }  // namespace engine::physics_detail

@@ -2,30 +2,51 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <LinearMath/btAlignedAllocator.h>
+#include <sys/mman.h>
 
 namespace engine::physics_detail::node_pool {
 
 namespace {
 
 static_assert(sizeof(btDbvtNode) <= kSlot);
-// Chunks are aligned to their size, so the chunk of a slot follows from its address.
-constexpr size_t kChunk = 64 * 1024;
-constexpr size_t kSlotsPerChunk = kChunk / kSlot;
+// A chunk's slots fill its first half; the second half holds a line for each slot
+// (LineOf), so the line of a slot is a fixed distance away and needs no lookup.
+constexpr size_t kChunk = 2 * kLineOffset;
+constexpr size_t kSlotsPerChunk = kLineOffset / kSlot;
 constexpr size_t kWords = kSlotsPerChunk / 64;
+// All chunks come from one range of addresses reserved once, so whether a block is a slot
+// is a comparison, and its chunk a subtraction. Pages are only backed once written.
+constexpr size_t kReserved = size_t{1} << 30;
+constexpr size_t kMaxChunks = kReserved / kChunk;
+constexpr size_t kLargePage = size_t{2} << 20;
+static_assert(kLargePage % kChunk == 0);
 // The even bits of a word: the first slot of each pair on one 128-byte block.
 constexpr uint64_t kPairStarts = 0x5555555555555555ull;
 
 class Pool {
 public:
+    Pool() {
+        void* range = mmap(nullptr, kReserved + kLargePage, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range == MAP_FAILED) return;  // no pool: every block passes through
+        // Chunks aligned to their size, and the range to a large page: the reserved range
+        // starts at the first large-page boundary.
+        const uintptr_t start = reinterpret_cast<uintptr_t>(range);
+        base_ = (start + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1);
+        // The nodes of every tree on a few large pages rather than hundreds of small ones,
+        // as the heap is (heap_pages.h); where the system says no, small pages serve.
+        madvise(reinterpret_cast<void*>(base_), kReserved, MADV_HUGEPAGE);
+    }
+
     // One slot, the lowest free one: slots handed out one after another lie in a run.
     void* Take() {
         const std::lock_guard lock(mutex_);
@@ -39,29 +60,28 @@ public:
 
     // Takes `block` back when it is a slot; false when it is not one.
     bool Give(void* block) {
+        if (!Holds(block)) return false;
         const std::lock_guard lock(mutex_);
-        const auto it = chunks_.find(ChunkOf(block));
-        if (it == chunks_.end()) return false;
-        Chunk& chunk = list_[it->second];
-        const size_t slot = (reinterpret_cast<uintptr_t>(block) - chunk.base) / kSlot;
-        chunk.free[slot / 64] |= uint64_t{1} << (slot % 64);
-        firstWithRoom_ = std::min(firstWithRoom_, it->second);
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(block) - base_;
+        const size_t c = offset / kChunk;
+        const size_t slot = (offset % kChunk) / kSlot;
+        list_[c].free[slot / 64] |= uint64_t{1} << (slot % 64);
+        firstWithRoom_ = std::min(firstWithRoom_, c);
         return true;
     }
 
+    // The range only ever holds chunks, and a block handed out by the pool lies in the slot
+    // half of one; nothing else is ever placed there.
     bool Holds(const void* block) const {
-        const std::lock_guard lock(mutex_);
-        return chunks_.contains(ChunkOf(block));
+        const auto at = reinterpret_cast<uintptr_t>(block);
+        return at >= base_ && at < base_ + chunksMade_.load(std::memory_order_acquire) * kChunk &&
+               (at - base_) % kChunk < kLineOffset;
     }
 
 private:
     struct Chunk {
-        uintptr_t base;
         std::array<uint64_t, kWords> free;  // a set bit for each free slot
     };
-    static uintptr_t ChunkOf(const void* block) {
-        return reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{kChunk} - 1);
-    }
 
     static bool Full(const Chunk& chunk) {
         for (uint64_t free : chunk.free)
@@ -84,7 +104,7 @@ private:
                     const int bit = std::countr_zero(found);
                     const uint64_t taken = ((uint64_t{1} << count) - 1) << bit;
                     chunk.free[w] &= ~taken;
-                    return reinterpret_cast<void*>(chunk.base + (w * 64 + bit) * kSlot);
+                    return reinterpret_cast<void*>(base_ + c * kChunk + (w * 64 + bit) * kSlot);
                 }
             }
             if (attempt == 0 && !AddChunk()) return nullptr;
@@ -93,19 +113,19 @@ private:
     }
 
     bool AddChunk() {
-        void* memory = std::aligned_alloc(kChunk, kChunk);
-        if (!memory) return false;
-        Chunk chunk{reinterpret_cast<uintptr_t>(memory), {}};
+        if (!base_ || list_.size() == kMaxChunks) return false;
+        Chunk chunk{};
         chunk.free.fill(~uint64_t{0});
-        chunks_.emplace(chunk.base, list_.size());
         list_.push_back(chunk);
+        chunksMade_.store(list_.size(), std::memory_order_release);
         return true;
     }
 
-    mutable std::mutex mutex_;
+    uintptr_t base_ = 0;
+    std::atomic<size_t> chunksMade_{0};
+    std::mutex mutex_;
     std::vector<Chunk> list_;
-    std::unordered_map<uintptr_t, size_t> chunks_;  // by base, the chunk's place in the list
-    size_t firstWithRoom_ = 0;                      // every chunk before it is full
+    size_t firstWithRoom_ = 0;  // every chunk before it is full
 };
 
 // Made on first use and never destroyed: Bullet objects freed while the program exits (in

@@ -11,6 +11,9 @@
 // is process-wide; the pool behind it is shared by every world and locked, since Bullet
 // objects may be made and freed on any thread. Slots freed go back to the pool, not to the
 // system: the next tree's nodes take them.
+//
+// Each slot has a line of its own beside it (LineOf), for a copy of what a walk reads of the
+// node (tree_mirror.h): the pool never touches it.
 
 #include <cstddef>
 
@@ -30,5 +33,11 @@ void* TakePair();
 bool Holds(const void* block);
 
 inline constexpr size_t kSlot = 64;
+inline constexpr size_t kLineOffset = 64 * 1024;
+
+// The 64-byte line that belongs to the slot `slot` (one Holds says is a slot).
+inline void* LineOf(const void* slot) {
+    return static_cast<char*>(const_cast<void*>(slot)) + kLineOffset;
+}
 
 }  // namespace engine::physics_detail::node_pool

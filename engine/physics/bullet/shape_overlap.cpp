@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -256,10 +257,97 @@ void FormOf(const btCollisionObject& object, ShapeForm& out) {
     }
 }
 
+bool HoldsSegmentsSurely(const ShapeForm& box, const btVector3& lo, const btVector3& hi) {
+    if (box.kind != ShapeForm::Kind::Box) return false;
+    const btMatrix3x3& basis = box.pose->getBasis();
+    // From the box's centre first: far out, the corners' own sum would round by more than
+    // the allowance below.
+    const btVector3 fromLo = lo - box.pose->getOrigin();
+    const btVector3 fromHi = hi - box.pose->getOrigin();
+    const btVector3 offset = (fromLo + fromHi) * btScalar(0.5);
+    const btVector3 extent = (fromHi - fromLo) * btScalar(0.5);
+    const btVector3 far = offset.absolute() + extent;
+    // Along each of the box's axes: how far any end can lie from the box's centre, and a
+    // bound on the numbers that go into it. SegmentBoxWithin finds an end inside by its
+    // coordinate in the box's frame, a sum of three products no larger than the bound: its
+    // rounding, and this test's, stay within about ten units in the last place of the bound,
+    // and the allowance is over a hundred.
+#if defined(__SSE2__)
+    // Each lane one of the box's axes, as InFrame sums them.
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 along = _mm_setzero_ps(), spread = _mm_setzero_ps(), bound = _mm_setzero_ps();
+    for (int k = 0; k < 3; ++k) {
+        const __m128 row = Lanes(basis[k]);
+        const __m128 size = _mm_andnot_ps(sign, row);
+        along = _mm_add_ps(along, _mm_mul_ps(row, _mm_set1_ps(offset[k])));
+        spread = _mm_add_ps(spread, _mm_mul_ps(size, _mm_set1_ps(extent[k])));
+        bound = _mm_add_ps(bound, _mm_mul_ps(size, _mm_set1_ps(far[k])));
+    }
+    const __m128 half = Lanes(box.half);
+    bound = _mm_add_ps(bound, _mm_andnot_ps(sign, half));
+    const __m128 reach = _mm_add_ps(_mm_andnot_ps(sign, along), spread);
+    // Both tests fail for a NaN anywhere, the first for an endless bound too.
+    const __m128 finite = _mm_cmplt_ps(bound, _mm_set1_ps(SIMD_INFINITY));
+    const __m128 inside =
+        _mm_cmple_ps(_mm_add_ps(reach, _mm_mul_ps(_mm_set1_ps(1e-5f), bound)), half);
+    return (_mm_movemask_ps(_mm_and_ps(finite, inside)) & 7) == 7;
+#else
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 axis = basis.getColumn(i);
+        const btVector3 size = axis.absolute();
+        const btScalar reach = btFabs(axis.dot(offset)) + size.dot(extent);
+        const btScalar bound = size.dot(far) + btFabs(box.half[i]);
+        if (!std::isfinite(bound)) return false;
+        // Written so that a NaN anywhere says no.
+        if (!(reach + btScalar(1e-5) * bound <= box.half[i])) return false;
+    }
+    return true;
+#endif
+}
+
+namespace {
+
+// Whether the boxes round two segments lie so far apart that SegmentSegmentDistance2 surely
+// finds them beyond `reach` (zero or more). The bodies a small volume meets by their padded
+// broadphase boxes are mostly clear of it, and upright segments lie apart by just the gap
+// between their boxes.
+bool SegmentsSurelyApart(const ShapeForm& a, const ShapeForm& b, btScalar reach) {
+    if (!(reach >= 0)) return false;
+    float gap[4], far[4];
+#if defined(__SSE2__)
+    // Asked of nearly every pair of spheres and capsules: the three axes at once.
+    const __m128 a0 = Lanes(a.p0), a1 = Lanes(a.p1), b0 = Lanes(b.p0), b1 = Lanes(b.p1);
+    const __m128 loA = _mm_min_ps(a0, a1), hiA = _mm_max_ps(a0, a1);
+    const __m128 loB = _mm_min_ps(b0, b1), hiB = _mm_max_ps(b0, b1);
+    _mm_storeu_ps(
+        gap, _mm_max_ps(_mm_max_ps(_mm_sub_ps(loB, hiA), _mm_sub_ps(loA, hiB)), _mm_setzero_ps()));
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    _mm_storeu_ps(far, _mm_add_ps(_mm_max_ps(_mm_andnot_ps(sign, loA), _mm_andnot_ps(sign, hiA)),
+                                  _mm_max_ps(_mm_andnot_ps(sign, loB), _mm_andnot_ps(sign, hiB))));
+#else
+    for (int i = 0; i < 3; ++i) {
+        const btScalar loA = std::min(a.p0[i], a.p1[i]), hiA = std::max(a.p0[i], a.p1[i]);
+        const btScalar loB = std::min(b.p0[i], b.p1[i]), hiB = std::max(b.p0[i], b.p1[i]);
+        gap[i] = std::max({btScalar(0), loB - hiA, loA - hiB});
+        far[i] = std::max(btFabs(loA), btFabs(hiA)) + std::max(btFabs(loB), btFabs(hiB));
+    }
+#endif
+    const btScalar gap2 = gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2];
+    // The distance works out its nearest points in world coordinates: each is off by a few
+    // units in the last place of `size` at most, and the allowance is over a hundred. What is
+    // not finite says no.
+    const btScalar size = reach + far[0] + far[1] + far[2];
+    const btScalar apart = reach + btScalar(1e-5) * size;
+    return std::isfinite(size) && gap2 > apart * apart;
+}
+
+}  // namespace
+
 std::optional<bool> FormsOverlap(const ShapeForm& a, const ShapeForm& b) {
     using Kind = ShapeForm::Kind;
     if (a.kind == Kind::Swept && b.kind == Kind::Swept) {
         const btScalar reach = a.radius + b.radius;
+        if (SegmentsSurelyApart(a, b, reach)) return false;
         return SegmentSegmentDistance2(a.p0, a.p1, b.p0, b.p1) <= reach * reach;
     }
     if (a.kind == Kind::Swept && b.kind == Kind::Box) {

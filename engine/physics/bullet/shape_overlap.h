@@ -31,6 +31,13 @@ void FormOf(const btCollisionObject& object, ShapeForm& out);
 // What ShapesOverlap says of the two objects the forms were made of, in the same order.
 std::optional<bool> FormsOverlap(const ShapeForm& a, const ShapeForm& b);
 
+// Whether every segment with both ends in the axis-aligned box lo..hi surely lies inside the
+// posed box `box`, so deep that FormsOverlap says yes for it against `box` at any reach of
+// zero or more, rounding and all. A volume round a crowd holds every body it meets: one
+// question for all of them spares each its own test. False when unsure, and for any corner
+// that is not finite.
+bool HoldsSegmentsSurely(const ShapeForm& box, const btVector3& lo, const btVector3& hi);
+
 // The pieces, for tests. Squared distance between segments p0..p1 and q0..q1.
 btScalar SegmentSegmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0,
                                  const btVector3& q1);

@@ -168,13 +168,14 @@ void TriggerTracker::ReadLeaf(const btCollisionObject& object, Leaf& out) {
     FormOf(object, out.form);
 }
 
-const TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broadphase, int tree) {
+TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broadphase, int tree) {
     static_assert(LayeredBroadphase::kTrees <= 64);
     static_assert(std::is_same_v<btScalar, float>);
     const uint64_t bit = uint64_t{1} << tree;
     FlatTree& flat = flat_[static_cast<size_t>(tree)];
     if (!(gathered_ & bit)) {
         gathered_ |= bit;
+        flat.segmentsKnown = false;
         leaves_.clear();
         const btDbvtBroadphase& b = *broadphase.tree(tree);
         flat.nested = b.m_sets[0].m_leaves + b.m_sets[1].m_leaves <= kFlatLeaves &&
@@ -196,14 +197,48 @@ const TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broa
     return flat.nested ? &flat : nullptr;
 }
 
+bool TriggerTracker::HoldsAllSwept(const Leaf& box, const LaneBox& bounds, FlatTree& tree) {
+    if (!box.trigger || box.form.kind != ShapeForm::Kind::Box) return false;
+    if (!tree.segmentsKnown) {
+        tree.segmentsKnown = true;
+        tree.segmentsFit = false;
+        bool finite = true;
+        for (const Leaf& leaf : tree.leaves) {
+            if (leaf.form.kind != ShapeForm::Kind::Swept) continue;
+            const btVector3& p0 = leaf.form.p0;
+            const btVector3& p1 = leaf.form.p1;
+            // A NaN would drop out of the least and greatest: it must spoil the bounds.
+            finite = finite && std::isfinite(p0.x() + p0.y() + p0.z() + p1.x() + p1.y() + p1.z());
+            if (!tree.segmentsFit) {
+                tree.segmentsLo = tree.segmentsHi = p0;
+                tree.segmentsFit = true;
+            }
+            tree.segmentsLo.setMin(p0);
+            tree.segmentsLo.setMin(p1);
+            tree.segmentsHi.setMax(p0);
+            tree.segmentsHi.setMax(p1);
+        }
+        tree.segmentsFit = tree.segmentsFit && finite;
+    }
+    if (!tree.segmentsFit) return false;
+    // A box that holds them has bounds that do (a stale box only loses the shortcut): most
+    // boxes are turned down by this cheap test.
+    const btVector3& lo = tree.segmentsLo;
+    const btVector3& hi = tree.segmentsHi;
+    if (!(bounds.lo[0] <= lo.x() && bounds.lo[1] <= lo.y() && bounds.lo[2] <= lo.z() &&
+          hi.x() <= bounds.hi[0] && hi.y() <= bounds.hi[1] && hi.z() <= bounds.hi[2]))
+        return false;
+    return HoldsSegmentsSurely(box.form, lo, hi);
+}
+
 void TriggerTracker::CollideTrees(LayeredBroadphase& broadphase, int ta, int tb) {
     btDbvtBroadphase& a = *broadphase.tree(ta);
     btDbvtBroadphase& b = *broadphase.tree(tb);
     // Small trees that meet mostly meet everywhere (the volumes round a crowd): testing
     // every leaf pair in a tight loop is then far cheaper than the descent, and finds the
     // same pairs as long as each tree's boxes nest.
-    const FlatTree* la = LeavesOf(broadphase, ta);
-    const FlatTree* lb = la ? LeavesOf(broadphase, tb) : nullptr;
+    FlatTree* la = LeavesOf(broadphase, ta);
+    FlatTree* lb = la ? LeavesOf(broadphase, tb) : nullptr;
     if (la && lb && la->boxes.size() * lb->boxes.size() <= kFlatPairs) {
         // Plain pointers: the vectors' own would be read again after every store of a pair.
         const size_t nb = lb->boxes.size();
@@ -236,7 +271,11 @@ void TriggerTracker::CollideTrees(LayeredBroadphase& broadphase, int ta, int tb)
                         (x.hi[1] >= y.lo[1]) & (x.lo[2] <= y.hi[2]) & (x.hi[2] >= y.lo[2]);
             }
 #endif
-            leafCandidates_.insert(leafCandidates_.end(), met, met + kept);
+            // The pairs still have to meet: a shape outside its broadphase box (one just
+            // made, say) pairs only once the boxes say so.
+            std::vector<LeafPair>& into =
+                kept > 0 && HoldsAllSwept(*ox, x, *lb) ? heldCandidates_ : leafCandidates_;
+            into.insert(into.end(), met, met + kept);
         }
         return;
     }
@@ -289,6 +328,7 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
     out.clear();
     candidates_.clear();
     leafCandidates_.clear();
+    heldCandidates_.clear();
     leafObjects_.clear();
     gathered_ = 0;
     LayeredBroadphase& broadphase = world.broadphase();
@@ -303,6 +343,16 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
         for (; others; others &= others - 1) CollideTrees(broadphase, t, std::countr_zero(others));
     }
     for (const LeafPair& pair : leafCandidates_) Test(world, *pair.a, *pair.b, out);
+    for (const LeafPair& pair : heldCandidates_) {
+        // The box trigger first, as Test puts it; its closed form says yes at any reach not
+        // below zero.
+        const Leaf& box = *pair.a;
+        const Leaf& other = *pair.b;
+        if (other.form.kind == ShapeForm::Kind::Swept && other.form.radius + box.form.radius >= 0)
+            Add(box, other, out);
+        else
+            Test(world, box, other, out);
+    }
     for (const LeafAndObject& pair : leafObjects_) {
         ReadLeaf(*pair.b, scratchB_);
         Test(world, *pair.a, scratchB_, out);
@@ -388,12 +438,9 @@ void TriggerTracker::Step(World& world) {
 }
 
 bool TriggerTracker::Compare() {
-    // Most pairs last from one step to the next: each found pair is looked up among the last
-    // step's, and only the new ones need sorting.
-    if (!indexed_) {
-        index_.Build(pairs_);
-        indexed_ = true;
-    }
+    // Most pairs last from one step to the next, and a step finds them in much the order the
+    // last change did, which is the order they are kept in: each found pair is first matched
+    // with the one after the last matched, and looked up by hash only when that is not it.
     if (++stamp_ == 0) {
         seen_.clear();
         stamp_ = 1;
@@ -402,38 +449,52 @@ bool TriggerTracker::Compare() {
     exits_.clear();
     enters_.clear();
     size_t kept = 0;
+    size_t next = 0;
+    bool repeats = false;
     for (const Pair& p : found_) {
-        const uint32_t at = index_.Find(pairs_, p.lowId, p.highId);
-        if (at == PairIndex::kNone) {
-            enters_.push_back(p);
-        } else if (seen_[at] != stamp_) {
+        uint32_t at;
+        if (next < pairs_.size() && pairs_[next] == p) {
+            at = static_cast<uint32_t>(next);
+        } else {
+            if (!indexed_) {
+                index_.Build(pairs_);
+                indexed_ = true;
+            }
+            at = index_.Find(pairs_, p.lowId, p.highId);
+            if (at == PairIndex::kNone) {
+                enters_.push_back(p);
+                continue;
+            }
+        }
+        next = at + size_t{1};
+        if (seen_[at] == stamp_) {
+            repeats = true;
+        } else {
             seen_[at] = stamp_;
             ++kept;
         }
     }
     if (kept == pairs_.size() && enters_.empty()) return false;
-    // The pairs that stay close up in their order, in place.
-    size_t stay = 0;
-    for (size_t i = 0; i < pairs_.size(); ++i) {
-        if (seen_[i] != stamp_)
-            exits_.push_back(pairs_[i]);
-        else
-            pairs_[stay++] = pairs_[i];
-    }
+    for (size_t i = 0; i < pairs_.size(); ++i)
+        if (seen_[i] != stamp_) exits_.push_back(pairs_[i]);
+    SortPairs(exits_);
+    const size_t found = enters_.size();
     SortPairs(enters_);
     enters_.erase(std::unique(enters_.begin(), enters_.end()), enters_.end());
-    // The new ones go in among them, merged from the back so that nothing is copied twice
-    // (a new pair is never among those that stay).
-    pairs_.resize(stay + enters_.size());
-    size_t from = stay;
-    size_t to = pairs_.size();
-    for (size_t e = enters_.size(); e > 0;) {
-        if (from > 0 && enters_[e - 1] < pairs_[from - 1])
-            pairs_[--to] = pairs_[--from];
-        else
-            pairs_[--to] = enters_[--e];
-    }
+    repeats = repeats || enters_.size() < found;
     indexed_ = false;
+    if (!repeats) {
+        // Kept in the order found, for the next step to find them so again.
+        pairs_.swap(found_);
+        return true;
+    }
+    // A pair found twice must be kept once: the ones that stay close up where they are, and
+    // the new ones follow.
+    size_t stay = 0;
+    for (size_t i = 0; i < pairs_.size(); ++i)
+        if (seen_[i] == stamp_) pairs_[stay++] = pairs_[i];
+    pairs_.resize(stay);
+    pairs_.insert(pairs_.end(), enters_.begin(), enters_.end());
     return true;
 }
 

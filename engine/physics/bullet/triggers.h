@@ -81,6 +81,13 @@ private:
     static void ReadLeaf(const btCollisionObject& object, Leaf& out);
     // Adds the pair to `out` when its colliders overlap.
     static void Test(World& world, const Leaf& a, const Leaf& b, std::vector<Pair>& out);
+    // Adds a pair known to overlap to `out`, unless its colliders may not pair. Here, so that
+    // the loops over the candidates take it in.
+    static void Add(const Leaf& a, const Leaf& b, std::vector<Pair>& out) {
+        if (!a.collider || !b.collider || a.collider == b.collider || a.owner == b.owner) return;
+        out.push_back(a.id < b.id ? Pair{a.id, b.id, a.collider, b.collider}
+                                  : Pair{b.id, a.id, b.collider, a.collider});
+    }
     // The candidates between trees `a` and `b` (the same tree: each pair within it once).
     void CollideTrees(LayeredBroadphase& broadphase, int a, int b);
     // Trees of at most this many leaves, and pairs of trees of at most this many leaf pairs,
@@ -93,16 +100,26 @@ private:
         bool nested = false;  // whether every box lies inside its parent's, so leaf by leaf works
         std::vector<Box> boxes;
         std::vector<Leaf> leaves;
+        // The box round the segments of the tree's spheres and capsules, worked out when
+        // first asked in a step; `segmentsKnown` tells that it was, `segmentsFit` that it has
+        // any and all are finite.
+        bool segmentsKnown = false;
+        bool segmentsFit = false;
+        btVector3 segmentsLo{0, 0, 0};
+        btVector3 segmentsHi{0, 0, 0};
     };
+    // Whether the leaf, a box trigger, surely holds every sphere and capsule of the tree.
+    static bool HoldsAllSwept(const Leaf& box, const LaneBox& bounds, FlatTree& tree);
     // Null when the tree is too large to test leaf by leaf or its boxes do not nest.
-    const FlatTree* LeavesOf(LayeredBroadphase& broadphase, int tree);
+    FlatTree* LeavesOf(LayeredBroadphase& broadphase, int tree);
     // Into the order of their ids, lower id first.
     void SortPairs(std::vector<Pair>& pairs);
     // Sets the step's exits and enters from `found_` (in no order, maybe with repeats) and
     // makes it the pairs; false when they are the same as before.
     bool Compare();
 
-    std::vector<Pair> pairs_;  // sorted
+    std::vector<Pair>
+        pairs_;  // each once, mostly in the order the step that last changed them found them
     // A collider that leaves may have pairs anywhere in pairs_ (as its high side they lie
     // apart): its id waits here, and the pairs of every collider that left go in one pass
     // before the next step compares, not one pass over all pairs per collider.
@@ -127,6 +144,9 @@ private:
     std::vector<const btDbvtNode*> leaves_;
     std::vector<LeafPair> met_;
     std::vector<LeafPair> leafCandidates_;  // the candidates of trees tested leaf by leaf
+    // Those of them whose first leaf is a box trigger holding every sphere and capsule of
+    // the other's tree.
+    std::vector<LeafPair> heldCandidates_;
     // The candidates of a tree tested leaf by leaf against a large still one.
     struct LeafAndObject {
         const Leaf* a;

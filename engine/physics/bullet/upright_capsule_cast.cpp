@@ -128,7 +128,57 @@ bool RayRoundedBox(const btVector3& inner, btScalar r, const btVector3& o, const
     return found;
 }
 
+// How far a path must keep off the centres of a grown capsule's end spheres, along its axis,
+// beyond their radius, for them to be left out. Rounding in the sphere test is a few units in
+// the last place of metre-sized values, some 1e-7 m, and a path this far off them enters
+// their spheres (if its line ever does) at least kCapRoom / length past its end: they answer
+// no hit, so the side's answer is the whole answer.
+constexpr btScalar kCapRoom = 0.01f;
+// Paths longer than this (a metre) ask the end spheres as well: the room above is measured
+// against the path's length.
+constexpr btScalar kLongestCapFreeSq = 1.0f;
+// RayAxisCapsule's own limit for a path running along the axis.
+constexpr btScalar kParallel = 1e-12f;
+
+// Whether the path o..o+d stays between the grown capsule's end spheres along its axis with
+// room to spare, so that neither can be touched first.
+bool ClearOfCaps(const UprightForm& g, const btVector3& o, const btVector3& d) {
+    const btScalar limit = g.half - g.radius - kCapRoom;
+    if (!(limit > 0) || !(d.length2() <= kLongestCapFreeSq)) return false;
+    return std::abs(o[g.axis]) < limit && std::abs(o[g.axis] + d[g.axis]) < limit;
+}
+
+// RayAxisCapsule's test of the grown capsule's side (the infinite cylinder, within the
+// straight part): the same expressions on the same values, so the same bits. Its test of
+// starting inside never holds here, since the start lies outside the rounding and a hair.
+bool RayAxisSide(int axis, btScalar halfHeight, btScalar r, const btVector3& o, const btVector3& d,
+                 btScalar& t, btVector3& normal) {
+    btVector3 op = o, dp = d;
+    op[axis] = 0;
+    dp[axis] = 0;
+    const btScalar a = dp.dot(dp);
+    if (!(a > kParallel)) return false;
+    const btScalar b = op.dot(dp);
+    const btScalar k = op.dot(op) - r * r;
+    const btScalar disc = b * b - a * k;
+    if (!(k >= 0 && b < 0 && disc >= 0)) return false;
+    const btScalar hit = (-b - std::sqrt(disc)) / a;
+    const btScalar along = o[axis] + d[axis] * hit;
+    if (!(hit >= 0 && hit <= 1 && std::abs(along) <= halfHeight)) return false;
+    t = hit;
+    normal = (op + dp * hit).normalized();
+    return true;
+}
+
 }  // namespace
+
+bool RayGrownCapsule(const UprightForm& g, const btVector3& o, const btVector3& d, btScalar& t,
+                     btVector3& normal) {
+    // Two characters standing side by side are each other's grown capsule end to end but
+    // for their radii: their paths run along the middle, far from its end spheres.
+    if (ClearOfCaps(g, o, d)) return RayAxisSide(g.axis, g.half, g.radius, o, d, t, normal);
+    return RayAxisCapsule(g.axis, g.half, g.radius, o, d, t, normal);
+}
 
 UprightForm FormAgainst(const UprightCapsule& capsule, const btCollisionObject& object) {
     UprightForm form;
@@ -150,7 +200,7 @@ CastAnswer CastUprightCapsule(const UprightForm& g, const btVector3& from, const
     btScalar t;
     btVector3 n;
     const bool hit = g.kind == UprightForm::Kind::Capsule
-                         ? RayAxisCapsule(g.axis, g.half, g.radius, o, d, t, n)
+                         ? RayGrownCapsule(g, o, d, t, n)
                          : RayRoundedBox(g.inner, g.radius, o, d, t, n);
     if (!hit) return CastAnswer::Miss;
     // Back from the grown surface to the object's own.

@@ -52,6 +52,12 @@ CastAnswer CastUprightCapsule(const UprightCapsule& capsule, const btVector3& fr
 CastAnswer CastUprightCapsule(const UprightForm& form, const btVector3& from, const btVector3& to,
                               CastContact& contact);
 
+// The ray o + t d (t in 0..1, in the form's frame) against a form of Kind::Capsule, with
+// RayAxisCapsule's answer to the bit; the start must lie outside the form (as the casts
+// check first).
+bool RayGrownCapsule(const UprightForm& form, const btVector3& o, const btVector3& d, btScalar& t,
+                     btVector3& normal);
+
 // True only when the capsule centred at `center` certainly stays clear of the object; false
 // when it touches or overlaps it, and for every shape not answered here.
 bool UprightCapsuleClear(const UprightCapsule& capsule, const btVector3& center,

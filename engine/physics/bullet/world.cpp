@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/bullet/convert.h"
@@ -64,6 +65,7 @@ World::World(Engine& engine)
     : engine_(engine), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
     engine_.SetKeepMoveJournal(true);
     broadphase_.SetListener(this);
+    deferredRounds_.fill(1);  // above every entry's 0
 }
 
 World::~World() {
@@ -86,11 +88,12 @@ ColliderBody* World::BodyOfEntry(const btBroadphaseProxy& proxy) {
 
 void World::EntryPlaced(btBroadphaseProxy& proxy) {
     if (ColliderBody* body = BodyOfEntry(proxy)) {
+        const int tree =
+            LayeredBroadphase::TreeOf(proxy.m_collisionFilterGroup, proxy.m_collisionFilterMask);
+        if (body->proxy != &proxy || tree != body->tree) ++entryChanges_;
         body->proxy = &proxy;
         body->boxLo = proxy.m_aabbMin;
         body->boxHi = proxy.m_aabbMax;
-        const int tree =
-            LayeredBroadphase::TreeOf(proxy.m_collisionFilterGroup, proxy.m_collisionFilterMask);
         // A deferred body whose layer changed is due in its new tree.
         if (body->deferredSlot != ColliderBody::kNotDeferred && tree != body->tree) {
             Watched& entry = deferred_[static_cast<size_t>(body->tree)][body->deferredSlot];
@@ -105,8 +108,10 @@ void World::EntryPlaced(btBroadphaseProxy& proxy) {
 }
 
 void World::EntryDropped(btBroadphaseProxy& proxy) {
-    if (ColliderBody* body = BodyOfEntry(proxy); body && body->proxy == &proxy)
+    if (ColliderBody* body = BodyOfEntry(proxy); body && body->proxy == &proxy) {
         body->proxy = nullptr;
+        ++entryChanges_;
+    }
 }
 
 std::vector<Collider*>* World::NotedList(const Collider& c) const {
@@ -197,6 +202,7 @@ void World::Remove(Collider& c) {
     if (uint32_t& slot = c.body_->deferredSlot; slot != ColliderBody::kNotDeferred) {
         deferred_[static_cast<size_t>(c.body_->tree)][slot].collider = nullptr;
         slot = ColliderBody::kNotDeferred;
+        ++entryChanges_;
     }
     std::erase(shapeless_, &c);
     Unwatch(c);
@@ -300,19 +306,23 @@ void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
         Add(c);  // waiting for a shape: a new scale may give it one
         return;
     }
-    PoseBody(c, *w.body, *w.transform, engine_.poseStamp());
+    PoseBody(c, *w.body, *w.transform, engine_.poseStamp(), &builtBasis_);
     if (w.body->shape)
         UpdateBounds(*w.body);
     else
         lost.push_back(&c);
 }
 
-void World::SyncOrDefer(const Watched& w, uint64_t trees, std::vector<Collider*>& lost) {
+void World::SyncOrDefer(Watched& w, uint64_t trees, std::vector<Collider*>& lost) {
+    const ColliderBody& body = *w.body;
     // One without an entry is in no tree yet: syncing it is what may put it in one.
-    if (w.body->proxy && ((trees >> w.body->tree) & 1u) == 0)
+    if (body.proxy && ((trees >> body.tree) & 1u) == 0) {
         Defer(w);
-    else
+        w.tree = body.tree;
+        w.deferredRound = deferredRounds_[static_cast<size_t>(body.tree)];
+    } else {
         SyncCollider(w, lost);
+    }
 }
 
 void World::Defer(const Watched& w) {
@@ -329,6 +339,7 @@ void World::SyncDeferred(uint64_t trees, std::vector<Collider*>& lost) {
     for (uint64_t due = deferredTrees_ & trees; due != 0; due &= due - 1) {
         const int tree = std::countr_zero(due);
         deferredTrees_ &= ~(uint64_t{1} << tree);
+        ++deferredRounds_[static_cast<size_t>(tree)];
         std::vector<Watched>& list = deferred_[static_cast<size_t>(tree)];
         // Syncing never defers, so nothing joins the list while it is walked.
         for (const Watched& w : list) {
@@ -340,18 +351,26 @@ void World::SyncDeferred(uint64_t trees, std::vector<Collider*>& lost) {
     }
 }
 
-const std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
+std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
     // Lists of transforms long gone would pile up: start afresh now and then.
     if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) {
         under_.clear();
-        lastUnder_ = {};
+        recentUnder_.fill({});
     }
-    // A body that moves is asked for twice in a row: when its own move leaves its colliders
-    // for later, and at the next sync, which brings them up to date.
-    if (lastUnder_.first != &t) lastUnder_ = {&t, &under_[&t]};
-    Subtree& kept = *lastUnder_.second;
-    if (kept.stamp == t.subtreeStamp()) return kept.colliders;
+    constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;  // spreads addresses 64 apart
+    auto& recent =
+        recentUnder_[((reinterpret_cast<uintptr_t>(&t) >> 6) * kGolden) >> (64 - kRecentBits)];
+    if (recent.first != &t) recent = {&t, &under_[&t]};
+    Subtree& kept = *recent.second;
+    if (kept.stamp == t.subtreeStamp()) {
+        if (kept.entryChanges != entryChanges_) {
+            kept.entryChanges = entryChanges_;
+            for (Watched& w : kept.colliders) w.tree = Watched::kTreeUnknown;
+        }
+        return kept.colliders;
+    }
     kept.stamp = t.subtreeStamp();
+    kept.entryChanges = entryChanges_;
     kept.colliders.clear();
     walk_.assign(1, &t);
     while (!walk_.empty()) {
@@ -365,10 +384,11 @@ const std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
     return kept.colliders;
 }
 
-void World::PrefetchWatched(const std::vector<Watched>& due) {
+void World::PrefetchWatched(const std::vector<Watched>& due, uint64_t trees) const {
     // A body not touched since the last step is cold: ask for what the sync reads of each of
     // its colliders at once, rather than wait for one after another.
     for (const Watched& w : due) {
+        if (KnownDeferred(w, trees)) continue;
         Prefetch(w.body, kSyncedBytes);
         Prefetch(w.transform, sizeof(Transform));
     }
@@ -382,7 +402,7 @@ bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mov
         if (!t || t->gameObject().destroyed()) continue;
         if (t == mover) {
             // Its sync comes after its sweeps: by then what it reads can be at hand.
-            PrefetchWatched(CollidersUnder(*t));
+            PrefetchWatched(CollidersUnder(*t), LayeredBroadphase::kAllTrees);
             left = true;
             continue;
         }
@@ -394,15 +414,19 @@ bool World::SyncMoved(const std::vector<Transform*>& moved, const Transform* mov
         // Syncing may change what is watched (a collider that gains or loses its shape), but
         // only a later CollidersUnder rebuilds or drops a gathered list, and a sync never
         // asks for one: the list is walked where it lies, with no copy per moved body.
-        const std::vector<Watched>& due = CollidersUnder(*t);
-        PrefetchWatched(due);
-        for (const Watched& w : due) SyncOrDefer(w, trees, lost);
+        std::vector<Watched>& due = CollidersUnder(*t);
+        PrefetchWatched(due, trees);
+        for (Watched& w : due)
+            if (!KnownDeferred(w, trees)) SyncOrDefer(w, trees, lost);
     }
     return left;
 }
 
 void World::SyncAll(uint64_t trees, std::vector<Collider*>& lost) {
-    for (Collider* c : active_) SyncOrDefer({c, c->body_.get(), &c->transform()}, trees, lost);
+    for (Collider* c : active_) {
+        Watched w{c, c->body_.get(), &c->transform()};
+        SyncOrDefer(w, trees, lost);
+    }
     const std::vector<Collider*> waiting = shapeless_;
     for (Collider* c : waiting) SyncCollider({c, c->body_.get(), &c->transform()}, lost);
 }
@@ -453,7 +477,8 @@ void World::UpdatePose(const Collider& c) {
     PoseBody(c, *c.body_, c.transform(), c.gameObject().engine().poseStamp());
 }
 
-void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp) {
+void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp,
+                     BuiltBasis* reuse) {
     const Transform::WorldPose world = t.worldPose();
     Vector3 scale = world.scale;
     const bool finiteScale = IsFinite(scale);
@@ -484,7 +509,18 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
     body.warnedBadPose = false;
     // Not setWorldTransform: its revision count lies at the far end of the object, and
     // nothing here reads it.
-    body.object.getWorldTransform() = Pose(position, rotation);
+    btTransform& pose = body.object.getWorldTransform();
+    if (!reuse) {
+        pose = Pose(position, rotation);
+        return;
+    }
+    // The same rotation to the bit builds the same basis: Pose would build it so.
+    if (std::memcmp(&reuse->rotation, &rotation, sizeof(Quaternion)) != 0) {
+        reuse->rotation = rotation;
+        reuse->basis.setRotation(ToBt(rotation));
+    }
+    pose.setBasis(reuse->basis);
+    pose.setOrigin(ToBt(position));
 }
 
 const btCollisionObject* World::CurrentBody(const Collider& c) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -138,21 +139,45 @@ private:
     // A watched collider as a sync meets it: with its body and transform at hand, so the
     // sync of a moved body reads them without going through its object.
     struct Watched {
+        static constexpr int32_t kTreeUnknown = -1;
         Collider* collider;
         ColliderBody* body;
         const Transform* transform;
+        // In a subtree list: the body's tree and the round of that tree's deferred list the
+        // body was last seen waiting in, so a sync that cannot reach the tree finds the body
+        // left for later without reading it (every moving body's triggers, at every move of
+        // another body). Holds while no body's entry changed tree (see entryChanges_).
+        int32_t tree = kTreeUnknown;
+        uint32_t deferredRound = 0;
     };
     void SyncCollider(const Watched& w, std::vector<Collider*>& lost);
-    // SyncCollider for a collider in one of `trees`; any other is deferred.
-    void SyncOrDefer(const Watched& w, uint64_t trees, std::vector<Collider*>& lost);
+    // SyncCollider for a collider in one of `trees`; any other is deferred, and `w` notes it.
+    void SyncOrDefer(Watched& w, uint64_t trees, std::vector<Collider*>& lost);
+    // Whether `w`'s list knows its body waits already in a tree outside `trees`.
+    bool KnownDeferred(const Watched& w, uint64_t trees) const {
+        return w.tree != Watched::kTreeUnknown && ((trees >> w.tree) & 1u) == 0 &&
+               w.deferredRound == deferredRounds_[static_cast<size_t>(w.tree)];
+    }
     void Defer(const Watched& w);
     // Brings the deferred colliders in `trees` to their pose.
     void SyncDeferred(uint64_t trees, std::vector<Collider*>& lost);
     void SyncTrees(Transform* mover, uint64_t trees);
-    static void PrefetchWatched(const std::vector<Watched>& due);
+    // Of the colliders in `due`, those a sync of `trees` may read.
+    void PrefetchWatched(const std::vector<Watched>& due, uint64_t trees) const;
+    // The basis a sync last built from a world rotation, with that rotation: the hit boxes
+    // and volumes hanging off one body turn with it to the bit, so all but the first of
+    // them take the basis already built.
+    struct BuiltBasis {
+        static constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+        // A pose this far has none: the first always builds.
+        Quaternion rotation{kNaN, kNaN, kNaN, kNaN};
+        btMatrix3x3 basis;
+    };
     // Takes the pose at `stamp` into the body: the shape built for the world scale, the
-    // broadphase box left alone.
-    static void PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp);
+    // broadphase box left alone. With `reuse`, the basis comes from there when the rotation
+    // matches it and goes there when not.
+    static void PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp,
+                         BuiltBasis* reuse = nullptr);
     // The broadphase box of a collider that moved.
     void UpdateBounds(ColliderBody& body);
     // Whether it left `mover`'s colliders out.
@@ -183,13 +208,20 @@ private:
     // The colliders under each transform that moved, so a body that moves at every step is
     // not walked bone by bone at every query; each list holds while its transform's subtree
     // stamp stays (a collider put on or taken off below it, a child added or taken away).
+    // What the entries know of their bodies holds while `entryChanges` stays.
     struct Subtree {
         uint64_t stamp = 0;
+        uint64_t entryChanges = 0;
         std::vector<Watched> colliders;
     };
-    const std::vector<Watched>& CollidersUnder(const Transform& t);
+    std::vector<Watched>& CollidersUnder(const Transform& t);
     std::unordered_map<const Transform*, Subtree> under_;
-    std::pair<const Transform*, Subtree*> lastUnder_{};  // the entry of under_ last asked for
+    // The entries of under_ last asked for, by a hash of the transform's address: every
+    // sync asks for each body moved since the one before, and a body that moves is asked
+    // for twice in a row (when its own move leaves its colliders for later, and at the
+    // next sync). A slot holds until under_ is cleared: its entries never move.
+    static constexpr int kRecentBits = 10;
+    std::array<std::pair<const Transform*, Subtree*>, size_t{1} << kRecentBits> recentUnder_{};
     static constexpr size_t kMaxKeptSubtrees = 4096;
     std::vector<const Transform*> walk_;  // reused by CollidersUnder
     // Moved colliders a query's sync left out, the query being unable to find them (the
@@ -197,6 +229,13 @@ private:
     // lie in, by tree. An entry whose collider left the world has a null collider.
     std::array<std::vector<Watched>, LayeredBroadphase::kTrees> deferred_;
     uint64_t deferredTrees_ = 0;
+    // Counts each tree's lists brought up to date: an entry that saw its body waiting in an
+    // earlier round knows nothing any more.
+    std::array<uint32_t, LayeredBroadphase::kTrees> deferredRounds_{};
+    // Counts the bodies that gained, lost or changed their broadphase entry's tree (or left
+    // a deferred list other than by its round's end).
+    uint64_t entryChanges_ = 0;
+    BuiltBasis builtBasis_;                                // for the syncs' PoseBody
     std::vector<const btBroadphaseProxy*> rayCandidates_;  // reused by RaycastEach
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;

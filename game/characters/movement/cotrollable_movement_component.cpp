@@ -4,6 +4,7 @@
 
 #include "engine/core/time.h"
 #include "game/base/math_appx.h"
+#include "game/characters/movement/turn_angles.h"
 #include "game/data/static_info/character_static_info.h"
 
 namespace tharnvale {
@@ -172,7 +173,10 @@ void CotrollableMovementComponent::LockedPass() {
 void CotrollableMovementComponent::FreePass(bool locked, bool sprinting) {
     engine::Transform* body = Body();
     if (!body) return;
-    const float angle = locked ? 0.0f : Vector3::SignedAngle(body->forward(), wtf, Vector3::up());
+    // How far the body is off the wanted direction, and the turn back towards it that
+    // LookTransform(wtf) would work out again from the same forward.
+    const TurnAngles turn = SignedAnglesBothWays(body->forward(), wtf, Vector3::up());
+    const float angle = locked ? 0.0f : turn.there;
     angleComparison = angle;
     wantedAngle = std::fabs(angle) > kTurnAroundDegrees;
     if (wantedAngle && curTimeAnglePenetration > kTurnAroundPauseSeconds &&
@@ -181,13 +185,13 @@ void CotrollableMovementComponent::FreePass(bool locked, bool sprinting) {
         if (RotateWhenMoveDelegate) RotateWhenMoveDelegate(angle);
         return;
     }
-    LookTransform(wtf, kFreeTurnDivisor);
+    MoveRotation(turn.back, kFreeTurnDivisor);
     const float a = std::fabs(angle);
     const float f = movementFactor;
     if (a > kAlignedDegrees && f == 0.0f) return;
     if (f > 0.0f && a > f * kWalkOffDegreesPerStick) return;
     if (a < kAlignedDegrees) latestAxeVert = latestAxeHor = 0.0f;
-    wtf = NavForward() * latestAxeVert + NavRight() * latestAxeHor;
+    wtf = NavDirection(latestAxeVert, latestAxeHor);
     if (ccEnabled) {
         MoveForward(sprinting ? SprintSpeed() : GetMoveSpeedByDirections());
     } else if (const engine::Transform* nav = GetNav()) {
@@ -236,7 +240,7 @@ void CotrollableMovementComponent::SetMovementDeltas(float v, float h) {
         lastDeltaAnimHorizontal = horAxis;
         latestAxeVert = vertAxis;
         latestAxeHor = horAxis;
-        wtf = NavForward() * latestAxeVert + NavRight() * latestAxeHor;
+        wtf = NavDirection(latestAxeVert, latestAxeHor);
         return;
     }
     lastDeltaAnimVertical = vertAxis;
@@ -244,7 +248,7 @@ void CotrollableMovementComponent::SetMovementDeltas(float v, float h) {
     if (v == 0.0f && h == 0.0f) return;
     latestAxeVert = v;
     latestAxeHor = h;
-    wtf = NavForward() * v + NavRight() * h;
+    wtf = NavDirection(v, h);
 }
 
 void CotrollableMovementComponent::HandOver(float vertical, float horizontal) {
@@ -280,7 +284,7 @@ void CotrollableMovementComponent::SetLockTarget(engine::Transform* target) {
 }
 
 void CotrollableMovementComponent::RecalcAngeComparison() {
-    wtf = NavForward() * vertAxis + NavRight() * horAxis;
+    wtf = NavDirection(vertAxis, horAxis);
     curTimeAnglePenetration = 0.0f;
     lastDeltaAnimVertical = lastDeltaAnimHorizontal = 0.0f;
 }
@@ -290,7 +294,7 @@ void CotrollableMovementComponent::CustomAttackRotation(float k) {
     if (Read(TargetLocked)) {
         target = Quaternion::LookRotation(GetLookPointTarget());
     } else {
-        const Vector3 look = NavForward() * vertAxis + NavRight() * horAxis;
+        const Vector3 look = NavDirection(vertAxis, horAxis);
         if (look != Vector3::zero()) target = Quaternion::LookRotation(look);
     }
     RotateTransform(target, k);

@@ -66,6 +66,14 @@ Vector3 MovementComponent::NavRight() const {
     return n ? n->right() : Vector3::right();
 }
 
+Vector3 MovementComponent::NavDirection(float forward, float right) const {
+    const engine::Transform* n = GetNav();
+    if (!n) return Vector3::forward() * forward + Vector3::right() * right;
+    // What Transform::forward() and right() work out, from one rotation.
+    const Quaternion q = n->rotation();
+    return (q * Vector3::forward()) * forward + (q * Vector3::right()) * right;
+}
+
 // Queries.
 
 Vector3 MovementComponent::CurrentPosition() const {
@@ -84,7 +92,7 @@ Vector3 MovementComponent::GetLockTargetPos() const {
 }
 
 Vector3 MovementComponent::GetLookPoint() const {
-    return NavForward() * vertAxis + NavRight() * horAxis;
+    return NavDirection(vertAxis, horAxis);
 }
 
 bool MovementComponent::IsGround() const {
@@ -236,7 +244,7 @@ bool MovementComponent::CalculateNearestTarget() const {
 }
 
 float MovementComponent::DiffAngle(float v, float h, float axe) const {
-    return DiffAngle(CurrentPosition() + NavForward() * v + NavRight() * h, axe, 1.0f);
+    return DiffAngle(CurrentPosition() + NavDirection(v, h), axe, 1.0f);
 }
 
 float MovementComponent::DiffAngle(const Vector3& point, float axe, float forwardScale) const {

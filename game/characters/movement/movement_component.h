@@ -82,6 +82,9 @@ public:
     engine::Quaternion CurrentRotation() const;
     engine::Vector3 GetLockTargetPos() const;
     engine::Vector3 GetLookPoint() const;
+    // The navigator's forward times `forward` plus its right times `right`: one look at the
+    // navigator for both axes (the world's axes when there is none).
+    engine::Vector3 NavDirection(float forward, float right) const;
     float GetVertAxis() const { return vertAxis; }
     float GetHorAxis() const { return horAxis; }
     bool CurrentSprint() const { return sprint; }

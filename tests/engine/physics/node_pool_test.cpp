@@ -155,5 +155,34 @@ TEST(NodePoolTest, ThreadsTakingAndFreeingSlotsAtOnceNeverShareOne) {
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(clashes[static_cast<size_t>(t)], 0) << t;
 }
 
+TEST(NodePoolTest, EachSlotsLineIsItsOwnAndNoSlotLiesOnOne) {
+    node_pool::Use();
+    // Enough slots to fill more than one chunk.
+    std::vector<void*> slots;
+    for (int i = 0; i < 2500; ++i) slots.push_back(btAlignedAlloc(sizeof(btDbvtNode), 16));
+    std::set<uintptr_t> taken, lines;
+    for (void* s : slots) {
+        ASSERT_TRUE(node_pool::Holds(s));
+        taken.insert(Address(s));
+        const void* line = node_pool::LineOf(s);
+        EXPECT_EQ(Address(line) % node_pool::kSlot, 0u);
+        EXPECT_FALSE(node_pool::Holds(line));
+        lines.insert(Address(line));
+    }
+    EXPECT_EQ(lines.size(), slots.size());
+    for (uintptr_t line : lines) EXPECT_EQ(taken.count(line), 0u);
+    // Writing every line leaves every slot as its owner left it.
+    for (size_t i = 0; i < slots.size(); ++i)
+        std::memset(slots[i], static_cast<int>(i % 251), sizeof(btDbvtNode));
+    for (void* s : slots) std::memset(node_pool::LineOf(s), 0xEE, node_pool::kSlot);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const auto* b = static_cast<const unsigned char*>(slots[i]);
+        EXPECT_EQ(std::count(b, b + sizeof(btDbvtNode), static_cast<unsigned char>(i % 251)),
+                  static_cast<long>(sizeof(btDbvtNode)))
+            << i;
+    }
+    for (void* s : slots) btAlignedFree(s);
+}
+
 }  // namespace
 }  // namespace engine::physics_detail

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -173,6 +177,69 @@ TEST(ShapeOverlap, SegmentAgainstBoxAgreesWithTheSegmentBoxDistance) {
     }
 }
 
+// Spheres and capsules, upright and turned, near the origin and thousands of metres out, set
+// about their touching distance apart, a hair either side of it or well clear: the closed form
+// always says what the segment distance says, however clear their bounds are of each other.
+TEST(ShapeOverlap, SegmentPairsAgreeWithTheSegmentDistance) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> share(0.0f, 1.0f);
+    struct Row {
+        const char* name;
+        float far;
+        float tilt;          // off upright: 0 upright, below 0 any way at all
+        float halfA, halfB;  // half the segments' lengths: 0 for a sphere
+    };
+    const Row rows[] = {
+        {"spheres", 40, 0, 0, 0},
+        {"upright capsule and sphere", 40, 0, 0.6f, 0},
+        {"upright capsules far out", 3000, 0, 0.6f, 0.9f},
+        {"nearly upright capsules far out", 3000, 2e-3f, 0.6f, 0.9f},
+        {"turned capsules", 40, -1, 0.6f, 0.4f},
+        {"turned capsule and sphere far out", 3000, -1, 0.7f, 0},
+    };
+    const float gaps[] = {-0.3f, -1e-3f, -1e-5f, 0, 1e-5f, 1e-4f, 3e-4f, 1e-3f, 0.05f, 0.5f};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int overlapping = 0, draws = 0;
+        for (int draw = 0; draw < 4000; ++draw) {
+            const auto direction = [&] {
+                return row.tilt < 0
+                           ? btVector3(unit(rng), unit(rng), unit(rng) + 0.1f).normalized()
+                           : btVector3(row.tilt * unit(rng), 1, row.tilt * unit(rng)).normalized();
+            };
+            ShapeForm a, b;
+            a.kind = b.kind = ShapeForm::Kind::Swept;
+            a.radius = 0.3f + 0.2f * share(rng);
+            b.radius = 0.1f + 0.3f * share(rng);
+            const btVector3 center = btVector3(unit(rng), unit(rng), unit(rng)) * row.far;
+            const btVector3 alongA = direction() * row.halfA;
+            a.p0 = center - alongA;
+            a.p1 = center + alongA;
+            // From a point of the first, across to a point of the second at about the
+            // touching distance.
+            const btVector3 across =
+                btVector3(unit(rng), row.tilt < 0 ? unit(rng) : 0.3f * unit(rng), unit(rng) + 0.1f)
+                    .normalized();
+            const float reach = a.radius + b.radius;
+            const btVector3 alongB = direction() * row.halfB;
+            const btVector3 at = center + alongA * unit(rng) +
+                                 across * (reach + gaps[draw % std::size(gaps)]) -
+                                 alongB * unit(rng);
+            b.p0 = at - alongB;
+            b.p1 = at + alongB;
+            const bool expected = SegmentSegmentDistance2(a.p0, a.p1, b.p0, b.p1) <= reach * reach;
+            overlapping += expected;
+            ++draws;
+            ASSERT_EQ(FormsOverlap(a, b), std::optional<bool>(expected)) << "draw " << draw;
+            ASSERT_EQ(FormsOverlap(b, a), std::optional<bool>(expected)) << "draw " << draw;
+        }
+        // Both answers come up often enough to tell.
+        EXPECT_GT(overlapping, draws / 10);
+        EXPECT_GT(draws - overlapping, draws / 20);
+    }
+}
+
 TEST(ShapeOverlap, LeavesOtherShapesToTheGeneralTest) {
     btSphereShape sphere(0.5f);
     btBoxShape rounded(btVector3(1, 1, 1));  // Bullet's default margin rounds its corners
@@ -199,6 +266,141 @@ TEST(ShapeOverlap, LeavesOtherShapesToTheGeneralTest) {
         b.setCollisionShape(k.b);
         EXPECT_EQ(ShapesOverlap(a, b).has_value(), k.known);
     }
+}
+
+// A box that says it surely holds a bounds box must be one the closed form finds every segment
+// of those bounds in, at any reach. Drawn turned every way, near the origin and thousands of
+// metres out, with a corner of the bounds well inside, a hair inside, on or a hair out of a
+// face, or well out of it.
+TEST(ShapeOverlap, BoxSurelyHoldingBoundsFindsEverySegmentInThemInside) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> share(0.0f, 1.0f);
+    btBoxShape shape(btVector3(1, 1, 1));
+    shape.setMargin(0);
+    btCollisionObject object;
+    object.setCollisionShape(&shape);
+    struct Row {
+        const char* name;
+        float far;    // how far out the box is
+        float depth;  // how far inside a face the nearest corner lies, in metres
+        bool sure;    // whether every corner lies so deep that the answer must be yes
+    };
+    const Row rows[] = {
+        {"deep inside", 40, 0.05f, true},
+        {"deep inside far out", 3000, 0.05f, true},
+        {"a centimetre in", 40, 0.01f, true},
+        {"a hair inside", 40, 1e-6f, false},
+        {"a hair inside far out", 3000, 1e-4f, false},
+        {"on the face", 40, 0, false},
+        {"a hair out", 3000, -1e-4f, false},
+        {"well out", 40, -0.3f, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int held = 0;
+        for (int draw = 0; draw < 3000; ++draw) {
+            const btVector3 half(1 + 4 * share(rng), 1 + 4 * share(rng), 1 + 4 * share(rng));
+            shape.setImplicitShapeDimensions(half);
+            const btQuaternion turn(btVector3(unit(rng), unit(rng), unit(rng) + 1.5f).normalized(),
+                                    3 * unit(rng));
+            const btTransform pose(turn, btVector3(unit(rng), unit(rng), unit(rng)) * row.far);
+            object.setWorldTransform(pose);
+            ShapeForm box;
+            FormOf(object, box);
+            // A point `depth` inside one face, the rest of it anywhere within the box; the
+            // bounds reach out from it by up to 20 cm, away from that face.
+            const int axis = draw % 3;
+            const float side = draw % 2 ? 1.0f : -1.0f;
+            btVector3 local(unit(rng) * half.x(), unit(rng) * half.y(), unit(rng) * half.z());
+            local[axis] = side * (half[axis] - row.depth);
+            const btVector3 corner = pose(local);
+            btVector3 toward(0.2f * share(rng), 0.2f * share(rng), 0.2f * share(rng));
+            for (int i = 0; i < 3; ++i)
+                if (pose.getBasis().getColumn(axis)[i] * side > 0) toward[i] = -toward[i];
+            btVector3 lo = corner, hi = corner;
+            lo.setMin(corner + toward);
+            hi.setMax(corner + toward);
+            // Each corner of the bounds in the box's frame, in double.
+            double deepest = 1e9;
+            std::array<btVector3, 8> corners;
+            for (int c = 0; c < 8; ++c) {
+                corners[c] = btVector3(c & 1 ? hi.x() : lo.x(), c & 2 ? hi.y() : lo.y(),
+                                       c & 4 ? hi.z() : lo.z());
+                for (int i = 0; i < 3; ++i) {
+                    double along = 0;
+                    for (int k = 0; k < 3; ++k)
+                        along += double(pose.getBasis()[k][i]) *
+                                 (double(corners[c][k]) - double(pose.getOrigin()[k]));
+                    deepest = std::min(deepest, double(half[i]) - std::abs(along));
+                }
+            }
+            const bool says = HoldsSegmentsSurely(box, lo, hi);
+            held += says;
+            if (row.sure && deepest >= 0.005) {
+                ASSERT_TRUE(says) << "draw " << draw;
+            }
+            // On a face or out of it (the corner's place is rounded too, far out).
+            if (deepest <= 0) {
+                ASSERT_FALSE(says) << "draw " << draw;
+            }
+            if (!says) continue;
+            // Every segment between two corners, a point among them.
+            for (int c = 0; c < 8; ++c)
+                for (int d = c; d < 8; ++d) {
+                    ShapeForm segment;
+                    segment.kind = ShapeForm::Kind::Swept;
+                    segment.p0 = corners[c];
+                    segment.p1 = corners[d];
+                    ASSERT_EQ(FormsOverlap(segment, box), std::optional<bool>(true))
+                        << "draw " << draw << " corners " << c << ", " << d;
+                }
+        }
+        if (row.sure) {
+            EXPECT_GT(held, 2000);
+        }
+        if (row.depth < -0.01f) {
+            EXPECT_EQ(held, 0);
+        }
+    }
+}
+
+TEST(ShapeOverlap, BoxSurelyHoldingBoundsSaysNoToWhatItCannotTell) {
+    btBoxShape shape(btVector3(2, 2, 2));
+    shape.setMargin(0);
+    btCollisionObject object;
+    object.setCollisionShape(&shape);
+    ShapeForm box;
+    FormOf(object, box);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    ASSERT_TRUE(HoldsSegmentsSurely(box, btVector3(-1, -1, -1), btVector3(1, 1, 1)));
+    struct Case {
+        const char* name;
+        btVector3 lo, hi;
+    };
+    const Case cases[] = {
+        {"a NaN corner", btVector3(-1, nan, -1), btVector3(1, 1, 1)},
+        {"a NaN far corner", btVector3(-1, -1, -1), btVector3(1, 1, nan)},
+        {"an endless corner", btVector3(-1, -1, -inf), btVector3(1, 1, 1)},
+        {"out on one side", btVector3(-1, -1, -1), btVector3(2.5f, 1, 1)},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(HoldsSegmentsSurely(box, c.lo, c.hi)) << c.name;
+    // A NaN in the box's own pose or size says no too.
+    btTransform broken = btTransform::getIdentity();
+    broken.getOrigin().setX(nan);
+    object.setWorldTransform(broken);
+    FormOf(object, box);
+    EXPECT_FALSE(HoldsSegmentsSurely(box, btVector3(-1, -1, -1), btVector3(1, 1, 1)));
+    object.setWorldTransform(btTransform::getIdentity());
+    shape.setImplicitShapeDimensions(btVector3(2, inf, 2));
+    FormOf(object, box);
+    EXPECT_FALSE(HoldsSegmentsSurely(box, btVector3(-1, -1, -1), btVector3(1, 1, 1)));
+    // Anything but a box never holds.
+    btSphereShape sphere(5);
+    object.setCollisionShape(&sphere);
+    FormOf(object, box);
+    EXPECT_FALSE(HoldsSegmentsSurely(box, btVector3(-1, -1, -1), btVector3(1, 1, 1)));
 }
 
 }  // namespace

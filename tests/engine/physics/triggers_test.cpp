@@ -670,5 +670,169 @@ TEST_F(TriggerTest, VolumesAmongAStillLevelReportWhatTheLevelIsNow) {
     EXPECT_GT(reports, 60u);
 }
 
+// Large turned volumes round a crowd of capsules and spheres with a few boxes among them: most
+// steps each large volume holds the whole crowd, until a member wanders out past a volume's
+// turned corner, still within its world-aligned bounds, or a box stands there. A sphere on a
+// volume's own object never pairs with it. Every step's reports are those worked out here from
+// the places, exits first, each list in id order (colliders are made in the order listed).
+TEST_F(TriggerTest, VolumesRoundACrowdReportWhatTheCrowdsPlacesSay) {
+    const Vector3 origin(0, 0, 200);
+    struct VolumeRow {
+        Vector3 at, size, euler;
+    };
+    const VolumeRow volumeRows[] = {
+        {{0, 0, 0}, {12, 6, 12}, {0, 45, 0}},
+        {{0.5f, 0, -0.5f}, {11, 7, 13}, {8, 20, -6}},
+        {{-0.5f, 0.2f, 0}, {10, 5, 10}, {0, 0, 0}},
+        {{1.5f, 0, 1.5f}, {1.5f, 2, 1.5f}, {0, 30, 0}},  // never holds the crowd
+    };
+    // Everything that may pair, in the order made, which is the order of their ids.
+    enum class Kind { Volume, Capsule, Sphere, Box };
+    struct Member {
+        Collider* collider;
+        Kind kind;
+        Vector3 at;  // for the crowd
+    };
+    std::vector<Member> all;
+    std::vector<BoxCollider*> volumes;
+    for (size_t v = 0; v < std::size(volumeRows); ++v) {
+        const VolumeRow& row = volumeRows[v];
+        BoxCollider& box = AddBox("V" + std::to_string(v), origin + row.at, row.size,
+                                  Quaternion::Euler(row.euler));
+        box.SetIsTrigger(true);
+        box.gameObject().SetLayer(8);
+        Listen(box);
+        volumes.push_back(&box);
+        all.push_back({&box, Kind::Volume, {}});
+    }
+    // On the first volume's own object, so it shares its name too.
+    auto* own = volumes[0]->gameObject().AddComponent<SphereCollider>();
+    own->SetRadius(0.4f);
+    all.push_back({own, Kind::Sphere, volumeRows[0].at});
+    const size_t ownIndex = all.size() - 1;
+    constexpr float kCapsuleRadius = 0.3f, kHalfSegment = 0.6f, kSphereRadius = 0.25f;
+    constexpr float kHalfBox = 0.25f;
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> odds(0, 5);
+    // A member's distance from volume v's box beyond its reach (below zero: it overlaps),
+    // from points along its segment in the volume's frame, in double; for a box member only
+    // whether it is surely in or surely out.
+    const auto apart = [&](size_t v, Kind kind, const Vector3& at) {
+        const Vector3 half = volumeRows[v].size * 0.5f;
+        const Transform& frame = volumes[v]->transform();
+        const auto outside = [&](const Vector3& world) {
+            const Vector3 local = frame.InverseTransformPoint(world);
+            double d2 = 0;
+            const double x[3] = {local.x, local.y, local.z}, h[3] = {half.x, half.y, half.z};
+            for (int i = 0; i < 3; ++i) d2 += std::pow(std::max(std::abs(x[i]) - h[i], 0.0), 2);
+            return std::sqrt(d2);
+        };
+        if (kind == Kind::Box) {
+            double worst = -1e9;
+            for (int c = 0; c < 8; ++c) {
+                const Vector3 corner =
+                    at + Vector3(c & 1 ? kHalfBox : -kHalfBox, c & 2 ? kHalfBox : -kHalfBox,
+                                 c & 4 ? kHalfBox : -kHalfBox);
+                const Vector3 local = frame.InverseTransformPoint(corner);
+                const double x[3] = {local.x, local.y, local.z}, h[3] = {half.x, half.y, half.z};
+                for (int i = 0; i < 3; ++i) worst = std::max(worst, std::abs(x[i]) - h[i]);
+            }
+            if (worst < 0) return worst;  // every corner inside by that much
+            // Out when even the ball round it is clear of the box.
+            return outside(at) - std::sqrt(3.0) * kHalfBox;
+        }
+        const float reach = kind == Kind::Capsule ? kCapsuleRadius : kSphereRadius;
+        const float halfSegment = kind == Kind::Capsule ? kHalfSegment : 0.0f;
+        double nearest = 1e9;
+        for (int k = 0; k <= 64; ++k)
+            nearest = std::min(nearest, outside(at + Vector3(0, halfSegment * (k / 32.0f - 1), 0)));
+        return nearest - reach;
+    };
+    // Mostly in the middle, now and then out past a corner of the first volume.
+    const Vector3 strays[] = {{7, 0, 7}, {-7, 0.5f, 7}, {7, -0.5f, -7}, {-7, 0, -7}};
+    const auto draw = [&](Kind kind) {
+        for (;;) {
+            const Vector3 at = odds(rng) == 0 ? strays[rng() % std::size(strays)] +
+                                                    Vector3(unit(rng), unit(rng), unit(rng)) * 0.3f
+                                              : Vector3(3 * unit(rng), unit(rng), 3 * unit(rng));
+            bool clear = true;
+            for (size_t v = 0; v < volumes.size(); ++v)
+                clear = clear && std::abs(apart(v, kind, origin + at)) > 0.05;
+            if (clear) return at;
+        }
+    };
+    for (int m = 0; m < 24; ++m) {
+        const Kind kind = m % 8 == 7 ? Kind::Box : m % 3 == 2 ? Kind::Sphere : Kind::Capsule;
+        const Vector3 at = draw(kind);
+        const std::string name = "M" + std::to_string(m);
+        Collider* c = nullptr;
+        if (kind == Kind::Box) {
+            c = &AddBox(name, origin + at, {2 * kHalfBox, 2 * kHalfBox, 2 * kHalfBox});
+        } else if (kind == Kind::Sphere) {
+            c = &AddSphere(name, origin + at, kSphereRadius);
+        } else {
+            SceneObject& o = engine.CreateObject(name);
+            o.transform().SetPosition(origin + at);
+            auto* capsule = o.AddComponent<CapsuleCollider>();
+            capsule->SetRadius(kCapsuleRadius);
+            capsule->SetHeight(2 * (kHalfSegment + kCapsuleRadius));
+            c = capsule;
+        }
+        c->gameObject().SetLayer(9);
+        Listen(*c);
+        all.push_back({c, kind, at});
+    }
+    const auto overlapping = [&](size_t i, size_t j) {
+        if (all[j].kind == Kind::Volume) return true;  // the volumes overlap one another
+        if (i == 0 && j == ownIndex) return false;
+        return apart(i, all[j].kind, origin + all[j].at) < 0;
+    };
+    std::set<std::pair<size_t, size_t>> inside;
+    size_t reports = 0;
+    int strayed = 0;
+    for (int step = 0; step < 16; ++step) {
+        if (step > 0) {
+            for (size_t m = ownIndex + 1; m < all.size(); ++m)
+                if (rng() % 2) {
+                    all[m].at = draw(all[m].kind);
+                    all[m].collider->transform().SetPosition(origin + all[m].at);
+                }
+            if (step % 4 == 0) {
+                const size_t m = ownIndex + 1 + rng() % (all.size() - ownIndex - 1);
+                Collider& c = *all[m].collider;
+                c.SetEnabled(!c.enabled());
+                if (!c.enabled())
+                    std::erase_if(inside, [&](const auto& p) { return p.second == m; });
+            }
+        }
+        std::set<std::pair<size_t, size_t>> now;
+        for (size_t i = 0; i < volumes.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j)
+                if (all[j].collider->enabled() && overlapping(i, j)) now.insert({i, j});
+        for (size_t m = ownIndex + 1; m < all.size(); ++m)
+            strayed += apart(0, all[m].kind, origin + all[m].at) > 0;
+        std::vector<std::string> expected;
+        const auto report = [&](const std::set<std::pair<size_t, size_t>>& from,
+                                const std::set<std::pair<size_t, size_t>>& without, char sign) {
+            for (const auto& [i, j] : from) {
+                if (without.count({i, j})) continue;
+                const std::string low = all[i].collider->name();
+                const std::string high = all[j].collider->name();
+                expected.push_back(low + sign + high);
+                expected.push_back(high + sign + low);
+            }
+        };
+        report(inside, now, '-');
+        report(now, inside, '+');
+        ASSERT_EQ(Take(), expected) << "step " << step;
+        reports += expected.size();
+        inside = std::move(now);
+    }
+    // The crowd came and went, and members were out of the first volume on many steps.
+    EXPECT_GT(reports, 100u);
+    EXPECT_GT(strayed, 16);
+}
+
 }  // namespace
 }  // namespace engine::testing

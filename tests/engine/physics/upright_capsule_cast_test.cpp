@@ -3,12 +3,14 @@
 // poses; shapes they leave to Bullet must say so.
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/bullet/ray_test.h"
 #include "engine/physics/bullet/upright_capsule_cast.h"
 
 namespace engine::physics_detail {
@@ -136,6 +138,77 @@ TEST_F(UprightCapsuleCastTest, SweepsAgreeWithBulletsConvexCast) {
     // The table meets both answers plenty of times.
     EXPECT_GT(hits, 150);
     EXPECT_GT(misses, 40);
+}
+
+bool SameBits(btScalar a, btScalar b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Against another capsule (or a sphere) the ray of the centre meets a capsule grown by both
+// radii; paths far from its end spheres are answered by its side alone, and must come out
+// exactly as the full test of side and spheres would. The starts lie inside, on and beyond
+// the grown radius, at heights from the middle to past the spheres' reach; the paths run
+// across, towards, away from and along the axis, from a millimetre to past a metre long.
+TEST_F(UprightCapsuleCastTest, GrownCapsuleRaysAreTheFullCapsuleTestToTheBit) {
+    int hits = 0, misses = 0, checked = 0;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const UprightForm form = FormAgainst({kRadius, kHalf}, *objects[i]);
+        if (form.kind != UprightForm::Kind::Capsule) continue;
+        SCOPED_TRACE(shapes[i].name);
+        const int axis = form.axis;
+        const int side1 = (axis + 1) % 3, side2 = (axis + 2) % 3;
+        const btScalar edge = form.half - form.radius;  // where the end spheres begin to reach
+        const btScalar heights[] = {
+            0,         0.3f * edge,  edge - 0.02f, edge - 0.0101f,   edge - 0.01f, edge - 0.0099f,
+            edge,      edge + 0.05f, form.half,    form.half + 0.3f, -0.5f * edge, -edge + 0.005f,
+            -form.half};
+        const btScalar rings[] = {0.5f, 0.999f, 1.0f, 1.0001f, 1.01f, 1.3f, 2.5f};
+        const btScalar lengths[] = {0.001f, 0.004f, 0.05f, 0.4f, 0.999f, 1.2f};
+        for (const btScalar h : heights)
+            for (const btScalar ring : rings)
+                for (int around = 0; around < 6; ++around) {
+                    const btScalar a = around * 1.1f;
+                    btVector3 o(0, 0, 0);
+                    o[axis] = h;
+                    o[side1] = ring * form.radius * std::cos(a);
+                    o[side2] = ring * form.radius * std::sin(a);
+                    for (int aim = 0; aim < 10; ++aim) {
+                        // Towards the axis and off it, tangent, away, tilted up and down,
+                        // straight along the axis.
+                        btVector3 dir(0, 0, 0);
+                        const btScalar turn = a + 3.14159265f + (aim % 5 - 2) * 0.45f;
+                        dir[side1] = std::cos(turn);
+                        dir[side2] = std::sin(turn);
+                        dir[axis] = aim < 5 ? 0.0f : (aim % 2 ? 0.6f : -0.6f);
+                        if (aim == 9) dir = btVector3(0, 0, 0), dir[axis] = 1;
+                        dir.normalize();
+                        for (const btScalar length : lengths) {
+                            const btVector3 d = dir * length;
+                            btScalar tGot = -1, tWant = -1;
+                            btVector3 nGot(0, 0, 0), nWant(0, 0, 0);
+                            const bool got = RayGrownCapsule(form, o, d, tGot, nGot);
+                            const bool want =
+                                RayAxisCapsule(axis, form.half, form.radius, o, d, tWant, nWant);
+                            ++checked;
+                            ASSERT_EQ(got, want)
+                                << "height " << h << " ring " << ring << " around " << around
+                                << " aim " << aim << " length " << length;
+                            if (!want) {
+                                ++misses;
+                                continue;
+                            }
+                            ++hits;
+                            EXPECT_TRUE(SameBits(tGot, tWant)) << tGot << " vs " << tWant;
+                            for (int k = 0; k < 3; ++k)
+                                EXPECT_TRUE(SameBits(nGot[k], nWant[k]))
+                                    << "normal " << k << ": " << nGot[k] << " vs " << nWant[k];
+                        }
+                    }
+                }
+    }
+    EXPECT_GT(checked, 10000);
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(misses, 1000);
 }
 
 struct Deepest : btCollisionWorld::ContactResultCallback {

@@ -1,0 +1,74 @@
+#include "engine/physics/bullet/tree_mirror.h"
+
+#include <cstring>
+
+namespace engine::physics_detail::tree_mirror {
+
+namespace {
+
+Line LineFrom(const btDbvtNode& node) {
+    Line line;
+    for (int i = 0; i < 2; ++i) {
+        const btDbvtNode* child = node.childs[i];
+        const btVector3& lo = child->volume.Mins();
+        const btVector3& hi = child->volume.Maxs();
+        float* box = line.box[i];
+        box[0] = lo.x();
+        box[1] = lo.y();
+        box[2] = lo.z();
+        box[3] = hi.x();
+        box[4] = hi.y();
+        box[5] = hi.z();
+        line.child[i] = child->isleaf() ? reinterpret_cast<uintptr_t>(child->data) | 1
+                                        : reinterpret_cast<uintptr_t>(child);
+    }
+    return line;
+}
+
+Line& LineAt(const btDbvtNode* node) {
+    return *static_cast<Line*>(node_pool::LineOf(node));
+}
+
+}  // namespace
+
+bool CopyAll(const btDbvt& set) {
+    std::vector<const btDbvtNode*> open;
+    if (set.m_root && set.m_root->isinternal()) open.push_back(set.m_root);
+    while (!open.empty()) {
+        const btDbvtNode* node = open.back();
+        open.pop_back();
+        if (!node_pool::Holds(node)) return false;
+        LineAt(node) = LineFrom(*node);
+        for (const btDbvtNode* child : node->childs)
+            if (child->isinternal()) open.push_back(child);
+    }
+    return true;
+}
+
+bool RefreshUp(const btDbvtNode* node) {
+    for (bool first = true; node; node = node->parent, first = false) {
+        if (!node_pool::Holds(node)) return false;
+        const Line fresh = LineFrom(*node);
+        Line& line = LineAt(node);
+        if (!first && std::memcmp(&fresh, &line, sizeof(Line)) == 0) return true;
+        line = fresh;
+    }
+    return true;
+}
+
+bool Matches(const btDbvt& set) {
+    std::vector<const btDbvtNode*> open;
+    if (set.m_root && set.m_root->isinternal()) open.push_back(set.m_root);
+    while (!open.empty()) {
+        const btDbvtNode* node = open.back();
+        open.pop_back();
+        if (!node_pool::Holds(node)) return false;
+        const Line fresh = LineFrom(*node);
+        if (std::memcmp(&fresh, &LineAt(node), sizeof(Line)) != 0) return false;
+        for (const btDbvtNode* child : node->childs)
+            if (child->isinternal()) open.push_back(child);
+    }
+    return true;
+}
+
+}  // namespace engine::physics_detail::tree_mirror
