@@ -108,8 +108,13 @@ AnimatorTransitionInfo LayerPlayback::TransitionInfo() const {
 
 void LayerPlayback::Notice(StateNoticeKind kind, const Playing& p,
                            const LayerStepContext& ctx) const {
-    if (!ctx.notices || !ctx.hookedStates || !(*ctx.hookedStates)[static_cast<size_t>(p.state)])
-        return;
+    // Few states are hooked: the test is kept apart from the report so that it inlines.
+    if (ctx.notices && ctx.hookedStates && (*ctx.hookedStates)[static_cast<size_t>(p.state)])
+        Report(kind, p, ctx);
+}
+
+void LayerPlayback::Report(StateNoticeKind kind, const Playing& p,
+                           const LayerStepContext& ctx) const {
     ctx.notices->push_back({kind, ctx.layerIndex, p.state, Info(p, ctx.layer, ctx.parameters)});
 }
 
@@ -148,8 +153,9 @@ void LayerPlayback::FireEvents(const Playing& p, const LayerStepContext& ctx) co
 }
 
 void LayerPlayback::Collect(Playing& p, float weight, const LayerStepContext& ctx) const {
-    FireEvents(p, ctx);
     const AnimatorState& s = ctx.layer.states[static_cast<size_t>(p.state)];
+    // Most states carry no events: they are spared the call.
+    if (!s.events.empty() && ctx.notices) FireEvents(p, ctx);
     if (ctx.rootMotion && s.hasRootMotion && weight > 0.0f) {
         const RootMotionCurves& rm = s.rootMotion;
         ctx.rootMotion->position += weight * Vector3(CurveDelta(rm.x, p.prevTime, p.time, s.loop),

@@ -92,6 +92,8 @@ private:
     void Advance(Playing& p, const LayerStepContext& ctx) const;
     void Collect(Playing& p, float weight, const LayerStepContext& ctx) const;
     void Notice(StateNoticeKind kind, const Playing& p, const LayerStepContext& ctx) const;
+    [[gnu::noinline]] void Report(StateNoticeKind kind, const Playing& p,
+                                  const LayerStepContext& ctx) const;
     void FireEvents(const Playing& p, const LayerStepContext& ctx) const;
     bool Passes(const AnimatorTransition& t, const LayerStepContext& ctx) const;
     void Evaluate(const LayerStepContext& ctx);

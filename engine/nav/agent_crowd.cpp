@@ -8,10 +8,13 @@
 #include <DetourPathQueue.h>
 #include <DetourStatus.h>
 
+#include "engine/nav/corridor_start.h"
 #include "engine/nav/detour_mesh.h"
 
 namespace engine::nav_detail {
 namespace {
+
+static_assert(sizeof(Vector3) == 3 * sizeof(float), "targets are compared by their bits");
 
 // Sizes the crowd's proximity grid; larger agents still work, only less efficiently.
 constexpr float kCrowdAgentRadius = 2.0f;
@@ -115,10 +118,11 @@ dtCrowdAgentParams AgentCrowd::ParamsFor(const CrowdAgentConfig& c, float maxSpe
     return p;
 }
 
-int AgentCrowd::Add(const Vector3& position, const CrowdAgentConfig& config, std::string* why) {
+int AgentCrowd::Add(const Vector3& position, const CrowdAgentConfig& config, std::string* why,
+                    dtPolyRef hint) {
     Vector3 onMesh;
-    const dtPolyRef ref =
-        mesh_.Nearest(position, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas), onMesh);
+    const dtPolyRef ref = mesh_.Nearest(position, mesh_.projectionExtents(),
+                                        mesh_.Filter(kAllNavAreas), onMesh, hint);
     if (!ref) {
         if (why) *why = "no navigation mesh is near";
         return -1;
@@ -156,10 +160,16 @@ NavMeshPathStatus AgentCrowd::pathStatus(int id) const {
 NavMeshPathStatus AgentCrowd::Plan(int id, const Vector3& target, Vector3& destination) {
     const dtCrowdAgent& ag = Agent(id);
     if (!ag.active || ag.state == DT_CROWDAGENT_STATE_INVALID) return NavMeshPathStatus::Invalid;
-    Vector3 goal;
-    const dtPolyRef goalRef =
-        mesh_.Nearest(target, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas), goal);
-    if (!goalRef) return NavMeshPathStatus::Invalid;
+    // Pursuers of one target ask for its mesh point one after another.
+    if (!lastGoal_.known || std::memcmp(&lastGoal_.target, &target, sizeof target) != 0) {
+        lastGoal_.known = true;
+        lastGoal_.target = target;
+        lastGoal_.ref = mesh_.Nearest(target, mesh_.projectionExtents(), mesh_.Filter(kAllNavAreas),
+                                      lastGoal_.goal);
+    }
+    if (!lastGoal_.ref) return NavMeshPathStatus::Invalid;
+    const dtPolyRef goalRef = lastGoal_.ref;
+    const Vector3 goal = lastGoal_.goal;
     NavMeshPathStatus status = MoveCorridor(id, goalRef, goal);
     if (status == NavMeshPathStatus::Invalid) status = PlanTo(id, goalRef, goal);
     if (status != NavMeshPathStatus::Invalid) {
@@ -286,14 +296,18 @@ bool AgentCrowd::MoveTo(int id, const Vector3& position) {
     dtCrowdAgent& ag = Agent(id);
     const dtQueryFilter& filter = mesh_.Filter(kAllNavAreas);
     Vector3 onMesh;
-    const dtPolyRef ref = mesh_.Nearest(position, mesh_.projectionExtents(), filter, onMesh);
+    // A body nearly always stands on the polygon its agent's corridor starts on.
+    const dtPolyRef ref = mesh_.Nearest(position, mesh_.projectionExtents(), filter, onMesh,
+                                        ag.corridor.getFirstPoly());
     if (!ref) return false;
     const float p[3] = {onMesh.x, onMesh.y, onMesh.z};
     Slot& s = slots_[Index(id)];
     // A walk keeps the path; when walls are in the way (or the jump is long) the agent is
     // put down at the point instead and its path planned again from there.
     if (ag.state == DT_CROWDAGENT_STATE_WALKING &&
-        ag.corridor.movePosition(p, &mesh_.query(), &filter) &&
+        (MoveCorridorStartWithin(ag.corridor, p, mesh_.query(), mesh_.lonePolygons(),
+                                 path_.data()) ||
+         ag.corridor.movePosition(p, &mesh_.query(), &filter)) &&
         dtVdist2DSqr(ag.corridor.getPos(), p) <= kSamePointDistanceSq) {
         dtVcopy(ag.npos, ag.corridor.getPos());
     } else {

@@ -42,7 +42,12 @@ public:
 
     // Puts an agent on the mesh point nearest `position`; -1 and *why when there is none
     // near or every place is taken.
-    int Add(const Vector3& position, const CrowdAgentConfig& config, std::string* why);
+    // `hint`, when not 0, is a polygon the point likely stands on (where the agent last was):
+    // the placement is the same with or without it.
+    int Add(const Vector3& position, const CrowdAgentConfig& config, std::string* why,
+            dtPolyRef hint = 0);
+    // The polygon the agent stands on.
+    dtPolyRef Polygon(int id) const { return Agent(id).corridor.getFirstPoly(); }
     void Remove(int id);
     void Configure(int id, const CrowdAgentConfig& config);
 
@@ -134,6 +139,15 @@ private:
     CrowdPtr crowd_;
     // Kept for one step: the asks between two steps, and the step's own.
     SharedMeshAnswers answers_;
+    // The mesh point of the last target planned to, by its exact bits: the mesh, the box and
+    // the filter's flags are the same for every plan.
+    struct LastGoal {
+        bool known = false;
+        Vector3 target;
+        dtPolyRef ref = 0;
+        Vector3 goal;
+    };
+    LastGoal lastGoal_;
     std::vector<Slot> slots_;
     std::vector<dtPolyRef> path_;
     std::vector<float> corners_;

@@ -45,6 +45,7 @@ std::unique_ptr<DetourMesh> DetourMesh::Create(const NavMeshBlob& blob,
     }
     if (dtStatusFailed(self->query_->init(self->mesh_.get(), kSearchNodes)))
         return fail("the query could not be set up");
+    self->lone_ = std::make_unique<LonePolygons>(*self->mesh_, *self->query_);
     const dtNavMesh& nav = *self->mesh_;
     for (int i = 0; i < nav.getMaxTiles(); ++i)
         if (const dtMeshTile* tile = nav.getTile(i); tile && tile->header)
@@ -61,9 +62,13 @@ const dtQueryFilter& DetourMesh::Filter(int areaMask) {
 }
 
 dtPolyRef DetourMesh::SearchNearest(const float* center, const float* extents,
-                                    const dtQueryFilter& filter, Vector3& onMesh) {
+                                    const dtQueryFilter& filter, Vector3& onMesh, dtPolyRef hint) {
     dtPolyRef ref = 0;
     float nearest[3];
+    if (hint && lone_->NearestIs(hint, center, extents, filter, nearest)) {
+        onMesh = ToVector(nearest);
+        return hint;
+    }
     if (dtStatusFailed(query_->findNearestPoly(center, extents, &filter, &ref, nearest)) || !ref)
         return 0;
     onMesh = ToVector(nearest);
@@ -71,11 +76,11 @@ dtPolyRef DetourMesh::SearchNearest(const float* center, const float* extents,
 }
 
 dtPolyRef DetourMesh::Nearest(const Vector3& point, const Vector3& halfExtents,
-                              const dtQueryFilter& filter, Vector3& onMesh) {
+                              const dtQueryFilter& filter, Vector3& onMesh, dtPolyRef hint) {
     const float center[3] = {point.x, point.y, point.z};
     const float extents[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
     // Only this mesh's own filter is known to pass polygons by its flags alone.
-    if (&filter != &filter_) return SearchNearest(center, extents, filter, onMesh);
+    if (&filter != &filter_) return SearchNearest(center, extents, filter, onMesh, hint);
     std::array<uint32_t, 6> key;
     std::memcpy(key.data(), center, sizeof center);
     std::memcpy(key.data() + 3, extents, sizeof extents);
@@ -88,7 +93,7 @@ dtPolyRef DetourMesh::Nearest(const Vector3& point, const Vector3& halfExtents,
         kept.key = key;
         kept.include = include;
         kept.exclude = exclude;
-        kept.ref = SearchNearest(center, extents, filter, kept.onMesh);
+        kept.ref = SearchNearest(center, extents, filter, kept.onMesh, hint);
         kept.used = true;
     }
     if (kept.ref) onMesh = kept.onMesh;

@@ -11,6 +11,7 @@
 
 #include "engine/core/math.h"
 #include "engine/nav/detour_handles.h"
+#include "engine/nav/lone_polygons.h"
 #include "engine/nav/nav_build_settings.h"
 #include "engine/nav/nav_mesh_blob.h"
 #include "engine/nav/nav_types.h"
@@ -26,6 +27,7 @@ public:
     dtNavMesh& mesh() { return *mesh_; }
     const dtNavMesh& mesh() const { return *mesh_; }
     dtNavMeshQuery& query() { return *query_; }
+    LonePolygons& lonePolygons() { return *lone_; }
     // Selects polygons whose area bit is in the mask.
     const dtQueryFilter& Filter(int areaMask);
     int polygonCount() const { return polygonCount_; }
@@ -36,8 +38,11 @@ public:
     // The polygon nearest `point` inside the box, with the point on it; 0 when none. Recent
     // answers are kept: agents chasing one target all ask for the same point in a frame,
     // and a body that stood still asks for its own point again.
+    // `hint`, when not 0, is the polygon the point is expected to stand on (an agent's own):
+    // where that polygon settles the question the mesh is not searched. The answer is the
+    // same with or without it.
     dtPolyRef Nearest(const Vector3& point, const Vector3& halfExtents, const dtQueryFilter& filter,
-                      Vector3& onMesh);
+                      Vector3& onMesh, dtPolyRef hint = 0);
 
     bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance, int areaMask);
     bool CalculatePath(const Vector3& source, const Vector3& target, int areaMask,
@@ -63,10 +68,11 @@ private:
 
     DetourMesh() = default;
     dtPolyRef SearchNearest(const float* center, const float* extents, const dtQueryFilter& filter,
-                            Vector3& onMesh);
+                            Vector3& onMesh, dtPolyRef hint);
 
     NavMeshPtr mesh_;
     NavMeshQueryPtr query_;
+    std::unique_ptr<LonePolygons> lone_;
     dtQueryFilter filter_;
     Vector3 projection_;
     int polygonCount_ = 0;

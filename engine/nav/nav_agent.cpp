@@ -10,9 +10,12 @@
 #include "engine/core/log.h"
 #include "engine/nav/agent_crowd.h"
 #include "engine/nav/navigation.h"
+#include "engine/nav/turn_within.h"
 
 namespace engine {
 namespace {
+
+static_assert(sizeof(dtPolyRef) == sizeof(uint32_t), "polygon references are kept as 32 bits");
 
 constexpr float kMinRadius = 0.01f;
 constexpr float kMinHeight = 0.01f;
@@ -101,7 +104,8 @@ void NavAgent::Attach() {
     nav_detail::AgentCrowd* crowd = navigation_ ? navigation_->crowd() : nullptr;
     if (!crowd || crowdId_ >= 0) return;
     std::string why;
-    const int id = crowd->Add(transform().position(), nav_detail::CrowdAgentConfig{}, &why);
+    const int id =
+        crowd->Add(transform().position(), nav_detail::CrowdAgentConfig{}, &why, lastPolygon_);
     if (id < 0) {
         Log::Warning("Navigation agent '" + name() + "' is off the mesh: " + why);
         return;
@@ -118,8 +122,11 @@ void NavAgent::Attach() {
 }
 
 void NavAgent::Detach() {
-    if (crowdId_ >= 0 && navigation_ && navigation_->crowd())
+    if (crowdId_ >= 0 && navigation_ && navigation_->crowd()) {
+        // An agent switched off and on again in one frame is put back where it stood.
+        lastPolygon_ = navigation_->crowd()->Polygon(crowdId_);
         navigation_->crowd()->Remove(crowdId_);
+    }
     crowdId_ = -1;
 }
 
@@ -237,9 +244,14 @@ void NavAgent::AfterStep(float dt) {
     if (updateRotation_) {
         Vector3 heading = crowd.Velocity(crowdId_);
         heading.y = 0.0f;
-        if (heading.sqrMagnitude() > 1e-6f)
-            t.SetRotation(Quaternion::RotateTowards(t.rotation(), Quaternion::LookRotation(heading),
-                                                    angularSpeed_ * dt));
+        if (heading.sqrMagnitude() > 1e-6f) {
+            const Quaternion from = t.rotation();
+            const Quaternion look = Quaternion::LookRotation(heading);
+            const float turn = angularSpeed_ * dt;
+            t.SetRotation(nav_detail::TurnSurelyWithin(from, look, turn)
+                              ? look
+                              : Quaternion::RotateTowards(from, look, turn));
+        }
     }
     writtenStamp_ = t.changeStamp();
 }

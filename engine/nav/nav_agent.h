@@ -25,6 +25,8 @@
 //
 // avoidancePriority is kept for game code; the crowd does not rank agents by it.
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/nav/nav_types.h"
@@ -133,6 +135,9 @@ private:
     Vector3 destination_;               // its point on the mesh
     Navigation* navigation_ = nullptr;  // the engine's system, alive as long as this is enabled
     int crowdId_ = -1;
+    // The polygon it stood on when last taken off the mesh: where to look first when put
+    // back (a hint only: the placement does not depend on it).
+    uint32_t lastPolygon_ = 0;
     uint64_t writtenStamp_ = 0;
     mutable bool refused_ = false;
 };

@@ -74,9 +74,15 @@ bool MoveCorridorTarget(dtPathCorridor& corridor, const float* to, const dtQuery
     // decides: it walks again itself.
     if (count + walk.visitedCount > maxPath)
         return corridor.moveTargetPosition(to, &query, &filter);
-    std::copy(corridor.getPath(), corridor.getPath() + count, scratch);
-    const int merged =
-        dtMergeCorridorEndMoved(scratch, count, maxPath, walk.visited.data(), walk.visitedCount);
+    const dtPolyRef* path = corridor.getPath();
+    std::copy(path, path + count, scratch);
+    // An end that stayed on the last polygon, found nowhere else in the path, leaves the path
+    // as it is: the merge would keep everything up to that polygon and add nothing.
+    const bool stayed = walk.visitedCount == 1 && walk.visited[0] == path[count - 1] &&
+                        std::find(path, path + count - 1, path[count - 1]) == path + count - 1;
+    const int merged = stayed ? count
+                              : dtMergeCorridorEndMoved(scratch, count, maxPath,
+                                                        walk.visited.data(), walk.visitedCount);
     corridor.setCorridor(walk.result, scratch, merged);
     return true;
 }

@@ -115,6 +115,40 @@ TEST_F(SharedMeshAnswersTest, CorridorEndsMoveAsTheCorridorMovesThemItself) {
     }
 }
 
+TEST_F(SharedMeshAnswersTest, AnEndStayingOnItsPolygonKeepsThePathUnlessThePathReturnsThere) {
+    float a[3], b[3];
+    const dtPolyRef start = PolyAt(kSouth, a);
+    const dtPolyRef other = PolyAt(kNorth, b);
+    ASSERT_TRUE(start && other && start != other);
+    struct Case {
+        const char* what;
+        std::vector<dtPolyRef> path;  // ending on `start`, with the target at kSouth
+    };
+    const Case cases[] = {
+        {"one polygon", {start}},
+        {"from another", {other, start}},
+        // Detour merges the walk in at the first place the path holds its polygon.
+        {"through it before", {start, other, start}},
+    };
+    SharedMeshAnswers answers(mesh->query());
+    std::vector<dtPolyRef> scratch(kCorridorRoom);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dtPathCorridor own, mine;
+        for (dtPathCorridor* k : {&own, &mine}) {
+            ASSERT_TRUE(k->init(kCorridorRoom));
+            k->reset(c.path.front(), a);
+            k->setCorridor(a, c.path.data(), static_cast<int>(c.path.size()));
+        }
+        const float to[3] = {a[0] + 0.05f, a[1], a[2] - 0.05f};
+        const bool moved = own.moveTargetPosition(to, &mesh->query(), &Filter());
+        EXPECT_EQ(MoveCorridorTarget(mine, to, Filter(), mesh->query(), answers, kCorridorRoom,
+                                     scratch.data()),
+                  moved);
+        ExpectSameCorridor(mine, own);
+    }
+}
+
 TEST_F(SharedMeshAnswersTest, ChasersOfOneMovingPointKeepTheirOwnCorridors) {
     // Agents spread over the floor chase one point that wanders about; each frame each
     // moves its corridor's end to it, or plans afresh now and then, as the crowd does.
