@@ -235,7 +235,7 @@ private:
     // Counts the bodies that gained, lost or changed their broadphase entry's tree (or left
     // a deferred list other than by its round's end).
     uint64_t entryChanges_ = 0;
-    BuiltBasis builtBasis_;                                // for the syncs' PoseBody
+    BuiltBasis builtBasis_;  // for the syncs' PoseBody
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;
 };
