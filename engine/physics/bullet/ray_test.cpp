@@ -66,30 +66,30 @@ btScalar AxisSegmentDistanceSq(const btVector3& p, int axis, btScalar halfHeight
     return (p - q).length2();
 }
 
-bool RayAxisCapsule(int axis, btScalar halfHeight, btScalar r, const btVector3& o,
-                    const btVector3& d, btScalar& t, btVector3& normal) {
-    if (AxisSegmentDistanceSq(o, axis, halfHeight) < r * r) return false;  // starts inside
-    bool found = false;
-    btScalar best = 2;
-    // The side: the infinite cylinder, within the straight part.
+bool RayAxisCylinderSide(int axis, btScalar halfHeight, btScalar r, const btVector3& o,
+                         const btVector3& d, btScalar& t, btVector3& normal) {
     btVector3 op = o, dp = d;
     op[axis] = 0;
     dp[axis] = 0;
     const btScalar a = dp.dot(dp);
-    if (a > kParallel) {
-        const btScalar b = op.dot(dp);
-        const btScalar k = op.dot(op) - r * r;
-        const btScalar disc = b * b - a * k;
-        if (k >= 0 && b < 0 && disc >= 0) {
-            const btScalar hit = (-b - std::sqrt(disc)) / a;
-            const btScalar along = o[axis] + d[axis] * hit;
-            if (hit >= 0 && hit <= 1 && std::abs(along) <= halfHeight) {
-                best = hit;
-                normal = (op + dp * hit).normalized();
-                found = true;
-            }
-        }
-    }
+    if (!(a > kParallel)) return false;
+    const btScalar b = op.dot(dp);
+    const btScalar k = op.dot(op) - r * r;
+    const btScalar disc = b * b - a * k;
+    if (!(k >= 0 && b < 0 && disc >= 0)) return false;
+    const btScalar hit = (-b - std::sqrt(disc)) / a;
+    const btScalar along = o[axis] + d[axis] * hit;
+    if (!(hit >= 0 && hit <= 1 && std::abs(along) <= halfHeight)) return false;
+    t = hit;
+    normal = (op + dp * hit).normalized();
+    return true;
+}
+
+bool RayAxisCapsule(int axis, btScalar halfHeight, btScalar r, const btVector3& o,
+                    const btVector3& d, btScalar& t, btVector3& normal) {
+    if (AxisSegmentDistanceSq(o, axis, halfHeight) < r * r) return false;  // starts inside
+    btScalar best = 2;
+    bool found = RayAxisCylinderSide(axis, halfHeight, r, o, d, best, normal);
     // The end caps.
     for (const btScalar end : {-halfHeight, halfHeight}) {
         btVector3 c(0, 0, 0);

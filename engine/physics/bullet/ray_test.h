@@ -32,6 +32,10 @@ bool RayAlignedBox(const btVector3& h, const btVector3& o, const btVector3& d, b
 // A sphere of radius r centred at c.
 bool RaySphereAt(const btVector3& c, btScalar r, const btVector3& o, const btVector3& d,
                  btScalar& t, btVector3& normal);
+// The side of a capsule along `axis` (0, 1, 2): the infinite cylinder of radius r, within
+// the straight part from -halfHeight to halfHeight; the end caps are not asked.
+bool RayAxisCylinderSide(int axis, btScalar halfHeight, btScalar r, const btVector3& o,
+                         const btVector3& d, btScalar& t, btVector3& normal);
 // A capsule along `axis` (0, 1, 2) with a straight part from -halfHeight to halfHeight.
 bool RayAxisCapsule(int axis, btScalar halfHeight, btScalar r, const btVector3& o,
                     const btVector3& d, btScalar& t, btVector3& normal);

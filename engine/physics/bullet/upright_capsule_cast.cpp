@@ -137,8 +137,6 @@ constexpr btScalar kCapRoom = 0.01f;
 // Paths longer than this (a metre) ask the end spheres as well: the room above is measured
 // against the path's length.
 constexpr btScalar kLongestCapFreeSq = 1.0f;
-// RayAxisCapsule's own limit for a path running along the axis.
-constexpr btScalar kParallel = 1e-12f;
 
 // Whether the path o..o+d stays between the grown capsule's end spheres along its axis with
 // room to spare, so that neither can be touched first.
@@ -148,35 +146,15 @@ bool ClearOfCaps(const UprightForm& g, const btVector3& o, const btVector3& d) {
     return std::abs(o[g.axis]) < limit && std::abs(o[g.axis] + d[g.axis]) < limit;
 }
 
-// RayAxisCapsule's test of the grown capsule's side (the infinite cylinder, within the
-// straight part): the same expressions on the same values, so the same bits. Its test of
-// starting inside never holds here, since the start lies outside the rounding and a hair.
-bool RayAxisSide(int axis, btScalar halfHeight, btScalar r, const btVector3& o, const btVector3& d,
-                 btScalar& t, btVector3& normal) {
-    btVector3 op = o, dp = d;
-    op[axis] = 0;
-    dp[axis] = 0;
-    const btScalar a = dp.dot(dp);
-    if (!(a > kParallel)) return false;
-    const btScalar b = op.dot(dp);
-    const btScalar k = op.dot(op) - r * r;
-    const btScalar disc = b * b - a * k;
-    if (!(k >= 0 && b < 0 && disc >= 0)) return false;
-    const btScalar hit = (-b - std::sqrt(disc)) / a;
-    const btScalar along = o[axis] + d[axis] * hit;
-    if (!(hit >= 0 && hit <= 1 && std::abs(along) <= halfHeight)) return false;
-    t = hit;
-    normal = (op + dp * hit).normalized();
-    return true;
-}
-
 }  // namespace
 
 bool RayGrownCapsule(const UprightForm& g, const btVector3& o, const btVector3& d, btScalar& t,
                      btVector3& normal) {
     // Two characters standing side by side are each other's grown capsule end to end but
     // for their radii: their paths run along the middle, far from its end spheres.
-    if (ClearOfCaps(g, o, d)) return RayAxisSide(g.axis, g.half, g.radius, o, d, t, normal);
+    // The start lies outside the rounding and a hair, so the capsule's test of starting
+    // inside never holds here.
+    if (ClearOfCaps(g, o, d)) return RayAxisCylinderSide(g.axis, g.half, g.radius, o, d, t, normal);
     return RayAxisCapsule(g.axis, g.half, g.radius, o, d, t, normal);
 }
 
