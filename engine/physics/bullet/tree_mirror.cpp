@@ -1,6 +1,7 @@
 #include "engine/physics/bullet/tree_mirror.h"
 
 #include <cstring>
+#include <vector>
 
 namespace engine::physics_detail::tree_mirror {
 
@@ -29,20 +30,29 @@ Line& LineAt(const btDbvtNode* node) {
     return *static_cast<Line*>(node_pool::LineOf(node));
 }
 
-}  // namespace
-
-bool CopyAll(const btDbvt& set) {
+// Visits every inner node of `set`, each a pool slot; false as soon as one is not, or
+// `visit` says no.
+template <typename Visit>
+bool ForEachInner(const btDbvt& set, Visit&& visit) {
     std::vector<const btDbvtNode*> open;
     if (set.m_root && set.m_root->isinternal()) open.push_back(set.m_root);
     while (!open.empty()) {
         const btDbvtNode* node = open.back();
         open.pop_back();
-        if (!node_pool::Holds(node)) return false;
-        LineAt(node) = LineFrom(*node);
+        if (!node_pool::Holds(node) || !visit(node)) return false;
         for (const btDbvtNode* child : node->childs)
             if (child->isinternal()) open.push_back(child);
     }
     return true;
+}
+
+}  // namespace
+
+bool CopyAll(const btDbvt& set) {
+    return ForEachInner(set, [](const btDbvtNode* node) {
+        LineAt(node) = LineFrom(*node);
+        return true;
+    });
 }
 
 bool RefreshUp(const btDbvtNode* node) {
@@ -57,18 +67,10 @@ bool RefreshUp(const btDbvtNode* node) {
 }
 
 bool Matches(const btDbvt& set) {
-    std::vector<const btDbvtNode*> open;
-    if (set.m_root && set.m_root->isinternal()) open.push_back(set.m_root);
-    while (!open.empty()) {
-        const btDbvtNode* node = open.back();
-        open.pop_back();
-        if (!node_pool::Holds(node)) return false;
+    return ForEachInner(set, [](const btDbvtNode* node) {
         const Line fresh = LineFrom(*node);
-        if (std::memcmp(&fresh, &LineAt(node), sizeof(Line)) != 0) return false;
-        for (const btDbvtNode* child : node->childs)
-            if (child->isinternal()) open.push_back(child);
-    }
-    return true;
+        return std::memcmp(&fresh, &LineAt(node), sizeof(Line)) == 0;
+    });
 }
 
 }  // namespace engine::physics_detail::tree_mirror

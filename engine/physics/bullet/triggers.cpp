@@ -365,15 +365,13 @@ void TriggerTracker::FindPairs(World& world, std::vector<Pair>& out) {
 }
 
 void TriggerTracker::Test(World& world, const Leaf& a, const Leaf& b, std::vector<Pair>& out) {
-    if (!a.collider || !b.collider || a.collider == b.collider || a.owner == b.owner) return;
+    if (!MayPair(a, b)) return;
     // The trigger first: it is the one a closed form is sure to know.
     const Leaf& first = a.trigger ? a : b;
     const Leaf& second = a.trigger ? b : a;
     // What the closed forms know of the shapes, Overlapping would work out the same way.
     const std::optional<bool> known = FormsOverlap(first.form, second.form);
-    if (!(known ? *known : Overlapping(world, *first.object, *second.object))) return;
-    out.push_back(a.id < b.id ? Pair{a.id, b.id, a.collider, b.collider}
-                              : Pair{b.id, a.id, b.collider, a.collider});
+    if (known ? *known : Overlapping(world, *first.object, *second.object)) Push(a, b, out);
 }
 
 void TriggerTracker::SortPairs(std::vector<Pair>& pairs) {

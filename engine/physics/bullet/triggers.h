@@ -84,7 +84,14 @@ private:
     // Adds a pair known to overlap to `out`, unless its colliders may not pair. Here, so that
     // the loops over the candidates take it in.
     static void Add(const Leaf& a, const Leaf& b, std::vector<Pair>& out) {
-        if (!a.collider || !b.collider || a.collider == b.collider || a.owner == b.owner) return;
+        if (MayPair(a, b)) Push(a, b, out);
+    }
+    // Whether the two may pair at all: both live colliders, neither the other nor of its
+    // owner.
+    static bool MayPair(const Leaf& a, const Leaf& b) {
+        return a.collider && b.collider && a.collider != b.collider && a.owner != b.owner;
+    }
+    static void Push(const Leaf& a, const Leaf& b, std::vector<Pair>& out) {
         out.push_back(a.id < b.id ? Pair{a.id, b.id, a.collider, b.collider}
                                   : Pair{b.id, a.id, b.collider, a.collider});
     }
