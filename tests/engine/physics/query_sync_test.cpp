@@ -13,6 +13,7 @@
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/world.h"
 #include "physics_fixture.h"
+#include "sync_checks.h"
 
 namespace engine::testing {
 namespace {
@@ -76,27 +77,13 @@ protected:
         o.SetLayer(layer);
         return o;
     }
-    // The feet's look for the ground: the ground's layer only, triggers ignored.
-    void LookForGround() {
-        RaycastHit hit;
-        ASSERT_TRUE(Physics::Raycast(body->transform().position() + Vector3::up(), Vector3::down(),
-                                     hit, 4.0f, 1 << kGroundLayer,
-                                     QueryTriggerInteraction::Ignore));
-        EXPECT_EQ(hit.collider->gameObject().name(), "Ground");
-    }
+    void LookForGround() { testing::LookForGround(*body, kGroundLayer); }
     static Vector3 BulletPose(const SceneObject& o) {
         return FromBt(
             World::BodyOf(*o.GetComponent<Collider>()).object.getWorldTransform().getOrigin());
     }
-    // Whether a ray along +z on `layer` meets `o` where its object is now.
     static void ExpectRayFinds(const SceneObject& o, int layer) {
-        SCOPED_TRACE("ray on layer " + std::to_string(layer) + " for " + o.name());
-        const Vector3 at = o.transform().position();
-        RaycastHit hit;
-        ASSERT_TRUE(Physics::Raycast(at - Vector3::forward() * 3.0f, Vector3::forward(), hit, 6.0f,
-                                     1 << layer, QueryTriggerInteraction::Collide));
-        EXPECT_EQ(hit.collider->gameObject().name(), o.name());
-        EXPECT_NEAR(hit.distance, 3.0f - kHalf, 1e-3f);
+        testing::ExpectRayFinds(o, layer, kHalf);
     }
     static void ExpectPosed(const SceneObject& o) {
         SCOPED_TRACE(o.name() + " posed");

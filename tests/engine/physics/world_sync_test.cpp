@@ -12,6 +12,7 @@
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/world.h"
 #include "physics_fixture.h"
+#include "sync_checks.h"
 
 namespace engine::testing {
 namespace {
@@ -40,22 +41,9 @@ protected:
         o.SetLayer(layer);
         return o;
     }
-    // The feet's look for the ground: it leaves every other layer's colliders for later.
-    void LookForGround() {
-        RaycastHit hit;
-        ASSERT_TRUE(Physics::Raycast(body->transform().position() + Vector3::up(), Vector3::down(),
-                                     hit, 4.0f, 1 << kGroundLayer,
-                                     QueryTriggerInteraction::Ignore));
-        EXPECT_EQ(hit.collider->gameObject().name(), "Ground");
-    }
+    void LookForGround() { testing::LookForGround(*body, kGroundLayer); }
     static void ExpectRayFinds(const SceneObject& o, int layer) {
-        SCOPED_TRACE("ray on layer " + std::to_string(layer) + " for " + o.name());
-        const Vector3 at = o.transform().position();
-        RaycastHit hit;
-        ASSERT_TRUE(Physics::Raycast(at - Vector3::forward() * 3.0f, Vector3::forward(), hit, 6.0f,
-                                     1 << layer, QueryTriggerInteraction::Collide));
-        EXPECT_EQ(hit.collider->gameObject().name(), o.name());
-        EXPECT_NEAR(hit.distance, 3.0f - kHalf, 1e-3f);
+        testing::ExpectRayFinds(o, layer, kHalf);
     }
     // The pose a sync must give a collider that turns with its object, from the object alone.
     static btTransform Expected(const Collider& c, const Vector3& center) {
