@@ -56,6 +56,11 @@ protected:
     }
 };
 
+// Each body walks circles a few units across. Four units apart, the middle rows came within
+// reach of their neighbours and the edge rows less, so 500 characters (20 rows) each did more
+// than 50 (two rows); ten keep every body out of the others' reach at both counts.
+constexpr float kSpacing = 10.0f;
+
 struct World {
     explicit World(int count) {
         engine::Log::SetStderr(false);
@@ -73,8 +78,7 @@ struct World {
             c->InfoComponent.GUID = id;
             c->angle = static_cast<float>(i);
             c->MovementComponent->SetNavigator(&navigator->transform());
-            // A grid with 4 units between bodies, so they never touch.
-            c->MovementComponent->ForceSetPosition({(i % 25) * 4.0f, 0, (i / 25) * 4.0f});
+            c->MovementComponent->ForceSetPosition({(i % 25) * kSpacing, 0, (i / 25) * kSpacing});
             c->SetWeapon(1001, 0, false);
         }
         // Settle the bodies on the floor.
