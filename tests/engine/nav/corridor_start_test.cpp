@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -20,10 +19,7 @@ namespace {
 using nav_detail::MoveCorridorStartWithin;
 using nav_detail::ToVector;
 using testing::kCorridorRoom;
-
-bool SameBits(const float* a, const float* b) {
-    return std::memcmp(a, b, 3 * sizeof(float)) == 0;
-}
+using testing::SameBits;
 
 class CorridorStartTest : public testing::DetourMeshTest {
 protected:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <DetourNavMesh.h>
 
 #include "engine/core/log.h"
@@ -12,6 +14,11 @@
 #include "nav_test_level.h"
 
 namespace engine::testing {
+
+// Whether two of Detour's points are the same to the bit.
+inline bool SameBits(const float* a, const float* b) {
+    return std::memcmp(a, b, 3 * sizeof(float)) == 0;
+}
 
 // Room for the polygons of one corridor.
 inline constexpr int kCorridorRoom = 256;

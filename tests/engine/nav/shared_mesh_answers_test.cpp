@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -25,10 +24,7 @@ using testing::kIsland;
 using testing::kNorth;
 using testing::kPlatform;
 using testing::kSouth;
-
-bool SameBits(const float* a, const float* b) {
-    return std::memcmp(a, b, 3 * sizeof(float)) == 0;
-}
+using testing::SameBits;
 
 class SharedMeshAnswersTest : public testing::DetourMeshTest {
 protected:
