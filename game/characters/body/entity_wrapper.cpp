@@ -55,6 +55,11 @@ void EntityWrapper::EnableAgrCollider(bool enable) {
     if (agrCollider) agrCollider->SetEnabled(enable);
 }
 
+void EntityWrapper::SetNpcBody(bool npc) {
+    engine::SceneObject& capsule = gameObject();
+    if (IsBodyLayer(capsule.layer())) capsule.SetLayer(npc ? kNpcBodyLayer : kCharacterBodyLayer);
+}
+
 int EntityWrapper::BloodDamage(int index) const {
     return index >= 0 && static_cast<size_t>(index) < bloodDamage.size()
                ? bloodDamage[static_cast<size_t>(index)]

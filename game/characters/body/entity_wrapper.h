@@ -13,7 +13,9 @@
 // bodies of other players walking into it: colliders on layer 2 other than this model, with
 // a HumanoidWrapper whose owner is registered and not simulated here. It sits on a layer of
 // its own that meets only the bodies' layer (body_layers.h); weapons pass through it as they
-// pass through bodies, and searches for bodies still find it.
+// pass through bodies, and searches for bodies still find it. The capsule of a body that
+// serves an NPC (SetNpcBody) sits on the NPC bodies' layer, which those volumes do not meet:
+// they would pass over it anyway.
 
 #include <string>
 #include <vector>
@@ -57,6 +59,8 @@ public:
     // Makes the aggro box on first use (disabled), then sizes it (2r, 4, 2r) around (0, 2, 0).
     void SetRadiusAgr(float r);
     void EnableAgrCollider(bool enable);
+    // Puts the capsule on the NPC bodies' layer (true) or back on the bodies' layer (false).
+    void SetNpcBody(bool npc);
     // Pool template of hit effect `index`; -1 outside the list.
     int BloodDamage(int index) const;
 

@@ -39,7 +39,7 @@ bool Active(const SubjectEntity* part) {
 SkinComponent::SkinComponent()
     : characterWrapperData(std::make_shared<CharacterWrapperData>()),
       segments(CharacterStaticInfo::BodySegments.size()) {
-    _humanoidWrapper = PopAs<HumanoidWrapper>(BodyTemplateId(Gender::Male), "body model");
+    _humanoidWrapper = TakeBody(BodyTemplateId(Gender::Male));
 }
 
 SkinComponent::SkinComponent(std::shared_ptr<CharacterWrapperData> record)
@@ -58,6 +58,12 @@ EntityObjectsSystem& SkinComponent::pool() const {
 
 SubjectEntity* SkinComponent::PopFromPool(int poolId) {
     return poolId >= 0 ? pool().Pop(poolId) : nullptr;
+}
+
+HumanoidWrapper* SkinComponent::TakeBody(int poolId) {
+    HumanoidWrapper* body = PopAs<HumanoidWrapper>(poolId, "body model");
+    if (body) body->SetNpcBody(false);
+    return body;
 }
 
 void SkinComponent::Give(SubjectEntity* part) {
@@ -100,7 +106,7 @@ void SkinComponent::ReSetWrapperData(std::shared_ptr<CharacterWrapperData> recor
     }
     ReturnUnusedPool();
     segments.resize(CharacterStaticInfo::BodySegments.size());
-    _humanoidWrapper = PopAs<HumanoidWrapper>(BodyTemplateId(gender), "body model");
+    _humanoidWrapper = TakeBody(BodyTemplateId(gender));
     if (!_humanoidWrapper) return;
     ApplyRecordLook();
     dynamicIndxSb.clear();
@@ -111,7 +117,7 @@ void SkinComponent::ReSetWrapperData(std::shared_ptr<CharacterWrapperData> recor
 
 void SkinComponent::SetWrapper(int poolId) {
     ReturnUnusedPool();
-    _humanoidWrapper = PopAs<HumanoidWrapper>(poolId, "body model");
+    _humanoidWrapper = TakeBody(poolId);
     if (_humanoidWrapper) _humanoidWrapper->Enable();
 }
 

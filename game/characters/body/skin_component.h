@@ -130,6 +130,9 @@ public:
     void SetOnLeftHand(engine::Transform& node);
     void SetRadiusAgr(float r);
     void SetActiveAgrColliderPawn(bool active);
+    // The body serves an NPC: its capsule goes where the aggro volumes, which only act on
+    // players, do not see it. Until the body goes back to the pool.
+    void MarkNpcBody();
     void SubscribePawn(engine::Action<const std::string&, bool> callback);
 
     engine::Collider* LockCollider() const;
@@ -171,6 +174,8 @@ private:
     template <class T>
     T* PopAs(int poolId, const std::string& slot);
     void Give(SubjectEntity* part);
+    // The body model of template `poolId`, on the bodies' layer whoever had it before.
+    HumanoidWrapper* TakeBody(int poolId);
     EntityObjectsSystem& pool() const;
     SubjectEntity* PopFromPool(int poolId);
 

@@ -233,6 +233,10 @@ void SkinComponent::SetActiveAgrColliderPawn(bool active) {
     if (_humanoidWrapper) _humanoidWrapper->EnableAgrCollider(active);
 }
 
+void SkinComponent::MarkNpcBody() {
+    if (_humanoidWrapper) _humanoidWrapper->SetNpcBody(true);
+}
+
 void SkinComponent::SubscribePawn(engine::Action<const std::string&, bool> callback) {
     if (_humanoidWrapper) _humanoidWrapper->triggerBySelfCol = std::move(callback);
 }

@@ -88,7 +88,7 @@ void ArmBoxBehaviour::Touch(engine::Collider& other) {
     const engine::Collider* own = HitboxCollider.get();
     if (!own || !own->enabled()) return;
     engine::SceneObject& node = other.gameObject();
-    if (node.layer() == kCharacterBodyLayer) return;
+    if (IsBodyLayer(node.layer())) return;
     if (std::any_of(ignored.begin(), ignored.end(),
                     [&other](const engine::Ref<engine::Collider>& r) { return r.get() == &other; }))
         return;

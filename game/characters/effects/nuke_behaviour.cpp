@@ -118,7 +118,7 @@ void NukeBehaviour::Impact(engine::Collider& other) {
     // One impact only: a trigger switched off after the first reports nothing more.
     if (!own || !own->enabled()) return;
     engine::SceneObject& node = other.gameObject();
-    if (node.layer() == kCharacterBodyLayer || Listed(ignored, other)) return;
+    if (IsBodyLayer(node.layer()) || Listed(ignored, other)) return;
     EntityWrapper* body = node.GetComponentInParent<EntityWrapper>();
     if (body && body->Ally == target) return;
     const engine::Vector3 where = node.transform().position();

@@ -164,6 +164,7 @@ void EntityManager::BuildBody(CharacterEntity& character, const NPCData& npc) {
     }
     // A template whose body could not be made (logged by the body) wears nothing.
     if (!character.SkinComponent || character.SkinComponent->WrapperNullOrEmpty()) return;
+    character.SkinComponent->MarkNpcBody();
     for (std::uint32_t wear : npc.WearIds) character.EquipWear(wear, 0);
     if (!npc.runtimeAnimator.empty()) {
         character.SkinComponent->ChangeAnimationRuntimeController(npc.runtimeAnimator);

@@ -17,7 +17,7 @@ namespace {
 // A blade passes through the bodies' capsules (the physics engine's ignore-raycast layer)
 // and the NPCs' aggro volumes; it strikes hit boxes and the level.
 bool PassesThrough(const engine::SceneObject& node) {
-    return node.layer() == kCharacterBodyLayer || node.layer() == kAggroVolumeLayer;
+    return IsBodyLayer(node.layer()) || node.layer() == kAggroVolumeLayer;
 }
 
 bool Contains(const std::vector<engine::Ref<engine::Collider>>& list, const engine::Collider& c) {

@@ -443,6 +443,7 @@ TEST_F(MainCharacterTest, TheAreaSearchFindsEachBodyInReachOnce) {
     CharacterEntity* far = Human("Far");
     near->SkinComponent->SetOnCharWrapperOwnerGUID("Near");
     far->SkinComponent->SetOnCharWrapperOwnerGUID("Far");
+    far->SkinComponent->MarkNpcBody();  // found as any body is
     near->MovementComponent->ForceSetPosition({0, 0, 1});
     far->MovementComponent->ForceSetPosition({0, 0, 6});
     Frames(1);

@@ -308,6 +308,7 @@ TEST_F(Spells, TheImpactFilterReportsOnlyOnceAndOnlyWhatItShould) {
     };
     const Case cases[] = {
         {"body layer", kCharacterBodyLayer, &foe, false, false, false, 0, 0},
+        {"NPC body layer", kNpcBodyLayer, &foe, false, false, false, 0, 0},
         {"ignored", kHitBoxLayer, &foe, false, true, false, 0, 0},
         {"own side", kHitBoxLayer, &own, true, false, false, 0, 0},
         {"enemy, position", kHitBoxLayer, &foe, false, false, false, 1, 0},

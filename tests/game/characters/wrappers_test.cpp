@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/time.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "game/characters/body/body_layers.h"
 #include "game/characters/body/foot_ik.h"
 #include "game/characters/body/head_ik_look_target.h"
 #include "game/characters/effects/effect_object.h"
@@ -183,6 +186,60 @@ TEST_F(Wrapper, TheAggroBoxReportsOtherPlayersOnlyAndNeverItsOwnBody) {
     Steps(3);
     EXPECT_EQ(reported, std::vector<std::string>{"player-1"});
     EntityManagerHooks::Install(nullptr);
+}
+
+// Counts the trigger reports its object hears from colliders on one layer.
+class HeardOnLayer : public engine::Component {
+public:
+    int layer = -1;
+    int enters = 0;
+
+protected:
+    void OnTriggerEnter(engine::Collider& other) override {
+        enters += other.gameObject().layer() == layer;
+    }
+};
+
+TEST_F(Wrapper, AnNpcBodyMeetsWhatABodyMeetsBarWhatNothingHearsUntilItGoesBackToThePool) {
+    SkinComponent watcher(Record(0, 0));
+    watcher.SetRadiusAgr(4);
+    watcher.SetActiveAgrColliderPawn(true);
+    watcher.ActiveIK(false);
+    auto npc = std::make_unique<SkinComponent>(Record(0, 0));
+    npc->MarkNpcBody();
+    npc->ActiveIK(false);
+    int deaths = 0;
+    npc->DeadTrigger = [&] { ++deaths; };
+    npc->SetDeathCollision();
+    HumanoidWrapper* body = npc->wrapper();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->gameObject().layer(), kNpcBodyLayer);
+    for (int layer = 0; layer < 32; ++layer) {
+        SCOPED_TRACE(layer);
+        const int asBody = layer == kNpcBodyLayer ? kCharacterBodyLayer : layer;
+        EXPECT_EQ(engine::Physics::GetIgnoreLayerCollision(kNpcBodyLayer, layer),
+                  layer == kAggroVolumeLayer || layer == kHitBoxLayer ||
+                      layer == kLockColliderLayer ||
+                      engine::Physics::GetIgnoreLayerCollision(kCharacterBodyLayer, asBody));
+    }
+    auto* heard = body->gameObject().AddComponent<HeardOnLayer>();
+    heard->layer = kAggroVolumeLayer;
+    npc->GetTransformWrapper()->SetPosition({1.5f, 0, 0});
+    // A pit inside the aggro box, under the NPC.
+    engine::SceneObject& pit = engine.CreateObject("Pit");
+    pit.SetLayer(kDeathZoneLayer);
+    pit.transform().SetPosition({1.5f, 1, 0});
+    auto* zone = pit.AddComponent<engine::BoxCollider>();
+    zone->SetIsTrigger(true);
+    zone->SetSize({1, 2, 1});
+    Steps(3);
+    EXPECT_EQ(heard->enters, 0);
+    EXPECT_EQ(deaths, 1);
+    // The same body, taken again for anyone, is a body the aggro boxes see.
+    npc.reset();
+    SkinComponent next(Record(0, 0));
+    ASSERT_EQ(next.wrapper(), body);
+    EXPECT_EQ(body->gameObject().layer(), kCharacterBodyLayer);
 }
 
 TEST_F(Wrapper, FootstepsCloserThanThePenetrationMakeOneEffectPerFoot) {
