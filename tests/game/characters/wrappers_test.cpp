@@ -56,6 +56,16 @@ protected:
     void Steps(int n) {
         for (int i = 0; i < n; ++i) engine.Frame(engine::Time::fixedDeltaTime());
     }
+    // A death zone, 1 x 2 x 1, centred at `at`.
+    engine::SceneObject& Pit(const engine::Vector3& at) {
+        engine::SceneObject& pit = engine.CreateObject("Pit");
+        pit.SetLayer(kDeathZoneLayer);
+        pit.transform().SetPosition(at);
+        auto* zone = pit.AddComponent<engine::BoxCollider>();
+        zone->SetIsTrigger(true);
+        zone->SetSize({1, 2, 1});
+        return pit;
+    }
     engine::SceneObject* floor = nullptr;
 };
 
@@ -146,12 +156,7 @@ TEST_F(Wrapper, ADeathZoneKillsOnlyWhenTheCapsuleEntersIt) {
     body.SetActiveAgrColliderPawn(true);
     body.ActiveIK(false);
     // A pit inside the aggro box but away from the capsule.
-    engine::SceneObject& pit = engine.CreateObject("Pit");
-    pit.SetLayer(kDeathZoneLayer);
-    pit.transform().SetPosition({3.5f, 1, 0});
-    auto* zone = pit.AddComponent<engine::BoxCollider>();
-    zone->SetIsTrigger(true);
-    zone->SetSize({1, 2, 1});
+    engine::SceneObject& pit = Pit({3.5f, 1, 0});
     Steps(3);
     EXPECT_EQ(deaths, 0);
     pit.transform().SetPosition({0, 1, 0});
@@ -226,12 +231,7 @@ TEST_F(Wrapper, AnNpcBodyMeetsWhatABodyMeetsBarWhatNothingHearsUntilItGoesBackTo
     heard->layer = kAggroVolumeLayer;
     npc->GetTransformWrapper()->SetPosition({1.5f, 0, 0});
     // A pit inside the aggro box, under the NPC.
-    engine::SceneObject& pit = engine.CreateObject("Pit");
-    pit.SetLayer(kDeathZoneLayer);
-    pit.transform().SetPosition({1.5f, 1, 0});
-    auto* zone = pit.AddComponent<engine::BoxCollider>();
-    zone->SetIsTrigger(true);
-    zone->SetSize({1, 2, 1});
+    Pit({1.5f, 1, 0});
     Steps(3);
     EXPECT_EQ(heard->enters, 0);
     EXPECT_EQ(deaths, 1);
