@@ -25,6 +25,9 @@ INTS = ["STATE", "VERTICAL_DODGE", "HORIZONTAL_DODGE", "ATTACK COMBO NUM", "SSPE
 FLOATS = ["FLOAT_STATE", "VERTICAL", "HORIZONTAL", "VELOCITY_MOVEMENT", "AngleComparison",
           "FrameLayerSync"]
 BOOLS = ["SPELL REALISED", "WantChangeAngle"]
+# What the movement feed writes at every step leads the list: an animator keeps its values in
+# the list's order, and side by side they cost a step fewer cache lines.
+EVERY_STEP = ["STATE", "VERTICAL", "HORIZONTAL", "VELOCITY_MOVEMENT"]
 SEALED_SPECIALS = 4
 BLEND = 0.1          # seconds of every action transition
 STEP_EVENTS = [{"name": "StepR", "time": 0.25}, {"name": "StepL", "time": 0.75}]
@@ -155,6 +158,8 @@ def controller(attack, balance):
               [{"name": n, "type": "Int", "default": 0} for n in INTS] +
               [{"name": n, "type": "Float", "default": 0.0} for n in FLOATS] +
               [{"name": n, "type": "Bool", "default": False} for n in BOOLS])
+    params.sort(key=lambda p: EVERY_STEP.index(p["name"]) if p["name"] in EVERY_STEP
+                else len(EVERY_STEP))
     equip = {"states": [{"name": "Equip Weapon", "length": 0.5,
                          "behaviours": ["ArmsLayerRestore"],
                          "transitions": [back("Arms Idle", 1.0)]}],

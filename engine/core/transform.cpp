@@ -7,6 +7,9 @@
 
 namespace engine {
 
+// Two lines: the pose a walk up the parents reads, and the rest.
+static_assert(sizeof(Transform) == 128);
+
 Transform::Transform(SceneObject& owner)
     : owner_(&owner), subtreeStamp_(++owner.engine().hierarchyStamp_) {}
 
@@ -15,6 +18,10 @@ Transform::~Transform() {
     // The journal must not keep a pointer to a transform that is gone.
     if (inMoveJournal()) engine.moveJournal_[journalSlot_] = nullptr;
     ++engine.hierarchyStamp_;
+}
+
+uint64_t Transform::NewNoteRound(Engine& engine) {
+    return ++engine.hierarchyStamp_;
 }
 
 void Transform::Touch() {

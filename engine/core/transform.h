@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Engine;
 class SceneObject;
 namespace physics_detail {
 class World;
@@ -130,6 +131,14 @@ private:
     // How many colliders the physics world keeps on this transform: a sync walking a moved
     // subtree looks up only the transforms that carry some.
     uint32_t colliderCount_ = 0;
+    // Where the physics world keeps what it worked out for this subtree, valid while its
+    // round is the world's: every query's sync asks for each body moved since the one
+    // before, and the note lies on a line the sync reads anyway.
+    mutable void* physicsNote_ = nullptr;
+    mutable uint64_t physicsNoteRound_ = 0;
+    // A value of the engine's hierarchy stamps no transform ever takes: a physics world
+    // starts a round of notes with one.
+    static uint64_t NewNoteRound(Engine& engine);
 };
 
 }  // namespace engine

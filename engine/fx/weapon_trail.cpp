@@ -37,6 +37,7 @@ void WeaponTrail::Clear() {
 
 void WeaponTrail::Advance(float seconds) {
     if (!(seconds > 0.0f)) return;
+    if (!emitting_ && points_.empty()) return;
     for (TrailPoint& p : points_) p.age += seconds;
     while (!points_.empty() && points_.front().age >= segmentLife) points_.pop_front();
     if (!emitting_) return;

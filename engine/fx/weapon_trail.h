@@ -48,7 +48,9 @@ protected:
 private:
     Effects& effects() const;
 
-    bool emitting_ = false;
+    // A resting trail is asked at every step of its owner whether it has anything to do:
+    // the flag and the ends of the points share one line, so the answer reads only that.
+    alignas(64) bool emitting_ = false;
     float timeLeft_ = -1.0f;
     std::deque<TrailPoint> points_;
 };

@@ -92,8 +92,10 @@ void AIEntity::SetDataAI(const NPCData& npc, bool ignoreAnimator, bool initFirst
     _sealedSpells = npc.specialInfo.value_or(AttackInfo{});
     Move_Speed = npc.Base_Move_Speed;
     expReward = npc.ExpReward;
-    if (CotrollableMovementComponent* movement = ControllableMovement())
-        movement->SetBaseMoveSpeed({WalkSpeed(), RunSpeed(), kSprintSpeed});
+    if (CotrollableMovementComponent* movement = ControllableMovement()) {
+        const float speeds[] = {WalkSpeed(), RunSpeed(), kSprintSpeed};
+        movement->SetBaseMoveSpeed(speeds);
+    }
 
     fightModels = npc.FightModel;
     DetermineAIModel(npc.FightModel, initFirst);

@@ -62,7 +62,10 @@ bool QueryFilter::Accepts(const Collider& c) const {
 }
 
 World::World(Engine& engine)
-    : engine_(engine), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
+    : engine_(engine),
+      dispatcher_(&config_),
+      world_(&dispatcher_, &broadphase_, &config_),
+      noteRound_(Transform::NewNoteRound(engine)) {
     engine_.SetKeepMoveJournal(true);
     broadphase_.SetListener(this);
     deferredRounds_.fill(1);  // above every entry's 0
@@ -355,13 +358,14 @@ std::vector<World::Watched>& World::CollidersUnder(const Transform& t) {
     // Lists of transforms long gone would pile up: start afresh now and then.
     if (under_.size() > kMaxKeptSubtrees + 2 * watched_.size()) {
         under_.clear();
-        recentUnder_.fill({});
+        noteRound_ = Transform::NewNoteRound(engine_);
     }
-    constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;  // spreads addresses 64 apart
-    auto& recent =
-        recentUnder_[((reinterpret_cast<uintptr_t>(&t) >> 6) * kGolden) >> (64 - kRecentBits)];
-    if (recent.first != &t) recent = {&t, &under_[&t]};
-    Subtree& kept = *recent.second;
+    // Entries of under_ never move while it is not cleared.
+    if (t.physicsNoteRound_ != noteRound_) {
+        t.physicsNote_ = &under_[&t];
+        t.physicsNoteRound_ = noteRound_;
+    }
+    Subtree& kept = *static_cast<Subtree*>(t.physicsNote_);
     if (kept.stamp == t.subtreeStamp()) {
         if (kept.entryChanges != entryChanges_) {
             kept.entryChanges = entryChanges_;

@@ -216,12 +216,10 @@ private:
     };
     std::vector<Watched>& CollidersUnder(const Transform& t);
     std::unordered_map<const Transform*, Subtree> under_;
-    // The entries of under_ last asked for, by a hash of the transform's address: every
-    // sync asks for each body moved since the one before, and a body that moves is asked
-    // for twice in a row (when its own move leaves its colliders for later, and at the
-    // next sync). A slot holds until under_ is cleared: its entries never move.
-    static constexpr int kRecentBits = 10;
-    std::array<std::pair<const Transform*, Subtree*>, size_t{1} << kRecentBits> recentUnder_{};
+    // Transforms note the entry of under_ they were last given (Transform::physicsNote_); a
+    // note holds while its round is this one, which changes when under_ is cleared, and no
+    // other world (in this engine or another) ever had the same round.
+    uint64_t noteRound_;
     static constexpr size_t kMaxKeptSubtrees = 4096;
     std::vector<const Transform*> walk_;  // reused by CollidersUnder
     // Moved colliders a query's sync left out, the query being unable to find them (the

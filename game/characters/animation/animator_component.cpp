@@ -31,9 +31,9 @@ float SignOf(float value) {
 AnimatorComponent::AnimatorComponent(engine::Animator* animator, float rotateTimeWhenRun,
                                      float dampTime)
     : animator_(animator),
-      rotateTimeWhenRun_(rotateTimeWhenRun),
       defaultDampTime_(dampTime),
-      dampTime_(dampTime) {}
+      dampTime_(dampTime),
+      rotateTimeWhenRun_(rotateTimeWhenRun) {}
 
 AnimatorComponent::~AnimatorComponent() {
     // The tweens call back into this object; none may outlive it.

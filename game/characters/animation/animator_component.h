@@ -122,30 +122,34 @@ private:
     void SetTrigger(int id);
     void ResetTrigger(int id);
 
+    // What the movement feed reads and writes at every step comes first, together, and the
+    // layers, tweens and turns that only actions touch after it: with hundreds of characters
+    // a step costs mostly the cache lines it reads.
     engine::Ref<engine::Animator> animator_;
-    float bowLayer_ = 0.0f;
-    float castSpellLayer_ = 0.0f;
-    engine::TweenHandle bowTween_;
-    engine::TweenHandle castTween_;
-    engine::TweenHandle leftArmTween_;
     engine::Vector2 fullTilt_;
     float moveMagnitude_ = 0.0f;
     float ltmoveMagnitude_ = 0.0f;
     float horAbs_ = 0.0f;
     float verAbs_ = 0.0f;
-    float rotateTimeWhenRun_;
-    float curRotateTime_ = 0.0f;
-    engine::TweenHandle rotateTween_;
-    bool blockByRootMotion_ = false;
     bool breakableRM_ = false;
-    float getLeftArmsLayerValue_ = 0.0f;
+    bool targetLocked_ = false;
+    bool blockByRootMotion_ = false;  // read at every step through the movement's getter
     float getVerticalTilt_ = 0.0f;
     float getHorizontalTilt_ = 0.0f;
-    bool targetLocked_ = false;
     const float defaultDampTime_;
     float dampTime_;
     float vt_ = 0.0f;
     float ht_ = 0.0f;
+
+    float rotateTimeWhenRun_;
+    float curRotateTime_ = 0.0f;
+    engine::TweenHandle rotateTween_;
+    float bowLayer_ = 0.0f;
+    float castSpellLayer_ = 0.0f;
+    float getLeftArmsLayerValue_ = 0.0f;
+    engine::TweenHandle bowTween_;
+    engine::TweenHandle castTween_;
+    engine::TweenHandle leftArmTween_;
 };
 
 }  // namespace tharnvale

@@ -40,6 +40,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
+#include "game/base/inline_list.h"
 #include "game/characters/animation/animator_component.h"
 #include "game/characters/body/skin_component.h"
 #include "game/characters/entity/info_component.h"
@@ -81,7 +82,8 @@ public:
     std::unique_ptr<tharnvale::AnimatorComponent> AnimatorComponent;
     std::unique_ptr<tharnvale::MovementComponent> MovementComponent;
     engine::Ref<tharnvale::StreamComponent> StreamComponent;
-    std::vector<engine::Ref<WeaponObject>> currentWeaponUpdate;
+    // The weapon and its second (or the fist): read at every physics step, so kept inline.
+    InlineList<engine::Ref<WeaponObject>, 2> currentWeaponUpdate;
     bool destroyed = false;
     bool dead = false;
     engine::Ref<engine::SceneObject> lastTarget;

@@ -1,5 +1,6 @@
 #include "game/characters/movement/cotrollable_movement_component.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/time.h"
@@ -29,9 +30,14 @@ float SprintSpeed() {
 
 CotrollableMovementComponent::CotrollableMovementComponent(engine::CharacterController* c,
                                                            float yCenter)
-    : MovementComponent(c, yCenter),
-      baseMoveSpeed(CharacterStaticInfo::Base_Move_Speed.begin(),
-                    CharacterStaticInfo::Base_Move_Speed.end()) {}
+    : MovementComponent(c, yCenter) {
+    // The balance table may carry more than walk, run and sprint; this reads only walk and
+    // run (the sprint reads the table itself).
+    const std::span<const float> shared = CharacterStaticInfo::Base_Move_Speed;
+    const std::span<const float> kept =
+        shared.first(std::min(shared.size(), baseMoveSpeed.capacity()));
+    baseMoveSpeed.assign(kept.begin(), kept.end());
+}
 
 void CotrollableMovementComponent::UnsubFull() {
     WantFallEvent = nullptr;

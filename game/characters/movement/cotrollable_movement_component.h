@@ -34,9 +34,11 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "game/base/functor_handler.h"
+#include "game/base/inline_list.h"
 #include "game/characters/movement/movement_component.h"
 
 namespace tharnvale {
@@ -77,18 +79,44 @@ public:
 
     CotrollableMovementComponent(engine::CharacterController* controller, float yCenter);
 
-    // Callbacks (wired by the controllable character).
-    std::function<void()> WantFallEvent;
-    std::function<void(float)> RotateWhenMoveDelegate;
+    // Members are declared in the order of how often a step reads them, those of every step
+    // first: with hundreds of characters a step's cost is mostly how many cache lines of each
+    // it reads.
+    // Callbacks (wired by the controllable character) and live getters read at every step.
     std::function<void(float, float)> AnimatorValueChanges;
-    std::function<void(float)> AnimatorRotRoot;
-    // Live getters.
     std::optional<FunctorHandlerStruct<bool>> ChangeAndLocked;
     std::optional<FunctorHandlerStruct<bool>> CanWalkWhenLocked;
     std::optional<FunctorHandlerStruct<bool>> TargetLocked;
-    std::optional<FunctorHandlerStruct<bool>> Dodge;
     std::optional<FunctorHandlerStruct<bool>> BlockByRM;
     std::optional<FunctorHandlerStruct<bool>> Renderable;
+
+    // State.
+    bool wantSprint = false;
+    float sprintPenetration = 0.0f;
+    float sprintTicker = 0.0f;
+    bool lastSign = false;
+    float walkTreshHold = kWalkThreshold;
+    float runtTreshHold = kRunThreshold;
+    bool wantedAngle = false;
+    float directForward = 0.0f;
+    float directSide = 0.0f;
+    float angleComparison = 0.0f;
+    float curTimeAnglePenetration = 0.0f;
+    float lastDeltaAnimHorizontal = 0.0f;
+    float lastDeltaAnimVertical = 0.0f;
+    float lastSqrDistLockTarget = 0.0f;
+    InlineList<float, 3> baseMoveSpeed;  // walk, run, sprint
+    float latestAxeVert = 0.0f;
+    float latestAxeHor = 0.0f;
+    engine::Vector3 wtf;
+    bool firstLook = false;
+    float predictMovementFactor = 0.0f;
+
+    // Read only by some steps: a dodge, a fall, a turn, a sprint's stamina.
+    std::optional<FunctorHandlerStruct<bool>> Dodge;
+    std::function<void()> WantFallEvent;
+    std::function<void(float)> RotateWhenMoveDelegate;
+    std::function<void(float)> AnimatorRotRoot;
     // The stamina element, read live (both functions empty when unset).
     StaminaLink StaminaTicker;
 
@@ -106,9 +134,11 @@ public:
     void SetMoving(bool first, bool second);
     float GetMoveSpeedByDirections() const;
 
-    // NPCs bring their own walk and run speeds.
-    void SetBaseMoveSpeed(std::vector<float> speeds) { baseMoveSpeed = std::move(speeds); }
-    const std::vector<float>& BaseMoveSpeed() const { return baseMoveSpeed; }
+    // NPCs bring their own walk and run speeds (at most three values: walk, run, sprint).
+    void SetBaseMoveSpeed(std::span<const float> speeds) {
+        baseMoveSpeed.assign(speeds.begin(), speeds.end());
+    }
+    const InlineList<float, 3>& BaseMoveSpeed() const { return baseMoveSpeed; }
 
     // State, for the animation feed, the tests and the demonstration.
     bool wantsSprint() const { return wantSprint; }
@@ -133,27 +163,6 @@ private:
     void HandOver(float vertical, float horizontal);
     void LockedPass();
     void FreePass(bool locked, bool sprinting);
-
-    bool wantSprint = false;
-    float sprintPenetration = 0.0f;
-    float sprintTicker = 0.0f;
-    bool lastSign = false;
-    float walkTreshHold = kWalkThreshold;
-    float runtTreshHold = kRunThreshold;
-    bool wantedAngle = false;
-    float directForward = 0.0f;
-    float directSide = 0.0f;
-    float angleComparison = 0.0f;
-    float curTimeAnglePenetration = 0.0f;
-    float lastDeltaAnimHorizontal = 0.0f;
-    float lastDeltaAnimVertical = 0.0f;
-    float lastSqrDistLockTarget = 0.0f;
-    std::vector<float> baseMoveSpeed;
-    float latestAxeVert = 0.0f;
-    float latestAxeHor = 0.0f;
-    engine::Vector3 wtf;
-    bool firstLook = false;
-    float predictMovementFactor = 0.0f;
 };
 
 }  // namespace tharnvale

@@ -16,6 +16,16 @@
 namespace tharnvale {
 
 class BaseTickElement {
+    // Declared first, so that they open the element: what a regeneration step reads of each
+    // element lies at its start, and a character's four elements take fewer cache lines.
+    bool freeze_ = false;
+    float lastTick_ = 0;
+    float regenRate_ = 1;
+    float tickDelayAfterRemove_ = 0;
+    int regenValue_ = 0;
+    int current_ = 0;
+    int max_ = 0;
+
 public:
     // Raised by AddCurrent, RemoveCurrent, SetPercentValue and every regeneration.
     engine::Event<float> Changed;
@@ -57,14 +67,6 @@ public:
 
 private:
     void RaiseChanged() { Changed.Raise(Percent()); }
-
-    bool freeze_ = false;
-    float lastTick_ = 0;
-    float tickDelayAfterRemove_ = 0;
-    float regenRate_ = 1;
-    int regenValue_ = 0;
-    int current_ = 0;
-    int max_ = 0;
 };
 
 }  // namespace tharnvale

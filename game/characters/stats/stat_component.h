@@ -24,7 +24,9 @@ public:
     StatComponent(const StatComponent&) = delete;
     StatComponent& operator=(const StatComponent&) = delete;
 
-    std::array<BaseTickElement, kTickElementCount> BaseTickElements;
+    // Starting a cache line: a regeneration step then reads three lines of the four elements
+    // where it could read four.
+    alignas(64) std::array<BaseTickElement, kTickElementCount> BaseTickElements;
     std::vector<int> Defence = {1, 1};
 
     // What every character starts with: MP regenerates every 0.5 s; stamina 5 points every

@@ -45,6 +45,15 @@ public:
     static constexpr int kWeaponBox = 0;
     static constexpr int kSecondBox = 1;
 
+    // What every physics step reads comes first and together, so that a resting weapon costs
+    // a step few cache lines: whether a hit window is open, the trail it steps (and the sweep
+    // an open window needs).
+    bool castEnabled = false;
+    engine::Ref<engine::WeaponTrail> weaponTrail;
+    // [0] the blade's base, [1] its tip. Without both the weapon sweeps nothing.
+    std::vector<engine::Ref<engine::SceneObject>> SchemePoints;
+    engine::Vector3 previosUPPointCast;
+
     engine::Action<> OnWallBreaked;
     // Pool template of the missile it shoots (bows); 0 or less for melee weapons.
     int SubjectNukeID = 0;
@@ -67,15 +76,10 @@ public:
     // With this weapon in hand a worn shield goes onto the arm.
     bool CustomMark = false;
     engine::Ref<engine::BoxCollider> hitCollision;
-    engine::Ref<engine::WeaponTrail> weaponTrail;
     bool useSecond = false;
     engine::Ref<engine::SceneObject> secondWeaponObject;
     // Pool template of the spark shown where the weapon strikes the world; -1 for none.
     int sparkLink = -1;
-    // [0] the blade's base, [1] its tip. Without both the weapon sweeps nothing.
-    std::vector<engine::Ref<engine::SceneObject>> SchemePoints;
-    bool castEnabled = false;
-    engine::Vector3 previosUPPointCast;
     // Shader property ids of the glow's rim.
     static const int colorId;
     static const int rimId;

@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
+#include <stdexcept>
 
 #include "engine/core/component.h"
 #include "engine/core/time.h"
 #include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/data/static_info/character_static_info.h"
 #include "tests/game/characters/character_fixture.h"
 
 namespace tharnvale::testing {
@@ -101,6 +104,30 @@ TEST_F(MovementTest, SpeedFollowsTheStickThresholds) {
         Frames(1);
         EXPECT_FLOAT_EQ(movement->GetMoveSpeedByDirections(), c.speed) << "stick " << c.stick;
     }
+}
+
+TEST_F(MovementTest, OwnSpeedsReplaceTheTablesAndALongerListIsRefusedWhole) {
+    const float npc[] = {2.0f, 5.0f};
+    movement->SetBaseMoveSpeed(npc);
+    const float tooMany[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    EXPECT_THROW(movement->SetBaseMoveSpeed(tooMany), std::length_error);
+    Stick(0.3f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(movement->GetMoveSpeedByDirections(), 2.0f);
+    Stick(1.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(movement->GetMoveSpeedByDirections(), 5.0f);
+
+    // A balance table may carry more speeds than walk, run and sprint.
+    const std::span<const float> shared = CharacterStaticInfo::Base_Move_Speed;
+    const float longTable[] = {1.5f, 3.5f, 6.0f, 9.0f};
+    CharacterStaticInfo::Base_Move_Speed = longTable;
+    CotrollableMovementComponent fromLongTable(body->GetComponent<engine::CharacterController>(),
+                                               1.15f);
+    CharacterStaticInfo::Base_Move_Speed = shared;
+    ASSERT_EQ(fromLongTable.BaseMoveSpeed().size(), 3u);
+    EXPECT_FLOAT_EQ(fromLongTable.BaseMoveSpeed()[0], 1.5f);
+    EXPECT_FLOAT_EQ(fromLongTable.BaseMoveSpeed()[1], 3.5f);
 }
 
 TEST_F(MovementTest, WalksAndRunsAlongTheFacingAtTheTableSpeeds) {
