@@ -45,7 +45,7 @@ public:
 
     // The values of [first, last); refused whole, leaving the list as it was, when they are
     // more than N.
-    template <std::input_iterator It>
+    template <std::forward_iterator It>
     void assign(It first, It last) {
         const auto count = static_cast<std::size_t>(std::distance(first, last));
         if (count > N) throw std::length_error("InlineList: more than its capacity");
