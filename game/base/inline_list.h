@@ -27,7 +27,7 @@ public:
 
     template <class... A>
     T& emplace_back(A&&... args) {
-        if (size_ == N) throw std::length_error("InlineList: more than its capacity");
+        RefuseBeyondCapacity(size_ + 1);
         items_[size_] = T(std::forward<A>(args)...);
         return items_[size_++];
     }
@@ -37,7 +37,7 @@ public:
         size_ = 0;
     }
     void assign(std::size_t count, const T& value) {
-        if (count > N) throw std::length_error("InlineList: more than its capacity");
+        RefuseBeyondCapacity(count);
         clear();
         for (std::size_t i = 0; i < count; ++i) items_[i] = value;
         size_ = count;
@@ -47,13 +47,16 @@ public:
     // more than N.
     template <std::forward_iterator It>
     void assign(It first, It last) {
-        const auto count = static_cast<std::size_t>(std::distance(first, last));
-        if (count > N) throw std::length_error("InlineList: more than its capacity");
+        RefuseBeyondCapacity(static_cast<std::size_t>(std::distance(first, last)));
         clear();
         for (; first != last; ++first) items_[size_++] = *first;
     }
 
 private:
+    static void RefuseBeyondCapacity(std::size_t count) {
+        if (count > N) throw std::length_error("InlineList: more than its capacity");
+    }
+
     std::array<T, N> items_{};
     std::size_t size_ = 0;
 };

@@ -34,9 +34,7 @@ CotrollableMovementComponent::CotrollableMovementComponent(engine::CharacterCont
     // The balance table may carry more than walk, run and sprint; this reads only walk and
     // run (the sprint reads the table itself).
     const std::span<const float> shared = CharacterStaticInfo::Base_Move_Speed;
-    const std::span<const float> kept =
-        shared.first(std::min(shared.size(), baseMoveSpeed.capacity()));
-    baseMoveSpeed.assign(kept.begin(), kept.end());
+    SetBaseMoveSpeed(shared.first(std::min(shared.size(), baseMoveSpeed.capacity())));
 }
 
 void CotrollableMovementComponent::UnsubFull() {
