@@ -9,8 +9,9 @@
 // hit while WantFightMessage is set ask the model to fight the character (forced).
 //
 // Death grants rewards only when the local player's character is alive and its body, looked
-// up at the moment of death, lies within squared 250; Defeated is raised only then (a boss
-// killed from range does not end its fight). Destroy runs once.
+// up at the moment of death, lies within squared 250. Defeated is raised at every death on
+// this peer, before those gates, so a boss killed from range, or after the player died,
+// still ends its fight. Destroy runs once.
 //
 // Main thread only.
 

@@ -269,6 +269,9 @@ void AIEntity::ExecuteDeath() {
 }
 
 void AIEntity::GrantRewards() {
+    // Raised at every death here, before the reward gates: a boss fight ends when its boss
+    // falls, whether or not the kill pays (killed from range, or after the player died).
+    Defeated.Raise();
     CharacterEntity* player = Character(PlayerGUID());
     engine::Transform* body = BodyRoot();
     RewardGate gate;
@@ -293,8 +296,6 @@ void AIEntity::GrantRewards() {
         }
     }
     if (gate.penalty) return;
-    // Raised only for a kill that grants: a boss killed out of reach keeps its fight.
-    Defeated.Raise();
     const DropRoll roll =
         RollDrops({dropChances, dropIds, dropCounts, goldDrop}, hasEffect, random());
     NpcRewards& rewards = NpcRewards::Current();

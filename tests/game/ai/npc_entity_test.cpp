@@ -302,7 +302,7 @@ struct Death {
 
 class NpcDeath : public Npc, public ::testing::WithParamInterface<Death> {};
 
-TEST_P(NpcDeath, RewardsGoOnlyToALivingPlayerNearTheBody) {
+TEST_P(NpcDeath, RewardsGoOnlyToALivingPlayerNearTheBodyWhileEveryDeathIsADefeat) {
     const Death& c = GetParam();
     AIEntity* npc = Mob("Sword", {0, 0, 0});
     ASSERT_TRUE(npc);
@@ -316,7 +316,7 @@ TEST_P(NpcDeath, RewardsGoOnlyToALivingPlayerNearTheBody) {
     npc->ExecuteDeath();
     npc->ExecuteDeath();  // once only
     EXPECT_TRUE(npc->dead);
-    EXPECT_EQ(defeated, c.rewarded ? 1 : 0);
+    EXPECT_EQ(defeated, 1);  // whatever the reward gates say
     EXPECT_EQ(exp, c.rewarded ? 40u : 0u);
     EXPECT_EQ(gold, 0 + (c.rewarded && npc->lastRewards()->gold ? 5 : 0));
     if (c.rewarded) {
