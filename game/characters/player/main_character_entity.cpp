@@ -13,6 +13,7 @@
 #include "game/camera_input/input_wrapper.h"
 #include "game/characters/body/entity_wrapper.h"
 #include "game/characters/movement/movement_component.h"
+#include "game/characters/player/player_hud_link.h"
 #include "game/online/room_service_manager.h"
 #include "game/online/stream_component.h"
 #include "game/progression/player_entity_operator.h"
@@ -122,6 +123,7 @@ void MainCharacterEntity::ForceDead() {
 void MainCharacterEntity::ExecuteRessurection(bool immediatly) {
     ControllableCharacter::ExecuteRessurection(immediatly);
     cantControll = false;
+    PlayerCharacterHud::Current().ShowHud();
 }
 
 void MainCharacterEntity::AddRessurect() {
