@@ -19,7 +19,6 @@ using ArenaResultWindow = PlaceholderWindow<UIWindowEnum::ArenaResultWindow>;
 using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
 using BuyItemWindow = PlaceholderWindow<UIWindowEnum::BuyItemWindow>;
 using CharacterCreationWindow = PlaceholderWindow<UIWindowEnum::CharacterCreationWindow>;
-using DeathWindow = PlaceholderWindow<UIWindowEnum::DeathWindow>;
 using EnchantItemWindow = PlaceholderWindow<UIWindowEnum::EnchantItemWindow>;
 using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
 using PopUpLootPreview = PlaceholderWindow<UIWindowEnum::PopUpLootPreview>;
