@@ -16,3 +16,12 @@ add_test(NAME scripted_death
 
 # The developer start scene, the test field's teleport panel and enchant simulator.
 tharnvale_scripted_run(dev_start DevStart)
+
+# A rewarded video closed early, and one that never loads.
+tharnvale_scripted_run(death_video_closed Start)
+add_test(NAME script_death_video_closed_fresh_profile
+         COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/test-tmp/script_death_video_closed)
+set_tests_properties(script_death_video_closed_fresh_profile PROPERTIES
+                     FIXTURES_SETUP death_video_closed_profile)
+set_tests_properties(script_death_video_closed PROPERTIES
+                     FIXTURES_REQUIRED death_video_closed_profile)
