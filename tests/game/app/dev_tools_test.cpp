@@ -1,5 +1,6 @@
 // The developer tools: the enchant simulator over seeded draws, the teleport panel's buttons,
-// and the link opener's refusal of anything but a web address.
+// the link opener's refusal of anything but a web address, the touch switch and the
+// template maker.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/ui/debug_gui.h"
+#include "game/app/dev/broken_prefab_instanciated.h"
+#include "game/app/dev/click_pointer.h"
 #include "game/app/dev/fast_teleport.h"
 #include "game/app/dev/open_url.h"
 #include "game/app/dev/random_calc.h"
@@ -101,6 +105,39 @@ TEST(OpenUrlTest, OnlyWebAddressesAreOpened) {
     }
     link->url = "https://tharnvale.example/support";
     EXPECT_TRUE(link->OpenUrld());
+}
+
+TEST(ClickPointerTest, TheFirstTouchSwapsTheTwoObjectsOnce) {
+    engine::Engine engine;
+    engine::SceneObject& first = engine.CreateObject("first");
+    engine::SceneObject& second = engine.CreateObject("second");
+    second.SetActive(false);
+    ClickPointer* swap = engine.CreateObject("swap").AddComponent<ClickPointer>();
+    swap->objects = {&first, &second};
+    engine.Frame(0.01f);
+    EXPECT_TRUE(first.activeSelf());
+    engine.System<engine::Input>().BeginTouch(0, {10, 10});
+    engine.Frame(0.01f);
+    engine.Frame(0.01f);
+    EXPECT_FALSE(first.activeSelf());
+    EXPECT_TRUE(second.activeSelf());
+    EXPECT_TRUE(swap->shooted);
+    // Once per lifetime: put back, touched again, it stays.
+    first.SetActive(true);
+    engine.Frame(0.01f);
+    EXPECT_TRUE(first.activeSelf());
+}
+
+TEST(BrokenPrefabInstanciatedTest, OneInstanceOfEachKnownTemplate) {
+    engine::Engine engine;
+    engine::LogCapture log;
+    engine.Frame(0.01f);
+    BrokenPrefabInstanciated* maker =
+        engine.CreateObject("maker").AddComponent<BrokenPrefabInstanciated>();
+    maker->x = {"StepDust", "NoSuchTemplate"};
+    EXPECT_TRUE(engine::RunEditorCommand(maker->gameObject(), "WQE"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no template 'NoSuchTemplate'"));
+    EXPECT_FALSE(log.Contains("no template 'StepDust'"));
 }
 
 }  // namespace
