@@ -1,9 +1,13 @@
 #include "game/app/death_services_link.h"
 
+#include <optional>
+#include <string>
+
 #include "engine/core/log.h"
 #include "game/app/ads/ads_tp_manager.h"
 #include "game/app/app_helper.h"
 #include "game/ui/hud/game_play_window.h"
+#include "game/ui/popups/banner_popups.h"
 #include "game/ui/ui_singleton.h"
 #include "game/ui/windows/death_window.h"
 
@@ -73,8 +77,16 @@ void DeathServicesLink::ShowRessWindow(bool withFree) {
 void DeathServicesLink::ShowGamePlay() {
     UISingleton* ui = UISingleton::Current();
     if (!ui) return PlayerDeathServices::ShowGamePlay();
+    // The location banner of a world entry, shown just before the character rises, stays
+    // over the display the rising brings up.
+    const PreviewLocationPopUp* banner = ui->GetWindow<PreviewLocationPopUp>();
+    const std::optional<std::string> bannerText =
+        banner && banner->isOpen() ? std::optional(banner->text()) : std::nullopt;
     if (!ui->ShowWindow<GamePlayWindow>())
         engine::Log::Error("GamePlayWindow: its template cannot be built");
+    if (bannerText)
+        if (PreviewLocationPopUp* again = ui->ShowPopUp<PreviewLocationPopUp>())
+            again->Show(*bannerText);
 }
 
 bool DeathServicesLink::VideoAdsBuilded() const {
