@@ -233,10 +233,6 @@ public:
         if (UISingleton* ui = UISingleton::Current())
             if (MiniWarningPopUp* warning = ui->ShowPopUp<MiniWarningPopUp>()) warning->Show(text);
     }
-    // On top, so that the arrival's banner stays over it.
-    void ShowHud() override {
-        if (UISingleton* ui = UISingleton::Current()) ui->ShowPopUp<GamePlayWindow>();
-    }
 
 private:
     static GamePlayWindow* Hud() {

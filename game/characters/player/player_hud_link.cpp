@@ -18,9 +18,6 @@ public:
     void ShowWarning(const std::string& text) override {
         engine::Log::Info("[stand-in] MiniWarningPopUp.Show(\"" + text + "\")");
     }
-    void ShowHud() override {
-        engine::Log::Info("[stand-in] UISingleton.ShowWindow(GamePlayWindow)");
-    }
 };
 
 }  // namespace

@@ -1,8 +1,6 @@
 #pragma once
 // What the player's character shows on the heads-up display: the damage it deals over the
-// struck character's label, the one-line warning that says why an action was refused, and
-// the display itself when the character rises in a world whose display waits for that (the
-// open world and the single arena).
+// struck character's label, and the one-line warning that says why an action was refused.
 // The application sets the link to the display; until then (unit tests, a field without
 // a display) each call is logged.
 
@@ -16,7 +14,6 @@ public:
     virtual void ShowDamage(const std::string& guid, int damage) = 0;
     virtual void ShowDamage(const std::string& guid, const std::string& text) = 0;
     virtual void ShowWarning(const std::string& text) = 0;
-    virtual void ShowHud() = 0;
 };
 
 class PlayerCharacterHud {

@@ -36,9 +36,7 @@ public:
         shown.push_back(guid + ":" + text);
     }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-    void ShowHud() override { ++hudShown; }
     std::vector<std::string> shown;
-    int hudShown = 0;
     std::vector<std::string> warnings;
 };
 
