@@ -7,7 +7,9 @@ PACKAGES=(
   g++ make cmake ninja-build ccache pkg-config locales
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev libssl-dev
-  libbullet-dev librecast-dev libenet-dev
+  libbullet-dev librecast-dev
+  # The shared servers: ENet, MessagePack, libsodium and the PostgreSQL client library.
+  libenet-dev libmsgpack-cxx-dev libsodium-dev libpq-dev
   # The desktop window: SDL2 with its text and sound companions, GL entry points, the
   # font it draws text with, PNG decoding and OBJ meshes.
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev fonts-dejavu-core
