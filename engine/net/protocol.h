@@ -40,9 +40,9 @@ enum class MessageKind : std::uint8_t {
     DbProve = 12,          // session, identity, id, secret -> DbReply
     DbGet = 13,            // session, path -> DbReply with value
     DbUpdate = 14,         // session, writes -> DbReply
-    DbCompareAndSet = 15,  // session, path, expected, value -> DbReply with value (stored or,
-                           //   when `expected` no longer holds, the current value and Conflict)
-    DbReply = 16,          // error (a DbError, 0 for success), detail, value, session
+    DbCompareAndSet = 15,  // session, path, expected, value -> DbReply with the value stored;
+                           //   when `expected` no longer holds: Aborted with `current`
+    DbReply = 16,          // error (a DbError, 0 for success), detail, value, current, session
     DbChanged = 17,        // server -> client push: something was committed; re-read
 };
 
@@ -82,6 +82,7 @@ inline constexpr FieldSpec kCompareAndSet[] = {{"session", FieldType::Uint},
 inline constexpr FieldSpec kReply[] = {{"error", FieldType::Uint},
                                        {"detail", FieldType::Text, false},
                                        {"value", FieldType::Tree, false},
+                                       {"current", FieldType::Tree, false},
                                        {"session", FieldType::Uint, false}};
 }  // namespace fields
 

@@ -1,0 +1,217 @@
+// The tree database through a tharnvale-server process: the client and its calls as over
+// the embedded file (values, rules, proofs, transactions, listeners), the server proved by
+// its key, refusals named, and a drain on SIGTERM that loses nothing it acknowledged.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+
+#include "engine/core/secure_random.h"
+#include "engine/db/remote_tree_backend.h"
+#include "server_process.h"
+#include "tests/engine/db/db_fixture.h"
+
+namespace engine::db {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::testing::ServerProcess;
+using testing::Sync;
+using testing::TempDir;
+
+class TreeServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(dir_.path() / "rules.json") << testing::kTestRules;
+        server_ = StartServer();
+        ASSERT_TRUE(server_->started());
+        std::string error;
+        key_ = *net::ReadPublicKeyFile(dir_.path() / "keys" / "server.pub", &error);
+    }
+    std::unique_ptr<ServerProcess> StartServer() {
+        return std::make_unique<ServerProcess>(std::vector<std::string>{
+            "--keys", (dir_.path() / "keys").string(), "--store", store().string(), "--rules",
+            (dir_.path() / "rules.json").string()});
+    }
+    std::filesystem::path store() const { return dir_.path() / "tree.sqlite3"; }
+
+    std::shared_ptr<RemoteTreeBackend> Connect() {
+        std::string error;
+        auto backend = RemoteTreeBackend::Connect(server_->endpoint(), key_, 5s, &error);
+        EXPECT_TRUE(backend) << error;
+        return backend;
+    }
+
+    TempDir dir_;
+    std::unique_ptr<ServerProcess> server_;
+    net::PublicKey key_{};
+};
+
+TEST_F(TreeServerTest, ValuesRulesAndUpdatesBehaveAsOnTheFile) {
+    TreeClient client(Connect());
+    Sync db(client);
+    EXPECT_EQ(db.Get("x").first.error, DbError::Denied) << "read before any sign-in";
+    const std::string secret = db.SignInNewAccount("acc1");
+    EXPECT_EQ(db.Value("vr"), 900) << "the seed of a fresh store";
+
+    const nlohmann::json record = {
+        {"Level", 12}, {"Hp", 0.5}, {"Name", "Ærin"}, {"On", true}, {"Bag", {{"9", 1}, {"10", 2}}}};
+    ASSERT_TRUE(db.Set("Ch/c1", record).ok());
+    const nlohmann::json back = db.Value("Ch/c1");
+    EXPECT_EQ(back, record);
+    EXPECT_TRUE(back["Level"].is_number_integer());
+    EXPECT_TRUE(back["Hp"].is_number_float());
+    ASSERT_TRUE(db.Remove("Ch/c1/Bag/9").ok());
+    ASSERT_TRUE(db.Remove("Ch/c1/Bag/10").ok());
+    EXPECT_FALSE(db.Value("Ch/c1").contains("Bag")) << "an emptied node stays";
+
+    struct Refusal {
+        const char* what;
+        std::function<DbStatus()> run;
+        DbError error;
+    };
+    const Refusal refusals[] = {
+        {"bad path", [&] { return db.Set("a/b$c", 1); }, DbError::BadPath},
+        {"array value", [&] { return db.Set("a", nlohmann::json::array({1})); }, DbError::BadValue},
+        {"bad key inside",
+         [&] {
+             return db.Set("a", {{"x.y", 1}});
+         },
+         DbError::BadPath},
+        {"read-only", [&] { return db.Set("ro", 1); }, DbError::Denied},
+        {"another's node", [&] { return db.Set("mine/acc2", 1); }, DbError::Denied},
+        {"overlapping update",
+         [&] {
+             return db.Update({{"u/a", 1}, {"u/a/b", 2}});
+         },
+         DbError::BadPath},
+        {"update with one denied path",
+         [&] {
+             return db.Update({{"u/a", 1}, {"ro", 2}});
+         },
+         DbError::Denied},
+        {"another secret for the account",
+         [&] { return db.Prove(kAccountIdentity, "acc1", SecureRandomHex(32)); },
+         DbError::BadCredential},
+        {"malformed secret", [&] { return db.Prove(kAccountIdentity, "acc3", "short"); },
+         DbError::BadCredential},
+    };
+    for (const Refusal& r : refusals) EXPECT_EQ(r.run().error, r.error) << r.what;
+    EXPECT_FALSE(db.Get("u/a").second.exists()) << "a refused update wrote part of itself";
+    EXPECT_FALSE(db.Get("ro").second.exists());
+    ASSERT_TRUE(db.Set("mine/acc1", 5).ok());
+    EXPECT_TRUE(db.Prove(kAccountIdentity, "acc1", secret).ok()) << "the right secret again";
+
+    // Another connection, another session: its own proofs only.
+    TreeClient other(Connect());
+    Sync them(other);
+    them.SignInNewAccount("acc2");
+    EXPECT_EQ(them.Get("mine/acc1").first.error, DbError::Denied);
+    EXPECT_EQ(them.Value("Ch/c1/Level"), 12);
+}
+
+TEST_F(TreeServerTest, TransactionsFromTwoClientsLoseNoIncrement) {
+    TreeClient a(Connect()), b(Connect());
+    Sync(a).SignInNewAccount("a1");
+    Sync(b).SignInNewAccount("b1");
+    constexpr int kEach = 40;
+    std::atomic<int> done{0}, failed{0};
+    std::promise<void> all;
+    auto increment = [&](TreeClient& client) {
+        client.Transaction(
+            "counter",
+            [](const nlohmann::json& v) -> std::optional<nlohmann::json> {
+                return v.is_null() ? 1 : v.get<int>() + 1;
+            },
+            [&](const DbStatus& s, const Snapshot&) {
+                if (!s.ok()) ++failed;
+                if (++done == 2 * kEach) all.set_value();
+            });
+    };
+    for (int i = 0; i < kEach; ++i) {
+        increment(a);
+        increment(b);
+    }
+    all.get_future().wait();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(Sync(a).Value("counter"), 2 * kEach);
+    // A transaction that gives up ends with Aborted and writes nothing.
+    std::promise<DbStatus> aborted;
+    a.Transaction(
+        "counter", [](const nlohmann::json&) { return std::optional<nlohmann::json>(); },
+        [&](const DbStatus& s, const Snapshot&) { aborted.set_value(s); });
+    EXPECT_EQ(aborted.get_future().get().error, DbError::Aborted);
+    EXPECT_EQ(Sync(a).Value("counter"), 2 * kEach);
+}
+
+TEST_F(TreeServerTest, AListenerHearsAnotherClientsWriteAsTheServerPushesIt) {
+    TreeClient reader(Connect()), writer(Connect());
+    Sync(reader).SignInNewAccount("r1");
+    Sync(writer).SignInNewAccount("w1");
+    std::mutex mutex;
+    std::vector<nlohmann::json> heard;
+    std::promise<void> attached, changed;
+    reader.Listen(
+        "room/state", TreeClient::ListenKind::Value,
+        [&](const Snapshot& s) {
+            std::lock_guard lock(mutex);
+            heard.push_back(s.value());
+            if (s.value() == "open") changed.set_value();
+        },
+        [&](const DbStatus& s) {
+            EXPECT_TRUE(s.ok()) << s.ToString();
+            attached.set_value();
+        });
+    attached.get_future().wait();
+    ASSERT_TRUE(Sync(writer).Set("room/state", "open").ok());
+    ASSERT_EQ(changed.get_future().wait_for(5s), std::future_status::ready)
+        << "the listener never heard the write";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(heard.front(), nullptr);
+    EXPECT_EQ(heard.back(), "open");
+}
+
+TEST_F(TreeServerTest, AClientGivenAnotherKeyRefusesTheServerByName) {
+    std::string error;
+    const net::KeyPair other = net::KeyPair::Generate();
+    EXPECT_FALSE(RemoteTreeBackend::Connect(server_->endpoint(), other.publicKey(), 5s, &error));
+    EXPECT_NE(error.find(server_->endpoint().Text()), std::string::npos) << error;
+    EXPECT_NE(error.find("did not prove"), std::string::npos) << error;
+}
+
+TEST_F(TreeServerTest, SigtermAnswersWhatItOwesAndExitsZero) {
+    {
+        TreeClient client(Connect());
+        Sync db(client);
+        db.SignInNewAccount("acc1");
+        std::atomic<int> ok{0};
+        std::promise<void> all;
+        constexpr int kWrites = 50;
+        for (int i = 0; i < kWrites; ++i)
+            client.Set("w/" + std::to_string(i), i, [&, i](const DbStatus& s) {
+                if (s.ok()) ++ok;
+                if (i == kWrites - 1) all.set_value();
+            });
+        all.get_future().wait();
+        EXPECT_EQ(ok.load(), kWrites);
+        EXPECT_EQ(server_->Stop(), 0) << "a drain did not exit 0";
+        // The client hears that its server has gone.
+        EXPECT_EQ(db.Get("w/1").first.error, DbError::Offline);
+    }
+    // Every acknowledged write is in the store.
+    auto reopened = testing::OpenStore(store());
+    const SessionId s = reopened->OpenSession();
+    ASSERT_TRUE(reopened->Prove(s, {kAccountIdentity, "acc9", SecureRandomHex(32)}).ok());
+    EXPECT_EQ(reopened->Get(s, {"w"}).value.size(), 50u);
+}
+
+TEST_F(TreeServerTest, OneStoreFileServesOneServerProcess) {
+    ServerProcess second({"--keys", (dir_.path() / "keys").string(), "--store", store().string()});
+    EXPECT_FALSE(second.started());
+    EXPECT_EQ(second.Wait(10s), 1);
+}
+
+}  // namespace
+}  // namespace engine::db
