@@ -10,6 +10,7 @@
 
 #include "engine/core/secure_random.h"
 #include "engine/db/remote_tree_backend.h"
+#include "engine/net/net_client.h"
 #include "server_process.h"
 #include "tests/engine/db/db_fixture.h"
 
@@ -211,6 +212,62 @@ TEST_F(TreeServerTest, OneStoreFileServesOneServerProcess) {
     ServerProcess second({"--keys", (dir_.path() / "keys").string(), "--store", store().string()});
     EXPECT_FALSE(second.started());
     EXPECT_EQ(second.Wait(10s), 1);
+}
+
+TEST_F(TreeServerTest, ASessionOfAnotherPeerIsRefusedAndManyRefusalsDropOnlyTheirSender) {
+    auto honest = Connect();
+    const SessionId mine = honest->OpenSession();
+    ASSERT_NE(mine, 0u);
+    ASSERT_TRUE(honest->Prove(mine, {kAccountIdentity, "acc1", SecureRandomHex(32)}).ok());
+
+    auto other = Connect();
+    EXPECT_EQ(other->Get(mine, {"x"}).status.error, DbError::Offline)
+        << "a peer reached a session it did not open";
+    const SessionId theirs = other->OpenSession();
+    int refused = 0;
+    for (int i = 0; i < 500 && other->connected(); ++i)
+        if (other->Update(theirs, {{{"ro"}, i}}).error == DbError::Denied) ++refused;
+    EXPECT_FALSE(other->connected()) << "refused " << refused << " times and still served";
+    EXPECT_GT(refused, 10);
+    EXPECT_TRUE(honest->Update(mine, {{{"x"}, 1}}).ok()) << "the honest peer was dropped too";
+}
+
+TEST_F(TreeServerTest, AServerKilledMidUpdateLeavesNoTornTree) {
+    constexpr int kKeys = 8;
+    const std::string secret = SecureRandomHex(32);
+    // Each round ends when the writer's connection times out (ENet's few seconds).
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) {
+            server_ = StartServer();
+            ASSERT_TRUE(server_->started());
+        }
+        auto backend = Connect();
+        const SessionId s = backend->OpenSession();
+        ASSERT_TRUE(backend->Prove(s, {kAccountIdentity, "writer", secret}).ok());
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            for (long i = 1; !stop; ++i) {
+                std::vector<TreeWrite> writes;
+                for (int k = 0; k < kKeys; ++k)
+                    writes.push_back({{"t", "k" + std::to_string(k)}, i});
+                if (!backend->Update(s, writes).ok()) return;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 70 * round));
+        server_->Kill();
+        writer.join();
+        stop = true;
+
+        auto store = testing::OpenStore(this->store());
+        const SessionId reader = store->OpenSession();
+        ASSERT_TRUE(store
+                        ->Prove(reader, {kAccountIdentity, "r" + std::to_string(round),
+                                         SecureRandomHex(32)})
+                        .ok());
+        const nlohmann::json t = store->Get(reader, {"t"}).value;
+        ASSERT_EQ(t.size(), static_cast<std::size_t>(kKeys)) << t.dump();
+        for (const auto& [key, value] : t.items()) EXPECT_EQ(value, t["k0"]) << t.dump();
+    }
 }
 
 }  // namespace
