@@ -19,6 +19,10 @@ PACKAGES=(
 )
 # `make fuzz` builds the fuzz targets with clang's libFuzzer (FUZZ=1 asks for it).
 if [ "${FUZZ:-0}" = "1" ]; then PACKAGES+=(clang); fi
+# The server tests run a throwaway PostgreSQL from its binaries (`make test` and CI ask with
+# POSTGRES=1). Only then: installing the server package also starts a system cluster, which
+# `make run` has no business doing on a player's machine.
+if [ "${POSTGRES:-0}" = "1" ]; then PACKAGES+=(postgresql); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

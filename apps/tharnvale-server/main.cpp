@@ -18,6 +18,7 @@
 
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
+#include "engine/db/postgres_tree_backend.h"
 #include "engine/db/sqlite_tree_backend.h"
 #include "engine/db/tree_service.h"
 #include "engine/net/net_server.h"
@@ -114,16 +115,12 @@ int main(int argc, char** argv) {
         std::cerr << "tharnvale-server: the room service is not in this build yet\n";
         return kExitUsage;
     }
-    if (!o.postgres.empty()) {
-        std::cerr << "tharnvale-server: the PostgreSQL store is not in this build yet\n";
-        return kExitUsage;
-    }
     const std::filesystem::path data = tharnvale::server::DefaultServerDataDir();
     const std::filesystem::path keysDir =
         !o.keysDir.empty() ? std::filesystem::path(o.keysDir) : data / "keys";
     const std::filesystem::path storeFile =
         !o.storeFile.empty() ? std::filesystem::path(o.storeFile) : data / "tree.sqlite3";
-    if ((o.keysDir.empty() || o.storeFile.empty()) && data.empty())
+    if ((o.keysDir.empty() || (o.storeFile.empty() && o.postgres.empty())) && data.empty())
         return Fail("no data folder (set HOME, or give --keys and --store)");
 
     std::string error;
@@ -132,13 +129,22 @@ int main(int argc, char** argv) {
     std::optional<engine::db::AccessRules> rules = LoadRules(o, &error);
     if (!rules) return Fail(error);
 
-    std::error_code ec;
-    if (storeFile.has_parent_path())
-        std::filesystem::create_directories(storeFile.parent_path(), ec);
     StoreLock lock;
-    if (!lock.Take(storeFile, &error)) return Fail(error);
-    std::shared_ptr<engine::db::ITreeBackend> store = engine::db::SqliteTreeBackend::Open(
-        storeFile, std::move(*rules), tharnvale::GameDatabaseSeed(), &error);
+    std::shared_ptr<engine::db::ITreeBackend> store;
+    std::string storeName;
+    if (!o.postgres.empty()) {
+        store = engine::db::PostgresTreeBackend::Open(o.postgres, std::move(*rules),
+                                                      tharnvale::GameDatabaseSeed(), &error);
+        storeName = "PostgreSQL";
+    } else {
+        std::error_code ec;
+        if (storeFile.has_parent_path())
+            std::filesystem::create_directories(storeFile.parent_path(), ec);
+        if (!lock.Take(storeFile, &error)) return Fail(error);
+        store = engine::db::SqliteTreeBackend::Open(storeFile, std::move(*rules),
+                                                    tharnvale::GameDatabaseSeed(), &error);
+        storeName = storeFile.string();
+    }
     if (!store) return Fail(error);
 
     std::unique_ptr<engine::net::NetServer> server = engine::net::NetServer::Start(
@@ -153,8 +159,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
 
     engine::Log::Info("Database service on " + o.bind + ":" + std::to_string(server->port()) +
-                      ", store " + storeFile.string() + ", key " +
-                      (keysDir / "server.pub").string());
+                      ", store " + storeName + ", key " + (keysDir / "server.pub").string());
     std::cout << "db-port " << server->port() << std::endl;
 
     while (!stopRequested) {

@@ -1,6 +1,8 @@
-// The tree database through a tharnvale-server process: the client and its calls as over
-// the embedded file (values, rules, proofs, transactions, listeners), the server proved by
-// its key, refusals named, and a drain on SIGTERM that loses nothing it acknowledged.
+// The tree database through a tharnvale-server process, on each of its stores (the embedded
+// file and PostgreSQL): the client and its calls as over the embedded file (values, rules,
+// proofs, transactions, listeners), the server proved by its key, refusals named, a drain
+// on SIGTERM that loses nothing it acknowledged and a kill that tears nothing. On
+// PostgreSQL, two server processes share one tree.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "engine/core/secure_random.h"
 #include "engine/db/remote_tree_backend.h"
 #include "engine/net/net_client.h"
+#include "postgres_cluster.h"
 #include "server_process.h"
 #include "tests/engine/db/db_fixture.h"
 
@@ -18,39 +21,55 @@ namespace engine::db {
 namespace {
 
 using namespace std::chrono_literals;
+using engine::testing::PostgresCluster;
 using engine::testing::ServerProcess;
 using testing::Sync;
 using testing::TempDir;
 
-class TreeServerTest : public ::testing::Test {
+enum class Store { File, Postgres };
+
+class TreeServerTest : public ::testing::TestWithParam<Store> {
 protected:
     void SetUp() override {
+        if (GetParam() == Store::Postgres) {
+            PostgresCluster* cluster = nullptr;
+            THARNVALE_NEED_POSTGRES(cluster);
+            conninfo_ = cluster->FreshDatabase();
+        }
         std::ofstream(dir_.path() / "rules.json") << testing::kTestRules;
         server_ = StartServer();
         ASSERT_TRUE(server_->started());
         std::string error;
         key_ = *net::ReadPublicKeyFile(dir_.path() / "keys" / "server.pub", &error);
     }
+    // Another process on the same store (on the file, refused).
     std::unique_ptr<ServerProcess> StartServer() {
-        return std::make_unique<ServerProcess>(std::vector<std::string>{
-            "--keys", (dir_.path() / "keys").string(), "--store", store().string(), "--rules",
-            (dir_.path() / "rules.json").string()});
+        std::vector<std::string> args = {"--keys", (dir_.path() / "keys").string(), "--rules",
+                                         (dir_.path() / "rules.json").string()};
+        if (GetParam() == Store::Postgres) {
+            args.insert(args.end(), {"--postgres", conninfo_});
+        } else {
+            args.insert(args.end(), {"--store", store().string()});
+        }
+        return std::make_unique<ServerProcess>(args);
     }
     std::filesystem::path store() const { return dir_.path() / "tree.sqlite3"; }
 
-    std::shared_ptr<RemoteTreeBackend> Connect() {
+    std::shared_ptr<RemoteTreeBackend> Connect(ServerProcess* server = nullptr) {
         std::string error;
-        auto backend = RemoteTreeBackend::Connect(server_->endpoint(), key_, 5s, &error);
+        auto backend = RemoteTreeBackend::Connect((server ? server : server_.get())->endpoint(),
+                                                  key_, 5s, &error);
         EXPECT_TRUE(backend) << error;
         return backend;
     }
 
     TempDir dir_;
+    std::string conninfo_;
     std::unique_ptr<ServerProcess> server_;
     net::PublicKey key_{};
 };
 
-TEST_F(TreeServerTest, ValuesRulesAndUpdatesBehaveAsOnTheFile) {
+TEST_P(TreeServerTest, ValuesRulesAndUpdatesBehaveAsOnTheFile) {
     TreeClient client(Connect());
     Sync db(client);
     EXPECT_EQ(db.Get("x").first.error, DbError::Denied) << "read before any sign-in";
@@ -113,7 +132,7 @@ TEST_F(TreeServerTest, ValuesRulesAndUpdatesBehaveAsOnTheFile) {
     EXPECT_EQ(them.Value("Ch/c1/Level"), 12);
 }
 
-TEST_F(TreeServerTest, TransactionsFromTwoClientsLoseNoIncrement) {
+TEST_P(TreeServerTest, TransactionsFromTwoClientsLoseNoIncrement) {
     TreeClient a(Connect()), b(Connect());
     Sync(a).SignInNewAccount("a1");
     Sync(b).SignInNewAccount("b1");
@@ -147,7 +166,7 @@ TEST_F(TreeServerTest, TransactionsFromTwoClientsLoseNoIncrement) {
     EXPECT_EQ(Sync(a).Value("counter"), 2 * kEach);
 }
 
-TEST_F(TreeServerTest, AListenerHearsAnotherClientsWriteAsTheServerPushesIt) {
+TEST_P(TreeServerTest, AListenerHearsAnotherClientsWriteAsTheServerPushesIt) {
     TreeClient reader(Connect()), writer(Connect());
     Sync(reader).SignInNewAccount("r1");
     Sync(writer).SignInNewAccount("w1");
@@ -174,7 +193,7 @@ TEST_F(TreeServerTest, AListenerHearsAnotherClientsWriteAsTheServerPushesIt) {
     EXPECT_EQ(heard.back(), "open");
 }
 
-TEST_F(TreeServerTest, AClientGivenAnotherKeyRefusesTheServerByName) {
+TEST_P(TreeServerTest, AClientGivenAnotherKeyRefusesTheServerByName) {
     std::string error;
     const net::KeyPair other = net::KeyPair::Generate();
     EXPECT_FALSE(RemoteTreeBackend::Connect(server_->endpoint(), other.publicKey(), 5s, &error));
@@ -182,7 +201,7 @@ TEST_F(TreeServerTest, AClientGivenAnotherKeyRefusesTheServerByName) {
     EXPECT_NE(error.find("did not prove"), std::string::npos) << error;
 }
 
-TEST_F(TreeServerTest, SigtermAnswersWhatItOwesAndExitsZero) {
+TEST_P(TreeServerTest, SigtermAnswersWhatItOwesAndExitsZero) {
     {
         TreeClient client(Connect());
         Sync db(client);
@@ -201,20 +220,23 @@ TEST_F(TreeServerTest, SigtermAnswersWhatItOwesAndExitsZero) {
         // The client hears that its server has gone.
         EXPECT_EQ(db.Get("w/1").first.error, DbError::Offline);
     }
-    // Every acknowledged write is in the store.
-    auto reopened = testing::OpenStore(store());
+    // Every acknowledged write is in the store, as the next server finds it.
+    server_ = StartServer();
+    ASSERT_TRUE(server_->started());
+    auto reopened = Connect();
     const SessionId s = reopened->OpenSession();
     ASSERT_TRUE(reopened->Prove(s, {kAccountIdentity, "acc9", SecureRandomHex(32)}).ok());
     EXPECT_EQ(reopened->Get(s, {"w"}).value.size(), 50u);
 }
 
-TEST_F(TreeServerTest, OneStoreFileServesOneServerProcess) {
+TEST_P(TreeServerTest, OneStoreFileServesOneServerProcess) {
+    if (GetParam() != Store::File) GTEST_SKIP() << "PostgreSQL is shared by design";
     ServerProcess second({"--keys", (dir_.path() / "keys").string(), "--store", store().string()});
     EXPECT_FALSE(second.started());
     EXPECT_EQ(second.Wait(10s), 1);
 }
 
-TEST_F(TreeServerTest, ASessionOfAnotherPeerIsRefusedAndManyRefusalsDropOnlyTheirSender) {
+TEST_P(TreeServerTest, ASessionOfAnotherPeerIsRefusedAndManyRefusalsDropOnlyTheirSender) {
     auto honest = Connect();
     const SessionId mine = honest->OpenSession();
     ASSERT_NE(mine, 0u);
@@ -232,15 +254,11 @@ TEST_F(TreeServerTest, ASessionOfAnotherPeerIsRefusedAndManyRefusalsDropOnlyThei
     EXPECT_TRUE(honest->Update(mine, {{{"x"}, 1}}).ok()) << "the honest peer was dropped too";
 }
 
-TEST_F(TreeServerTest, AServerKilledMidUpdateLeavesNoTornTree) {
+TEST_P(TreeServerTest, AServerKilledMidUpdateLeavesNoTornTree) {
     constexpr int kKeys = 8;
     const std::string secret = SecureRandomHex(32);
     // Each round ends when the writer's connection times out (ENet's few seconds).
     for (int round = 0; round < 2; ++round) {
-        if (round > 0) {
-            server_ = StartServer();
-            ASSERT_TRUE(server_->started());
-        }
         auto backend = Connect();
         const SessionId s = backend->OpenSession();
         ASSERT_TRUE(backend->Prove(s, {kAccountIdentity, "writer", secret}).ok());
@@ -258,7 +276,9 @@ TEST_F(TreeServerTest, AServerKilledMidUpdateLeavesNoTornTree) {
         writer.join();
         stop = true;
 
-        auto store = testing::OpenStore(this->store());
+        server_ = StartServer();
+        ASSERT_TRUE(server_->started());
+        auto store = Connect();
         const SessionId reader = store->OpenSession();
         ASSERT_TRUE(store
                         ->Prove(reader, {kAccountIdentity, "r" + std::to_string(round),
@@ -269,6 +289,57 @@ TEST_F(TreeServerTest, AServerKilledMidUpdateLeavesNoTornTree) {
         for (const auto& [key, value] : t.items()) EXPECT_EQ(value, t["k0"]) << t.dump();
     }
 }
+
+TEST_P(TreeServerTest, TwoServersOnOnePostgresShareTheTreeAndItsListeners) {
+    if (GetParam() != Store::Postgres) GTEST_SKIP() << "one server process per file";
+    std::unique_ptr<ServerProcess> second = StartServer();
+    ASSERT_TRUE(second->started());
+    TreeClient reader(Connect()), writer(Connect(second.get()));
+    const std::string secret = Sync(reader).SignInNewAccount("r1");
+    Sync(writer).SignInNewAccount("w1");
+    EXPECT_EQ(Sync(writer).Prove(kAccountIdentity, "r1", SecureRandomHex(32)).error,
+              DbError::BadCredential)
+        << "a claim made through one server did not hold on the other";
+    std::promise<void> attached, changed;
+    reader.Listen(
+        "room/state", TreeClient::ListenKind::Value,
+        [&](const Snapshot& s) {
+            if (s.value() == "open") changed.set_value();
+        },
+        [&](const DbStatus&) { attached.set_value(); });
+    attached.get_future().wait();
+    ASSERT_TRUE(Sync(writer).Set("room/state", "open").ok());
+    EXPECT_EQ(changed.get_future().wait_for(5s), std::future_status::ready)
+        << "a write through the second server was not heard through the first";
+
+    // Increments through both servers at once: the records' locks lose none.
+    constexpr int kEach = 30;
+    std::atomic<int> done{0}, failed{0};
+    std::promise<void> all;
+    auto increment = [&](TreeClient& client) {
+        client.Transaction(
+            "counter",
+            [](const nlohmann::json& v) -> std::optional<nlohmann::json> {
+                return v.is_null() ? 1 : v.get<int>() + 1;
+            },
+            [&](const DbStatus& s, const Snapshot&) {
+                if (!s.ok()) ++failed;
+                if (++done == 2 * kEach) all.set_value();
+            });
+    };
+    for (int i = 0; i < kEach; ++i) {
+        increment(reader);
+        increment(writer);
+    }
+    all.get_future().wait();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(Sync(reader).Value("counter"), 2 * kEach);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, TreeServerTest, ::testing::Values(Store::File, Store::Postgres),
+                         [](const auto& info) {
+                             return std::string(info.param == Store::File ? "File" : "Postgres");
+                         });
 
 }  // namespace
 }  // namespace engine::db
