@@ -1,5 +1,6 @@
 # The shared servers: their tests start tharnvale-server as a process, so it is built first.
 add_dependencies(test_engine_servers tharnvale-server)
+add_dependencies(test_game_online tharnvale-server)
 
 # The game on a database server: two profiles on one server keep their accounts apart and
 # one identity reaches one account, as on one file; a wrong server key stops the game; the
