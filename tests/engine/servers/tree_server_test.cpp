@@ -13,6 +13,7 @@
 #include "engine/core/secure_random.h"
 #include "engine/db/remote_tree_backend.h"
 #include "engine/net/net_client.h"
+#include "lossy_relay.h"
 #include "postgres_cluster.h"
 #include "server_process.h"
 #include "tests/engine/db/db_fixture.h"
@@ -334,6 +335,47 @@ TEST_P(TreeServerTest, TwoServersOnOnePostgresShareTheTreeAndItsListeners) {
     all.get_future().wait();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(Sync(reader).Value("counter"), 2 * kEach);
+}
+
+TEST_P(TreeServerTest, EveryFlowCompletesOverALossyNetwork) {
+    if (GetParam() != Store::File) GTEST_SKIP() << "the wire's concern, not the store's";
+    engine::testing::LossyRelay relay(server_->endpoint().port, {});
+    std::string error;
+    auto relayed = RemoteTreeBackend::Connect({"127.0.0.1", relay.port()}, key_, 10s, &error);
+    ASSERT_TRUE(relayed) << error;
+    ClientOptions slow;
+    slow.timeout = std::chrono::seconds(20);
+    TreeClient far(relayed, slow), near(Connect());
+    Sync db(far);
+    db.SignInNewAccount("far1");
+    Sync(near).SignInNewAccount("near1");
+
+    std::promise<void> attached, heard;
+    far.Listen(
+        "news", TreeClient::ListenKind::Value,
+        [&](const Snapshot& s) {
+            if (s.value() == "late") heard.set_value();
+        },
+        [&](const DbStatus& s) {
+            EXPECT_TRUE(s.ok()) << s.ToString();
+            attached.set_value();
+        });
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(db.Set("far/" + std::to_string(i), i).ok()) << i;
+    ASSERT_TRUE(db.Update({{"u/a", 1}, {"u/b", 2}}).ok());
+    EXPECT_EQ(db.Value("far").size(), 10u);
+    EXPECT_EQ(db.Value("u"), (nlohmann::json{{"a", 1}, {"b", 2}}));
+    std::promise<DbStatus> counted;
+    far.Transaction(
+        "count",
+        [](const nlohmann::json& v) -> std::optional<nlohmann::json> {
+            return v.is_null() ? 1 : v.get<int>() + 1;
+        },
+        [&](const DbStatus& s, const Snapshot&) { counted.set_value(s); });
+    EXPECT_TRUE(counted.get_future().get().ok());
+    attached.get_future().wait();
+    ASSERT_TRUE(Sync(near).Set("news", "late").ok());
+    EXPECT_EQ(heard.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_GT(relay.dropped(), 0) << "the relay dropped nothing: the test proves nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TreeServerTest, ::testing::Values(Store::File, Store::Postgres),
