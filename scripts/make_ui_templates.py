@@ -74,6 +74,13 @@ def button(name, text, pos=None, size=(360, 90), depth=2, on_click=None, childre
     return node(name, pos, comps, kids, active=active)
 
 
+def anchored(tree, side):
+    """Keeps the object by that side or corner of the screen (engine/ui/ui_anchor.h): on a
+    screen of another shape than the reference it moves out with its edge."""
+    tree.setdefault("components", []).append(comp("UIAnchor", side=side))
+    return tree
+
+
 def blocker(name="Blocker", depth=0, children=(), active=None):
     """A shade over the whole screen that takes every touch: what lies under it is out of
     reach while the dialog is up."""
@@ -162,10 +169,11 @@ def lobby_window():
             node("_uiGrid", (0, 350), [comp("UIGrid", cellWidth=460, cellHeight=110,
                                             arrangement="vertical")]),
         ]),
-        button("_enterWorldButton", "Enter World", (600, -300)),
-        button("_createCharButton", "Create Character", (600, -410)),
+        anchored(button("_enterWorldButton", "Enter World", (600, -300)), "bottomRight"),
+        anchored(button("_createCharButton", "Create Character", (600, -410)), "bottomRight"),
         button("_deleteButton", "Delete Character", (-600, -480)),
-        button("BackToLogin", "Back", (-800, 480), (240, 80), on_click="BackToLogin"),
+        anchored(button("BackToLogin", "Back", (-800, 480), (240, 80), on_click="BackToLogin"),
+                 "topLeft"),
         # The confirmation shows through its alpha; while it shows, its shade keeps the rest
         # of the lobby out of reach.
         node("_acceptWidget", None, [comp("UIWidget", size=[900, 500], depth=8, alpha=0)], [
@@ -254,11 +262,11 @@ def controls():
                color=[0.5, 0.5, 0.5, 0.6]),
     ])
     return node("Controls", None, [], [
-        stick,
-        action_button("Dodge", "DodgeButton", (640, -440)),
-        action_button("Lock", "LockButton", (640, -260)),
-        action_button("Attack", "AttackButton", (820, -400)),
-        action_button("Block", "BlockButton", (820, -220)),
+        anchored(stick, "bottomLeft"),
+        anchored(action_button("Dodge", "DodgeButton", (640, -440)), "bottomRight"),
+        anchored(action_button("Lock", "LockButton", (640, -260)), "bottomRight"),
+        anchored(action_button("Attack", "AttackButton", (820, -400)), "bottomRight"),
+        anchored(action_button("Block", "BlockButton", (820, -220)), "bottomRight"),
     ])
 
 
@@ -335,27 +343,34 @@ def game_play_window():
         comp("LockTargetMark", activeMarker="LockTargetMark/Marker",
              markerTransform="LockTargetMark/Marker"),
     ], [dict(sprite("Marker", "LockMark", (90, 90), depth=7), active=False)])
+    # The corners' groups follow the corners of screens wider or taller than the reference.
+    for tree, side in ((spells, "bottom"), (weapon, "right"), (herb, "right"), (bars, "topLeft"),
+                       (status_panel, "topLeft"), (menu, "topRight")):
+        anchored(tree, side)
     write("GamePlayWindow", window("GamePlayWindow", 10, [
         drag_zone,
         node("popPanel", None),
         lock_mark,
-        sprite("PingLockMark", "PingMark", (60, 60), (640, -150), depth=6),
+        anchored(sprite("PingLockMark", "PingMark", (60, 60), (640, -150), depth=6),
+                 "bottomRight"),
         gameplay_label("BossLbl", (0, 440), prefix="BossLbl/"),
         controls(),
         bars,
         status_panel,
         node("Level", (-900, 436), [
             comp("UISprite", atlas="Common", spriteName="slot", size=[96, 96], depth=2),
+            comp("UIAnchor", side="topLeft"),
         ], [label("Value", "1", (84, 60), depth=3, fontSize=32)]),
         node("Exp", (0, -520), [
             comp("UISprite", atlas="Common", spriteName="bar", size=[1200, 12], depth=2,
                  color=[0.7, 0.5, 0.9, 1]),
             comp("UIProgressBar", foreground="Exp", value=0),
+            comp("UIAnchor", side="bottom"),
         ]),
         world_label("Gold", "", (400, 60), (0, 300), depth=5),
         # Marks on the corners of the stats and inventory buttons.
-        sprite("FreePointsWaiting", "plus", (40, 40), (725, 455), depth=3),
-        sprite("NewItem", "new", (40, 40), (535, 455), depth=3),
+        anchored(sprite("FreePointsWaiting", "plus", (40, 40), (725, 455), depth=3), "topRight"),
+        anchored(sprite("NewItem", "new", (40, 40), (535, 455), depth=3), "topRight"),
         spells,
         weapon,
         herb,
@@ -450,7 +465,7 @@ def loading_fade():
         node("Black", None, [comp("UISprite", atlas="Common", spriteName="black", fullScreen=True,
                                   color=[0, 0, 0, 0], depth=1),
                              comp("UICollider")]),
-        popup_button("Skip", "Skip", (780, -460), "Skip", active=False),
+        anchored(popup_button("Skip", "Skip", (780, -460), "Skip", active=False), "bottomRight"),
     ]))
 
 

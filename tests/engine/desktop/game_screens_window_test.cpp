@@ -26,6 +26,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/scenes.h"
+#include "engine/ui/ui_anchor.h"
 #include "engine/ui/ui_grid.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_root.h"
@@ -150,7 +151,12 @@ public:
 
 private:
     SceneObject* Window(const std::string& name) {
-        if (!windows_.contains(name)) windows_[name] = Build(name, &root_->transform());
+        if (!windows_.contains(name)) {
+            windows_[name] = Build(name, &root_->transform());
+            if (windows_[name])
+                for (UIAnchor* anchor : windows_[name]->GetComponentsInChildren<UIAnchor>(true))
+                    anchor->Apply();
+        }
         return windows_[name];
     }
     SceneObject* Build(const std::string& name, Transform* parent) {

@@ -2,7 +2,7 @@
 // wrote it), built under the game's UI root at each screen size the game is played at, held
 // to the layout rules:
 // - inside the screen: every widget's rectangle lies within the window (a full-screen widget
-//   covers it by definition);
+//   covers it by definition), anchored objects moved to their sides of it;
 // - no overlapping buttons: a button is a collider drawn with a sprite; two buttons that can
 //   show at once overlap nowhere, unless a shade lies between them. A layer is the part of a
 //   template under an object that covers the screen with a collider (itself or one of its
@@ -38,6 +38,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
+#include "engine/ui/ui_anchor.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_collider.h"
 #include "engine/ui/ui_hierarchy.h"
@@ -120,6 +121,14 @@ public:
             for (engine::Transform* child : o.transform().children()) walk(child->gameObject());
         };
         walk(*top_);
+    }
+
+    // The screen of that size, with every anchored object moved to its side of it.
+    void FitTo(const ScreenSize& size) {
+        engine_.platform().width = size.width;
+        engine_.platform().height = size.height;
+        for (SceneObject* o : all_)
+            for (engine::UIAnchor* anchor : o->GetComponents<engine::UIAnchor>()) anchor->Apply();
     }
 
     SceneObject* top() const { return top_; }
@@ -238,8 +247,7 @@ TEST_P(TemplateLayout, EveryWidgetLiesInsideTheScreenAtEverySize) {
     BuiltTemplate t(engine, GetParam());
     ASSERT_TRUE(t.top()) << t.error();
     for (const ScreenSize size : kScreens) {
-        engine.platform().width = size.width;
-        engine.platform().height = size.height;
+        t.FitTo(size);
         for (const SceneObject* o : t.objects())
             for (const auto* w : o->GetComponents<engine::UIWidget>()) {
                 if (w->fullScreen() || w->width() <= 0 || w->height() <= 0) continue;
@@ -269,8 +277,7 @@ TEST_P(TemplateLayout, NoTwoButtonsThatShowTogetherOverlap) {
         if (!o->activeSelf()) states.push_back(t.ChainOf(*o));
     std::set<std::pair<const SceneObject*, const SceneObject*>> reported;
     for (const ScreenSize size : kScreens) {
-        engine.platform().width = size.width;
-        engine.platform().height = size.height;
+        t.FitTo(size);
         for (const auto& state : states)
             for (size_t i = 0; i < buttons.size(); ++i)
                 for (size_t j = i + 1; j < buttons.size(); ++j) {
@@ -313,64 +320,68 @@ TEST_P(TemplateLayout, EveryLabelReadsOnWhatLiesBehindIt) {
     BuiltTemplate t(engine, GetParam());
     ASSERT_TRUE(t.top()) << t.error();
     auto& sprites = engine.System<engine::UISprites>();
-    for (const SceneObject* o : t.objects()) {
-        const auto* label = o->GetComponent<engine::UILabel>();
-        if (!label) continue;
-        const std::set<const SceneObject*> state = t.ChainOf(*o);
-        const Vector2 centre = t.UIRectOf(*label).center();
-        // The sprites under the label's centre, bottom first.
-        std::vector<const engine::UISprite*> under;
-        for (const SceneObject* other : t.objects())
-            for (const auto* s : other->GetComponents<engine::UISprite>())
-                if (!s->spriteName().empty() && t.Shown(*other, state) &&
-                    t.DrawKey(*s) < t.DrawKey(*label) && t.UIRectOf(*s).Contains(centre))
-                    under.push_back(s);
-        std::sort(under.begin(), under.end(),
-                  [&](auto* a, auto* b) { return t.DrawKey(*a) < t.DrawKey(*b); });
-        // Nothing of its own layer is drawn over the middle of its text.
-        const float half = static_cast<float>(label->fontSize()) * 0.5f;
-        const UIRect text_box{centre - Vector2(half, half), centre + Vector2(half, half)};
-        for (const SceneObject* other : t.objects())
-            for (const auto* s : other->GetComponents<engine::UISprite>()) {
-                if (s->spriteName().empty() || !t.Shown(*other, state) || s->alpha() <= 0.0f ||
-                    !(t.DrawKey(*label) < t.DrawKey(*s)) || t.LayerOf(*other) != t.LayerOf(*o))
-                    continue;
-                const UIRect r = t.UIRectOf(*s);
-                if (r.min.x < text_box.max.x && text_box.min.x < r.max.x &&
-                    r.min.y < text_box.max.y && text_box.min.y < r.max.y)
-                    ADD_FAILURE() << t.PathOf(*o) << " is drawn under " << t.PathOf(*other);
+    for (const ScreenSize size : kScreens) {
+        t.FitTo(size);
+        for (const SceneObject* o : t.objects()) {
+            const auto* label = o->GetComponent<engine::UILabel>();
+            if (!label) continue;
+            const std::set<const SceneObject*> state = t.ChainOf(*o);
+            const Vector2 centre = t.UIRectOf(*label).center();
+            // The sprites under the label's centre, bottom first.
+            std::vector<const engine::UISprite*> under;
+            for (const SceneObject* other : t.objects())
+                for (const auto* s : other->GetComponents<engine::UISprite>())
+                    if (!s->spriteName().empty() && t.Shown(*other, state) &&
+                        t.DrawKey(*s) < t.DrawKey(*label) && t.UIRectOf(*s).Contains(centre))
+                        under.push_back(s);
+            std::sort(under.begin(), under.end(),
+                      [&](auto* a, auto* b) { return t.DrawKey(*a) < t.DrawKey(*b); });
+            // Nothing of its own layer is drawn over the middle of its text.
+            const float half = static_cast<float>(label->fontSize()) * 0.5f;
+            const UIRect text_box{centre - Vector2(half, half), centre + Vector2(half, half)};
+            for (const SceneObject* other : t.objects())
+                for (const auto* s : other->GetComponents<engine::UISprite>()) {
+                    if (s->spriteName().empty() || !t.Shown(*other, state) || s->alpha() <= 0.0f ||
+                        !(t.DrawKey(*label) < t.DrawKey(*s)) || t.LayerOf(*other) != t.LayerOf(*o))
+                        continue;
+                    const UIRect r = t.UIRectOf(*s);
+                    if (r.min.x < text_box.max.x && text_box.min.x < r.max.x &&
+                        r.min.y < text_box.max.y && text_box.min.y < r.max.y)
+                        ADD_FAILURE() << t.PathOf(*o) << " is drawn under " << t.PathOf(*other);
+                }
+            const Color text{label->color().r, label->color().g, label->color().b, 1};
+            if (under.empty()) {
+                EXPECT_NE(label->effect(), engine::UILabelEffect::None)
+                    << t.PathOf(*o) << " stands over the world without an outline or a shadow";
+                if (label->effect() != engine::UILabelEffect::None)
+                    EXPECT_GE(Contrast(text, label->effectColor()), kMinContrast)
+                        << t.PathOf(*o) << " against its outline";
+                continue;
             }
-        const Color text{label->color().r, label->color().g, label->color().b, 1};
-        if (under.empty()) {
-            EXPECT_NE(label->effect(), engine::UILabelEffect::None)
-                << t.PathOf(*o) << " stands over the world without an outline or a shadow";
-            if (label->effect() != engine::UILabelEffect::None)
-                EXPECT_GE(Contrast(text, label->effectColor()), kMinContrast)
-                    << t.PathOf(*o) << " against its outline";
-            continue;
-        }
-        // The top sprite in each of its looks, over what lies below it as it normally looks.
-        for (const Color world : {Color::black(), Color::white()}) {
-            Color below = world;
-            for (size_t i = 0; i + 1 < under.size(); ++i) {
-                const auto* info = sprites.Find(under[i]->atlas(), under[i]->spriteName());
-                if (!info || !info->average) continue;  // reported by the sprite test
-                const Color tinted{info->average->r * under[i]->color().r,
-                                   info->average->g * under[i]->color().g,
-                                   info->average->b * under[i]->color().b, 1};
-                below = Over(tinted, info->average->a * under[i]->color().a, below);
-            }
-            for (const Look& look : LooksOf(*under.back())) {
-                const auto* info = sprites.Find(under.back()->atlas(), look.spriteName);
-                if (!info || !info->average) continue;
-                const Color tinted{info->average->r * look.tint.r, info->average->g * look.tint.g,
-                                   info->average->b * look.tint.b, 1};
-                const Color behind = Over(tinted, info->average->a * look.tint.a, below);
-                EXPECT_GE(Contrast(text, behind), kMinContrast)
-                    << t.PathOf(*o) << " " << Describe(text) << " on "
-                    << t.PathOf(under.back()->gameObject()) << " (" << look.state << ") "
-                    << Describe(behind) << " over a " << (world.r > 0.5f ? "white" : "black")
-                    << " world";
+            // The top sprite in each of its looks, over what lies below it as it normally looks.
+            for (const Color world : {Color::black(), Color::white()}) {
+                Color below = world;
+                for (size_t i = 0; i + 1 < under.size(); ++i) {
+                    const auto* info = sprites.Find(under[i]->atlas(), under[i]->spriteName());
+                    if (!info || !info->average) continue;  // reported by the sprite test
+                    const Color tinted{info->average->r * under[i]->color().r,
+                                       info->average->g * under[i]->color().g,
+                                       info->average->b * under[i]->color().b, 1};
+                    below = Over(tinted, info->average->a * under[i]->color().a, below);
+                }
+                for (const Look& look : LooksOf(*under.back())) {
+                    const auto* info = sprites.Find(under.back()->atlas(), look.spriteName);
+                    if (!info || !info->average) continue;
+                    const Color tinted{info->average->r * look.tint.r,
+                                       info->average->g * look.tint.g,
+                                       info->average->b * look.tint.b, 1};
+                    const Color behind = Over(tinted, info->average->a * look.tint.a, below);
+                    EXPECT_GE(Contrast(text, behind), kMinContrast)
+                        << t.PathOf(*o) << " " << Describe(text) << " on "
+                        << t.PathOf(under.back()->gameObject()) << " (" << look.state << ") "
+                        << Describe(behind) << " over a " << (world.r > 0.5f ? "white" : "black")
+                        << " world";
+                }
             }
         }
     }
