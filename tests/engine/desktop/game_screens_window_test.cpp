@@ -198,6 +198,12 @@ int PlayScreens(int width, int height, const std::filesystem::path& dir) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
+        // As in this executable (leak_check_options.cpp): Mesa and SDL's D-Bus link keep
+        // allocations of their own at exit, which a sanitized game would report as its leaks.
+        const char* asan = getenv("ASAN_OPTIONS");
+        const std::string options =
+            std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         execl(game.c_str(), game.c_str(), "--window-size", size.c_str(), "--quiet", "--profile",
               profile.c_str(), "--log", log.c_str(), "--script", script.c_str(),
               static_cast<char*>(nullptr));
