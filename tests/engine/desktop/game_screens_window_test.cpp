@@ -217,6 +217,9 @@ int PlayScreens(int width, int height, const std::filesystem::path& dir) {
 struct Size {
     int width, height;
 };
+void PrintTo(const Size& s, std::ostream* os) {
+    *os << s.width << "x" << s.height;
+}
 
 class GameScreens : public ::testing::TestWithParam<Size> {};
 
