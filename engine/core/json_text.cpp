@@ -100,4 +100,8 @@ std::optional<Json> ParseJsonText(std::string_view text, std::string_view file,
     }
 }
 
+std::string DumpJsonText(const nlohmann::json& value, int indent) {
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace engine

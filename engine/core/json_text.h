@@ -19,4 +19,9 @@ inline constexpr int kMaxJsonNesting = 512;
 std::optional<nlohmann::json> ParseJsonText(std::string_view text, std::string_view file,
                                             std::string* error);
 
+// A document as JSON text (indented by `indent` spaces, one line when negative) that never
+// throws: bytes of a string that are not UTF-8, which a stored or received value may hold,
+// become U+FFFD. For log lines and files alike.
+std::string DumpJsonText(const nlohmann::json& value, int indent = -1);
+
 }  // namespace engine

@@ -543,7 +543,14 @@ ReadResult SqliteTreeBackend::Transaction(SessionId session, const Path& path,
         Rollback();
         return result;
     }
-    std::optional<nlohmann::json> next = change(current);
+    // The caller's function may throw; the write transaction must not stay open after it.
+    std::optional<nlohmann::json> next;
+    try {
+        next = change(current);
+    } catch (...) {
+        Rollback();
+        throw;
+    }
     if (!next) {
         Rollback();
         return {DbStatus::Fail(DbError::Aborted, "transaction at " + PathText(path)), nullptr};

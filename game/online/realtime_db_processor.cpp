@@ -1,6 +1,7 @@
 #include "game/online/realtime_db_processor.h"
 
 #include "engine/core/component_registry.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "game/base/application.h"
 #include "game/base/sh.h"
@@ -140,7 +141,7 @@ void RealtimeDbProcessor::CheckVersion(engine::Action<int> version) {
             if (node.value().is_number_integer() || node.value().is_string())
                 v = ReadInt(node, path, 0);
             else
-                engine::Log::Warning("Stored data version '" + node.value().dump() +
+                engine::Log::Warning("Stored data version '" + engine::DumpJsonText(node.value()) +
                                      "' is not an integer; read as 0");
         }
         Post([version, v] { version(v); });

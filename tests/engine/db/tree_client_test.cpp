@@ -67,6 +67,9 @@ TEST_F(TreeClientTest, BadPathsAndValuesEndWithANamedErrorAndChangeNothing) {
         EXPECT_EQ(db.Set(path, value).error, DbError::BadPath) << path;
     EXPECT_EQ(db.Set("x", json::array({1, 2})).error, DbError::BadValue);
     EXPECT_EQ(db.Set("x", json::parse(R"({"a": {"b.c": 1}})")).error, DbError::BadPath);
+    EXPECT_EQ(db.Set("x", std::string(kMaxTextValueBytes + 1, 'v')).error, DbError::BadValue);
+    EXPECT_EQ(db.Set("x", json{{"deep", std::string(kMaxTextValueBytes + 1, 'v')}}).error,
+              DbError::BadValue);
     EXPECT_EQ(db.Get("a//b").first.error, DbError::BadPath);
     EXPECT_EQ(db.Value(""), json::parse(R"({"keep": 1, "ro": 900})"));
 }
@@ -237,6 +240,31 @@ TEST_F(TreeClientTest, AnOperationAskedForByACompletionWhileTheClientClosesEndsW
         << "the read asked for while closing never ended";
     EXPECT_EQ(answer.get().error, DbError::Offline);
     EXPECT_EQ(endings.load(), 1);
+}
+
+// Code run on the worker may throw (a reader of stored text, a caller's completion): the
+// operation ends with Internal when it has not ended yet, and the client goes on.
+TEST_F(TreeClientTest, AThrowOnTheWorkerEndsItsOperationAndNotTheProcess) {
+    std::promise<DbStatus> ended;
+    client.Transaction(
+        "t",
+        [](const json&) -> std::optional<json> { throw std::runtime_error("bad stored text"); },
+        [&](const DbStatus& s, const Snapshot&) { ended.set_value(s); });
+    EXPECT_EQ(ended.get_future().get().error, DbError::Internal);
+
+    std::atomic<int> completions{0};
+    client.Get("t", [&](const DbStatus&, const Snapshot&) {
+        ++completions;
+        throw std::runtime_error("a completion that throws");
+    });
+    const TreeClient::ListenerId listener = client.Listen(
+        "t", TreeClient::ListenKind::Value,
+        [](const Snapshot&) { throw std::runtime_error("a listener that throws"); },
+        [](const DbStatus&) {});
+    ASSERT_TRUE(db.Set("t", "after").ok());
+    EXPECT_EQ(db.Get("t").second.ValueText(), "after");
+    EXPECT_EQ(completions.load(), 1);
+    client.Unlisten(listener);
 }
 
 TEST(TreeStore, ClaimsAreKeptAsDigestsAndASecondSecretIsRefused) {
