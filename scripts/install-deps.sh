@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ make cmake ninja-build ccache pkg-config locales
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libsqlite3-dev libssl-dev
+  nlohmann-json3-dev libsqlite3-dev libssl-dev libsodium-dev
   libbullet-dev librecast-dev libenet-dev
   # The desktop window: SDL2 with its text and sound companions, GL entry points, the
   # font it draws text with, PNG decoding and OBJ meshes.

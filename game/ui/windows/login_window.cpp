@@ -80,7 +80,17 @@ void LoginWindow::Bind(const engine::Ref<engine::UIButton>& button,
 
 UIWindow* LoginWindow::Open() {
     UIWindow::Open();
-    if (ILoginServices* services = Services()) services->SetGuidAsGuest(true);
+    ILoginServices* services = Services();
+    if (services) services->SetGuidAsGuest(true);
+    // A stored sign-in the database refused is told once; the window then waits for the
+    // player, and the refused sign-in is not tried again by itself.
+    if (const auto refusal = services ? services->TakeSignInRefusal() : std::nullopt) {
+        firstOpen = false;
+        engine::Log::Warning("Sign-in refused: " + *refusal);
+        if (UISingleton* ui = UISingleton::Current())
+            if (ErorrPopUp* popup = ui->ShowPopUp<ErorrPopUp>())
+                popup->SetStatus(*refusal, "Sign-in refused", nullptr, "");
+    }
     SetActive(ScreenLocker, false);
     SetActive(authorizeButtons, !continueASFB_ && !continueASGPC_);
     SetActive(FBInteractiveWindow, continueASFB_);
