@@ -73,6 +73,40 @@ def terrain(name, points, cell):
                                        "heights": heights}}]}
 
 
+def with_ground_look(terrain_object):
+    """The terrain drawn from its own collider's heights, grass-coloured."""
+    f = terrain_object["components"][0]["fields"]
+    width = (f["columns"] - 1) * f["cellSize"]
+    depth = (f["rows"] - 1) * f["cellSize"]
+    low, high = min(f["heights"]), max(f["heights"])
+    terrain_object["components"].append(
+        {"type": "MeshRenderer",
+         "fields": {"mesh": "terrain", "materials": ["Grass"],
+                    "bounds": {"center": [width / 2, (low + high) / 2, depth / 2],
+                               "size": [width, high - low, depth]}}})
+    return terrain_object
+
+
+def with_box_look(box_object, material):
+    """A box collider's own size drawn as a box, on a child so the collider keeps its size."""
+    size = box_object["components"][0]["fields"]["size"]
+    box_object.setdefault("children", []).append(
+        {"name": "Look", "scale": size,
+         "components": [{"type": "MeshRenderer",
+                         "fields": {"mesh": "box", "materials": [material]}}]})
+    return box_object
+
+
+def shrine_stone(place):
+    """A shrine place marked by an obelisk beside the point where travellers appear."""
+    place.setdefault("children", []).append(
+        {"name": "Obelisk", "position": [1.8, -0.2, 1.8],
+         "components": [{"type": "MeshRenderer",
+                         "fields": {"mesh": "Obelisk", "materials": ["Marble"],
+                                    "bounds": {"center": [0, 1.5, 0], "size": [1, 3, 1]}}}]})
+    return place
+
+
 def floor(size):
     return {"name": "Floor", "position": [0, -0.5, 0],
             "components": [{"type": "BoxCollider",
@@ -112,20 +146,24 @@ def main():
     write("Abyss", [settings(), floor(40)])
 
     open_world = world_points(0, teleports, layout)
-    shrines = [{"name": "ShrinePlace %d" % p["key"], "position": p["position"]}
+    shrines = [shrine_stone({"name": "ShrinePlace %d" % p["key"], "position": p["position"]})
                for p in teleports if p["world"] == 0]
     # Level geometry away from the paths: walls that shorten the camera boom (layers 17 and
     # 19), and a walkable ledge over a death zone.
     ledge_x, ledge_z = -30.0, -15.0
-    extras = [box("Wall (17)", [-12, 1.5, -22], [8, 3, 1], layer=17),
-              box("Wall (19)", [-48, 1.5, -4], [1, 3, 8], layer=19),
-              box("Ledge", [ledge_x, 4.0, ledge_z], [6, 0.5, 6], walkable=True),
+    extras = [with_box_look(box("Wall (17)", [-12, 1.5, -22], [8, 3, 1], layer=17), "WallStone"),
+              with_box_look(box("Wall (19)", [-48, 1.5, -4], [1, 3, 8], layer=19), "WallStone"),
+              with_box_look(box("Ledge", [ledge_x, 4.0, ledge_z], [6, 0.5, 6], walkable=True),
+                            "WallStone"),
               box("DeathZone", [ledge_x, 1.5, ledge_z], [14, 2, 14], layer=10, trigger=True)]
-    write("WorldScene", [settings(), terrain("Terrain", open_world, 2.5)] + shrines + extras)
+    write("WorldScene",
+          [settings(), with_ground_look(terrain("Terrain", open_world, 2.5))] + shrines + extras)
 
     write("RefugeCursedHumans",
-          [settings(), terrain("Terrain", world_points(1, teleports, layout), 5.0)])
-    write("Cfc", [settings(), terrain("Terrain", world_points(2, teleports, layout), 5.0)])
+          [settings(),
+           with_ground_look(terrain("Terrain", world_points(1, teleports, layout), 5.0))])
+    write("Cfc", [settings(),
+                  with_ground_look(terrain("Terrain", world_points(2, teleports, layout), 5.0))])
 
 
 if __name__ == "__main__":
