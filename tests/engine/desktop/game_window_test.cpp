@@ -94,14 +94,16 @@ protected:
 
     // Runs a scripted game in a 1280 x 720 window from the pictures' folder, each frame 0.02 s
     // of game time however long it takes to draw (the pictures do not depend on the load);
-    // its log text.
+    // its log text. As in this suite (leak_check_options.cpp), the game's leak check is off
+    // under the sanitizers: Mesa and SDL's D-Bus link keep allocations that are not ours.
     std::string Run(const std::string& script) {
         const fs::path profile = shots_ / ("profile-" + script);
         fs::remove_all(profile);
         const fs::path log = shots_ / (script + ".log");
         fs::remove(log);
         const std::string command =
-            "cd '" + shots_.string() + "' && '" + exe_.string() +
+            "cd '" + shots_.string() + "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" +
+            exe_.string() +
             "' --window-size 1280x720 --frame-time 0.02 --quiet --seed 1 --profile '" +
             profile.string() + "' --log '" + log.string() + "' --script '" + THARNVALE_SOURCE_DIR +
             "/tests/scripts/" + script + ".txt'";
