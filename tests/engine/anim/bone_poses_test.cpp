@@ -43,8 +43,12 @@ Rig MakeRig(Engine& engine, Animator& animator) {
     return rig;
 }
 
-bool Near(const Vector3& a, const Vector3& b) { return Vector3::Distance(a, b) < 1e-3f; }
-bool Near(const Quaternion& a, const Quaternion& b) { return Quaternion::Angle(a, b) < 0.05f; }
+bool Near(const Vector3& a, const Vector3& b) {
+    return Vector3::Distance(a, b) < 1e-3f;
+}
+bool Near(const Quaternion& a, const Quaternion& b) {
+    return Quaternion::Angle(a, b) < 0.05f;
+}
 
 TEST_F(BonePosesTest, AStateMovesItsBonesFromRestAndLeavesThemAtRestAfterwards) {
     Animator& a = MakeInline(kSwinging);
