@@ -109,7 +109,7 @@ const GpuMesh* WorldPass::MeshOf(Engine& engine, const Renderer& renderer) {
     std::optional<GpuMesh> loaded;
     const auto path = engine.assets().Resolve(rel);
     if (!path || !engine.assets().Exists(rel)) {
-        Log::Warning("Mesh file not found: assets/" + rel + who);
+        Log::Debug("Mesh file not found: assets/" + rel + who);
     } else {
         std::string error;
         if (auto mesh = LoadObjMesh(path->string(), &error))

@@ -20,7 +20,7 @@ const bool hookSet = [] {
 
 void GlobalFogMaster::PrepareFogs() {
     ++prepared;
-    engine::Log::Info("[stand-in] GlobalFogMaster.PrepareFogs");
+    engine::Log::Debug("[stand-in] GlobalFogMaster.PrepareFogs");
 }
 
 int GlobalFogMaster::preparedCount() {

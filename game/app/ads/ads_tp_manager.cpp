@@ -6,16 +6,16 @@
 namespace tharnvale {
 
 void AdsTPManager::InitAdsManager() {
-    engine::Log::Info("[stand-in] AdsTPManager.InitAdsManager");
+    engine::Log::Debug("[stand-in] AdsTPManager.InitAdsManager");
 }
 
 void AdsTPManager::StartInterstitialBuildShowing() {
     ++interstitials_;
-    engine::Log::Info("[stand-in] AdsTPManager.StartInterstitialBuildShowing");
+    engine::Log::Debug("[stand-in] AdsTPManager.StartInterstitialBuildShowing");
 }
 
 void AdsTPManager::BuildVideoAds() {
-    engine::Log::Info("[stand-in] AdsTPManager.BuildVideoAds");
+    engine::Log::Debug("[stand-in] AdsTPManager.BuildVideoAds");
     videoBuilded_ = true;
 }
 
