@@ -320,7 +320,7 @@ bool OfflineStore::CreateCharacter(const CharacterCreation& creation) {
         Log::Error("Offline store: character " + creation.guid + " not created: " + reason);
         return false;
     }
-    record_.AccountSlots.push_back({creation.guid, creation.name});
+    record_.AccountSlots.push_back({creation.guid, slot->CharacterName});
     record_.CharacterSlots.push_back(std::move(*slot));
     return true;
 }
