@@ -45,6 +45,12 @@ void BonePoses::Apply(Transform& root, const AnimatorLayer& layer, const LayerPl
         Add(root, *from, ClipTime(playback.CurrentInfo(layer, parameters)), 1.0f - blend);
     if (to && !to->bones.empty())
         Add(root, *to, ClipTime(playback.NextInfo(layer, parameters)), blend);
+    // Back at rest and already put there: a crowd standing idle costs no transform writes.
+    bool still = true;
+    for (const Bone& b : bones_)
+        still = still && b.offset == Vector3::zero() && b.euler == Vector3::zero();
+    if (still && atRest_) return;
+    atRest_ = still;
     for (Bone& b : bones_) {
         SceneObject* node = b.node.get();
         if (!node) continue;
@@ -87,6 +93,7 @@ void BonePoses::Rest() {
         node->transform().SetLocalRotation(b.restRotation);
     }
     bones_.clear();
+    atRest_ = true;
 }
 
 }  // namespace engine

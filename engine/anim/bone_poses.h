@@ -41,6 +41,7 @@ private:
     Bone* Find(Transform& root, const std::string& path);
 
     std::vector<Bone> bones_;
+    bool atRest_ = true;  // every bone was last put at rest
 };
 
 }  // namespace engine
