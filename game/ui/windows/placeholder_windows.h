@@ -19,7 +19,6 @@ public:
 using ArenaResultWindow = PlaceholderWindow<UIWindowEnum::ArenaResultWindow>;
 using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
 using CharacterCreationWindow = PlaceholderWindow<UIWindowEnum::CharacterCreationWindow>;
-using DeathWindow = PlaceholderWindow<UIWindowEnum::DeathWindow>;
 using EnchantItemWindow = PlaceholderWindow<UIWindowEnum::EnchantItemWindow>;
 using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
 using SellItemsWindow = PlaceholderWindow<UIWindowEnum::SellItemsWindow>;
