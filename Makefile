@@ -44,6 +44,7 @@ run: game
 	fi
 
 test: build
+	@POSTGRES=1 bash scripts/install-deps.sh
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: build
