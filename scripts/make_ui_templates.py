@@ -319,12 +319,222 @@ def game_play_window():
     ], layer="UI")]})
 
 
+# The creation screen. Component fields name objects by their path from the template's root,
+# so the helpers below take the path of the object they make.
+
+CREATION_BUTTON = [0.22, 0.24, 0.3, 1]
+
+
+def creation_text_button(name, text, path, pos=None, size=(220, 70), depth=6, component="SimpleTextButton"):
+    return node(name, pos, [
+        comp("UISprite", atlas="Common", spriteName="button", size=list(size), depth=depth,
+             color=CREATION_BUTTON),
+        comp("UICollider"),
+        comp(component, uILabel=f"{path}/Label"),
+    ], [label("Label", text, (size[0] - 16, size[1] - 10), depth=depth + 1)])
+
+
+def creation_scroll(name, path, pos, size, grid="uIGrid", cell=(460, 100), per_line=0, depth=4):
+    grid_fields = dict(cellWidth=cell[0], cellHeight=cell[1], arrangement="vertical")
+    if per_line:
+        grid_fields.update(arrangement="horizontal", maxPerLine=per_line)
+    return node(name, pos, [comp("UIWidget", size=list(size), depth=depth),
+                            comp("UIScrollView", content=f"{path}/{grid}")], [
+        node(grid, (0, size[1] / 2 - cell[1] / 2), [comp("UIGrid", **grid_fields)]),
+    ])
+
+
+def creation_slider(name, path, pos, size=(360, 28), depth=8, value=0.5, kind="UISlider",
+                    extra=None, children=()):
+    fields = dict(foreground=f"{path}/Fill", thumb=f"{path}/Thumb", value=value)
+    fields.update(extra or {})
+    return node(name, pos, [
+        comp("UISprite", atlas="Common", spriteName="bar", size=list(size), depth=depth,
+             color=[0.25, 0.25, 0.3, 1]),
+        comp("UICollider"),
+        comp(kind, **fields),
+    ] + ([comp("UIDragScrollView")] if kind == "BlendShapeSlider" else []), [
+        node("Fill", None, [comp("UISprite", atlas="Common", spriteName="bar",
+                                 size=list(size), depth=depth + 1, color=[0.8, 0.7, 0.4, 1])]),
+        sprite("Thumb", "Knob", (36, 36), depth=depth + 2),
+    ] + list(children))
+
+
+def creation_tab(name, path, kind, pos, children, switcher=None, **fields):
+    tab_fields = dict(thisWidget=path, **fields)
+    if switcher:
+        tab_fields["contextButtonsSwitcher"] = switcher
+    return node(name, pos, [comp("UIWidget", size=[10, 10], depth=1),
+                            comp(kind, **tab_fields)], children)
+
+
+def creation_switcher(name, path, pos, tabs, buttons, button_row, step=230, size=(220, 70)):
+    """A strip of text buttons at `button_row` and the tabs they show."""
+    strip = node("Buttons", button_row, [], [
+        creation_text_button(b, text, f"{path}/Buttons/{b}", (step * i, 0), size)
+        for i, (b, text) in enumerate(buttons)])
+    return node(name, pos, [comp("ContextButtonsSwitcher",
+                                 contextTabs=[f"{path}/{t['name']}" for t in tabs],
+                                 simpleTextButtons=[f"{path}/Buttons/{b}" for b, _ in buttons])],
+                [strip] + tabs)
+
+
+def creation_color_widget(path, pos):
+    rows = []
+    for i, (ch, color) in enumerate((("R", [0.9, 0.2, 0.2, 1]), ("G", [0.2, 0.8, 0.2, 1]),
+                                     ("B", [0.2, 0.4, 0.9, 1]))):
+        y = 60 - 60 * i
+        rows.append(creation_slider(f"slider{ch}", f"{path}/slider{ch}", (-60, y)))
+        rows.append(node(f"input{ch}", (210, y), [
+            comp("UISprite", atlas="Common", spriteName="field", size=[110, 50], depth=8),
+            comp("UICollider"),
+            comp("UIInput", label=f"{path}/input{ch}/Label", validation="integer",
+                 characterLimit=6),
+        ], [label("Label", "0", (100, 44), depth=9, color=color)]))
+    rows.append(sprite("previewColor", "swatch", (60, 170), (320, 0), depth=8))
+    return node("ColorWidget", pos, [
+        comp("UIWidget", size=[700, 200], depth=7),
+        comp("ColorRGBSlidersWidget", previewColor=f"{path}/previewColor",
+             **{f"slider{c}": f"{path}/slider{c}" for c in "RGB"},
+             **{f"input{c}": f"{path}/input{c}" for c in "RGB"}),
+    ], rows)
+
+
+def character_creation_window():
+    root = "Tabs"
+    cls = f"{root}/ClassTab"
+    app = f"{root}/AppearanceTab"
+    cus = f"{root}/CustomizationTab"
+    face = f"{cus}/Face"
+    class_tab = creation_tab("ClassTab", cls, "ClassTab", (-560, -20), [
+        creation_scroll("uIScrollView", f"{cls}/uIScrollView", None, (480, 720)),
+    ])
+    tones = [0.1, 0.35, 0.6, 0.85]
+    appearance_tab = creation_tab("AppearanceTab", app, "AppearanceTab", (-560, -20), [
+        node("genderButtons", (0, 330), [], [
+            creation_text_button("0", "Male", f"{app}/genderButtons/0", (-120, 0)),
+            creation_text_button("1", "Female", f"{app}/genderButtons/1", (120, 0)),
+        ]),
+        creation_scroll("uIScrollView", f"{app}/uIScrollView", (0, 20), (480, 460)),
+        node("skinColorGradient", (0, -270), [
+            comp("SkinColorGradient", skinGradient=f"{app}/skinColorGradient/skinGradient",
+                 slider=f"{app}/skinColorGradient/slider"),
+        ], [
+            node("skinGradient", (0, 40), [comp("UITexture", size=[400, 40], depth=6)]),
+            creation_slider("slider", f"{app}/skinColorGradient/slider", (0, 0), (400, 28)),
+        ]),
+        node("colorButtons", (0, -370), [], [
+            node(f"Tone{i}", (-150 + 100 * i, 0), [
+                comp("UISprite", atlas="Common", spriteName="swatch", size=[80, 60], depth=6),
+                comp("UICollider"),
+                comp("ColorButton", colorButton=f"{app}/colorButtons/Tone{i}", fillValue=v),
+            ]) for i, v in enumerate(tones)]),
+    ])
+
+    def shape_tab(name, kind, ids, **fields):
+        path = f"{face}/{name}"
+        return creation_tab(name, path, kind, (0, 0), [
+            creation_scroll("UIScrollView", f"{path}/UIScrollView", (0, -10), (480, 520),
+                            grid="grid", cell=(460, 90)),
+        ], blendShapesIDs=ids, **fields)
+
+    def icon_tab(name, kind, scroll, extra=()):
+        path = f"{face}/{name}"
+        return creation_tab(name, path, kind, (0, 0), [
+            creation_scroll(scroll, f"{path}/{scroll}", (0, -10), (480, 520), grid="grid",
+                            cell=(150, 150), per_line=3),
+        ] + list(extra))
+
+    head = f"{face}/Head"
+    head_extra = [
+        node("spriteSlots", None, [], [
+            node(str(i), (-90 + 180 * i, 330), [
+                comp("UISprite", atlas="Head", spriteName="ScrollBG", size=[120, 120], depth=6),
+                comp("UICollider"),
+                comp("SimpleSpriteButton", uISprite=f"{head}/spriteSlots/{i}"),
+            ]) for i in range(2)]),
+        sprite("selectedOutline", "outline", (136, 136), (90, 330), depth=5),
+        button("RemoveCurrentSlot", "Remove", (0, -330), (220, 70), depth=6),
+    ]
+    face_tabs = [
+        shape_tab("Eyes", "EyeIrisShapeColoredTab", [3], saturateSliderPosition=[0, -220, 0]),
+        shape_tab("EyeShadow", "AreaAroundEyeShapeColoredTab", [3],
+                  saturateSliderPosition=[0, -220, 0]),
+        shape_tab("Lips", "LipShapeColoredTab", [0], saturateSliderPosition=[0, -120, 0]),
+        shape_tab("Shape", "BlendShapeTab", [0, 1, 2, 3]),
+        icon_tab("Hair", "HairTab", "HrScrollView"),
+        icon_tab("Head", "SpecialTab", "SpecialScrollView", head_extra),
+    ]
+    face_switcher = creation_switcher(
+        "Face", face, (0, 0), face_tabs,
+        [("Eyes", "Eyes"), ("EyeShadow", "Shadow"), ("Lips", "Lips"), ("Shape", "Face"),
+         ("Hair", "Hair"), ("Head", "Head")], (-300, 390), step=120, size=(112, 60))
+    customization_tab = creation_tab("CustomizationTab", cus, "CustomizationTab", (-560, -20), [
+        face_switcher,
+        creation_color_widget(f"{cus}/ColorWidget", (1120, -300)),
+        creation_slider("SaturateSlider", f"{cus}/SaturateSlider", (1120, -160), (400, 28)),
+    ], switcher=face)
+    tabs = creation_switcher("Tabs", root, None, [class_tab, appearance_tab, customization_tab],
+                             [("Class", "Class"), ("Appearance", "Look"),
+                              ("Customization", "Face")], (-790, 470))
+    name_panel = node("panelInsertName", None, [comp("UIWidget", size=[900, 420], depth=30, alpha=0)], [
+        blocker("Blocker", depth=30),
+        sprite("Back", "panel", (900, 420), depth=31),
+        label("Title", "Name your character", (860, 70), (0, 140), depth=32),
+        node("nameInput", (0, 30), [
+            comp("UISprite", atlas="Common", spriteName="field", size=[700, 80], depth=32),
+            comp("UICollider"),
+            comp("UIInput", label="panelInsertName/nameInput/Label", validation="name",
+                 characterLimit=24),
+        ], [label("Label", "", (680, 70), depth=33, plainText=True)]),
+        button("Confirm", "Create", (-200, -120), (300, 80), depth=32, on_click="Registration"),
+        button("Cancel", "Cancel", (200, -120), (300, 80), depth=32, on_click="HideInsertName"),
+    ])
+    write("CharacterCreationWindow", window("CharacterCreationWindow", 20, [
+        tabs,
+        button("NameButton", "Create", (700, -460), (300, 90), on_click="ShowInsertName"),
+        button("closeButton", "Back", (800, 470), (240, 80)),
+        name_panel,
+        node("locker", None, [comp("UIWidget", fullScreen=True, depth=40), comp("UICollider")],
+             active=False),
+    ]))
+
+    def list_button(name, kind, fields, atlas="Common", sprite_name="button", size=(440, 90),
+                    kids=()):
+        return {"objects": [node(name, None, [
+            comp("UISprite", atlas=atlas, spriteName=sprite_name, size=list(size), depth=6,
+                 color=CREATION_BUTTON),
+            comp("UICollider"),
+            comp(kind, **fields),
+            comp("UIDragScrollView"),
+        ], list(kids), layer="UI")]}
+
+    write("CreationPresetButton", list_button(
+        "CreationPresetButton", "PresetButton", dict(uILabel="Label", uIDragScrollView="."),
+        kids=[label("Label", "", (420, 80), depth=7)]))
+    write("CreationIconButton", list_button(
+        "CreationIconButton", "HairButton", dict(uISprite=".", scrollDragView="."),
+        atlas="Hair", sprite_name="", size=(130, 130)))
+    write("CreationSpecialButton", list_button(
+        "CreationSpecialButton", "SpecialObjectButton", dict(uISprite=".", scrollDragView="."),
+        atlas="Head", sprite_name="", size=(130, 130)))
+    shape = creation_slider("CreationShapeSlider", ".", None, (300, 28), depth=6,
+                            kind="BlendShapeSlider",
+                            extra=dict(UIDragScrollView=".", uILabel="Label"),
+                            children=[label("Label", "", (140, 40), (-230, 0), depth=7)])
+    # Paths from the template's own root.
+    shape["components"][2]["fields"].update(foreground="Fill", thumb="Thumb")
+    shape["layer"] = "UI"
+    write("CreationShapeSlider", {"objects": [shape]})
+
+
 def main():
     game_play_window()
     status_icon()
     login_window()
     failed_version()
     lobby_window()
+    character_creation_window()
 
 
 if __name__ == "__main__":

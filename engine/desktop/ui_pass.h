@@ -6,7 +6,8 @@
 //   UISprite    its PNG (assets/ui/sprites/ATLAS/NAME.png, else assets/ui/sprites/NAME.png)
 //               tinted by the widget colour, or while there is none a flat colour; only
 //               `fillAmount` of it from the left; an empty sprite name draws nothing
-//   UITexture   assets/ui/textures/NAME.png tinted, else a flat colour
+//   UITexture   the pixels code registered under NAME (UITextureSizes), else
+//               assets/ui/textures/NAME.png tinted, else a flat colour
 //   UILabel     its rendered text in the widget colour, placed in the rectangle by the
 //               pivot (0 left/bottom, 0.5 centre, 1 right/top), with its spacing
 //   UIInput     the caret after its label's text while it is selected (blinking)
@@ -14,6 +15,7 @@
 // a clipping panel cuts what it holds to its clip rectangle. Bars, sliders and buttons
 // show through the widgets they drive.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,9 +65,17 @@ private:
     void Quad(const Vector2 (&screen)[4], const Color& color, GLuint texture,
               const Scissor& scissor, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
     void Flush();
+    // The texture of a picture registered by its pixels, uploaded again when they change;
+    // 0 when none is registered under the name.
+    GLuint RegisteredPicture(Engine& engine, const std::string& name);
 
     TextRenderer* text_ = nullptr;
     ImageLibrary images_;
+    struct Uploaded {
+        int revision = 0;
+        gl::Texture texture;
+    };
+    std::map<std::string, Uploaded, std::less<>> registered_;
     gl::Program program_;
     GLint textured_ = -1;
     gl::VertexArray vao_;

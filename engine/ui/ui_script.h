@@ -12,6 +12,9 @@
 //                           text or an input's text; a widget's or panel's own alpha; a
 //                           sprite's or picture's name; active in the hierarchy (true or
 //                           false); a bar's, slider's or toggle's value
+//   check PATH pressable true|false
+//                           the widget's collider takes touches (enabled and active)
+//   check PATH position X,Y the object's local position, within 0.01
 // Touches go through the real routing, so whatever lies on top of the widget (a blocker, a
 // pop-up) gets them instead. Script touches use finger ids from 1000 up.
 // The commands exist once the UI's systems do: create UIEvents before a script is checked.

@@ -9,6 +9,7 @@
 #include "game/ui/popups/idle_popups.h"
 #include "game/ui/popups/loading_fade.h"
 #include "game/ui/popups/message_popups.h"
+#include "game/ui/windows/character_creation_window.h"
 #include "game/ui/windows/failed_version.h"
 #include "game/ui/windows/lobby_window.h"
 #include "game/ui/windows/login_window.h"

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "engine/ui/ui_label.h"
+#include "game/data/strings/character_name.h"
 
 namespace tharnvale {
-
-inline constexpr int kPlayerTextMaxLength = 24;
 
 inline void ShowPlayerText(engine::UILabel& label, std::string text,
                            int maxLength = kPlayerTextMaxLength) {

@@ -18,7 +18,6 @@ using ArenaRegistrationWindow = PlaceholderWindow<UIWindowEnum::ArenaRegistratio
 using ArenaResultWindow = PlaceholderWindow<UIWindowEnum::ArenaResultWindow>;
 using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
 using BuyItemWindow = PlaceholderWindow<UIWindowEnum::BuyItemWindow>;
-using CharacterCreationWindow = PlaceholderWindow<UIWindowEnum::CharacterCreationWindow>;
 using DeathWindow = PlaceholderWindow<UIWindowEnum::DeathWindow>;
 using EnchantItemWindow = PlaceholderWindow<UIWindowEnum::EnchantItemWindow>;
 using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
