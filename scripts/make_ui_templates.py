@@ -319,11 +319,19 @@ def game_play_window():
     ], layer="UI")]})
 
 
+CREATION_BUTTON = [0.22, 0.24, 0.3, 1]
+WORLD_PANEL = [0.1, 0.11, 0.14, 0.96]
+
+
+def world_button(name, text, pos=None, size=(360, 90), depth=2, on_click=None):
+    """A button drawn dark, so that its white caption reads on any backdrop."""
+    made = button(name, text, pos, size, depth, on_click)
+    made["components"][0]["fields"]["color"] = CREATION_BUTTON
+    return made
+
+
 # The creation screen. Component fields name objects by their path from the template's root,
 # so the helpers below take the path of the object they make.
-
-CREATION_BUTTON = [0.22, 0.24, 0.3, 1]
-
 
 def creation_text_button(name, text, path, pos=None, size=(220, 70), depth=6, component="SimpleTextButton"):
     return node(name, pos, [
@@ -454,7 +462,7 @@ def character_creation_window():
                 comp("SimpleSpriteButton", uISprite=f"{head}/spriteSlots/{i}"),
             ]) for i in range(2)]),
         sprite("selectedOutline", "outline", (136, 136), (90, 330), depth=5),
-        button("RemoveCurrentSlot", "Remove", (0, -330), (220, 70), depth=6),
+        world_button("RemoveCurrentSlot", "Remove", (0, -330), (220, 70), depth=6),
     ]
     face_tabs = [
         shape_tab("Eyes", "EyeIrisShapeColoredTab", [3], saturateSliderPosition=[0, -220, 0]),
@@ -479,7 +487,7 @@ def character_creation_window():
                               ("Customization", "Face")], (-790, 470))
     name_panel = node("panelInsertName", None, [comp("UIWidget", size=[900, 420], depth=30, alpha=0)], [
         blocker("Blocker", depth=30),
-        sprite("Back", "panel", (900, 420), depth=31),
+        sprite("Back", "panel", (900, 420), depth=31, color=WORLD_PANEL),
         label("Title", "Name your character", (860, 70), (0, 140), depth=32),
         node("nameInput", (0, 30), [
             comp("UISprite", atlas="Common", spriteName="field", size=[700, 80], depth=32),
@@ -487,13 +495,13 @@ def character_creation_window():
             comp("UIInput", label="panelInsertName/nameInput/Label", validation="name",
                  characterLimit=24),
         ], [label("Label", "", (680, 70), depth=33, plainText=True)]),
-        button("Confirm", "Create", (-200, -120), (300, 80), depth=32, on_click="Registration"),
-        button("Cancel", "Cancel", (200, -120), (300, 80), depth=32, on_click="HideInsertName"),
+        world_button("Confirm", "Create", (-200, -120), (300, 80), depth=32, on_click="Registration"),
+        world_button("Cancel", "Cancel", (200, -120), (300, 80), depth=32, on_click="HideInsertName"),
     ])
     write("CharacterCreationWindow", window("CharacterCreationWindow", 20, [
         tabs,
-        button("NameButton", "Create", (700, -460), (300, 90), on_click="ShowInsertName"),
-        button("closeButton", "Back", (800, 470), (240, 80)),
+        world_button("NameButton", "Create", (700, -460), (300, 90), on_click="ShowInsertName"),
+        world_button("closeButton", "Back", (800, 470), (240, 80)),
         name_panel,
         node("locker", None, [comp("UIWidget", fullScreen=True, depth=40), comp("UICollider")],
              active=False),
@@ -528,6 +536,104 @@ def character_creation_window():
     write("CreationShapeSlider", {"objects": [shape]})
 
 
+# The shrine, loading, list, travel and summon windows.
+
+def world_text_button(name, text, path, pos, size=(400, 90), depth=32):
+    return creation_text_button(name, text, path, pos, size, depth)
+
+
+def shrine_window():
+    write("ArenaRegistrationWindow", window("ArenaRegistrationWindow", 30, [
+        blocker(depth=30),
+        sprite("Back", "panel", (800, 520), depth=31, color=WORLD_PANEL),
+        label("Title", "Shrine", (760, 80), (0, 180), depth=32, fontSize=44),
+        node("Actions", None, [], [
+            world_text_button("0", "Rest at the shrine", "Actions/0", (0, 50)),
+            world_text_button("1", "Enter the abyss", "Actions/1", (0, -60)),
+        ]),
+        world_button("Close", "Close", (0, -190), (260, 80), depth=32, on_click="SClose"),
+    ]))
+
+
+TIPS = [
+    ("Tips/Shrine", "Rest at a shrine to heal and to remember the place."),
+    ("Tips/Block", "A raised shield takes the blow, but drains your stamina."),
+    ("Tips/Travel", "Travel keepers take you to every shrine you know."),
+]
+
+
+def loading_tips_window():
+    write("ArenaResultWindow", window("ArenaResultWindow", 50, [
+        blocker(depth=50),
+        node("tipPreviewGameObjects", (0, 80), [], [
+            node(str(i), None, [comp("UITexture", texture=pic, size=[960, 540], depth=51)])
+            for i, (pic, _) in enumerate(TIPS)]),
+        node("labelsGameObjects", (0, -300), [], [
+            label(str(i), text, (1400, 80), depth=52) for i, (_, text) in enumerate(TIPS)]),
+        label("Loading", "Loading...", (400, 60), (760, -480), depth=52),
+    ]))
+
+
+def list_windows():
+    write("ShowBySelectedWindow", window("ShowBySelectedWindow", 20, [
+        blocker(depth=20),
+        sprite("Back", "panel", (760, 860), depth=21, color=WORLD_PANEL),
+        label("labelWindow", "", (700, 80), (0, 360), depth=22, fontSize=40),
+        node("uIGrid", (0, 240), [comp("UIGrid", cellWidth=560, cellHeight=110,
+                                        arrangement="vertical")]),
+        world_button("Close", "Close", (0, -370), (260, 80), depth=22, on_click="SClose"),
+    ]))
+    write("ShowGlobalTravel", window("ShowGlobalTravel", 30, [
+        blocker(depth=30),
+        sprite("Back", "panel", (1500, 860), depth=31, color=WORLD_PANEL),
+        label("Title", "Travel", (700, 80), (0, 360), depth=32, fontSize=40),
+        node("scrollView", (-400, -10), [
+            comp("UIWidget", size=[560, 620], depth=32),
+            comp("UIScrollView", content="scrollView/uIGrid")], [
+            node("uIGrid", (0, 250), [comp("UIGrid", cellWidth=540, cellHeight=110,
+                                           arrangement="vertical")]),
+        ]),
+        sprite("previewLocation", "", (640, 360), (330, 60), depth=32, atlas="Locations"),
+        label("previewLocationText", "", (640, 70), (330, -170), depth=33),
+        world_button("Travel", "Travel", (330, -300), (300, 80), depth=32, on_click="TravelToSelected"),
+        world_button("Close", "Close", (-400, -370), (260, 80), depth=32, on_click="SClose"),
+    ]))
+    write("ListActionButton", {"objects": [node("ListActionButton", None, [
+        comp("UISprite", atlas="Common", spriteName="button", size=[520, 96], depth=34,
+             color=CREATION_BUTTON),
+        comp("UICollider"),
+        comp("SimpleTextButton", uILabel="Label"),
+        comp("UIDragScrollView"),
+    ], [label("Label", "", (500, 86), depth=35)], layer="UI")]})
+
+
+def summon_window():
+    names = ["Place summon sign", "Leave the room", "Matchmaking", "Invade", "Cancel search"]
+    spots = [(-360, 60), (-360, -50), (0, 260), (360, 60), (360, -50)]
+    buttons = [world_button(str(i), text, spots[i], (340, 90), depth=22)
+               for i, text in enumerate(names)]
+    # The switch's own text is the status label.
+    buttons[2]["children"][0]["name"] = "Caption"
+    panels = [
+        node("0", (0, -230), [comp("UIWidget", size=[900, 80], depth=21)],
+             [label("Text", "You are in a room", (860, 80), depth=22)]),
+        node("1", (0, -230), [comp("UIWidget", size=[900, 80], depth=21)],
+             [label("Text", "Place a sign or invade", (860, 80), depth=22)]),
+        node("2", (0, -230), [comp("UIWidget", size=[900, 80], depth=21)],
+             [label("Text", "Searching a world to invade", (860, 80), depth=22)]),
+    ]
+    write("WinWindow", window("WinWindow", 20, [
+        blocker(depth=20),
+        sprite("Back", "panel", (1100, 760), depth=20, color=WORLD_PANEL),
+        label("Title", "Summon and invade", (800, 80), (0, 320), depth=22, fontSize=40),
+        node("Buttons", None, [], buttons),
+        label("mmStatus", "Enable", (300, 60), (0, 180), depth=24),
+        label("gmStatus", "Disconnected", (800, 60), (0, -140), depth=22),
+        node("depthField", None, [], panels),
+        world_button("Close", "Close", (0, -320), (260, 80), depth=22, on_click="SClose"),
+    ]))
+
+
 def main():
     game_play_window()
     status_icon()
@@ -535,6 +641,10 @@ def main():
     failed_version()
     lobby_window()
     character_creation_window()
+    shrine_window()
+    loading_tips_window()
+    list_windows()
+    summon_window()
 
 
 if __name__ == "__main__":

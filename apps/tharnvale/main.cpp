@@ -17,6 +17,7 @@
 #include "game/online/online_script_commands.h"
 #include "game/progression/player_script_commands.h"
 #include "game/ui/creation/creation_script_commands.h"
+#include "game/ui/window_script_commands.h"
 #include "game/world/interactive_loot.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
             tharnvale::RegisterPlayerScriptCommands(engine);
             // The creation screen's preview record.
             tharnvale::RegisterCreationScriptCommands(engine);
+            tharnvale::RegisterWindowScriptCommands(engine);
             // Bodies built and dressed, and what is out of the pool.
             engine.System<tharnvale::BodyScriptCommands>();
             // Characters made and acting through the entity manager.

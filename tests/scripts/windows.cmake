@@ -11,3 +11,5 @@ endfunction()
 # A character made on the creation screen by the player's own input, from a fresh profile's
 # offline sign-in to the lobby, with the preview's record and the stored appearance checked.
 tharnvale_windows_run(character_creation)
+# The summon and invade panel over the room service's stand-in and its scripted flags.
+tharnvale_windows_run(summon_panel)

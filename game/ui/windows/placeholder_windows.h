@@ -14,8 +14,6 @@ public:
     PlaceholderWindow() { WindowEnum = E; }
 };
 
-using ArenaRegistrationWindow = PlaceholderWindow<UIWindowEnum::ArenaRegistrationWindow>;
-using ArenaResultWindow = PlaceholderWindow<UIWindowEnum::ArenaResultWindow>;
 using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
 using BuyItemWindow = PlaceholderWindow<UIWindowEnum::BuyItemWindow>;
 using DeathWindow = PlaceholderWindow<UIWindowEnum::DeathWindow>;
@@ -24,10 +22,7 @@ using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
 using PopUpLootPreview = PlaceholderWindow<UIWindowEnum::PopUpLootPreview>;
 using SellItemsWindow = PlaceholderWindow<UIWindowEnum::SellItemsWindow>;
 using SettingsWindow = PlaceholderWindow<UIWindowEnum::SettingsWindow>;
-using ShowBySelectedWindow = PlaceholderWindow<UIWindowEnum::ShowBySelectedWindow>;
 using SpellVendorWindow = PlaceholderWindow<UIWindowEnum::SpellVendorWindow>;
 using StatsPopUp = PlaceholderWindow<UIWindowEnum::StatsPopUp>;
-using WinWindow = PlaceholderWindow<UIWindowEnum::WinWindow>;
-using ShowGlobalTravel = PlaceholderWindow<UIWindowEnum::ShowGlobalTravel>;
 
 }  // namespace tharnvale
