@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text/number_text.h"
 #include "game/base/sh.h"
+#include "game/data/strings/character_name.h"
 #include "game/online/db_reading.h"
 #include "game/online/realtime_db_processor.h"
 #include "game/online/user_authorization.h"
@@ -190,14 +191,21 @@ void RealtimeDbProcessor::CreateCharacter(const std::string& guid, const std::st
                                           const std::vector<int>& learnedSpells, Done completed) {
     const std::string account = UserAuthorization::CurrentGUID;
     if (!CheckGuid(guid, "character id") || !CheckGuid(account, "account id")) return;
+    const CharacterNameCheck checked = CheckCharacterName(charName);
+    if (!checked.ok()) {
+        // Refused like a malformed id: nothing written, no callback, still online.
+        engine::Log::Error("Database: character not created: " + checked.error);
+        return;
+    }
+    const std::string& name = checked.name;
     engine::db::TreeClient* client = Client();
     if (!client) return RequestDisconnect("no database");
     // The list entry, the name and every key in one update: a failure part way can leave
     // neither an entry without its node nor a node without its entry.
     const std::string node = "/" + std::string(NRP::CharactersPath) + "/" + guid;
     engine::db::TreeClient::Writes w;
-    w.push_back({"/" + AccountPath(account, NRP::AccProtector) + "/" + guid, charName});
-    w.push_back({node + "/" + std::string(NRP::CharName), charName});
+    w.push_back({"/" + AccountPath(account, NRP::AccProtector) + "/" + guid, name});
+    w.push_back({node + "/" + std::string(NRP::CharName), name});
     w.push_back({node + "/" + std::string(NRP::CharWrapData), charWrapData});
     w.push_back({node + "/Level", Decimal(lvl)});
     w.push_back({node + "/Exp", "0"});

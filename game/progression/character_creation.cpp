@@ -5,6 +5,7 @@
 #include "engine/core/text/number_text.h"
 #include "game/base/sh.h"
 #include "game/data/index_vocabulary.h"
+#include "game/data/strings/character_name.h"
 #include "game/data/strings/text_split.h"
 
 namespace tharnvale {
@@ -66,9 +67,12 @@ std::optional<CharacterSlot> BuildCharacterSlot(const CharacterCreation& creatio
             NumberText::FormatInt(static_cast<long long>(creation.characteristics.size())) +
             " characteristics, at most 8");
 
+    const CharacterNameCheck name = CheckCharacterName(creation.name);
+    if (!name.ok()) return refuse(name.error);
+
     CharacterSlot slot = NewSlot();
     slot.key = creation.guid;
-    slot.CharacterName = creation.name;
+    slot.CharacterName = name.name;
     slot.CharacterWrapperData = creation.wrapperData;
     for (size_t n = 0; n < creation.equiped.size(); ++n)
         slot.Equiped.push_back(

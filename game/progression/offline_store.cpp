@@ -322,7 +322,7 @@ bool OfflineStore::CreateCharacter(const CharacterCreation& creation, std::strin
         if (reason) *reason = why;
         return false;
     }
-    record_.AccountSlots.push_back({creation.guid, creation.name});
+    record_.AccountSlots.push_back({creation.guid, slot->CharacterName});
     record_.CharacterSlots.push_back(std::move(*slot));
     return true;
 }

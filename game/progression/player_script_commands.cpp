@@ -9,6 +9,7 @@
 #include "engine/runner/script.h"
 #include "game/data/storages/game_data.h"
 #include "game/data/storages/meta_item_storage.h"
+#include "game/data/strings/character_name.h"
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/progression/player_save_handler.h"
@@ -52,6 +53,8 @@ std::shared_ptr<const MetaItemObject> Definition(const std::string& word) {
 }
 
 ScriptStep Create(const Args& a) {
+    if (const CharacterNameCheck name = CheckCharacterName(a[1]); !name.ok())
+        return Fail("no character made of '" + a[1] + "': " + name.error);
     const int cls = a.size() > 2 ? Int(a[2]).value_or(-1) : 0;
     const auto& balance = GameData::Current().CharacterBalance;
     if (!balance || cls < 0 || static_cast<size_t>(cls) >= balance->ClassInfo.size())

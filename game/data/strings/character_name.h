@@ -1,18 +1,22 @@
 #pragma once
-// The one check of a character's name, wherever a name comes in: blanks around it do not
-// count, it has 1 to kPlayerTextMaxLength code points of valid text and no control
-// characters. `name` is the trimmed name; `error` says why a name is refused.
+// The one rule for a character's name, wherever a name comes in (the creation window, the
+// database client's creation, the `player create` script command). A name is trimmed of
+// the blanks around it first (spaces, tabs, line breaks); what is left must be well-formed
+// UTF-8, not empty, at most kPlayerTextMaxLength code points, and hold no control character
+// (C0, DEL or C1), since every other signed-in player sees it as typed. The error is one
+// short line in the player's words, empty when the name holds; callers show or log it.
 
 #include <string>
 #include <string_view>
 
 namespace tharnvale {
 
+// Code points of a character name, and the width labels of player-typed text cut to.
 inline constexpr int kPlayerTextMaxLength = 24;
 
 struct CharacterNameCheck {
-    std::string name;
-    std::string error;
+    std::string name;   // trimmed of surrounding blanks
+    std::string error;  // empty when the name is valid
     bool ok() const { return error.empty(); }
 };
 

@@ -122,6 +122,34 @@ TEST_F(ProcessorTest, AMalformedIdIsRefusedWithoutReadingAndTheClientStaysOnline
     EXPECT_FALSE(Disconnected());
 }
 
+TEST_F(ProcessorTest, ANameTheCheckRefusesWritesNothingAndAKeptNameIsTrimmed) {
+    SignInAsGuest();
+    bool answered = false;
+    std::vector<std::string> equiped(13, "-1");
+    for (const std::string& bad :
+         {std::string(" "), std::string(25, 'n'), std::string("a\x01b"), std::string("a\xFF")})
+        Db().CreateCharacter(engine::Guid::NewGuid().ToString(), bad, "0_0_0", equiped, {},
+                             {1, 1, 1, 1, 1, 1, 1, 1}, 1, {}, [&] { answered = true; });
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_FALSE(Disconnected());
+
+    const std::string guid = Create("  Ann ");
+    std::mutex m;
+    std::optional<std::string> name;  // answered on the worker
+    Db().GetCharacterName(guid, [&](const std::string& v) {
+        std::lock_guard lock(m);
+        name = v;
+    });
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard lock(m);
+        return name.has_value();
+    }));
+    std::lock_guard lock(m);
+    EXPECT_EQ(*name, "Ann");
+}
+
 TEST_F(ProcessorTest, AnotherCharactersRecordsAreRefusedAndEndOnline) {
     SignInAsGuest();
     // A character of nobody's: the read is refused, which ends online play.

@@ -90,7 +90,9 @@ TEST_F(OfflineStoreTest, BadCreationsChangeNothing) {
     CharacterCreation tooManyCharacteristics = Creation("g4", "D");
     tooManyCharacteristics.characteristics.push_back(1);
     for (const CharacterCreation& c :
-         {shortEquipment, badItem, tooManyCharacteristics, Creation("g1", "Again")})
+         {shortEquipment, badItem, tooManyCharacteristics, Creation("g1", "Again"),
+          Creation("g5", "  "), Creation("g6", std::string(25, 'n')), Creation("g7", "a\x01b"),
+          Creation("g8", "a\xFFb")})
         EXPECT_FALSE(store->CreateCharacter(c)) << c.guid;
     EXPECT_EQ(store->record(), before);
 }
