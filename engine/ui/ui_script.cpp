@@ -66,7 +66,8 @@ std::optional<Vector2> ParsePoint(const std::string& word) {
     return Vector2(*x, *y);
 }
 
-constexpr const char* kCheckKinds = "text, alpha, sprite, active, value, fill, pressable or position";
+constexpr const char* kCheckKinds =
+    "text, alpha, sprite, active, value, fill, pressable or position";
 
 std::string CheckDrag(const std::vector<std::string>& a) {
     if (!ScriptNumber(a[1]) || !ScriptNumber(a[2])) return "drag needs two numbers DX DY";

@@ -148,10 +148,10 @@ void PlayerEntityOperator::CreateCharacter(const std::string& name,
         Log::Error("Character '" + name + "' not created: the preview body has no appearance");
         return refuse("the preview has no appearance");
     }
-    PlayerSaveHandler::CreateCharacter(name, *look, SerializeFullEquiped(), SerializeInventory(),
-                                       info->CharCharacteristics.GetAllParameters(),
-                                       info->CharCharacteristics.Level, info->LearnedSpells,
-                                       [] { Created(); }, std::move(refused));
+    PlayerSaveHandler::CreateCharacter(
+        name, *look, SerializeFullEquiped(), SerializeInventory(),
+        info->CharCharacteristics.GetAllParameters(), info->CharCharacteristics.Level,
+        info->LearnedSpells, [] { Created(); }, std::move(refused));
 }
 
 PlayerEntityOperator::Texts PlayerEntityOperator::SerializeFullEquiped() {

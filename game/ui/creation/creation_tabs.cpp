@@ -185,7 +185,8 @@ void AppearanceTab::SelectedGender(int gender) {
     if (!ccWindow) return;
     if (gender != ccWindow->PreviewGender()) ccWindow->ChangeCharacterGender(gender);
     for (size_t g = 0; g < genderButtons.size(); ++g)
-        if (SimpleTextButton* b = genderButtons[g].get()) b->CantPress(static_cast<int>(g) == gender);
+        if (SimpleTextButton* b = genderButtons[g].get())
+            b->CantPress(static_cast<int>(g) == gender);
 }
 
 void AppearanceTab::ChangePresset(int index) {
@@ -195,8 +196,8 @@ void AppearanceTab::ChangePresset(int index) {
 void AppearanceTab::UploadPressets() {
     const auto& view = GameData::Current().CharacterViewData;
     if (!view || !ccWindow) return;
-    const auto& presets = ccWindow->PreviewGender() != 0 ? view->FemaleCharacterPresets
-                                                          : view->MaleCharacterPresets;
+    const auto& presets =
+        ccWindow->PreviewGender() != 0 ? view->FemaleCharacterPresets : view->MaleCharacterPresets;
     for (const auto& b : pressetButtons)
         if (b) b->SetEnable(false);
     engine::Transform& parent = uIGrid ? uIGrid->transform() : transform();
@@ -227,14 +228,19 @@ void BlendShapeTab::Init() {
     CreationTab::Init();
     UIScrollView = TabPart<engine::UIScrollView>("UIScrollView");
     grid = TabPart<engine::UIGrid>("UIScrollView/grid");
-    if (ccWindow)
-        ccWindow->WrapperChanged += engine::Bind(this, &BlendShapeTab::ChangedCharacter);
+    if (ccWindow) ccWindow->WrapperChanged += engine::Bind(this, &BlendShapeTab::ChangedCharacter);
     InitShapes();
 }
 
 void BlendShapeTab::InitShapes() {
     length = static_cast<int>(blendShapesIDs.size());
     const auto shapes = CharacterStaticInfo::Default_Shapes;
+    if (shapes.empty()) {
+        // No view data is loaded (a bare test or tool): no shapes to offer or to miss.
+        engine::Log::Warning(std::string(engine::ComponentRegistry::NameOf(*this)) + " '" +
+                             gameObject().name() + "': no face shapes are loaded");
+        return;
+    }
     engine::Transform& parent = grid ? grid->transform() : transform();
     for (int id : blendShapesIDs) {
         if (id < 0 || static_cast<size_t>(id) >= shapes.size()) {
@@ -268,8 +274,9 @@ void BlendShapeTab::UpdateShapes() {
         const size_t id = static_cast<size_t>(slider->index);
         if (id >= look->BlendShapes.size()) {
             engine::Log::Error(std::string(engine::ComponentRegistry::NameOf(*this)) + " '" +
-                               gameObject().name() + "': the preview has no weight for face shape " +
-                               std::to_string(id) + "; its slider stays");
+                               gameObject().name() +
+                               "': the preview has no weight for face shape " + std::to_string(id) +
+                               "; its slider stays");
             continue;
         }
         slider->Set(look->BlendShapes[id] / 100.0f, false);
@@ -517,7 +524,8 @@ void SpecialTab::SetSpriteSlots(int slot, int id, int gender) {
     if (!button) return;
     std::string icon = EmptyIconName;
     if (id != -1)
-        for (const MetaSpecialObject& o : ICreationOperations::Current().SpecialObjects(slot, gender))
+        for (const MetaSpecialObject& o :
+             ICreationOperations::Current().SpecialObjects(slot, gender))
             if (o.ID == id) {
                 icon = o.IconName;
                 break;

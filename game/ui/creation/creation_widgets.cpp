@@ -194,8 +194,7 @@ void ColorRGBSlidersWidget::InputFieldChanged() {
     float channels[3] = {0, 0, 0};
     for (size_t i = 0; i < 3; ++i) {
         channels[i] = static_cast<float>(numbers[i]) / 255.0f;
-        if (engine::UIInput* in = inputRGB[i].get())
-            in->SetText(std::to_string(numbers[i]), false);
+        if (engine::UIInput* in = inputRGB[i].get()) in->SetText(std::to_string(numbers[i]), false);
         if (engine::UISlider* s = sliderRGB[i].get()) s->Set(channels[i], false);
     }
     const engine::Color color(channels[0], channels[1], channels[2], 1.0f);

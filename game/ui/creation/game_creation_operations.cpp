@@ -10,6 +10,7 @@
 #include "game/characters/body/skin_component.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/pool/entity_objects_system.h"
+#include "game/online/player_save_online.h"
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/progression/player_save_handler.h"
@@ -63,7 +64,9 @@ public:
             character->ReSetWrapperData(std::make_shared<CharacterWrapperData>(look));
     }
     void ApplyClassIndex(int index) override { PlayerEntityOperator::ApplyClassIndex(index); }
-    void SetCameraDistance(float d) override { Singleton<CameraProccesor>::Current().SetDistance(d); }
+    void SetCameraDistance(float d) override {
+        Singleton<CameraProccesor>::Current().SetDistance(d);
+    }
     void ShowHelmet(bool show) override {
         if (show)
             PlayerEntityOperator::ShowHelmet();
@@ -79,9 +82,13 @@ public:
     }
 
     void CheckCountOfCharacters(engine::Action<int> count) override {
+        if (!PlayerSaveHandler::OFFLINE && !IPlayerSaveOnline::Current()) {
+            // Nothing to ask: the account's count is unknown and the way back stays hidden.
+            engine::Log::Warning("CharacterCreationWindow: no database client; no character count");
+            return;
+        }
         PlayerSaveHandler::CheckCountOfCharacters([count](int64_t n) {
-            IApplication::Current().DeferredInvoke(
-                [count, n] { count(static_cast<int>(n)); });
+            IApplication::Current().DeferredInvoke([count, n] { count(static_cast<int>(n)); });
         });
     }
     void CreateCharacter(const std::string& name,

@@ -32,8 +32,8 @@ void PooledButtonList::Resize(size_t count, engine::Transform& grid, engine::Tra
             button->transform().SetParent(&grid, false);
         } else {
             engine::SceneObject* made =
-                owner.gameObject().engine().System<engine::UITemplates>().Build(prefabButton,
-                                                                                &grid, {});
+                owner.gameObject().engine().System<engine::UITemplates>().Build(prefabButton, &grid,
+                                                                                {});
             button = made ? made->GetComponent<SimpleTextButton>() : nullptr;
             if (!button) {
                 if (made) engine::Destroy(made);
@@ -81,6 +81,7 @@ UIWindow* ShowBySelectedWindow::Open() {
 
 UIWindow* ShowBySelectedWindow::Close() {
     cashedActions.clear();
+    names.clear();
     return UIWindow::Close();
 }
 
@@ -95,6 +96,7 @@ void ShowBySelectedWindow::SetButtons(const std::string& title,
     engine::Transform& grid = uIGrid ? uIGrid->transform() : transform();
     buttons_.Resize(names.size(), grid, transform(), prefabButton, "ShowBySelectedWindow");
     cashedActions = std::move(actions);
+    this->names = names;
     for (size_t i = 0; i < buttons_.currentButtons.size(); ++i) {
         SimpleTextButton* b = buttons_.currentButtons[i].get();
         if (!b) continue;
@@ -105,6 +107,17 @@ void ShowBySelectedWindow::SetButtons(const std::string& title,
         b->CantPress(false);
     }
     if (uIGrid) uIGrid->Reposition();
+}
+
+bool ShowBySelectedWindow::Choose(const std::string& name) {
+    for (size_t i = 0; i < names.size() && i < buttons_.currentButtons.size(); ++i)
+        if (names[i] == name)
+            if (SimpleTextButton* b = buttons_.currentButtons[i].get(); b && b->pressable()) {
+                b->OnPress(true);
+                b->OnPress(false);
+                return true;
+            }
+    return false;
 }
 
 void ShowBySelectedWindow::InvokeCashed(int index) {

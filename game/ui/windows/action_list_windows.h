@@ -60,7 +60,11 @@ public:
     void SetButtons(const std::string& title, const std::vector<std::string>& names,
                     std::vector<engine::Action<>> actions);
     void SClose();
+    // Presses the listed button of that name, as a player does; false when none has it.
+    bool Choose(const std::string& name);
 
+    // The names listed, by entry index.
+    std::vector<std::string> names;
     const PooledButtonList& buttons() const { return buttons_; }
 
 private:

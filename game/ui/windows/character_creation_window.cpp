@@ -38,7 +38,8 @@ void CharacterCreationWindow::InitWindow() {
         input->SetValidation(engine::UIInputValidation::Name);
         input->SetCharacterLimit(kPlayerTextMaxLength);
     }
-    for (ContextButtonsSwitcher* s : gameObject().GetComponentsInChildren<ContextButtonsSwitcher>(true))
+    for (ContextButtonsSwitcher* s :
+         gameObject().GetComponentsInChildren<ContextButtonsSwitcher>(true))
         contextSwitchers_.emplace_back(s);
     for (ContextTab* t : gameObject().GetComponentsInChildren<ContextTab>(true))
         contextTabs_.emplace_back(t);
@@ -84,7 +85,12 @@ UIWindow* CharacterCreationWindow::Close() {
 void CharacterCreationWindow::ChangeClass(int index) {
     if (index == lastSelectedClass_) return;
     const auto& balance = GameData::Current().CharacterBalance;
-    if (!balance || index < 0 || static_cast<size_t>(index) >= balance->ClassInfo.size()) {
+    if (!balance) {
+        // Nothing loaded (a bare test or tool): there are no classes to complain about.
+        engine::Log::Warning("CharacterCreationWindow: no class data is loaded");
+        return;
+    }
+    if (index < 0 || static_cast<size_t>(index) >= balance->ClassInfo.size()) {
         engine::Log::Error("CharacterCreationWindow: no class " + std::to_string(index) +
                            "; the preview keeps its class");
         return;
@@ -191,27 +197,45 @@ const CharacterWrapperData* CharacterCreationWindow::PreviewLook() const {
     return Ops().Look();
 }
 
-void CharacterCreationWindow::ChangeCharacterColor(float v) { Ops().SetSkinColor(v); }
-void CharacterCreationWindow::ChangeHair(int id) { Ops().SetHair(id); }
-void CharacterCreationWindow::ChangeHairColor(const engine::Color& c) { Ops().SetHrColor(c); }
-void CharacterCreationWindow::ChangeFirstSpecial(int id) { Ops().SetFirstSpecial(id); }
-void CharacterCreationWindow::ChangeSecondSpecial(int id) { Ops().SetSecondSpecial(id); }
+void CharacterCreationWindow::ChangeCharacterColor(float v) {
+    Ops().SetSkinColor(v);
+}
+void CharacterCreationWindow::ChangeHair(int id) {
+    Ops().SetHair(id);
+}
+void CharacterCreationWindow::ChangeHairColor(const engine::Color& c) {
+    Ops().SetHrColor(c);
+}
+void CharacterCreationWindow::ChangeFirstSpecial(int id) {
+    Ops().SetFirstSpecial(id);
+}
+void CharacterCreationWindow::ChangeSecondSpecial(int id) {
+    Ops().SetSecondSpecial(id);
+}
 void CharacterCreationWindow::ChangeFirstSpecialColor(const engine::Color& c) {
     Ops().SetFirstSpecialColor(c);
 }
 void CharacterCreationWindow::ChangeSecondSpecialColor(const engine::Color& c) {
     Ops().SetSecondSpecialColor(c);
 }
-void CharacterCreationWindow::ChangeEyeIrisColor(const engine::Color& c) { Ops().SetEyeColor(c); }
-void CharacterCreationWindow::ChangeEyeIrisColorSaturate(float a) { Ops().SetEyeColorSaturate(a); }
+void CharacterCreationWindow::ChangeEyeIrisColor(const engine::Color& c) {
+    Ops().SetEyeColor(c);
+}
+void CharacterCreationWindow::ChangeEyeIrisColorSaturate(float a) {
+    Ops().SetEyeColorSaturate(a);
+}
 void CharacterCreationWindow::ChangeEyeShadowColor(const engine::Color& c) {
     Ops().SetEyeShadowColor(c);
 }
 void CharacterCreationWindow::ChangeEyeShadowColorSaturate(float a) {
     Ops().SetEyeShadowColorSaturate(a);
 }
-void CharacterCreationWindow::ChangeLipColor(const engine::Color& c) { Ops().SetLipColor(c); }
-void CharacterCreationWindow::ChangeLipColorSaturate(float a) { Ops().SetLipColorSaturate(a); }
+void CharacterCreationWindow::ChangeLipColor(const engine::Color& c) {
+    Ops().SetLipColor(c);
+}
+void CharacterCreationWindow::ChangeLipColorSaturate(float a) {
+    Ops().SetLipColorSaturate(a);
+}
 void CharacterCreationWindow::ChangeBlendShape(int id, float weight) {
     Ops().SetBlendShape(id, weight);
 }

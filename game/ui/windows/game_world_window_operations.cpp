@@ -53,7 +53,8 @@ public:
     }
     int RandomIndex(int count) override {
         if (count < 1) return 0;
-        if (!random_) random_ = std::make_unique<engine::Random>(engine::Engine::Current().options().seed);
+        if (!random_)
+            random_ = std::make_unique<engine::Random>(engine::Engine::Current().options().seed);
         return random_->Range(0, count);
     }
     std::vector<std::optional<TeleportPointData>> KnownPoints() const override {

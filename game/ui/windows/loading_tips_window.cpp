@@ -32,8 +32,8 @@ void ArenaResultWindow::InitWindow() {
 }
 
 int ArenaResultWindow::tipCount() const {
-    return static_cast<int>(std::min({tipPreviewGameObjects.size(), sprites.size(),
-                                      labelsGameObjects.size()}));
+    return static_cast<int>(
+        std::min({tipPreviewGameObjects.size(), sprites.size(), labelsGameObjects.size()}));
 }
 
 void ArenaResultWindow::HideAll() {
@@ -56,6 +56,8 @@ UIWindow* ArenaResultWindow::Open() {
             picture->gameObject().SetActive(true);
         }
         if (engine::SceneObject* text = labelsGameObjects[i].get()) text->SetActive(true);
+        engine::Log::Info("ArenaResultWindow: tip " + std::to_string(current) + " of " +
+                          std::to_string(count));
     }
     return UIWindow::Open();
 }

@@ -25,7 +25,9 @@ void ArenaRegistrationWindow::InitWindow() {
     if (SimpleTextButton* invade = Actions[1].get())
         invade->Pressed += engine::Bind(this, &ArenaRegistrationWindow::InvadeInToAbyss);
     if (SimpleTextButton* rest = Actions[0].get())
-        rest->Pressed += engine::Bind(this, &ArenaRegistrationWindow::Rest);
+        rest->Pressed += [self = engine::Ref<ArenaRegistrationWindow>(this)](int value) {
+            if (ArenaRegistrationWindow* window = self.get()) window->Rest(value);
+        };
     for (const auto& button : Actions)
         if (button) button->CantPress(false);
     UIWindow::InitWindow();
@@ -48,15 +50,17 @@ bool ArenaRegistrationWindow::Ready(const char* choice) const {
             engine::Log::Info(std::string("Shrine: ") + choice + " refused: the character is dead");
             return false;
         case PlayerReadiness::Falling:
-            engine::Log::Info(std::string("Shrine: ") + choice + " refused: the character is falling");
+            engine::Log::Info(std::string("Shrine: ") + choice +
+                              " refused: the character is falling");
             return false;
     }
     return false;
 }
 
-void ArenaRegistrationWindow::Rest(int) {
-    if (!Ready("rest")) return;
+bool ArenaRegistrationWindow::Rest(int) {
+    if (!Ready("rest")) return false;
     IWorldWindowOperations::Current().Teleport(currentKEY);
+    return true;
 }
 
 void ArenaRegistrationWindow::InvadeInToAbyss(int) {

@@ -32,7 +32,9 @@ public:
 
     void InitWindow() override;
     UIWindow* Open() override;
-    void Rest(int);
+    void SetCurrentKey(int key) { currentKEY = key; }
+    // False when the character could not take it.
+    bool Rest(int = 0);
     void InvadeInToAbyss(int);
     void BeginInvadeAbyss(bool answer);
     void SClose() { Close(); }
