@@ -10,6 +10,7 @@
 #include "game/ai/npc_script_commands.h"
 #include "game/app/sound/sound_script.h"
 #include "game/app/state_script_commands.h"
+#include "game/app/world_script_commands.h"
 #include "game/camera_input/camera_script_commands.h"
 #include "game/characters/demo/body_script_commands.h"
 #include "game/characters/demo/entity_script_commands.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
             tharnvale::InstallNpcKinds();
             tharnvale::InstallLootBags();
             tharnvale::RegisterNpcScriptCommands(engine);
+            // The world objects played as a player: walking, prompts, menus, barriers.
+            tharnvale::RegisterWorldScriptCommands(engine);
         },
         engine::MakeDesktopFrontEnd);
 }

@@ -165,6 +165,10 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
             const auto deadline = std::chrono::steady_clock::now() +
                                   std::chrono::duration<double>(step.untilRealSeconds);
             while (!step.until() && !stopNow()) {
+                if (step.untilFailed)
+                    if (const std::string why = step.untilFailed(); !why.empty())
+                        return Fail(options, "Script failed: " + options.scriptPath + ":" +
+                                                 std::to_string(line.number) + ": " + why);
                 if (std::chrono::steady_clock::now() >= deadline)
                     return Fail(options, "Script failed: " + options.scriptPath + ":" +
                                              std::to_string(line.number) + ": " +

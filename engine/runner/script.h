@@ -44,6 +44,9 @@ struct ScriptStep {
     std::function<bool()> until;
     double untilRealSeconds = 0;
     std::string untilFailure;
+    // Asked before each of those frames: a non-empty answer fails the run with it (a wait in
+    // game time that can tell what went wrong, such as a walk that ran out of time).
+    std::function<std::string()> untilFailed;
     bool quit = false;
     static ScriptStep Fail(std::string why) {
         ScriptStep s;

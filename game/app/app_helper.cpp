@@ -13,6 +13,7 @@
 #include "game/app/player_progress_link.h"
 #include "game/app/sound/audio_manager.h"
 #include "game/app/ui_service_links.h"
+#include "game/app/world_object_links.h"
 #include "game/base/sound_keys.h"
 #include "game/characters/entity/entity_manager_player_link.h"
 #include "game/characters/entity/entity_manager_world_link.h"
@@ -65,6 +66,7 @@ void AppHelper::StartUp() {
     engine::Application::SetBackgroundLoadingPriority(engine::ThreadPriority::BelowNormal);
     PlayerEntity::LoadPlayerLocalConfigs();
     InstallUIServiceLinks();
+    InstallWorldObjectLinks();
     AudioManager& audio = Singleton<AudioManager>::Current();
     audio.Init();
     audio.PlayB(SoundKeys::Brave);

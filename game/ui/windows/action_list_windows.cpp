@@ -53,6 +53,10 @@ void PooledButtonList::Resize(size_t count, engine::Transform& grid, engine::Tra
 
 namespace {
 
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
 void ShowGamePlayThenClose(UIWindow& window) {
     if (UISingleton* ui = UISingleton::Current()) ui->ShowWindow<GamePlayWindow>();
     window.Close();
@@ -86,6 +90,7 @@ UIWindow* ShowBySelectedWindow::Close() {
 }
 
 void ShowBySelectedWindow::SClose() {
+    engine::Log::Info("ShowBySelectedWindow: closed");
     ShowGamePlayThenClose(*this);
 }
 
@@ -97,6 +102,9 @@ void ShowBySelectedWindow::SetButtons(const std::string& title,
     buttons_.Resize(names.size(), grid, transform(), prefabButton, "ShowBySelectedWindow");
     cashedActions = std::move(actions);
     this->names = names;
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Quoted(name);
+    engine::Log::Info("ShowBySelectedWindow.SetButtons(" + Quoted(title) + ": " + list + ")");
     for (size_t i = 0; i < buttons_.currentButtons.size(); ++i) {
         SimpleTextButton* b = buttons_.currentButtons[i].get();
         if (!b) continue;
@@ -113,6 +121,7 @@ bool ShowBySelectedWindow::Choose(const std::string& name) {
     for (size_t i = 0; i < names.size() && i < buttons_.currentButtons.size(); ++i)
         if (names[i] == name)
             if (SimpleTextButton* b = buttons_.currentButtons[i].get(); b && b->pressable()) {
+                engine::Log::Info("ShowBySelectedWindow: " + Quoted(name) + " pressed");
                 b->OnPress(true);
                 b->OnPress(false);
                 return true;
@@ -171,6 +180,10 @@ void ShowGlobalTravel::SetButtons(const std::vector<std::optional<TeleportPointD
     // One callback: a second list while open replaces the first's, so one press travels once.
     callback = std::move(travel);
     _tpd.clear();
+    std::string keys;
+    for (const auto& p : points)
+        if (p) keys += (keys.empty() ? "" : " ") + std::to_string(p->key);
+    engine::Log::Info("ShowGlobalTravel.SetButtons(" + keys + ")");
     IWorldWindowOperations& ops = IWorldWindowOperations::Current();
     for (const auto& point : points)
         if (point && ops.HasTeleportPoint(point->key)) _tpd.push_back(*point);

@@ -7,11 +7,11 @@
 #include "game/app/sound/audio_manager.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/movement/movement_component.h"
-#include "game/characters/world_entry_executor.h"
 #include "game/data/storages/game_data.h"
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/ui/windows/world_window_operations.h"
+#include "game/world/world_screens.h"
 
 namespace tharnvale {
 
@@ -36,9 +36,7 @@ public:
                    ? character->MovementComponent->CurrentPosition()
                    : engine::Vector3::zero();
     }
-    void Teleport(int key) override {
-        Singleton<WorldEntryExecutor>::Current().worldEntry().CurrentTeleport(key);
-    }
+    void Teleport(int key) override { WorldTravel::CurrentTeleport(key); }
     bool HasTeleportPoint(int key) const override {
         const auto& data = GameData::Current().SceneLocationData;
         if (!data) return false;

@@ -1,9 +1,11 @@
 #pragma once
 // Windows whose content comes with their own screens. Each is a class of its own, so that
 // lookups by class tell them apart, and each is built from a minimal template until its
-// screen replaces the alias with a real class.
+// screen replaces the alias with a real class. Those the world objects fill keep and log
+// what they were given (recorded_placeholders.h), so a run can press their entries.
 
 #include "game/ui/ui_window.h"
+#include "game/ui/windows/recorded_placeholders.h"
 
 namespace tharnvale {
 
@@ -15,14 +17,11 @@ public:
 };
 
 using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
-using BuyItemWindow = PlaceholderWindow<UIWindowEnum::BuyItemWindow>;
 using DeathWindow = PlaceholderWindow<UIWindowEnum::DeathWindow>;
 using EnchantItemWindow = PlaceholderWindow<UIWindowEnum::EnchantItemWindow>;
 using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
-using PopUpLootPreview = PlaceholderWindow<UIWindowEnum::PopUpLootPreview>;
 using SellItemsWindow = PlaceholderWindow<UIWindowEnum::SellItemsWindow>;
 using SettingsWindow = PlaceholderWindow<UIWindowEnum::SettingsWindow>;
-using SpellVendorWindow = PlaceholderWindow<UIWindowEnum::SpellVendorWindow>;
 using StatsPopUp = PlaceholderWindow<UIWindowEnum::StatsPopUp>;
 
 }  // namespace tharnvale

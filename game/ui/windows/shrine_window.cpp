@@ -57,8 +57,14 @@ bool ArenaRegistrationWindow::Ready(const char* choice) const {
     return false;
 }
 
+void ArenaRegistrationWindow::SetCurrentKey(int key) {
+    currentKEY = key;
+    engine::Log::Info("ArenaRegistrationWindow.currentKEY = " + std::to_string(key));
+}
+
 bool ArenaRegistrationWindow::Rest(int) {
     if (!Ready("rest")) return false;
+    engine::Log::Info("ArenaRegistrationWindow.Rest at " + std::to_string(currentKEY));
     IWorldWindowOperations::Current().Teleport(currentKEY);
     return true;
 }

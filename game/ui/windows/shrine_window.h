@@ -32,7 +32,7 @@ public:
 
     void InitWindow() override;
     UIWindow* Open() override;
-    void SetCurrentKey(int key) { currentKEY = key; }
+    void SetCurrentKey(int key);
     // False when the character could not take it.
     bool Rest(int = 0);
     void InvadeInToAbyss(int);
