@@ -272,11 +272,14 @@ void BlendShapeTab::UpdateShapes() {
         BlendShapeSlider* slider = ref.get();
         if (!slider) continue;
         const size_t id = static_cast<size_t>(slider->index);
-        if (id >= look->BlendShapes.size()) {
+        const bool held = id < look->BlendShapes.size();
+        // A shape the record holds no weight for gets no slider while that record is shown.
+        slider->gameObject().SetActive(held);
+        if (!held) {
             engine::Log::Error(std::string(engine::ComponentRegistry::NameOf(*this)) + " '" +
                                gameObject().name() +
                                "': the preview has no weight for face shape " + std::to_string(id) +
-                               "; its slider stays");
+                               "; no slider for it");
             continue;
         }
         slider->Set(look->BlendShapes[id] / 100.0f, false);

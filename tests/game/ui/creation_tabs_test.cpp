@@ -150,6 +150,20 @@ TEST_F(CreationTest, AShapeIdOutsideTheShapesIsAnErrorAndGetsNoSlider) {
     tab->Init();
     EXPECT_EQ(tab->shapesSliders.size(), 1u);
     EXPECT_TRUE(log.Contains("BlendShapeTab 'Odd': face shape 7 is not among the 4 shapes"));
+
+    // A record with fewer weights than the shapes: that shape's slider goes while it shows.
+    Open();
+    auto* shape3 =
+        At<BlendShapeSlider>("Tabs/CustomizationTab/Face/Shape/UIScrollView/grid/Shape3");
+    ASSERT_NE(shape3, nullptr);
+    creation.look.BlendShapes = {10, 20, 30};
+    window->ForceUpdate();
+    EXPECT_FALSE(shape3->gameObject().activeSelf());
+    EXPECT_TRUE(log.Contains("BlendShapeTab 'Shape': the preview has no weight for face shape 3"));
+    creation.look.BlendShapes = {10, 20, 30, 40};
+    window->ForceUpdate();
+    EXPECT_TRUE(shape3->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(shape3->value(), 0.4f);
 }
 
 TEST_F(CreationTest, AFemalePreviewWearsOnlyTheSecondHeadObject) {
