@@ -82,6 +82,15 @@ def teleport(t, length, rng):
     return out * (1 + 0.15 * math.sin(2 * math.pi * 6 * t))
 
 
+def death_toll(t, length, rng):
+    # Two low bell strokes that ring out, for the death screen.
+    out = 0.0
+    for start, f in ((0.0, 110.0), (1.4, 98.0)):
+        if t >= start:
+            out += 0.5 * tone(f, t, (1.0, 0.6, 0.3, 0.15, 0.08)) * math.exp(-(t - start) * 1.6)
+    return out
+
+
 CLIPS = {
     "popup": popup,
     "Click_Sound_3": click,
@@ -92,6 +101,7 @@ CLIPS = {
     "Swing_Dual": whoosh(1800.0, 0.4),
     "Bow_Release": bow,
     "tpp": teleport,
+    "DeathToll": death_toll,
 }
 
 

@@ -634,7 +634,46 @@ def summon_window():
     ]))
 
 
+def tinted(tree, color):
+    """A button whose plate takes a colour of its own, dark enough for its white label."""
+    tree["components"][0]["fields"]["color"] = color
+    return tree
+
+
+DEATH_PLATE = [0.3, 0.07, 0.07, 1]
+
+
+def death_window():
+    """The death screen: a veil with two labels that fade in, the choice row (Return beside
+    or without the free resurrection) and the panel of a resurrection another player offers."""
+    veil = node("Veil", None, [comp("UIWidget", fullScreen=True, depth=1, alpha=0)], [
+        sprite("Back", "panel", (1920, 1080), depth=2, color=[0, 0, 0, 0.75]),
+        label("FirstLabel", "YOU DIED", (1200, 160), (0, 160), depth=4, fontSize=96,
+              color=[0.75, 0.1, 0.1, 1]),
+        label("SecondLabel", "Darkness takes you", (1200, 80), (0, 60), depth=4, fontSize=40),
+    ])
+    choices = node("RessVar", None, [], [
+        tinted(button("Return", "Return", (0, -74.6), depth=6), DEATH_PLATE),
+        tinted(button("RessurectFree", "Rise again (video)", (210, -74.6), depth=6), DEATH_PLATE),
+    ], active=False)
+    offer = node("ressWindow", None, [], [
+        sprite("Back", "panel", (900, 420), (0, -120), depth=5),
+        label("Text", "A companion offers to raise you", (860, 100), (0, -20), depth=6),
+        tinted(button("Ressurect", "Rise", (-200, -200), (300, 90), depth=6), DEATH_PLATE),
+        tinted(button("Cancel", "Decline", (200, -200), (300, 90), depth=6, on_click="CancelRess"),
+               DEATH_PLATE),
+    ], active=False)
+    write("DeathWindow", window("DeathWindow", 20, [
+        blocker(),
+        veil,
+        choices,
+        offer,
+        node("Sound", None, [comp("AudioSource", clip="DeathToll")]),
+    ]))
+
+
 def main():
+    death_window()
     game_play_window()
     status_icon()
     login_window()

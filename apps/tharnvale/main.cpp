@@ -8,6 +8,7 @@
 #include "engine/ui/ui_events.h"
 #include "game/ai/ai_entity.h"
 #include "game/ai/npc_script_commands.h"
+#include "game/app/ads/ads_script_commands.h"
 #include "game/app/sound/sound_script.h"
 #include "game/app/state_script_commands.h"
 #include "game/app/world_script_commands.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
             // Pointer events reach the widgets, and scripts may press and check them.
             engine.System<engine::UIEvents>();
             tharnvale::RegisterStateScriptCommands(engine);
+            // Adverts as the recording ad service answers them, and the run's own end.
+            tharnvale::RegisterAdsScriptCommands(engine);
             // The camera's state for scripts; the keyboard and mouse drive the input hub.
             tharnvale::RegisterCameraScriptCommands(engine);
             tharnvale::InstallKeyboardInput(engine);

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/editor_commands.h"
 #include "engine/core/text/number_text.h"
 #include "engine/input/input.h"
 #include "engine/runner/script.h"
+#include "engine/ui/debug_gui.h"
 #include "engine/ui/ui_collider.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_label.h"
@@ -104,6 +106,30 @@ UIScriptCommands::UIScriptCommands(Engine& engine) : engine_(engine) {
     driver->Register("submit", 1, 1, [this](const Args& a) { return Submit(a); });
     driver->Register(
         "check", 3, 3, [this](const Args& a) { return Check(a); }, CheckCheck);
+    driver->Register("debug-press", 1, 1, [this](const Args& a) { return DebugPress(a); });
+    driver->Register("call", 2, 2, [this](const Args& a) { return Call(a); });
+}
+
+ScriptStep UIScriptCommands::DebugPress(const std::vector<std::string>& a) {
+    DebugGui& gui = engine_.System<DebugGui>();
+    if (gui.Press(a[0])) return {};
+    std::string seen;
+    for (const DebugGui::Control& c : gui.lastPass())
+        seen += (seen.empty() ? "\"" : ", \"") + c.label + "\"";
+    return ScriptStep::Fail("debug-press: expected a debug button \"" + a[0] + "\", saw " +
+                            (seen.empty() ? "none" : seen));
+}
+
+ScriptStep UIScriptCommands::Call(const std::vector<std::string>& a) {
+    SceneObject* object = engine_.Find(a[0]);
+    if (!object) object = FindUIObject(engine_, a[0]);
+    if (!object) return ScriptStep::Fail("call: no object at '" + a[0] + "'");
+    std::vector<std::string> offered;
+    if (RunEditorCommand(*object, a[1], &offered)) return {};
+    std::string seen;
+    for (const std::string& name : offered) seen += (seen.empty() ? "" : ", ") + name;
+    return ScriptStep::Fail("call: expected a command " + a[1] + " on '" + a[0] + "', saw " +
+                            (seen.empty() ? "none" : seen));
 }
 
 void UIScriptCommands::FrameEnd() {

@@ -15,6 +15,10 @@
 //   check PATH pressable true|false
 //                           the widget's collider takes touches (enabled and active)
 //   check PATH position X,Y the object's local position, within 0.01
+//   debug-press LABEL       presses the debug pass's button of that label (debug_gui.h) for
+//                           its next pass; fails naming the labels the last pass drew
+//   call PATH COMMAND       runs a component's named editor command (editor_commands.h)
+//                           on the object at PATH (a scene path or a widget path)
 // Touches go through the real routing, so whatever lies on top of the widget (a blocker, a
 // pop-up) gets them instead. Script touches use finger ids from 1000 up.
 // The commands exist once the UI's systems do: create UIEvents before a script is checked.
@@ -52,6 +56,8 @@ private:
     ScriptStep Type(const Args& a);
     ScriptStep Submit(const Args& a);
     ScriptStep Check(const Args& a);
+    ScriptStep DebugPress(const Args& a);
+    ScriptStep Call(const Args& a);
     // The widget's centre in screen pixels, or an error.
     ScriptStep Centre(const std::string& path, Vector2* out) const;
 

@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "engine/core/component_registry.h"
+#include "engine/core/engine.h"
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
+#include "engine/core/scene_object.h"
 #include "engine/tween/tweens.h"
+#include "game/app/ads/ads_tp_manager.h"
+#include "game/app/death_services_link.h"
 #include "game/app/game_state_switcher.h"
 #include "game/app/player_progress_link.h"
 #include "game/app/sound/audio_manager.h"
@@ -48,6 +53,19 @@ void AppHelper::Awake() {
     for (const std::string& error : errors) Log::Error(error);
 }
 
+AdsTPManager& AppHelper::AdsManager() {
+    engine::Engine& engine = engine::Engine::Current();
+    AppHelper* app = engine.FindFirst<AppHelper>();
+    if (app && app->ads_) return *app->ads_.get();
+    AdsTPManager* ads = engine.FindFirst<AdsTPManager>();
+    if (!ads) {
+        engine::SceneObject& holder = app ? app->gameObject() : engine.CreateObject("AdsTPManager");
+        ads = holder.AddComponent<AdsTPManager>();
+    }
+    if (app) app->ads_ = ads;
+    return *ads;
+}
+
 void AppHelper::OnEnable() {
     StartUp();
 }
@@ -79,6 +97,7 @@ void AppHelper::StartUp() {
     // The world entry and the states reach the characters through the entity manager and
     // the player's progress through the player operations.
     EntityManagerWorldLink::Install();
+    DeathServicesLink::Install();
     InstallMainCharacterKind();
     EntityManagerPlayerLink::Install();
     PlayerOperatorProgressLink::Install();
@@ -92,7 +111,18 @@ void AppHelper::InitStateMachine() {
     GameStateSwitcher::Init(engine::Bind(this, &AppHelper::OnStateMachineReady));
 }
 
+void AppHelper::VisitFields(engine::FieldVisitor& v) {
+    v("requestEnterGameState", requestEnterGameState);
+}
+
 void AppHelper::OnStateMachineReady() {
+    if (!requestEnterGameState) {
+        // Nothing is pending: the next and the current state are the same.
+        nextGameState_ = currentGameState_;
+        nwm_ = false;
+        Log::Info("AppHelper: no first state is requested; the scene's own start stays");
+        return;
+    }
     nextGameState_ = GameStates::EnterGameState;
     nwm_ = false;
     Wake();

@@ -12,7 +12,9 @@
 
 #include "engine/core/action.h"
 #include "engine/core/deferred_queue.h"
+#include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "game/app/ads/ads_tp_manager.h"
 #include "game/app/screen_presets.h"
 #include "game/base/application.h"
 #include "game/base/game_states.h"
@@ -93,6 +95,15 @@ public:
         return Data().SceneLocationData;
     }
 
+    // The adverts manager: the one on this object (made on first use); where no application
+    // object runs (tests), the first in the scene, or one on an object of its own.
+    static AdsTPManager& AdsManager();
+
+    // A scene field: false in a developer start scene, where the first state is never
+    // requested and the scene's own start stays (the DevStart scene).
+    bool requestEnterGameState = true;
+    void VisitFields(engine::FieldVisitor& v) override;
+
     GameStates nextGameState() const { return nextGameState_; }
     GameStates currentGameState() const { return currentGameState_; }
     bool idle() const { return disabled_.load(); }
@@ -126,6 +137,7 @@ private:
     engine::DeferredQueue queue_;
     std::atomic<bool> disabled_{true};
     bool inited_ = false;
+    engine::Ref<AdsTPManager> ads_;
     GameData gameData_;
 
     static std::optional<ScreenPresets> screenPresets_;

@@ -96,9 +96,11 @@ void FakeStarter::BuildRecord() {
         Op::AddItemInInventory(kTestSupplyItem, 0, kTestSupplyCount, false);
     c.Builded = true;
     c.CharacterWrapperData = CharacterStaticInfo::GetPreset(gender, presset);
-    if (!c.CharacterWrapperData)
+    if (!c.CharacterWrapperData) {
         Log::Error("FakeStarter: no appearance preset " + std::to_string(presset) + " for gender " +
-                   std::to_string(gender));
+                   std::to_string(gender) + "; preset 0 is used");
+        c.CharacterWrapperData = CharacterStaticInfo::GetPreset(gender, 0);
+    }
 }
 
 void FakeStarter::Enter() {

@@ -15,6 +15,7 @@
 #include "game/camera_input/camera_proccesor.h"
 #include "game/characters/body/entity_wrapper.h"
 #include "game/characters/entity/entity_manager.h"
+#include "game/characters/player/main_character_entity.h"
 #include "game/characters/world_entry.h"
 #include "game/characters/world_entry_ports.h"
 #include "game/progression/player_entity.h"
@@ -135,20 +136,42 @@ ScriptStep ExpectPlayerShield(const Args& a) {
     return {};
 }
 
+// Dead from the first death signal on (a fall's 0.4 s included) until it rises.
+ScriptStep ExpectPlayerLife(const std::string& wanted) {
+    const CharacterEntity* character =
+        Singleton<EntityManager>::Current().GetCharacterEntity(PlayerEntity::MainCharacterGUID());
+    if (!character)
+        return ScriptStep::Fail("expected the player " + wanted + ", saw no player character");
+    const auto* player = dynamic_cast<const MainCharacterEntity*>(character);
+    const bool dying = player ? player->Dying() : character->dead;
+    const std::string seen = dying ? "dead" : "alive";
+    if (seen != wanted)
+        return ScriptStep::Fail("expected the player " + wanted + ", saw it " + seen);
+    return {};
+}
+
 // What the words after expect-player can be judged by alone.
 std::string CheckExpectPlayer(const Args& a) {
+    if (a[0] == "alive" || a[0] == "dead") {
+        if (a.size() != 1) return "expect-player " + a[0] + " takes no more words";
+        return {};
+    }
+    if (a.size() < 2) return "expect-player " + a[0] + " takes more words";
     if (a[0] == "near" || a[0] == "lock") return {};
     if (a[0] == "shield") {
         if (a.size() != 2 || (a[1] != "on" && a[1] != "off"))
             return "expect-player shield takes on or off";
         return {};
     }
-    return "expect-player: the first word must be 'near', 'lock' or 'shield', not '" + a[0] + "'";
+    return "expect-player: the first word must be 'near', 'lock', 'shield', 'alive' or 'dead', "
+           "not '" +
+           a[0] + "'";
 }
 
 ScriptStep ExpectPlayer(const Args& a) {
     if (const std::string error = CheckExpectPlayer(a); !error.empty())
         return ScriptStep::Fail(error);
+    if (a[0] == "alive" || a[0] == "dead") return ExpectPlayerLife(a[0]);
     if (a[0] == "lock") return ExpectPlayerLock(a);
     if (a[0] == "shield") return ExpectPlayerShield(a);
     if (a.size() < 4) return ScriptStep::Fail("expect-player near takes X Y Z and an optional R");
@@ -181,7 +204,7 @@ void RegisterStateScriptCommands(engine::Engine& engine) {
                      [&engine](const Args& a) { return ExpectScene(engine, a); });
     driver->Register("request-state", 1, 2, RequestState);
     driver->Register("teleport", 1, 1, Teleport);
-    driver->Register("expect-player", 2, 5, ExpectPlayer, CheckExpectPlayer);
+    driver->Register("expect-player", 1, 5, ExpectPlayer, CheckExpectPlayer);
 }
 
 }  // namespace tharnvale

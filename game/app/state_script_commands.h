@@ -7,6 +7,8 @@
 //                                a failure would (force: reload it when it is current)
 //   teleport KEY                 the entity manager's teleport to the check point KEY
 //   expect-player near X Y Z [R] the player's character is within R (default 0.5) of the point
+//   expect-player alive|dead     the player's character is dead (from its first death signal
+//                                on, a fall's included) or alive
 //
 // A failed expectation ends the run with status 1 and names what was expected and seen.
 

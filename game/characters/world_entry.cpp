@@ -161,19 +161,19 @@ const TeleportPointData* WorldEntry::FindPoint(int key) const {
     return &first;
 }
 
-bool WorldEntry::CurrentTeleport(int key) {
+std::optional<WorldEntry::Destination> WorldEntry::MoveToCheckPoint(int key) {
     const TeleportPointData* point = FindPoint(key);
     if (!point) {
         Log::Error("WorldEntry: teleport to key " + std::to_string(key) +
                    " refused: there are no teleport points");
-        return false;
+        return std::nullopt;
     }
     const std::optional<GameStates> state = StateOfWorld(point->world);
     if (!state) {
         Log::Error("WorldEntry: teleport to key " + std::to_string(key) + " refused: its point '" +
                    point->Name + "' lies in world " + std::to_string(point->world) +
                    ", not 0..2; nothing is saved");
-        return false;
+        return std::nullopt;
     }
     resPosition = point->position;
     camEuler = point->cameraRotation;
@@ -187,15 +187,21 @@ bool WorldEntry::CurrentTeleport(int key) {
     showNameLoc = point->Name;
     Log::Info("Teleport to '" + point->Name + "' (key " + std::to_string(point->key) + ", world " +
               std::to_string(point->world) + ")");
-    if (point->world == previousWorld)
+    return Destination{*state, point->world == previousWorld};
+}
+
+bool WorldEntry::CurrentTeleport(int key) {
+    const std::optional<Destination> destination = MoveToCheckPoint(key);
+    if (!destination) return false;
+    if (destination->sameWorld)
         IApplication::Current().RestartCurrentState();
     else
-        IApplication::Current().AddNextState(*state, false);
+        IApplication::Current().AddNextState(destination->state, false);
     return true;
 }
 
-bool WorldEntry::ResetMainCheckPointAfterDead() {
-    return CurrentTeleport(WorldEntryLinks::Progress().lstCheckPoint());
+std::optional<WorldEntry::Destination> WorldEntry::ResetMainCheckPointAfterDead() {
+    return MoveToCheckPoint(WorldEntryLinks::Progress().lstCheckPoint());
 }
 
 bool WorldEntry::InsertPosition(std::string_view pos) {

@@ -60,7 +60,17 @@ public:
     void StepTwo(int deadStatus, int sceneBuild, bool prepareFog, const engine::Action<>& ready);
     // False when the teleport was refused (no points, a bad world).
     bool CurrentTeleport(int key);
-    bool ResetMainCheckPointAfterDead();
+    // Where a move to a check point leads: the state that enters its world, and whether
+    // that world is the one the player was in (then the current state is restarted).
+    struct Destination {
+        GameStates state;
+        bool sameWorld;
+    };
+    // The teleport's move and saves without its state request: the caller asks for the
+    // state once what must be stored first has been stored. None when refused.
+    std::optional<Destination> MoveToCheckPoint(int key);
+    // The move to the last check point after a death; the caller requests the state.
+    std::optional<Destination> ResetMainCheckPointAfterDead();
     // False (and an error naming the text) when it is not of the form; resPosition is then
     // unchanged.
     bool InsertPosition(std::string_view pos);

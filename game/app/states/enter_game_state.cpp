@@ -1,6 +1,7 @@
 #include "game/app/states/enter_game_state.h"
 
 #include "game/app/ads/ads_tp_manager.h"
+#include "game/app/app_helper.h"
 #include "game/app/states/state_services.h"
 
 namespace tharnvale {
@@ -18,7 +19,7 @@ void EnterGameState::OnLogicLoad() {
 
 void EnterGameState::FullBegin() {
     states::ShowLoginScreen();
-    Singleton<AdsTPManager>::Current().InitAdsManager();
+    AppHelper::AdsManager().InitAdsManager();
 }
 
 void EnterGameState::Dispose() {

@@ -129,7 +129,7 @@ void SetSavedHealth() {
 }
 
 void ShowWorldAdverts(bool interstitial, bool loadVideo) {
-    AdsTPManager& ads = Singleton<AdsTPManager>::Current();
+    AdsTPManager& ads = AppHelper::AdsManager();
     if (interstitial) ads.StartInterstitialBuildShowing();
     if (loadVideo && !ads.VideoAdsBuilded()) ads.BuildVideoAds();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "game/characters/entity/entity_manager.h"
+#include "game/characters/player/main_character_entity.h"
 #include "game/progression/player_entity.h"
 
 namespace tharnvale {
@@ -81,12 +82,12 @@ void EntityManagerWorldLink::ExecuteRessurection(bool immediate) {
 void EntityManagerWorldLink::DeadBy(int deadStatus) {
     CharacterEntity* character = MainCharacter();
     if (!character) return;
-    if (deadStatus == 0) {
-        character->ExecuteDeath();
+    if (auto* player = dynamic_cast<MainCharacterEntity*>(character)) {
+        player->DeadBy(deadStatus);
         return;
     }
-    engine::Log::Info("EntityManager: the stored fall death of " + character->InfoComponent.GUID +
-                      " waits for the player character's death flow");
+    // A player's character of another kind (a test field's stand-in) has only the death.
+    character->ExecuteDeath();
 }
 
 void EntityManagerWorldLink::SetHealthPercent(float percent) {

@@ -5,8 +5,7 @@
 //
 // The player's character is made with the main-character kind (EntityManager::Kinds), given
 // the look, placed, and becomes the streaming's tracking point; the preview character is a
-// plain character. A stored fall death (DeadBy with a non-zero status) waits for the player
-// character's own death flow: the link logs it and leaves the character as it is.
+// plain character. A stored death (DeadBy) goes to the player's character's own DeadBy.
 
 #include "game/characters/world_entry_ports.h"
 

@@ -101,32 +101,8 @@ void MainCharacterEntity::Destroy() {
         statsSubscribed_ = false;
     }
     UnsubscribeInput();
+    StopDeathRoutine();
     ControllableCharacter::Destroy();
-}
-
-// Until the death flow with its window exists, death releases the lock and stops control.
-void MainCharacterEntity::ExecuteDeath() {
-    if (dead) return;
-    if (InfoComponent.TargetLocked)
-        if (CameraProccesor* camera = camera_.get()) camera->TryTargetLock();
-    ControllableCharacter::ExecuteDeath();
-    cantControll = true;
-}
-
-void MainCharacterEntity::ForceDead() {
-    if (dead) return;
-    Log::Info("MainCharacterEntity: " + InfoComponent.GUID +
-              " reached a death zone; the fall death waits for the death flow");
-}
-
-void MainCharacterEntity::ExecuteRessurection(bool immediatly) {
-    ControllableCharacter::ExecuteRessurection(immediatly);
-    cantControll = false;
-}
-
-void MainCharacterEntity::AddRessurect() {
-    Log::Info("MainCharacterEntity: " + InfoComponent.GUID +
-              " is offered a resurrection; the death window waits for the death flow");
 }
 
 // --- stats ---

@@ -19,12 +19,26 @@
 // does nothing beyond the camera shake. A lock is matched to a departed character by the
 // owner id of the target's body, never through the registry (it has already gone).
 //
-// The death and resurrection flow with its window is not here yet: ExecuteDeath releases
-// the lock, runs the controllable character's death and stops control; ForceDead (a death
-// zone) and AddRessurect only log; ExecuteRessurection gives control back.
+// Death and resurrection (main_character_death.cpp), through PlayerDeathServices:
+//  - killed (ExecuteDeath): the lock released, the controllable character's death, status 0
+//    stored, then the death window; fell (ForceDead, a death zone): 0.4 s of fall, the
+//    death camera, status 1 stored, then the death window. From either start on the
+//    character counts as dying (Dying): every further death signal does nothing, so one
+//    status is stored and one death routine runs.
+//  - each stored status's continuation is posted once more to the application's queue
+//    before it acts; the death routine and every choice it arms hold the character's life
+//    token and do nothing once the character is gone.
+//  - the window 1.5 s later: the free resurrection (a killed character, a loaded rewarded
+//    video, once per character object) and Return (the penalty; online a second press
+//    leaves the room; then the last check point, status -1 stored, and the state that
+//    enters it: the current one restarted, or the other world's).
+//  - AddRessurect on a dead character arms the window's resurrect choice; on a living one
+//    it does nothing. ExecuteRessurection(false) stores -1 (then closes the window), the
+//    position and full health; (true) stores nothing. Both show the heads-up display.
 //
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -73,6 +87,13 @@ public:
     bool showRes = false;
     bool freeused = false;
 
+    // Saved death status.
+    static constexpr int kStatusAlive = -1;
+    static constexpr int kStatusKilled = 0;
+    static constexpr int kStatusFell = 1;
+    // From the death to its choices.
+    static constexpr float kDeathChoiceDelay = 1.5f;
+
     // --- overrides, in slot order ---
     using ControllableCharacter::ExecuteAttack;
     using ControllableCharacter::ExecuteRoll;
@@ -107,6 +128,11 @@ public:
     void FallDamage(double val) override;
 
     // --- its own operations ---
+    // A stored death applied at world entry: 0 killed, any other value a fall.
+    void DeadBy(int num);
+    void DeadByFall();
+    // Dead, or on the way to it since a death signal (the fall's 0.4 s included).
+    bool Dying() const { return dead || dying_; }
     void SubscribeInput();
     void Sprint(bool sprint);
     void WantSwapWeapon();
@@ -136,11 +162,27 @@ private:
     bool Synchronised() const { return InfoComponent.Sync && StreamComponent.get(); }
     void Upload();
 
+    // --- death (main_character_death.cpp) ---
+    engine::Routine DeathRoutine(bool showRessurectVar);
+    // Stores the status; `then` runs on the main thread, posted once more after the store.
+    void SaveStatus(int status, std::function<void()> then);
+    // An action that runs `operation` only while this character lives.
+    engine::Action<> WhileAlive(void (MainCharacterEntity::*operation)());
+    void UseFreeRessurection();
+    void VideoEnded(bool paid);
+    void ReturnPressed();
+    void LeaveRoom();
+    void ReturnToCheckPoint();
+    void RiseByOffer();
+    void StopDeathRoutine();
+
     // Where the subscriptions went, so that Destroy takes them from exactly there.
     engine::Ref<InputWrapper> input_;
     engine::Ref<CameraProccesor> camera_;
     bool subscribed_ = false;
     bool statsSubscribed_ = false;
+    bool dying_ = false;
+    engine::RoutineHandle deathRoutine_;
 };
 
 }  // namespace tharnvale

@@ -23,6 +23,7 @@ public:
     void Show(const std::string& text);
 
     float labelAlpha() const { return llbl ? llbl->alpha() : 0.0f; }
+    std::string text() const { return llbl ? llbl->text() : std::string(); }
 
 private:
     void FadeIn(float v);

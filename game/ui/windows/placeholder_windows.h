@@ -17,7 +17,6 @@ public:
 };
 
 using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
-using DeathWindow = PlaceholderWindow<UIWindowEnum::DeathWindow>;
 using EnchantItemWindow = PlaceholderWindow<UIWindowEnum::EnchantItemWindow>;
 using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
 using SellItemsWindow = PlaceholderWindow<UIWindowEnum::SellItemsWindow>;

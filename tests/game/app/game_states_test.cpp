@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "game/app/ads/ads_tp_manager.h"
+#include "game/app/app_helper.h"
 #include "game/app/sound/audio_manager.h"
 #include "game/app/states/state_services.h"
 #include "game/camera_input/camera_proccesor.h"
@@ -52,7 +53,7 @@ TEST_F(StatesOverFakes, EachStateRunsItsListsAndStepsInOrderAndLeavesThroughItsD
          false,
          false,
          {"ui.EnterGameState", "loader.EnterGameState", "camera.EnterGameState",
-          "entities.EnterGameState", "AdsTPManager.InitAdsManager"},
+          "entities.EnterGameState", "AdService.Initialize"},
          {"next state"}},
         {GameStates::LoginState,
          false,
@@ -76,7 +77,7 @@ TEST_F(StatesOverFakes, EachStateRunsItsListsAndStepsInOrderAndLeavesThroughItsD
          true,
          {"loader.OpenWorldState", "UploadFull", "entities.OpenWorldState", "camera.OpenWorldState",
           "ui.OpenWorldState", "loaded", "REBUILDCharacter", "ExecuteRessurection(true)", "HP 64",
-          "FirstPlay = false", "AdsTPManager.BuildVideoAds"},
+          "FirstPlay = false", "AdService.Load(rewarded)"},
          kStandardDispose},
         {GameStates::OpenWorldState,
          true,
@@ -84,7 +85,7 @@ TEST_F(StatesOverFakes, EachStateRunsItsListsAndStepsInOrderAndLeavesThroughItsD
          {"RoomServiceManager.Disconnect", "loader.OpenWorldState", "UploadFull",
           "entities.OpenWorldState", "camera.OpenWorldState", "ui.OpenWorldState", "loaded",
           "REBUILDCharacter", "ExecuteRessurection(true)", "HP 64", "FirstPlay = false",
-          "AdsTPManager.BuildVideoAds"},
+          "AdService.Load(rewarded)"},
          Join({"RoomServiceManager.Disconnect"}, kStandardDispose)},
         {GameStates::NexusState,
          true,
@@ -92,15 +93,15 @@ TEST_F(StatesOverFakes, EachStateRunsItsListsAndStepsInOrderAndLeavesThroughItsD
          {"RoomServiceManager.Disconnect", "loader.NexusState", "UploadFull", "entities.NexusState",
           "camera.NexusState", "ui.NexusState", "loaded", "REBUILDCharacter",
           "ExecuteRessurection(true)", "ExecuteRessurection(true)", "HP 64",
-          "AdsTPManager.StartInterstitialBuildShowing"},
+          "AdService.Load(interstitial)"},
          kStandardDispose},
         {GameStates::SingleArenaState,
          false,
          true,
          {"loader.SingleArenaState", "UploadFull", "entities.SingleArenaState",
           "camera.SingleArenaState", "ui.SingleArenaState", "loaded", "REBUILDCharacter",
-          "ExecuteRessurection(true)", "HP 64", "AdsTPManager.StartInterstitialBuildShowing",
-          "AdsTPManager.BuildVideoAds"},
+          "ExecuteRessurection(true)", "HP 64", "AdService.Load(interstitial)",
+          "AdService.Load(rewarded)"},
          kStandardDispose},
         {GameStates::ArenaOneXOneState,
          false,
@@ -170,30 +171,30 @@ TEST_F(StatesOverFakes, InvadeRevivesOrAppliesTheStoredDeathAndShowsTheAdvertsOf
          true,
          false,
          {"REBUILDCharacter", "ExecuteRessurection(true)", "HP 64", "FirstPlay = false",
-          "AdsTPManager.BuildVideoAds"},
+          "AdService.Load(rewarded)"},
          false},
         {"open world, later entry, killed, video loaded",
          GameStates::OpenWorldState,
          0,
          false,
          true,
-         {"REBUILDCharacter", "DeadBy(0)", "HP 64", "AdsTPManager.StartInterstitialBuildShowing"},
+         {"REBUILDCharacter", "DeadBy(0)", "HP 64", "AdService.Load(interstitial)"},
          false},
         {"open world, fell",
          GameStates::OpenWorldState,
          1,
          false,
          false,
-         {"REBUILDCharacter", "DeadBy(1)", "HP 64", "AdsTPManager.StartInterstitialBuildShowing",
-          "AdsTPManager.BuildVideoAds"},
+         {"REBUILDCharacter", "DeadBy(1)", "HP 64", "AdService.Load(interstitial)",
+          "AdService.Load(rewarded)"},
          false},
         {"single arena, first entry",
          GameStates::SingleArenaState,
          -1,
          true,
          false,
-         {"REBUILDCharacter", "ExecuteRessurection(true)", "HP 64",
-          "AdsTPManager.StartInterstitialBuildShowing", "AdsTPManager.BuildVideoAds"},
+         {"REBUILDCharacter", "ExecuteRessurection(true)", "HP 64", "AdService.Load(interstitial)",
+          "AdService.Load(rewarded)"},
          true},
         {"hub, killed",
          GameStates::NexusState,
@@ -201,7 +202,7 @@ TEST_F(StatesOverFakes, InvadeRevivesOrAppliesTheStoredDeathAndShowsTheAdvertsOf
          true,
          false,
          {"REBUILDCharacter", "ExecuteRessurection(true)", "DeadBy(0)", "HP 64",
-          "AdsTPManager.StartInterstitialBuildShowing"},
+          "AdService.Load(interstitial)"},
          true},
         {"one-on-one arena, killed",
          GameStates::ArenaOneXOneState,
@@ -218,7 +219,7 @@ TEST_F(StatesOverFakes, InvadeRevivesOrAppliesTheStoredDeathAndShowsTheAdvertsOf
         progress.firstPlay = c.firstPlay;
         states::World()._deadStatus = c.deadStatus;
         FreshAdverts();
-        if (c.videoLoaded) Singleton<AdsTPManager>::Current().BuildVideoAds();
+        if (c.videoLoaded) LoadVideo();
         log.Clear();
 
         Change(c.state);

@@ -16,7 +16,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/services/recording_ad_service.h"
 #include "game/app/ads/ads_tp_manager.h"
+#include "game/app/app_helper.h"
 #include "game/app/game_state.h"
 #include "game/app/game_state_loader.h"
 #include "game/app/game_state_switcher.h"
@@ -240,6 +242,14 @@ protected:
         if (AdsTPManager* ads = engine.FindFirst<AdsTPManager>())
             engine.Destroy(&ads->gameObject());
         engine.Frame(0.01f);
+    }
+    // The manager's rewarded video, requested and loaded at once.
+    void LoadVideo() {
+        engine.System<engine::services::RecordingAdService>().settings().rewarded.delay = 0;
+        AppHelper::AdsManager().InitAdsManager();
+        AppHelper::AdsManager().BuildVideoAds();
+        engine.Frame(0.01f);
+        ManualApplication::instance()->Drain();
     }
     std::shared_ptr<GameState> Current() const {
         return GameStateSwitcher::instance()->currentState();

@@ -336,16 +336,24 @@ TEST_F(WorldEntryTest, WithoutPointsATeleportSavesNothingAndNamesTheKey) {
 }
 
 TEST_F(WorldEntryTest, TheReturnAfterDeathTeleportsToTheLastCheckPoint) {
+    // The move is saved at once; the state is the caller's to request, after it has stored
+    // the character alive, so no request is made here.
     progress.checkPoint = 10;
-    EXPECT_TRUE(entry.ResetMainCheckPointAfterDead());
-    EXPECT_EQ(app.requests, std::vector<std::string>{"NexusState"});
+    progress.world = 1;
+    std::optional<WorldEntry::Destination> to = entry.ResetMainCheckPointAfterDead();
+    ASSERT_TRUE(to);
+    EXPECT_EQ(to->state, GameStates::NexusState);
+    EXPECT_TRUE(to->sameWorld);
+    EXPECT_TRUE(app.requests.empty());
 
     // A stored check point no point carries takes the first point, named in a warning.
     progress.checkPoint = 55;
-    app.requests.clear();
     engine::LogCapture log;
-    EXPECT_TRUE(entry.ResetMainCheckPointAfterDead());
-    EXPECT_EQ(app.requests, std::vector<std::string>{"OpenWorldState"});
+    to = entry.ResetMainCheckPointAfterDead();
+    ASSERT_TRUE(to);
+    EXPECT_EQ(to->state, GameStates::OpenWorldState);
+    EXPECT_FALSE(to->sameWorld);
+    EXPECT_TRUE(app.requests.empty());
     EXPECT_EQ(entry.showNameLoc, "Ashen road");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no teleport point has the key 55"));
 }

@@ -4,6 +4,7 @@
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/popups/loading_fade.h"
 #include "game/ui/popups/message_popups.h"
+#include "game/ui/windows/death_window.h"
 #include "game/ui/windows/lobby_window.h"
 #include "game/ui/windows/login_window.h"
 #include "game/ui/windows/placeholder_windows.h"
