@@ -13,3 +13,6 @@ endfunction()
 tharnvale_windows_run(character_creation)
 # The summon and invade panel over the room service's stand-in and its scripted flags.
 tharnvale_windows_run(summon_panel)
+# The shrine, its abyss, the travel shrine and a trader's action list in the open world,
+# reached through its world objects; a loading tip on the way in.
+tharnvale_windows_run(shrine_travel)
