@@ -14,6 +14,10 @@ RoomMatchmakingStandIn& RoomMatchmakingStandIn::Instance() {
     return standIn;
 }
 
+bool RoomMatchmakingStandIn::InProcess() const {
+    return RoomServiceManager::inProcces;
+}
+
 bool RoomMatchmakingStandIn::WeAreInGame() const {
     return RoomServiceManager::WeAreInGame;
 }
@@ -36,14 +40,14 @@ void RoomMatchmakingStandIn::CloseRoom() {
 void RoomMatchmakingStandIn::ConnectToServer() {
     Note("ConnectToServer");
     // There is no service to answer: the connection stays under way.
-    flags.inProcces = true;
+    RoomServiceManager::inProcces = true;
 }
 
 void RoomMatchmakingStandIn::Disconnect(engine::Action<> done) {
     Note("Disconnect");
     flags.Connected = false;
-    flags.inProcces = false;
     flags.FindPlayers = false;
+    RoomServiceManager::inProcces = false;
     RoomServiceManager::Disconnect(std::move(done));
 }
 
@@ -59,7 +63,7 @@ bool RoomMatchmakingStandIn::SetFlag(std::string_view name, bool value) {
     if (name == "Connected")
         flags.Connected = value;
     else if (name == "inProcces")
-        flags.inProcces = value;
+        RoomServiceManager::inProcces = value;
     else if (name == "FindPlayers")
         flags.FindPlayers = value;
     else if (name == "WeAreInGame")

@@ -46,15 +46,15 @@ private:
 // The stand-in's flags, as scripts and tests set them.
 struct RoomFlags {
     bool Connected = false;
-    bool inProcces = false;
     bool FindPlayers = false;
 };
 
 class RoomMatchmakingStandIn final : public IRoomMatchmaking {
 public:
-    // WeAreInGame is the room service manager's own flag.
+    // WeAreInGame and inProcces are the room service manager's own flags, which the world
+    // objects read too.
     bool Connected() const override { return flags.Connected; }
-    bool InProcess() const override { return flags.inProcces; }
+    bool InProcess() const override;
     bool WeAreInGame() const override;
     bool FindPlayers() const override { return flags.FindPlayers; }
 
