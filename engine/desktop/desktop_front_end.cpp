@@ -66,17 +66,19 @@ bool DesktopFrontEnd::quitRequested() const {
     return desktop_ && desktop_->quitRequested();
 }
 
-void DesktopFrontEnd::Finish() {
-    if (screenshotPath_.empty()) return;
+bool DesktopFrontEnd::Finish(std::string* why) {
+    if (screenshotPath_.empty()) return true;
     if (!desktop_) {
         Log::Warning("No window: screenshot " + screenshotPath_ + " not taken");
-        return;
+        return true;
     }
-    std::string why;
-    if (desktop_->Screenshot(screenshotPath_, &why))
+    std::string cause;
+    if (desktop_->Screenshot(screenshotPath_, &cause)) {
         Log::Info("Screenshot written: " + screenshotPath_);
-    else
-        Log::Error("Screenshot " + screenshotPath_ + " not written: " + why);
+        return true;
+    }
+    if (why) *why = "screenshot " + screenshotPath_ + " not written: " + cause;
+    return false;
 }
 
 std::unique_ptr<FrontEnd> MakeDesktopFrontEnd(Engine& engine, const RunOptions& options) {

@@ -25,7 +25,7 @@ public:
 
     float NextFrameTime(float fixed) override;
     bool quitRequested() const override;
-    void Finish() override;
+    bool Finish(std::string* why) override;
     bool windowed() const { return desktop_ != nullptr; }
 
 private:
