@@ -300,6 +300,30 @@ def dot(color):
     return c, [0, 0, 0, 0]
 
 
+def swatch():
+    """White inside a dark edge: the colour it is tinted with is the colour it shows."""
+    c = Canvas(48, 48)
+    c.rounded(0, 0, 48, 48, 8, (0.06, 0.07, 0.09))
+    c.rounded(4, 4, 44, 44, 5, WHITE)
+    return c, [12, 12, 12, 12]
+
+
+def field():
+    """A text field: a near-black well in a thin edge, so that any light text reads on it."""
+    c = Canvas(48, 48)
+    c.rounded(0, 0, 48, 48, 6, (0.45, 0.45, 0.5))
+    c.rounded(3, 3, 45, 45, 4, (0.03, 0.035, 0.045))
+    return c, [10, 10, 10, 10]
+
+
+def outline():
+    """A bright edge with nothing inside, around what is selected."""
+    c = Canvas(64, 64)
+    c.rounded(0, 0, 64, 64, 10, EDGE_PRESSED)
+    c.erase(5, 5, 59, 59)
+    return c, [14, 14, 14, 14]
+
+
 COMMON = {
     "button": lambda: face(FACE, EDGE),
     "buttonPressed": lambda: face(FACE_PRESSED, EDGE_PRESSED),
@@ -325,7 +349,15 @@ COMMON = {
     "check": check,
     "plus": lambda: badge("+", (0.95, 0.8, 0.35)),
     "new": lambda: badge("!", (0.45, 0.85, 1.0)),
+    "swatch": swatch,
+    "field": field,
+    "outline": outline,
 }
+
+# Sprites of other atlases that are not icons of a data file: (atlas, name, maker).
+OTHER = [
+    ("Head", "ScrollBG", slot),  # the head-object slots of the creation screen
+]
 
 # Icons. A family gives the backdrop shape and colour; the name gives the letters.
 
@@ -412,7 +444,7 @@ def data_icons():
 
 
 def main():
-    makers = [("Common", name, make) for name, make in COMMON.items()] + data_icons()
+    makers = [("Common", name, make) for name, make in COMMON.items()] + OTHER + data_icons()
     table = {}
     for atlas, name, make in makers:
         key = f"{atlas}/{name}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the window templates of the sign-in screens, the lobby, the heads-up display and the
-pop-ups (assets/ui/*.json), and the templates their lists instantiate. Run from the
+"""Writes the window templates of the sign-in screens, the lobby, the character creation
+screen, the heads-up display, the shrine, travel and summon windows and the pop-ups
+(assets/ui/*.json), and the templates their lists instantiate. Run from the
 repository root after changing a layout here; the files are checked in.
 
 Layout rules every template keeps (tests/game/ui/template_layout_test.cpp checks them at
@@ -389,6 +390,324 @@ def game_play_window():
     ], layer="UI")]})
 
 
+CREATION_BUTTON = [0.22, 0.24, 0.3, 1]
+WORLD_PANEL = [0.1, 0.11, 0.14, 0.96]
+
+
+def world_button(name, text, pos=None, size=(360, 90), depth=2, on_click=None):
+    """A button drawn dark, so that its white caption reads on any backdrop."""
+    made = button(name, text, pos, size, depth, on_click)
+    made["components"][0]["fields"]["color"] = CREATION_BUTTON
+    return made
+
+
+# The creation screen. Component fields name objects by their path from the template's root,
+# so the helpers below take the path of the object they make.
+
+def creation_text_button(name, text, path, pos=None, size=(220, 70), depth=6, component="SimpleTextButton"):
+    return node(name, pos, [
+        comp("UISprite", atlas="Common", spriteName="button", size=list(size), depth=depth,
+             color=CREATION_BUTTON),
+        comp("UICollider"),
+        comp(component, uILabel=f"{path}/Label"),
+    ], [label("Label", text, (size[0] - 16, size[1] - 10), depth=depth + 1)])
+
+
+def creation_scroll(name, path, pos, size, grid="uIGrid", cell=(460, 100), per_line=0, depth=4):
+    grid_fields = dict(cellWidth=cell[0], cellHeight=cell[1], arrangement="vertical")
+    if per_line:
+        grid_fields.update(arrangement="horizontal", maxPerLine=per_line)
+    return node(name, pos, [comp("UIWidget", size=list(size), depth=depth),
+                            comp("UIScrollView", content=f"{path}/{grid}")], [
+        node(grid, (0, size[1] / 2 - cell[1] / 2), [comp("UIGrid", **grid_fields)]),
+    ])
+
+
+def creation_slider(name, path, pos, size=(360, 28), depth=8, value=0.5, kind="UISlider",
+                    extra=None, children=()):
+    fields = dict(foreground=f"{path}/Fill", thumb=f"{path}/Thumb", value=value)
+    fields.update(extra or {})
+    return node(name, pos, [
+        comp("UISprite", atlas="Common", spriteName="bar", size=list(size), depth=depth,
+             color=[0.25, 0.25, 0.3, 1]),
+        comp("UICollider"),
+        comp(kind, **fields),
+    ] + ([comp("UIDragScrollView")] if kind == "BlendShapeSlider" else []), [
+        node("Fill", None, [comp("UISprite", atlas="Common", spriteName="bar",
+                                 size=list(size), depth=depth + 1, color=[0.8, 0.7, 0.4, 1])]),
+        sprite("Thumb", "Knob", (36, 36), depth=depth + 2),
+    ] + list(children))
+
+
+def creation_tab(name, path, kind, pos, children, switcher=None, active=None, **fields):
+    tab_fields = dict(thisWidget=path, **fields)
+    if switcher:
+        tab_fields["contextButtonsSwitcher"] = switcher
+    return node(name, pos, [comp("UIWidget", size=[10, 10], depth=1),
+                            comp(kind, **tab_fields)], children, active=active)
+
+
+def creation_switcher(name, path, pos, tabs, buttons, button_row, step=230, size=(220, 70)):
+    """A strip of text buttons at `button_row` and the tabs they show."""
+    strip = node("Buttons", button_row, [], [
+        creation_text_button(b, text, f"{path}/Buttons/{b}", (step * i, 0), size)
+        for i, (b, text) in enumerate(buttons)])
+    return node(name, pos, [comp("ContextButtonsSwitcher",
+                                 contextTabs=[f"{path}/{t['name']}" for t in tabs],
+                                 simpleTextButtons=[f"{path}/Buttons/{b}" for b, _ in buttons])],
+                [strip] + tabs)
+
+
+def creation_color_widget(path, pos):
+    rows = []
+    for i, (ch, color) in enumerate((("R", [1, 0.45, 0.45, 1]), ("G", [0.4, 0.9, 0.4, 1]),
+                                     ("B", [0.5, 0.65, 1, 1]))):
+        y = 60 - 60 * i
+        rows.append(creation_slider(f"slider{ch}", f"{path}/slider{ch}", (-60, y)))
+        rows.append(node(f"input{ch}", (210, y), [
+            comp("UISprite", atlas="Common", spriteName="field", size=[110, 50], depth=8),
+            comp("UICollider"),
+            comp("UIInput", label=f"{path}/input{ch}/Label", validation="integer",
+                 characterLimit=6),
+        ], [label("Label", "0", (100, 44), depth=9, color=color)]))
+    rows.append(sprite("previewColor", "swatch", (60, 170), (320, 0), depth=8))
+    return node("ColorWidget", pos, [
+        comp("UIWidget", size=[700, 200], depth=7),
+        comp("ColorRGBSlidersWidget", previewColor=f"{path}/previewColor",
+             **{f"slider{c}": f"{path}/slider{c}" for c in "RGB"},
+             **{f"input{c}": f"{path}/input{c}" for c in "RGB"}),
+    ], rows)
+
+
+def character_creation_window():
+    root = "Tabs"
+    cls = f"{root}/ClassTab"
+    app = f"{root}/AppearanceTab"
+    cus = f"{root}/CustomizationTab"
+    face = f"{cus}/Face"
+    class_tab = creation_tab("ClassTab", cls, "ClassTab", (-560, -20), [
+        creation_scroll("uIScrollView", f"{cls}/uIScrollView", None, (480, 720)),
+    ])
+    tones = [0.1, 0.35, 0.6, 0.85]
+    # Only the first page of a strip is on in the template; the strip switches the others on.
+    appearance_tab = creation_tab("AppearanceTab", app, "AppearanceTab", (-560, -20), [
+        node("genderButtons", (0, 330), [], [
+            creation_text_button("0", "Male", f"{app}/genderButtons/0", (-120, 0)),
+            creation_text_button("1", "Female", f"{app}/genderButtons/1", (120, 0)),
+        ]),
+        creation_scroll("uIScrollView", f"{app}/uIScrollView", (0, 20), (480, 460)),
+        node("skinColorGradient", (0, -270), [
+            comp("SkinColorGradient", skinGradient=f"{app}/skinColorGradient/skinGradient",
+                 slider=f"{app}/skinColorGradient/slider"),
+        ], [
+            node("skinGradient", (0, 40), [comp("UITexture", size=[400, 40], depth=6)]),
+            creation_slider("slider", f"{app}/skinColorGradient/slider", (0, 0), (400, 28)),
+        ]),
+        node("colorButtons", (0, -370), [], [
+            node(f"Tone{i}", (-150 + 100 * i, 0), [
+                comp("UISprite", atlas="Common", spriteName="swatch", size=[80, 60], depth=6),
+                comp("UICollider"),
+                comp("ColorButton", colorButton=f"{app}/colorButtons/Tone{i}", fillValue=v),
+            ]) for i, v in enumerate(tones)]),
+    ], active=False)
+
+    def shape_tab(name, kind, ids, **fields):
+        path = f"{face}/{name}"
+        return creation_tab(name, path, kind, (0, 0), [
+            creation_scroll("UIScrollView", f"{path}/UIScrollView", (0, -10), (480, 520),
+                            grid="grid", cell=(460, 90)),
+        ], blendShapesIDs=ids, active=None if name == "Eyes" else False, **fields)
+
+    def icon_tab(name, kind, scroll, extra=()):
+        path = f"{face}/{name}"
+        return creation_tab(name, path, kind, (0, 0), [
+            creation_scroll(scroll, f"{path}/{scroll}", (0, -10), (480, 520), grid="grid",
+                            cell=(150, 150), per_line=3),
+        ] + list(extra), active=False)
+
+    head = f"{face}/Head"
+    head_extra = [
+        node("spriteSlots", None, [], [
+            node(str(i), (-90 + 180 * i, 280), [
+                comp("UISprite", atlas="Head", spriteName="ScrollBG", size=[120, 120], depth=6),
+                comp("UICollider"),
+                comp("SimpleSpriteButton", uISprite=f"{head}/spriteSlots/{i}"),
+            ]) for i in range(2)]),
+        sprite("selectedOutline", "outline", (136, 136), (90, 280), depth=5),
+        world_button("RemoveCurrentSlot", "Remove", (0, -330), (220, 70), depth=6),
+    ]
+    face_tabs = [
+        shape_tab("Eyes", "EyeIrisShapeColoredTab", [3], saturateSliderPosition=[0, -220, 0]),
+        shape_tab("EyeShadow", "AreaAroundEyeShapeColoredTab", [3],
+                  saturateSliderPosition=[0, -220, 0]),
+        shape_tab("Lips", "LipShapeColoredTab", [0], saturateSliderPosition=[0, -120, 0]),
+        shape_tab("Shape", "BlendShapeTab", [0, 1, 2, 3]),
+        icon_tab("Hair", "HairTab", "HrScrollView"),
+        icon_tab("Head", "SpecialTab", "SpecialScrollView", head_extra),
+    ]
+    face_switcher = creation_switcher(
+        "Face", face, (0, 0), face_tabs,
+        [("Eyes", "Eyes"), ("EyeShadow", "Shadow"), ("Lips", "Lips"), ("Shape", "Face"),
+         ("Hair", "Hair"), ("Head", "Head")], (-300, 390), step=120, size=(112, 60))
+    customization_tab = creation_tab("CustomizationTab", cus, "CustomizationTab", (-560, -20), [
+        face_switcher,
+        creation_color_widget(f"{cus}/ColorWidget", (1120, -300)),
+        creation_slider("SaturateSlider", f"{cus}/SaturateSlider", (1120, -160), (400, 28)),
+    ], switcher=face, active=False)
+    tabs = creation_switcher("Tabs", root, None, [class_tab, appearance_tab, customization_tab],
+                             [("Class", "Class"), ("Appearance", "Look"),
+                              ("Customization", "Face")], (-790, 470))
+    name_panel = node("panelInsertName", None, [comp("UIWidget", size=[900, 420], depth=30, alpha=0)], [
+        blocker("Blocker", depth=30),
+        sprite("Back", "panel", (900, 420), depth=31, color=WORLD_PANEL),
+        label("Title", "Name your character", (860, 70), (0, 140), depth=32),
+        node("nameInput", (0, 30), [
+            comp("UISprite", atlas="Common", spriteName="field", size=[700, 80], depth=32),
+            comp("UICollider"),
+            comp("UIInput", label="panelInsertName/nameInput/Label", validation="name",
+                 characterLimit=24),
+        ], [label("Label", "", (680, 70), depth=33, plainText=True)]),
+        world_button("Confirm", "Create", (-200, -120), (300, 80), depth=32, on_click="Registration"),
+        world_button("Cancel", "Cancel", (200, -120), (300, 80), depth=32, on_click="HideInsertName"),
+    ])
+    write("CharacterCreationWindow", window("CharacterCreationWindow", 20, [
+        tabs,
+        world_button("NameButton", "Create", (700, -460), (300, 90), on_click="ShowInsertName"),
+        world_button("closeButton", "Back", (800, 470), (240, 80)),
+        name_panel,
+        node("locker", None, [comp("UIWidget", fullScreen=True, depth=40), comp("UICollider")],
+             active=False),
+    ]))
+
+    def list_button(name, kind, fields, atlas="Common", sprite_name="button", size=(440, 90),
+                    kids=()):
+        return {"objects": [node(name, None, [
+            comp("UISprite", atlas=atlas, spriteName=sprite_name, size=list(size), depth=6,
+                 color=CREATION_BUTTON),
+            comp("UICollider"),
+            comp(kind, **fields),
+            comp("UIDragScrollView"),
+        ], list(kids), layer="UI")]}
+
+    write("CreationPresetButton", list_button(
+        "CreationPresetButton", "PresetButton", dict(uILabel="Label", uIDragScrollView="."),
+        kids=[label("Label", "", (420, 80), depth=7)]))
+    write("CreationIconButton", list_button(
+        "CreationIconButton", "HairButton", dict(uISprite=".", scrollDragView="."),
+        atlas="Hair", sprite_name="", size=(130, 130)))
+    write("CreationSpecialButton", list_button(
+        "CreationSpecialButton", "SpecialObjectButton", dict(uISprite=".", scrollDragView="."),
+        atlas="Head", sprite_name="", size=(130, 130)))
+    shape = creation_slider("CreationShapeSlider", ".", None, (300, 28), depth=6,
+                            kind="BlendShapeSlider",
+                            extra=dict(UIDragScrollView=".", uILabel="Label"),
+                            children=[label("Label", "", (140, 40), (-230, 0), depth=7,
+                                            **OUTLINE)])
+    # Paths from the template's own root.
+    shape["components"][2]["fields"].update(foreground="Fill", thumb="Thumb")
+    shape["layer"] = "UI"
+    write("CreationShapeSlider", {"objects": [shape]})
+
+
+# The shrine, loading, list, travel and summon windows.
+
+def world_text_button(name, text, path, pos, size=(400, 90), depth=32):
+    return creation_text_button(name, text, path, pos, size, depth)
+
+
+def shrine_window():
+    write("ArenaRegistrationWindow", window("ArenaRegistrationWindow", 30, [
+        blocker(depth=30),
+        sprite("Back", "panel", (800, 520), depth=31, color=WORLD_PANEL),
+        label("Title", "Shrine", (760, 80), (0, 180), depth=32, fontSize=44),
+        node("Actions", None, [], [
+            world_text_button("0", "Rest at the shrine", "Actions/0", (0, 50)),
+            world_text_button("1", "Enter the abyss", "Actions/1", (0, -60)),
+        ]),
+        world_button("Close", "Close", (0, -190), (260, 80), depth=32, on_click="SClose"),
+    ]))
+
+
+TIPS = [
+    ("Tips/Shrine", "Rest at a shrine to heal and to remember the place."),
+    ("Tips/Block", "A raised shield takes the blow, but drains your stamina."),
+    ("Tips/Travel", "Travel keepers take you to every shrine you know."),
+]
+
+
+def loading_tips_window():
+    write("ArenaResultWindow", window("ArenaResultWindow", 50, [
+        blocker(depth=50),
+        node("tipPreviewGameObjects", (0, 80), [], [
+            node(str(i), None, [comp("UITexture", texture=pic, size=[960, 540], depth=51)])
+            for i, (pic, _) in enumerate(TIPS)]),
+        node("labelsGameObjects", (0, -300), [], [
+            label(str(i), text, (1400, 80), depth=52) for i, (_, text) in enumerate(TIPS)]),
+        label("Loading", "Loading...", (400, 60), (760, -480), depth=52),
+    ]))
+
+
+def list_windows():
+    write("ShowBySelectedWindow", window("ShowBySelectedWindow", 20, [
+        blocker(depth=20),
+        sprite("Back", "panel", (760, 860), depth=21, color=WORLD_PANEL),
+        label("labelWindow", "", (700, 80), (0, 360), depth=22, fontSize=40),
+        node("uIGrid", (0, 240), [comp("UIGrid", cellWidth=560, cellHeight=110,
+                                        arrangement="vertical")]),
+        world_button("Close", "Close", (0, -370), (260, 80), depth=22, on_click="SClose"),
+    ]))
+    write("ShowGlobalTravel", window("ShowGlobalTravel", 30, [
+        blocker(depth=30),
+        sprite("Back", "panel", (1500, 860), depth=31, color=WORLD_PANEL),
+        label("Title", "Travel", (700, 80), (0, 360), depth=32, fontSize=40),
+        node("scrollView", (-400, -10), [
+            comp("UIWidget", size=[560, 620], depth=32),
+            comp("UIScrollView", content="scrollView/uIGrid")], [
+            node("uIGrid", (0, 250), [comp("UIGrid", cellWidth=540, cellHeight=110,
+                                           arrangement="vertical")]),
+        ]),
+        sprite("previewLocation", "", (640, 360), (330, 60), depth=32, atlas="Locations"),
+        label("previewLocationText", "", (640, 70), (330, -170), depth=33),
+        world_button("Travel", "Travel", (330, -300), (300, 80), depth=32, on_click="TravelToSelected"),
+        world_button("Close", "Close", (-400, -370), (260, 80), depth=32, on_click="SClose"),
+    ]))
+    write("ListActionButton", {"objects": [node("ListActionButton", None, [
+        comp("UISprite", atlas="Common", spriteName="button", size=[520, 96], depth=34,
+             color=CREATION_BUTTON),
+        comp("UICollider"),
+        comp("SimpleTextButton", uILabel="Label"),
+        comp("UIDragScrollView"),
+    ], [label("Label", "", (500, 86), depth=35)], layer="UI")]})
+
+
+def summon_window():
+    names = ["Place summon sign", "Leave the room", "Matchmaking", "Invade", "Cancel search"]
+    spots = [(-360, 60), (-360, -50), (0, 260), (360, 60), (360, -50)]
+    buttons = [world_button(str(i), text, spots[i], (340, 90), depth=22)
+               for i, text in enumerate(names)]
+    # The switch's own text is the status label.
+    buttons[2]["children"][0]["name"] = "Caption"
+    panels = [
+        node("0", (0, -230), [comp("UIWidget", size=[900, 80], depth=21)],
+             [label("Text", "You are in a room", (860, 80), depth=22)]),
+        node("1", (0, -230), [comp("UIWidget", size=[900, 80], depth=21)],
+             [label("Text", "Place a sign or invade", (860, 80), depth=22)]),
+        node("2", (0, -230), [comp("UIWidget", size=[900, 80], depth=21)],
+             [label("Text", "Searching a world to invade", (860, 80), depth=22)]),
+    ]
+    write("WinWindow", window("WinWindow", 20, [
+        blocker(depth=20),
+        sprite("Back", "panel", (1100, 760), depth=20, color=WORLD_PANEL),
+        # Above the matchmaking switch, inside the panel's top edge.
+        label("Title", "Summon and invade", (800, 64), (0, 342), depth=22, fontSize=40),
+        node("Buttons", None, [], buttons),
+        label("mmStatus", "Enable", (300, 60), (0, 180), depth=24),
+        label("gmStatus", "Disconnected", (800, 60), (0, -140), depth=22),
+        node("depthField", None, [], panels),
+        world_button("Close", "Close", (0, -320), (260, 80), depth=22, on_click="SClose"),
+    ]))
+
+
 def popup_button(name, text, pos, on_click, size=(300, 100), active=None):
     return button(name, text, pos, size, on_click=on_click, active=active)
 
@@ -529,6 +848,11 @@ def main():
     login_window()
     failed_version()
     lobby_window()
+    character_creation_window()
+    shrine_window()
+    loading_tips_window()
+    list_windows()
+    summon_window()
     accept_window()
     count_selection_popup()
     dialogue_popup()

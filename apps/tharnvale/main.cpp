@@ -18,6 +18,8 @@
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
 #include "game/progression/player_script_commands.h"
+#include "game/ui/creation/creation_script_commands.h"
+#include "game/ui/window_script_commands.h"
 #include "game/world/interactive_loot.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
             tharnvale::RegisterOnlineScriptCommands(engine);
             // The player operations played offline: create, enter, trade, equip, level, die.
             tharnvale::RegisterPlayerScriptCommands(engine);
+            // The creation screen's preview record.
+            tharnvale::RegisterCreationScriptCommands(engine);
+            tharnvale::RegisterWindowScriptCommands(engine);
             // Bodies built and dressed, and what is out of the pool.
             engine.System<tharnvale::BodyScriptCommands>();
             // Characters made and acting through the entity manager.

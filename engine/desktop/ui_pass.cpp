@@ -19,6 +19,7 @@
 #include "engine/ui/ui_sprite.h"
 #include "engine/ui/ui_sprites.h"
 #include "engine/ui/ui_texture.h"
+#include "engine/ui/ui_texture_sizes.h"
 
 namespace engine {
 namespace {
@@ -231,6 +232,14 @@ void UIPass::DrawItem(Engine& engine, const Item& item, double realTime) {
     }
     if (const auto* picture = dynamic_cast<const UITexture*>(&w)) {
         if (picture->texture().empty()) return;
+        // Pictures the game registered by their pixels come first; their rows run bottom
+        // up, so they need no flip.
+        if (const GLuint built = RegisteredPicture(engine, picture->texture())) {
+            Vector2 quad[4];
+            screenQuad(rect, quad);
+            Quad(quad, color, built, item.scissor, 0, 0, 1, 1);
+            return;
+        }
         const ImageTexture* image =
             images_.Get(engine.assets(), "ui/textures/" + picture->texture() + ".png");
         Vector2 quad[4];
@@ -308,6 +317,18 @@ void UIPass::Quad(const Vector2 (&screen)[4], const Color& color, GLuint texture
     const Vertex bl = ndc(screen[0], u0, v0), tl = ndc(screen[1], u0, v1),
                  tr = ndc(screen[2], u1, v1), br = ndc(screen[3], u1, v0);
     batch_.insert(batch_.end(), {bl, tl, tr, bl, tr, br});
+}
+
+GLuint UIPass::RegisteredPicture(Engine& engine, const std::string& name) {
+    const UITextureSizes* sizes = engine.FindSystem<UITextureSizes>();
+    const TexturePicture* picture = sizes ? sizes->FindPicture(name) : nullptr;
+    if (!picture) return 0;
+    Uploaded& slot = registered_[name];
+    if (slot.revision != picture->revision) {
+        slot.texture = gl::UploadRgba(picture->width, picture->height, picture->rgba.data());
+        slot.revision = picture->revision;
+    }
+    return slot.texture.id();
 }
 
 void UIPass::Flush() {

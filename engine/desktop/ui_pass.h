@@ -7,7 +7,8 @@
 //               kept at its width and the middle stretched; only `fillAmount` of it from
 //               the left (stretched whole); an empty sprite name draws nothing, and a name
 //               without a picture a magenta and black checkerboard
-//   UITexture   assets/ui/textures/NAME.png tinted, else a flat colour
+//   UITexture   the pixels code registered under NAME (UITextureSizes), else
+//               assets/ui/textures/NAME.png tinted, else a flat colour
 //   UILabel     its rendered text in the widget colour, placed in the rectangle by the
 //               pivot (0 left/bottom, 0.5 centre, 1 right/top), with its spacing, over
 //               its outline or shadow when it has one
@@ -16,6 +17,7 @@
 // a clipping panel cuts what it holds to its clip rectangle. Bars, sliders and buttons
 // show through the widgets they drive.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,9 +67,17 @@ private:
     void Quad(const Vector2 (&screen)[4], const Color& color, GLuint texture,
               const Scissor& scissor, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
     void Flush();
+    // The texture of a picture registered by its pixels, uploaded again when they change;
+    // 0 when none is registered under the name.
+    GLuint RegisteredPicture(Engine& engine, const std::string& name);
 
     TextRenderer* text_ = nullptr;
     ImageLibrary images_;
+    struct Uploaded {
+        int revision = 0;
+        gl::Texture texture;
+    };
+    std::map<std::string, Uploaded, std::less<>> registered_;
     gl::Texture placeholder_;
     gl::Program program_;
     GLint textured_ = -1;

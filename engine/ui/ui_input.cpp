@@ -17,6 +17,8 @@ const char* ValidationName(UIInputValidation v) {
             return "integer";
         case UIInputValidation::Alphanumeric:
             return "alphanumeric";
+        case UIInputValidation::Name:
+            return "name";
         case UIInputValidation::None:
             break;
     }
@@ -28,6 +30,25 @@ bool IsDigit(char c) {
 }
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Valid UTF-8 in, the same text without control characters and line breaks of any kind out.
+std::string PrintableOnly(std::string_view text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view one = text.substr(i, length);
+        i += length;
+        if (lead < 0x20 || lead == 0x7F) continue;
+        // C1 controls: U+0080..U+009F are C2 80..C2 9F.
+        if (lead == 0xC2 && one.size() == 2 && static_cast<unsigned char>(one[1]) < 0xA0) continue;
+        // U+2028 and U+2029: E2 80 A8 and E2 80 A9.
+        if (one == "\xE2\x80\xA8" || one == "\xE2\x80\xA9") continue;
+        out += one;
+    }
+    return out;
 }
 
 }  // namespace
@@ -47,8 +68,10 @@ void UIInput::VisitFields(FieldVisitor& v) {
         validation_ = UIInputValidation::Integer;
     else if (validation == "alphanumeric")
         validation_ = UIInputValidation::Alphanumeric;
+    else if (validation == "name")
+        validation_ = UIInputValidation::Name;
     else
-        throw FieldError("field 'validation': expected none, integer or alphanumeric, got '" +
+        throw FieldError("field 'validation': expected none, integer, alphanumeric or name, got '" +
                          validation + "'");
     if (characterLimit_ < 0) characterLimit_ = 0;
     text_ = Clean(text_, validation_, characterLimit_);
@@ -76,6 +99,9 @@ std::string UIInput::Clean(std::string_view text, UIInputValidation validation, 
         case UIInputValidation::Alphanumeric:
             for (char c : text)
                 if (IsDigit(c) || IsLetter(c)) out += c;
+            break;
+        case UIInputValidation::Name:
+            out = PrintableOnly(SanitizeUtf8(text));
             break;
     }
     if (limit > 0) out = std::string(Utf8Truncate(out, static_cast<size_t>(limit)));

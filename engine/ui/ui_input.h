@@ -18,7 +18,10 @@ namespace engine {
 
 class UILabel;
 
-enum class UIInputValidation { None, Integer, Alphanumeric };
+// None keeps any valid text; Integer digits with one leading "-"; Alphanumeric ASCII letters
+// and digits; Name printable text of any script: control characters (C0, DEL, C1) and the
+// line and paragraph separators are dropped, so a name stays one line of visible text.
+enum class UIInputValidation { None, Integer, Alphanumeric, Name };
 
 class UIInput : public Component, public UIEventReceiver, public UICallbackFields {
 public:

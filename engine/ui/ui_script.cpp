@@ -24,6 +24,7 @@ namespace {
 
 constexpr float kAlphaTolerance = 0.001f;
 constexpr float kValueTolerance = 0.0001f;
+constexpr float kPositionTolerance = 0.01f;
 
 ScriptStep Frames(long long n) {
     ScriptStep s;
@@ -58,6 +59,18 @@ std::optional<bool> ParseBool(const std::string& word) {
     return std::nullopt;
 }
 
+// "X,Y": two numbers with a comma and no blank between them.
+std::optional<Vector2> ParsePoint(const std::string& word) {
+    const size_t comma = word.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    auto x = ScriptNumber(word.substr(0, comma)), y = ScriptNumber(word.substr(comma + 1));
+    if (!x || !y) return std::nullopt;
+    return Vector2(*x, *y);
+}
+
+constexpr const char* kCheckKinds =
+    "text, alpha, sprite, active, value, fill, pressable or position";
+
 std::string CheckDrag(const std::vector<std::string>& a) {
     if (!ScriptNumber(a[1]) || !ScriptNumber(a[2])) return "drag needs two numbers DX DY";
     return {};
@@ -69,9 +82,13 @@ std::string CheckCheck(const std::vector<std::string>& a) {
         return "check " + a[0] + " active takes true or false, got '" + a[2] + "'";
     if ((what == "alpha" || what == "fill") && !ScriptNumber(a[2]))
         return "check " + a[0] + " " + what + " needs a number, got '" + a[2] + "'";
+    if (what == "pressable" && !ParseBool(a[2]))
+        return "check " + a[0] + " pressable takes true or false, got '" + a[2] + "'";
+    if (what == "position" && !ParsePoint(a[2]))
+        return "check " + a[0] + " position takes X,Y, got '" + a[2] + "'";
     if (what != "text" && what != "alpha" && what != "sprite" && what != "active" &&
-        what != "value" && what != "fill")
-        return "check takes text, alpha, sprite, active, value or fill, got '" + what + "'";
+        what != "value" && what != "fill" && what != "pressable" && what != "position")
+        return "check takes " + std::string(kCheckKinds) + ", got '" + what + "'";
     return {};
 }
 
@@ -265,8 +282,30 @@ ScriptStep UIScriptCommands::Check(const Args& a) {
             return CheckNumber(path, what, expected, s->fillAmount(), kValueTolerance);
         return lacks("sprite");
     }
-    return ScriptStep::Fail("check takes text, alpha, sprite, active, value or fill, got '" + what +
-                            "'");
+    if (what == "pressable") {
+        auto want = ParseBool(expected);
+        if (!want)
+            return ScriptStep::Fail("check " + path + " pressable takes true or false, got '" +
+                                    expected + "'");
+        const UICollider* collider = object->GetComponent<UICollider>();
+        if (!collider) return lacks("collider");
+        const bool shown = collider->enabled() && object->activeInHierarchy();
+        return shown == *want ? ScriptStep{}
+                              : Mismatch(path, what, expected, shown ? "true" : "false");
+    }
+    if (what == "position") {
+        auto want = ParsePoint(expected);
+        if (!want)
+            return ScriptStep::Fail("check " + path + " position takes X,Y, got '" + expected +
+                                    "'");
+        const Vector3 at = object->transform().localPosition();
+        if (std::fabs(at.x - want->x) > kPositionTolerance ||
+            std::fabs(at.y - want->y) > kPositionTolerance)
+            return Mismatch(path, what, expected,
+                            NumberText::FormatFloat(at.x) + "," + NumberText::FormatFloat(at.y));
+        return {};
+    }
+    return ScriptStep::Fail("check takes " + std::string(kCheckKinds) + ", got '" + what + "'");
 }
 
 }  // namespace engine

@@ -12,6 +12,9 @@
 //                           text or an input's text; a widget's or panel's own alpha; a
 //                           sprite's or picture's name; active in the hierarchy (true or
 //                           false); a bar's, slider's or toggle's value
+//   check PATH pressable true|false
+//                           the widget's collider takes touches (enabled and active)
+//   check PATH position X,Y the object's local position, within 0.01
 //   debug-press LABEL       presses the debug pass's button of that label (debug_gui.h) for
 //                           its next pass; fails naming the labels the last pass drew
 //   call PATH COMMAND       runs a component's named editor command (editor_commands.h)

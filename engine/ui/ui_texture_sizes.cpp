@@ -1,5 +1,7 @@
 #include "engine/ui/ui_texture_sizes.h"
 
+#include <string>
+
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 
@@ -10,6 +12,25 @@ constexpr const char* kFile = "ui/textures.json";
 
 void UITextureSizes::Register(std::string name, TexturePixels size) {
     sizes_[std::move(name)] = size;
+}
+
+bool UITextureSizes::RegisterPicture(std::string name, int width, int height,
+                                     std::vector<unsigned char> rgba) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        Log::Error("Picture '" + name + "' refused: " + std::to_string(rgba.size()) +
+                   " bytes for " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels");
+        return false;
+    }
+    sizes_[name] = TexturePixels{width, height};
+    pictures_[std::move(name)] = TexturePicture{width, height, std::move(rgba), ++revision_};
+    return true;
+}
+
+const TexturePicture* UITextureSizes::FindPicture(std::string_view name) const {
+    auto it = pictures_.find(name);
+    return it == pictures_.end() ? nullptr : &it->second;
 }
 
 std::optional<TexturePixels> UITextureSizes::Find(std::string_view name) {

@@ -14,7 +14,9 @@
 #include "game/characters/world_entry_ports.h"
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/ui_singleton.h"
+#include "game/ui/windows/action_list_windows.h"
 #include "game/ui/windows/placeholder_windows.h"
+#include "game/ui/windows/shrine_window.h"
 #include "game/world/global_fog_master.h"
 
 namespace tharnvale {

@@ -8,6 +8,7 @@
 #include "engine/runner/script.h"
 #include "game/base/application.h"
 #include "game/online/realtime_db_processor.h"
+#include "game/online/room_matchmaking.h"
 #include "game/online/user_authorization.h"
 
 namespace tharnvale {
@@ -132,6 +133,15 @@ void RegisterOnlineScriptCommands(engine::Engine& engine) {
     driver->Register("db-check", 2, 2, [](const Args& a) {
         Args shifted{"check", a[0], a[1]};
         return Check(shifted);
+    });
+    // The room service's flags while its stand-in answers.
+    driver->Register("room-flags", 2, 2, [](const Args& a) -> engine::ScriptStep {
+        if (a[1] != "true" && a[1] != "false")
+            return engine::ScriptStep::Fail("room-flags " + a[0] + " takes true or false");
+        if (!RoomMatchmakingStandIn::Instance().SetFlag(a[0], a[1] == "true"))
+            return engine::ScriptStep::Fail("room-flags: no flag '" + a[0] +
+                                            "' (Connected, inProcces, WeAreInGame, FindPlayers)");
+        return {};
     });
 }
 

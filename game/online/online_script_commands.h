@@ -6,6 +6,8 @@
 //   db characters                      load the account's list; logs "db: N characters: A, B"
 //   db-check PATH VALUE                read PATH with this session's rights; the run fails
 //                                      unless it holds VALUE (its text), "absent" or "denied"
+//   room-flags NAME true|false         sets a flag of the room service's stand-in:
+//                                      Connected, inProcces, WeAreInGame, FindPlayers
 
 namespace engine {
 class Engine;

@@ -308,16 +308,18 @@ void OfflineStore::CheckCountOfCharacters(const Answer<int64_t>& answer) const {
     answer(static_cast<int64_t>(record_.CharacterSlots.size()));
 }
 
-bool OfflineStore::CreateCharacter(const CharacterCreation& creation) {
+bool OfflineStore::CreateCharacter(const CharacterCreation& creation, std::string* reason) {
     if (FindEquilCharSlot(creation.guid)) {
         Log::Error("Offline store: a character " + creation.guid +
                    " is already stored; not created again");
+        if (reason) *reason = "a character with this id is already stored";
         return false;
     }
-    std::string reason;
-    std::optional<CharacterSlot> slot = BuildCharacterSlot(creation, &reason);
+    std::string why;
+    std::optional<CharacterSlot> slot = BuildCharacterSlot(creation, &why);
     if (!slot) {
-        Log::Error("Offline store: character " + creation.guid + " not created: " + reason);
+        Log::Error("Offline store: character " + creation.guid + " not created: " + why);
+        if (reason) *reason = why;
         return false;
     }
     record_.AccountSlots.push_back({creation.guid, slot->CharacterName});

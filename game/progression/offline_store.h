@@ -104,7 +104,8 @@ public:
     void CheckCountOfCharacters(const Answer<int64_t>& answer) const;
     // Appends the character; a refused creation (see BuildCharacterSlot) or a GUID already
     // stored changes nothing and logs an error.
-    bool CreateCharacter(const CharacterCreation& creation);
+    // False, with the reason in `reason` when asked, for a character it does not store.
+    bool CreateCharacter(const CharacterCreation& creation, std::string* reason = nullptr);
     // Removes the character and its account entry; the others keep their order.
     bool DeleteCharacter(std::string_view guid);
     CharacterListing UploadCharList() const;

@@ -131,19 +131,27 @@ void PlayerEntityOperator::ApplyClassIndex(int newclass) {
 }
 
 void PlayerEntityOperator::CreateCharacter(const std::string& name) {
+    CreateCharacter(name, nullptr);
+}
+
+void PlayerEntityOperator::CreateCharacter(const std::string& name,
+                                           engine::Action<const std::string&> refused) {
+    auto refuse = [&refused](const std::string& why) {
+        if (refused) refused(why);
+    };
     const ClassInfo* info = SelectedClass(lastSelectedClass);
-    if (!info) return;
+    if (!info) return refuse("no class is chosen");
     UnEquipEquipedLocalPreview();
     for (std::uint32_t id : info->MetaItemIds) SetItem(NewItem(id), false);
     const std::optional<std::string> look = Body().SerializeCharacterWrapper(Id());
     if (!look) {
         Log::Error("Character '" + name + "' not created: the preview body has no appearance");
-        return;
+        return refuse("the preview has no appearance");
     }
-    PlayerSaveHandler::CreateCharacter(name, *look, SerializeFullEquiped(), SerializeInventory(),
-                                       info->CharCharacteristics.GetAllParameters(),
-                                       info->CharCharacteristics.Level, info->LearnedSpells,
-                                       [] { Created(); });
+    PlayerSaveHandler::CreateCharacter(
+        name, *look, SerializeFullEquiped(), SerializeInventory(),
+        info->CharCharacteristics.GetAllParameters(), info->CharCharacteristics.Level,
+        info->LearnedSpells, [] { Created(); }, std::move(refused));
 }
 
 PlayerEntityOperator::Texts PlayerEntityOperator::SerializeFullEquiped() {

@@ -147,6 +147,10 @@ public:
     static void ApplyClassIndex(int newclass);
     static void UnEquipEquipedLocalPreview();
     static void CreateCharacter(const std::string& name);
+    // As above; `refused` hears why when the character is not made (no class chosen, no
+    // preview, or the store refuses it), and the lobby is then not requested.
+    static void CreateCharacter(const std::string& name,
+                                engine::Action<const std::string&> refused);
     static Texts SerializeFullEquiped();
     static Texts SerializeInventory();
     static void Created();

@@ -197,13 +197,18 @@ void PlayerSaveHandler::RemoveFromInventorItem(const std::string& guid, const st
 void PlayerSaveHandler::CreateCharacter(const std::string& name, const std::string& wrapperData,
                                         const Texts& equiped, const Texts& inventory,
                                         const std::vector<int>& characteristics, int level,
-                                        const std::vector<int>& learnedSpells, Done completed) {
+                                        const std::vector<int>& learnedSpells, Done completed,
+                                        engine::Action<const std::string&> refused) {
     const std::string guid = engine::Guid::NewGuid().ToString();
     if (OFFLINE) {
         CharacterCreation creation{
             guid, name, wrapperData, equiped, inventory, characteristics, level, learnedSpells};
         // A refused creation has logged why; the caller is not told it was made.
-        if (Rewrite(Local().CreateCharacter(creation))) completed();
+        std::string reason;
+        if (Rewrite(Local().CreateCharacter(creation, &reason)))
+            completed();
+        else if (refused)
+            refused(reason);
         return;
     }
     if (auto* db = Online("CreateCharacter"))

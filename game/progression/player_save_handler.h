@@ -63,11 +63,14 @@ public:
                               Done completed);
     static void RemoveFromInventorItem(const std::string& guid, const std::string& uid,
                                        Done completed);
-    // Makes the new character's GUID; the lobby list carries it back.
+    // Makes the new character's GUID; the lobby list carries it back. When the offline
+    // store refuses the character, `refused` hears why and `completed` is never called
+    // (online failures go to the disconnect state, as every database failure does).
     static void CreateCharacter(const std::string& name, const std::string& wrapperData,
                                 const Texts& equiped, const Texts& inventory,
                                 const std::vector<int>& characteristics, int level,
-                                const std::vector<int>& learnedSpells, Done completed);
+                                const std::vector<int>& learnedSpells, Done completed,
+                                engine::Action<const std::string&> refused = nullptr);
     static void DeleteCharacter(const std::string& guid, Done completed);
     // Loads the account's characters and rebuilds the lobby list (SetCharacters).
     static void UploadCharList(Done completed);

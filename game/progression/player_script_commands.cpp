@@ -213,6 +213,12 @@ std::optional<std::string> Observe(const Args& a) {
         PlayerSaveHandler::GetStatusDead(c.GUID, [&got](int v) { got = Text(v); });
         return got;
     }
+    if (what == "look" && a.size() == 3) {
+        // The appearance string stored with the named character.
+        for (const CharacterSlot& slot : PlayerEntity::LocalData().record().CharacterSlots)
+            if (slot.CharacterName == a[1]) return slot.CharacterWrapperData;
+        return "none";
+    }
     if (what == "stored-position") {
         std::string got = "none";
         PlayerSaveHandler::GetPosition(
@@ -235,7 +241,7 @@ std::string CheckArgs(const Args& a) {
     static const std::vector<std::string> two = {
         "name",   "gold",  "level",       "exp",         "free-points",    "hand",
         "health", "known", "shield-rule", "stored-dead", "stored-position"};
-    static const std::vector<std::string> three = {"count", "enchant", "slot"};
+    static const std::vector<std::string> three = {"count", "enchant", "slot", "look"};
     for (const auto& n : two)
         if (a[0] == n) return a.size() == 2 ? "" : "player-check " + n + " takes one value";
     for (const auto& n : three)

@@ -61,7 +61,7 @@ void UISingleton::OpenOnTop(UIWindow& shown) {
     int depth = shown.templateDepth();
     for (UIWindow* other : windows())
         if (other != &shown && other->isOpen() && other->templateDepth() <= shown.templateDepth())
-            depth = std::max(depth, other->depth() + 1);
+            depth = std::max(depth, other->topDepth() + 1);
     shown.RaiseTo(depth);
     shown.Open();
 }

@@ -1,5 +1,7 @@
 #include "game/ui/ui_window.h"
 
+#include <algorithm>
+
 #include "engine/core/transform.h"
 #include "game/ui/ui_singleton.h"
 
@@ -16,6 +18,13 @@ void UIWindow::RaiseTo(int depth) {
     for (engine::UIPanel* p : gameObject().GetComponentsInChildren<engine::UIPanel>(true))
         p->SetDepth(p->depth() + step);
     raise_ += step;
+}
+
+int UIWindow::topDepth() const {
+    int top = depth();
+    for (const engine::UIPanel* p : gameObject().GetComponentsInChildren<engine::UIPanel>(true))
+        top = std::max(top, p->depth());
+    return top;
 }
 
 void UIWindow::SetIObject(const std::any&) {}

@@ -48,6 +48,9 @@ public:
     // one opened last takes the touches; every panel of the window moves by the same step.
     int templateDepth() const { return templateDepth_; }
     int depth() const { return templateDepth_ + raise_; }
+    // The highest depth of the window's panels now: its own, or a dialog's it holds above it.
+    // A pop-up opened over it goes above this one, or the dialog would keep the touches.
+    int topDepth() const;
     void RaiseTo(int depth);
 
 protected:

@@ -5,7 +5,9 @@
 #include "game/ui/popups/loading_fade.h"
 #include "game/ui/popups/message_popups.h"
 #include "game/ui/ui_singleton.h"
+#include "game/ui/windows/action_list_windows.h"
 #include "game/ui/windows/placeholder_windows.h"
+#include "game/ui/windows/shrine_window.h"
 
 namespace tharnvale {
 

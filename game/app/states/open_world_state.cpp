@@ -10,7 +10,7 @@
 #include "game/ui/popups/banner_popups.h"
 #include "game/ui/popups/loading_fade.h"
 #include "game/ui/ui_singleton.h"
-#include "game/ui/windows/placeholder_windows.h"
+#include "game/ui/windows/loading_tips_window.h"
 
 namespace tharnvale {
 

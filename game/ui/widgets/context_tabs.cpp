@@ -20,6 +20,9 @@ void ContextTab::SetEnable(bool on) {
 
 void ContextTab::Activate() {
     Active = true;
+    // A page that is not current is off as well as transparent, so that nothing of it takes
+    // a touch or counts as shown beside the current one.
+    gameObject().SetActive(true);
     if (thisWidget) thisWidget->SetAlpha(1.0f);
     if (contextButtonsSwitcher) contextButtonsSwitcher->ActivateTab(0);
     if (UISingleton* ui = UISingleton::Current())
@@ -36,6 +39,7 @@ void ContextTab::DeActivate() {
     if (contextButtonsSwitcher) contextButtonsSwitcher->DisableAll();
     SetWidgetsAlpha(0.0f);
     if (thisWidget) thisWidget->SetAlpha(0.0f);
+    gameObject().SetActive(false);
 }
 
 void ContextTab::SetWidgetsAlpha(float alpha) {

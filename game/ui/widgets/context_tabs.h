@@ -1,7 +1,8 @@
 #pragma once
 // Tab pages and their tab strip: button i of the strip shows tab i. The current tab's
 // button is marked (white, unpressable); the page fades its widgets in when it becomes
-// current and hides them at once when it stops being current.
+// current and hides them at once when it stops being current; a page
+// that is not current is switched off.
 
 #include <vector>
 

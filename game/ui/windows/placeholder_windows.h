@@ -16,14 +16,11 @@ public:
     PlaceholderWindow() { WindowEnum = E; }
 };
 
-using ArenaResultWindow = PlaceholderWindow<UIWindowEnum::ArenaResultWindow>;
 using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
-using CharacterCreationWindow = PlaceholderWindow<UIWindowEnum::CharacterCreationWindow>;
 using EnchantItemWindow = PlaceholderWindow<UIWindowEnum::EnchantItemWindow>;
 using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
 using SellItemsWindow = PlaceholderWindow<UIWindowEnum::SellItemsWindow>;
 using SettingsWindow = PlaceholderWindow<UIWindowEnum::SettingsWindow>;
 using StatsPopUp = PlaceholderWindow<UIWindowEnum::StatsPopUp>;
-using WinWindow = PlaceholderWindow<UIWindowEnum::WinWindow>;
 
 }  // namespace tharnvale

@@ -136,7 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"press TinyWindow/Blocker", "press: widget 'TinyWindow/Blocker' is not active"},
         FailCase{"release TinyWindow/PlayButton",
                  "release: 'TinyWindow/PlayButton' was not pressed"},
-        FailCase{"type TinyWindow/Status hello", "type: no text input at 'TinyWindow/Status'"}));
+        FailCase{"type TinyWindow/Status hello", "type: no text input at 'TinyWindow/Status'"},
+        FailCase{"check TinyWindow/PlayButton pressable false",
+                 "check TinyWindow/PlayButton pressable: expected \"false\", shows \"true\""},
+        FailCase{"check TinyWindow/Blocker pressable true",
+                 "check TinyWindow/Blocker pressable: expected \"true\", shows \"false\""},
+        FailCase{"check TinyWindow/Status pressable true", "pressable: the widget has no collider"},
+        FailCase{"check TinyWindow/PlayButton position 0,200",
+                 "check TinyWindow/PlayButton position: expected \"0,200\", shows \"0,-200\""}));
+
+TEST_F(UIScriptRun, ChecksWhetherAWidgetTakesTouchesAndWhereItStands) {
+    EXPECT_EQ(Run("frames 1\n"
+                  "check TinyWindow/PlayButton pressable true\n"
+                  "check TinyWindow/Blocker pressable false\n"
+                  "check TinyWindow/PlayButton position 0,-200\n"
+                  "check TinyWindow/Volume position 0.004,200\n"),
+              kExitOk)
+        << ::testing::PrintToString(log.texts());
+}
 
 // Arguments whose fault shows without the game are refused before it starts.
 TEST_F(UIScriptRun, BadArgumentsAreRefusedBeforeTheRunWithFileAndLine) {
@@ -147,6 +164,10 @@ TEST_F(UIScriptRun, BadArgumentsAreRefusedBeforeTheRunWithFileAndLine) {
          "script.txt:2: check TinyWindow/PlayButton fill needs"},
         {"check TinyWindow/Blocker active maybe", "script.txt:2: check TinyWindow/Blocker active"},
         {"drag TinyWindow/Volume 1 far", "script.txt:2: drag needs two numbers"},
+        {"check TinyWindow/PlayButton pressable maybe",
+         "script.txt:2: check TinyWindow/PlayButton pressable takes true or false"},
+        {"check TinyWindow/PlayButton position 0;1",
+         "script.txt:2: check TinyWindow/PlayButton position takes X,Y"},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.script);

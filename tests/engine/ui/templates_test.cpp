@@ -75,7 +75,7 @@ TEST_F(TemplatesTest, MissingAndMalformedTemplatesAreErrorsNamingTheFile) {
     EXPECT_EQ(templates().Build("BadField", &root->transform(), {}, &error), nullptr);
     EXPECT_THAT(error, HasSubstr("ui/BadField.json"));
     EXPECT_THAT(error, HasSubstr("'Name'"));
-    EXPECT_THAT(error, HasSubstr("expected none, integer or alphanumeric, got 'letters'"));
+    EXPECT_THAT(error, HasSubstr("expected none, integer, alphanumeric or name, got 'letters'"));
     EXPECT_EQ(RootChildren(), 0u);
 }
 

@@ -70,15 +70,37 @@ TEST_P(InputCleaning, DropsRefusedCharactersAndCutsAtTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Validation, InputCleaning,
-    ::testing::Values(InputCase{UIInputValidation::None, 5, "Hello world", "Hello"},
-                      InputCase{UIInputValidation::None, 3, "\xC3\x85sa Bj", "\xC3\x85sa"},
-                      InputCase{UIInputValidation::None, 0, "ok\xFF", "ok\xEF\xBF\xBD"},
-                      InputCase{UIInputValidation::Integer, 0, "-12a3-4", "-1234"},
-                      InputCase{UIInputValidation::Integer, 3, "x-12345", "-12"},
-                      InputCase{UIInputValidation::Alphanumeric, 0,
-                                "Ab_1 \xC3\x85"
-                                "2",
-                                "Ab12"}));
+    ::testing::Values(
+        InputCase{UIInputValidation::None, 5, "Hello world", "Hello"},
+        InputCase{UIInputValidation::None, 3, "\xC3\x85sa Bj", "\xC3\x85sa"},
+        InputCase{UIInputValidation::None, 0, "ok\xFF", "ok\xEF\xBF\xBD"},
+        InputCase{UIInputValidation::Integer, 0, "-12a3-4", "-1234"},
+        InputCase{UIInputValidation::Integer, 3, "x-12345", "-12"},
+        InputCase{UIInputValidation::Alphanumeric, 0,
+                  "Ab_1 \xC3\x85"
+                  "2",
+                  "Ab12"},
+        // Names: printable text of any script; controls (C0, DEL, C1) and
+        // line and paragraph separators go, and the limit counts code points.
+        InputCase{UIInputValidation::Name, 0, "\xC3\x85sa Bj\xC3\xB8rn", "\xC3\x85sa Bj\xC3\xB8rn"},
+        InputCase{UIInputValidation::Name, 0,
+                  "A\tb\nc\rd\x7F"
+                  "e",
+                  "Abcde"},
+        InputCase{UIInputValidation::Name, 0,
+                  "a\xC2\x85"
+                  "b\xC2\xA0"
+                  "c",
+                  "ab\xC2\xA0"
+                  "c"},
+        InputCase{UIInputValidation::Name, 0,
+                  "a\xE2\x80\xA8"
+                  "b\xE2\x80\xA9"
+                  "c",
+                  "abc"},
+        InputCase{UIInputValidation::Name, 3, "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD\xE5\xBA\x9C",
+                  "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD"},
+        InputCase{UIInputValidation::Name, 0, "ok\xFF", "ok\xEF\xBF\xBD"}));
 
 class InputTest : public UIFixture {
 protected:
