@@ -13,7 +13,7 @@ constexpr size_t kInlineChildren = 8;
 }  // namespace
 
 SceneObject::SceneObject(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), transform_(*this) {}
+    : name_(std::move(name)), engine_(&engine), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
 

@@ -98,10 +98,13 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void RefreshActivation(bool parentActive);
 
-    Engine* engine_;
     std::string name_;
     std::string tag_ = "Untagged";
     std::string sceneName_;
+    // On the line of the layer and the flags, which a step reads of every moving object
+    // anyway: a transform that moves reads its engine to journal the move, and the names
+    // before it are read by nothing that runs each step.
+    Engine* engine_;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
