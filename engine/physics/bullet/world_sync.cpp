@@ -22,9 +22,6 @@ constexpr btScalar kMovingPad = 0.25f;
 // moved in the tree less often still, and the larger box costs the queries next to nothing.
 constexpr btScalar kLeadPad = 0.5f;
 
-// What a sync reads and writes of a body: up to the end of its object's pose.
-constexpr size_t kSyncedBytes = 192;
-
 // Every cache line the `bytes` from `at` lie on.
 void Prefetch(const void* at, size_t bytes) {
     if (!at) return;
@@ -239,7 +236,7 @@ void World::PrefetchWatched(const std::vector<Watched>& due, uint64_t trees) con
     // its colliders at once, rather than wait for one after another.
     for (const Watched& w : due) {
         if (sync_.KnownDeferred(w, trees)) continue;
-        Prefetch(w.body, kSyncedBytes);
+        Prefetch(w.body, ColliderBody::kSyncedBytes);
         Prefetch(w.transform, sizeof(Transform));
     }
 }
