@@ -9,7 +9,7 @@ using engine::Time;
 // --- the pause fighters ---
 
 AIState_PauseFighter::AIState_PauseFighter(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()) {}
 
 void AIState_PauseFighter::CloseRangeStep() {
     if (pause_ > 0) pause_ -= Time::deltaTime();
@@ -47,7 +47,7 @@ void AIState_CombaterBerserk::Execute() {
 // --- the defender ---
 
 AIState_Defender::AIState_Defender(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)), side_(RandomSide()) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()), side_(RandomSide()) {}
 
 void AIState_Defender::Execute() {
     float d = 0;
@@ -69,7 +69,7 @@ void AIState_Defender::Execute() {
 // --- the shield fighters ---
 
 AIState_Elite_Knight::AIState_Elite_Knight(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)), lastSign_(RandomSide()) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()), lastSign_(RandomSide()) {}
 
 void AIState_Elite_Knight::Execute() {
     float d = 0;
@@ -107,9 +107,7 @@ AIState_Leric::AIState_Leric(AINavigator& agent, AIBrainHost& npc)
 // --- the archer ---
 
 AIState_Ranger::AIState_Ranger(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc),
-      G_(GiveUpDistance(npc._rangeAgr)),
-      N_(npc._distanceAttack + kNearMargin) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()), N_(npc._distanceAttack + kNearMargin) {}
 
 void AIState_Ranger::Execute() {
     float d = 0;
@@ -130,7 +128,7 @@ void AIState_Ranger::Execute() {
 // --- the evader ---
 
 AIState_RogueEvader::AIState_RogueEvader(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()) {}
 
 void AIState_RogueEvader::Execute() {
     timerEvade_ -= Time::deltaTime();
@@ -154,7 +152,7 @@ void AIState_RogueEvader::Execute() {
 // --- the mage ---
 
 AIState_MageSorc::AIState_MageSorc(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()) {}
 
 void AIState_MageSorc::Execute() {
     for (float& c : clocks_) c += Time::fixedDeltaTime();
