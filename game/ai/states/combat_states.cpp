@@ -15,7 +15,7 @@ void AIState_PauseFighter::CloseRangeStep() {
     if (pause_ > 0) pause_ -= Time::deltaTime();
     const float walk = aiEntity.WalkSpeed();
     if (pause_ <= 0) Movement(walk, 360, 0.5f, 0, true);
-    if (ShortDistanceLogic(false, true))
+    if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true))
         pause_ = kPauseAfterStrike;
     else
         Movement(walk, 360, 0.5f, 0, true);
@@ -58,7 +58,7 @@ void AIState_Defender::Execute() {
         Movement(walk, 360, 0.5f, 0);
         return;
     }
-    if (ShortDistanceLogic(false, true)) {
+    if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true)) {
         aiEntity.ExecuteBlock(false);
         return;
     }
@@ -76,7 +76,7 @@ void AIState_Elite_Knight::Execute() {
     if (!CombatStart(G_, d)) return;
     const float walk = aiEntity.WalkSpeed();
     if (d < aiEntity._distanceAttack && aiEntity.hitCounter > 0) {
-        if (ShortDistanceLogic(false, true)) {
+        if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true)) {
             timerWalkBack_ = kWalkBackSeconds;
             lastSign_ = RandomSide();
             movingBack_ = true;
@@ -117,7 +117,7 @@ void AIState_Ranger::Execute() {
         Movement(aiEntity.RunSpeed(), 280, 1, 0);
     } else if (d >= AD) {
         Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
-    } else if (!ShortDistanceLogic(true, true)) {
+    } else if (!ShortDistanceLogic(/*ignoreSee=*/true, /*decreases=*/true)) {
         if (AD - 12 < d && d < AD - 6)
             Movement(aiEntity.WalkSpeed(), 360, -0.5f, 0, true);
         else
@@ -144,7 +144,7 @@ void AIState_RogueEvader::Execute() {
         aiEntity.ExecuteRoll(aiEntity.hitCounter > 0 ? 1.0f : -1.0f, side);
     }
     if (aiEntity.hitCounter > 0)
-        ShortDistanceLogic(true, false);
+        ShortDistanceLogic(/*ignoreSee=*/true, /*decreases=*/false);
     else
         Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0.5f, true);
 }
@@ -170,7 +170,7 @@ void AIState_MageSorc::Execute() {
     for (int i = 0; i < 3; ++i) {
         const Spell& s = kSpells[i];
         if (clocks_[i] > s.cooldown && s.minRange < d && d < s.maxRange) {
-            CastSpell(s.id, true);
+            CastSpell(s.id, /*ignoreSee=*/true);
             clocks_[i] = 0;
             return;
         }

@@ -140,15 +140,15 @@ void CotrollableMovementComponent::ColliderCorrection(float dt) {
     c->SetHeight(MathAppx::Flerp(c->height(), defHeight - newCenter / 2.0f, blend));
 }
 
-void CotrollableMovementComponent::SetMoving(bool first, bool second) {
+void CotrollableMovementComponent::SetMoving(bool locked, bool sprinting) {
     if (Read(BlockByRM)) return;
     predictMovementFactor = movementFactor > kStickPushed
                                 ? predictMovementFactor + engine::Time::fixedDeltaTime()
                                 : 0.0f;
-    if (first && !second)
+    if (locked && !sprinting)
         LockedPass();
     else
-        FreePass(first, second);
+        FreePass(locked, sprinting);
 }
 
 void CotrollableMovementComponent::LockedPass() {

@@ -131,7 +131,9 @@ public:
     void RotationAndMove(const engine::Vector3& lookPoint, float speed) override;
     void SetLockTarget(engine::Transform* target) override;
 
-    void SetMoving(bool first, bool second);
+    // A locked walk turns to the lock target; anything else (free, or sprinting while
+    // locked) turns to the stick.
+    void SetMoving(bool locked, bool sprinting);
     float GetMoveSpeedByDirections() const;
 
     // NPCs bring their own walk and run speeds (at most three values: walk, run, sprint).
