@@ -95,8 +95,6 @@ public:
     float sprintPenetration = 0.0f;
     float sprintTicker = 0.0f;
     bool lastSign = false;
-    float walkTreshHold = kWalkThreshold;
-    float runtTreshHold = kRunThreshold;
     bool wantedAngle = false;
     float directForward = 0.0f;
     float directSide = 0.0f;
