@@ -27,6 +27,7 @@ run: build
 	fi
 
 test: build
+	@POSTGRES=1 bash scripts/install-deps.sh
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: build

@@ -7,7 +7,9 @@ PACKAGES=(
   g++ make cmake ninja-build ccache pkg-config locales
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev libssl-dev
-  libbullet-dev librecast-dev libenet-dev
+  libbullet-dev librecast-dev
+  # The shared servers: ENet, MessagePack, libsodium and the PostgreSQL client library.
+  libenet-dev libmsgpack-cxx-dev libsodium-dev libpq-dev
   # The desktop window: SDL2 with its text and sound companions, GL entry points, the
   # font it draws text with, PNG decoding and OBJ meshes.
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev fonts-dejavu-core
@@ -17,6 +19,10 @@ PACKAGES=(
 )
 # `make fuzz` builds the fuzz targets with clang's libFuzzer (FUZZ=1 asks for it).
 if [ "${FUZZ:-0}" = "1" ]; then PACKAGES+=(clang); fi
+# The server tests run a throwaway PostgreSQL from its binaries (`make test` and CI ask with
+# POSTGRES=1). Only then: installing the server package also starts a system cluster, which
+# `make run` has no business doing on a player's machine.
+if [ "${POSTGRES:-0}" = "1" ]; then PACKAGES+=(postgresql); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,7 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the window templates of the sign-in screens, the lobby and the heads-up display
-(assets/ui/*.json), and the templates their lists instantiate. Run from the repository root
-after changing a layout here; the files are checked in."""
+"""Writes the window templates of the sign-in screens, the lobby, the heads-up display and the
+pop-ups (assets/ui/*.json), and the templates their lists instantiate. Run from the
+repository root after changing a layout here; the files are checked in.
+
+Layout rules every template keeps (tests/game/ui/template_layout_test.cpp checks them at
+1280x720, 1920x1080, 2560x1080 and 1024x768):
+- everything lies inside the 1920 x 1080 reference screen (x within +-960, y within +-540),
+  which the UI root fits whole into every window;
+- no two buttons of one layer overlap; a dialog that covers the screen with its shade (a
+  full-screen collider) starts a layer of its own, above what opened it;
+- every label reads on what lies behind it: text against the average colour of the sprite
+  under it at a contrast of at least 4.5:1, or, over the world, against its own outline.
+The sprites come from scripts/make_ui_sprites.py (assets/ui/sprites/)."""
 
 import json
 import pathlib
@@ -31,8 +41,19 @@ def comp(kind, **fields):
     return c
 
 
+# Labels are white on the dark faces and panels of the sprite set; over the world they
+# carry a dark outline instead.
+OUTLINE = dict(effect="outline", effectColor=[0, 0, 0, 1])
+SHADE = [0, 0, 0, 0.6]
+
+
 def label(name, text, size=(400, 60), pos=None, depth=3, **extra):
     return node(name, pos, [comp("UILabel", text=text, size=list(size), depth=depth, **extra)])
+
+
+def world_label(name, text, size=(400, 60), pos=None, depth=3, **extra):
+    """A label with nothing of the interface behind it."""
+    return label(name, text, size, pos, depth, **OUTLINE, **extra)
 
 
 def sprite(name, sprite_name, size, pos=None, depth=2, atlas="Common", children=(), **extra):
@@ -40,16 +61,43 @@ def sprite(name, sprite_name, size, pos=None, depth=2, atlas="Common", children=
                                  size=list(size), depth=depth, **extra)], children)
 
 
-def button(name, text, pos=None, size=(360, 90), depth=2, on_click=None, children=()):
+BUTTON_LOOKS = dict(pressedSprite="buttonPressed", disabledSprite="buttonDisabled")
+
+
+def button(name, text, pos=None, size=(360, 90), depth=2, on_click=None, children=(),
+           active=None):
+    clicks = dict(onClick=[on_click]) if on_click else {}
     comps = [comp("UISprite", atlas="Common", spriteName="button", size=list(size), depth=depth),
              comp("UICollider"),
-             comp("UIButton", onClick=[on_click]) if on_click else comp("UIButton")]
+             comp("UIButton", **BUTTON_LOOKS, **clicks)]
     kids = [label("Label", text, (size[0] - 20, size[1] - 10), depth=depth + 1)] + list(children)
-    return node(name, pos, comps, kids)
+    return node(name, pos, comps, kids, active=active)
 
 
-def blocker(name="Blocker", depth=0):
-    return node(name, None, [comp("UIWidget", fullScreen=True, depth=depth), comp("UICollider")])
+def anchored(tree, side):
+    """Keeps the object by that side or corner of the screen (engine/ui/ui_anchor.h): on a
+    screen of another shape than the reference it moves out with its edge."""
+    tree.setdefault("components", []).append(comp("UIAnchor", side=side))
+    return tree
+
+
+def blocker(name="Blocker", depth=0, children=(), active=None):
+    """A shade over the whole screen that takes every touch: what lies under it is out of
+    reach while the dialog is up."""
+    return node(name, None, [comp("UISprite", atlas="Common", spriteName="black", fullScreen=True,
+                                  depth=depth, color=SHADE),
+                             comp("UICollider")], children, active=active)
+
+
+def panel(name, size, pos=None, depth=1):
+    """The backing of a dialog or a group."""
+    return sprite(name, "panel", size, pos, depth=depth)
+
+
+def dialog_panel(name, depth, children, active=None):
+    """A dialog inside a window, drawn above the rest of it: a panel of its own, raised with
+    the window, holding its shade and what it shows."""
+    return node(name, None, [comp("UIPanel", depth=depth)], children, active=active)
 
 
 def window(name, depth, children):
@@ -62,47 +110,51 @@ def write(name, tree):
 
 def login_window():
     buttons = node("authorizeButtons", None, [], [
-        label("Title", "Tharnvale", (900, 120), (0, 380), fontSize=64),
-        button("_ContinueAsGuest", "Play as Guest", (0, 160)),
-        button("_ContinueAsFB", "Social Network", (0, 50)),
-        button("_ContinueAsGPC", "Game Services", (0, -60)),
-        button("_ContinueAsOffline", "Play Offline", (0, -170)),
-        button("_TermsOfUse", "Terms of Use", (0, -300), (300, 70)),
-        button("_rememberToggle", "Remember", (0, -400), (300, 70), children=[
-            sprite("rememberToggleView", "check", (50, 50), (-120, 0), depth=4)]),
+        panel("Back", (760, 1000), (0, 20)),
+        label("Title", "Tharnvale", (700, 110), (0, 400), fontSize=64),
+        button("_ContinueAsGuest", "Play as Guest", (0, 250)),
+        button("_ContinueAsFB", "Social Network", (0, 140)),
+        button("_ContinueAsGPC", "Game Services", (0, 30)),
+        button("_ContinueAsOffline", "Play Offline", (0, -80)),
+        button("_TermsOfUse", "Terms of Use", (0, -220), (300, 70)),
+        button("_rememberToggle", "Remember", (0, -320), (300, 70), children=[
+            sprite("rememberToggleView", "check", (50, 50), (-115, 0), depth=4)]),
     ])
-    locker = node("ScreenLocker", None, [comp("UIWidget", fullScreen=True, depth=0),
-                                         comp("UICollider")], [
+    # The sign-in panels and the working overlay stand in place of the sign-in buttons; the
+    # window shows one at a time.
+    locker = blocker("ScreenLocker", active=False, children=[
+        panel("Back", (1100, 420), (0, -20), depth=1),
         label("labelStatus", "", (1000, 80), (0, 60)),
         button("_CancelConnect", "Cancel", (0, -120)),
     ])
-    terms = node("_TermsOfUseWindow", None, [comp("UIWidget", fullScreen=True, depth=5),
-                                             comp("UICollider")], [
-        node("_TermsOfUseScrollView", (0, 60), [comp("UIScrollView")], [
-            label("Text", "Terms of use and privacy policy of Tharnvale.", (1200, 600),
+    terms = dialog_panel("_TermsOfUseWindow", 25, [
+        blocker(),
+        panel("Back", (1400, 900), (0, 0)),
+        node("_TermsOfUseScrollView", (0, 80), [comp("UIScrollView")], [
+            label("Text", "Terms of use and privacy policy of Tharnvale.", (1240, 560),
                   depth=6)]),
-        button("_TermsOfUseAccept", "Accept", (0, -400), depth=6),
+        button("_TermsOfUseAccept", "Accept", (0, -340), depth=6),
     ])
-    fb = node("FBInteractiveWindow", None, [comp("UIWidget", size=[900, 700], depth=5),
-                                            comp("UICollider")], [
-        node("_fbUserIcon", (0, 180), [comp("UITexture", size=[128, 128], depth=6)]),
-        button("_fbContinueButton", "Continue", (0, 20), depth=6),
-        button("_fbUnconnect", "Unconnect", (0, -90), depth=6),
-        button("_fbOffline", "Play Offline", (0, -200), depth=6),
+    fb = blocker("FBInteractiveWindow", active=False, children=[
+        panel("Back", (900, 700), depth=1),
+        node("_fbUserIcon", (0, 200), [comp("UITexture", size=[128, 128], depth=6)]),
+        button("_fbContinueButton", "Continue", (0, 40), depth=6),
+        button("_fbUnconnect", "Unconnect", (0, -70), depth=6),
+        button("_fbOffline", "Play Offline", (0, -180), depth=6),
     ])
-    gpc = node("GPCInteractiveWindow", None, [comp("UIWidget", size=[900, 600], depth=5),
-                                              comp("UICollider")], [
-        button("_gpcContinueButton", "Continue", (0, 100), depth=6),
-        button("_gpcUnconnect", "Unconnect", (0, -10), depth=6),
-        button("_gpcOffline", "Play Offline", (0, -120), depth=6),
+    gpc = blocker("GPCInteractiveWindow", active=False, children=[
+        panel("Back", (900, 600), depth=1),
+        button("_gpcContinueButton", "Continue", (0, 110), depth=6),
+        button("_gpcUnconnect", "Unconnect", (0, 0), depth=6),
+        button("_gpcOffline", "Play Offline", (0, -110), depth=6),
     ])
-    write("LoginWindow", window("LoginWindow", 20, [buttons, locker, terms, fb, gpc]))
+    write("LoginWindow", window("LoginWindow", 20, [buttons, locker, fb, gpc, terms]))
 
 
 def failed_version():
     write("FailedVersion", window("FailedVersion", 65, [
         blocker(),
-        sprite("Back", "panel", (1000, 500), depth=1),
+        panel("Back", (1000, 500)),
         label("Text", "This version of the game is out of date. Please update it.", (900, 200),
               (0, 80)),
         button("Restart", "Restart", (0, -150), on_click="ApplyRestrart"),
@@ -111,16 +163,21 @@ def failed_version():
 
 def lobby_window():
     write("LobbyWindow", window("LobbyWindow", 20, [
+        panel("ListBack", (560, 860), (-600, 0), depth=0),
         node("uIScrollView", (-600, 0), [comp("UIWidget", size=[500, 800], depth=1),
                                          comp("UIScrollView", content="uIScrollView/_uiGrid")], [
             node("_uiGrid", (0, 350), [comp("UIGrid", cellWidth=460, cellHeight=110,
                                             arrangement="vertical")]),
         ]),
-        button("_enterWorldButton", "Enter World", (600, -300)),
-        button("_createCharButton", "Create Character", (600, -410)),
-        button("_deleteButton", "Delete Character", (-600, -460)),
-        button("BackToLogin", "Back", (-800, 470), (240, 80), on_click="BackToLogin"),
+        anchored(button("_enterWorldButton", "Enter World", (600, -300)), "bottomRight"),
+        anchored(button("_createCharButton", "Create Character", (600, -410)), "bottomRight"),
+        button("_deleteButton", "Delete Character", (-600, -480)),
+        anchored(button("BackToLogin", "Back", (-800, 480), (240, 80), on_click="BackToLogin"),
+                 "topLeft"),
+        # The confirmation shows through its alpha; while it shows, its shade keeps the rest
+        # of the lobby out of reach.
         node("_acceptWidget", None, [comp("UIWidget", size=[900, 500], depth=8, alpha=0)], [
+            blocker("Shade", depth=8),
             sprite("Back", "panel", (900, 500), depth=9),
             label("_labelDeleteCharacter", "", (860, 200), (0, 80), depth=10),
             button("_acceptDeleteButton", "Delete", (-200, -150), depth=10),
@@ -142,13 +199,13 @@ def status_icon():
         comp("TickStatusView", icon="icon", filling="filling", stackL="stackL"),
     ], [
         sprite("icon", "", (48, 48), depth=20),
-        sprite("filling", "fill", (48, 48), depth=21, alpha=0.5),
-        label("stackL", "", (40, 30), (12, -12), depth=22, fontSize=18),
+        sprite("filling", "fill", (48, 48), depth=21, color=[0, 0, 0, 0.6]),
+        world_label("stackL", "", (40, 30), (12, -12), depth=22, fontSize=18),
     ], layer="UI")]})
 
 
 def bar(name, index, pos, color):
-    """A stat bar with its trailing bar behind it."""
+    """A stat bar with its trailing bar behind it, in a frame."""
     return node(name, pos, [
         comp("UISprite", atlas="Common", spriteName="bar", size=[400, 24], depth=4, color=color),
         comp("TickValueSliderWithLerpSecondarySlider", foreground=f"Bars/{name}",
@@ -158,7 +215,7 @@ def bar(name, index, pos, color):
         comp("UISprite", atlas="Common", spriteName="bar", size=[400, 24], depth=3,
              color=[0.5, 0.5, 0.5, 1]),
         comp("UIProgressBar", foreground=f"Bars/{name}/Trail"),
-    ])])
+    ]), sprite("Frame", "barFrame", (410, 32), depth=2)])
 
 
 def spell_button(name, pos):
@@ -170,7 +227,7 @@ def spell_button(name, pos):
 
 
 def menu_button(name, text, pos, on_click):
-    return button(name, text, pos, (200, 70), on_click=on_click)
+    return button(name, text, pos, (180, 70), on_click=on_click)
 
 
 RELEASED = [0.8, 0.8, 0.8, 0.7]
@@ -205,11 +262,11 @@ def controls():
                color=[0.5, 0.5, 0.5, 0.6]),
     ])
     return node("Controls", None, [], [
-        stick,
-        action_button("Dodge", "DodgeButton", (640, -440)),
-        action_button("Lock", "LockButton", (640, -260)),
-        action_button("Attack", "AttackButton", (820, -400)),
-        action_button("Block", "BlockButton", (820, -220)),
+        anchored(stick, "bottomLeft"),
+        anchored(action_button("Dodge", "DodgeButton", (640, -440)), "bottomRight"),
+        anchored(action_button("Lock", "LockButton", (640, -260)), "bottomRight"),
+        anchored(action_button("Attack", "AttackButton", (820, -400)), "bottomRight"),
+        anchored(action_button("Block", "BlockButton", (820, -220)), "bottomRight"),
     ])
 
 
@@ -223,13 +280,13 @@ def gameplay_label(name, pos=None, active=None, prefix=""):
         comp("UIWidget", size=[220, 70], depth=4),
         comp("CharacterGameplayLabel", **parts),
     ], [
-        label("Nickname", "", (220, 30), (0, 22), depth=5, fontSize=22),
+        world_label("Nickname", "", (220, 30), (0, 22), depth=5, fontSize=22),
         node("Hp", None, [
             comp("UISprite", atlas="Common", spriteName="bar", size=[200, 12], depth=5,
                  color=[0.8, 0.1, 0.1, 1]),
             comp("UIProgressBar", foreground=f"{prefix}Hp"),
         ]),
-        label("Damage", "", (200, 40), (0, 50), depth=6, fontSize=28),
+        world_label("Damage", "", (200, 40), (0, 50), depth=6, fontSize=28),
     ], active=active)
 
 
@@ -241,8 +298,10 @@ def game_play_window():
         node("changeRow", (250, 0), [
             comp("UISprite", atlas="Common", spriteName="button", size=[90, 90], depth=2),
             comp("UICollider"),
-            comp("SimpleTextButton", uILabel="Spells/changeRow/Label"),
-        ], [label("Label", "I", (80, 80), depth=3)]),
+            # Its grey (while it can be pressed) light enough to read on the button's face.
+            comp("SimpleTextButton", uILabel="Spells/changeRow/Label",
+                 deActivedColor=[0.75, 0.75, 0.75, 1]),
+        ], [label("Label", "I", (80, 80), depth=3, fontSize=36)]),
     ])
     weapon = node("Weapon", (820, -40), [
         comp("UISprite", atlas="Items", spriteName="", size=[140, 140], depth=2),
@@ -250,17 +309,18 @@ def game_play_window():
         comp("SimpleSpriteButton", uISprite="Weapon"),
     ], [sprite(f"Mark{i}", "mark", (24, 24), (-40 + 40 * i, -90), depth=3) for i in range(3)])
     herb = node("Herb", (820, 120), [
-        comp("UISprite", atlas="Items", spriteName="HealingHerb", size=[100, 100], depth=2),
+        comp("UISprite", atlas="Misc", spriteName="Healinggrass", size=[100, 100], depth=2),
         comp("UICollider"),
         comp("UIButton", onClick=["UseGrass"]),
-    ], [label("Count", "0", (80, 40), (30, -35), depth=3)])
-    bars = node("Bars", (-700, 480), [], [
+    ], [world_label("Count", "0", (80, 40), (30, -35), depth=3)])
+    # The level's badge sits left of the bars, clear of them.
+    bars = node("Bars", (-640, 480), [], [
         bar("Health", 0, (0, 0), [0.8, 0.1, 0.1, 1]),
         bar("Mana", 1, (0, -34), [0.1, 0.3, 0.9, 1]),
         bar("Stamina", 2, (0, -68), [0.2, 0.8, 0.2, 1]),
         bar("Balance", 3, (0, -102), [0.9, 0.8, 0.2, 1]),
     ])
-    panel = node("TickStatusPanel", (-760, 320), [
+    status_panel = node("TickStatusPanel", (-570, 320), [
         comp("TickStatusPanel", Pool="TickStatusPanel/Pool", buffStack="TickStatusPanel/Buffs",
              debuffStack="TickStatusPanel/Debuffs"),
     ], [
@@ -268,11 +328,11 @@ def game_play_window():
         node("Buffs", (-200, 0), [comp("UIGrid", cellWidth=52, cellHeight=52, maxPerLine=8)]),
         node("Debuffs", (-200, -55), [comp("UIGrid", cellWidth=52, cellHeight=52, maxPerLine=8)]),
     ])
-    menu = node("Menu", (700, 480), [], [
-        menu_button("Settings", "Settings", (-330, 0), "OpenSettingsWindow"),
-        menu_button("Inventory", "Inventory", (-110, 0), "OpenInventoryWindow"),
-        menu_button("Stats", "Stats", (110, 0), "OpenStatsWindow"),
-        menu_button("Spells", "Spells", (330, 0), "OpenMMWindow"),
+    menu = node("Menu", (560, 490), [], [
+        menu_button("Settings", "Settings", (-285, 0), "OpenSettingsWindow"),
+        menu_button("Inventory", "Inventory", (-95, 0), "OpenInventoryWindow"),
+        menu_button("Stats", "Stats", (95, 0), "OpenStatsWindow"),
+        menu_button("Spells", "Spells", (285, 0), "OpenMMWindow"),
     ])
     drag_zone = node("DragZone", (480, 0), [
         comp("UIWidget", size=[960, 1080], depth=0),
@@ -283,24 +343,34 @@ def game_play_window():
         comp("LockTargetMark", activeMarker="LockTargetMark/Marker",
              markerTransform="LockTargetMark/Marker"),
     ], [dict(sprite("Marker", "LockMark", (90, 90), depth=7), active=False)])
+    # The corners' groups follow the corners of screens wider or taller than the reference.
+    for tree, side in ((spells, "bottom"), (weapon, "right"), (herb, "right"), (bars, "topLeft"),
+                       (status_panel, "topLeft"), (menu, "topRight")):
+        anchored(tree, side)
     write("GamePlayWindow", window("GamePlayWindow", 10, [
         drag_zone,
         node("popPanel", None),
         lock_mark,
-        sprite("PingLockMark", "PingMark", (60, 60), (640, -150), depth=6),
+        anchored(sprite("PingLockMark", "PingMark", (60, 60), (640, -150), depth=6),
+                 "bottomRight"),
         gameplay_label("BossLbl", (0, 440), prefix="BossLbl/"),
         controls(),
         bars,
-        panel,
-        node("Level", (-900, 380), [], [label("Value", "1", (80, 50), depth=3)]),
+        status_panel,
+        node("Level", (-900, 436), [
+            comp("UISprite", atlas="Common", spriteName="slot", size=[96, 96], depth=2),
+            comp("UIAnchor", side="topLeft"),
+        ], [label("Value", "1", (84, 60), depth=3, fontSize=32)]),
         node("Exp", (0, -520), [
             comp("UISprite", atlas="Common", spriteName="bar", size=[1200, 12], depth=2,
                  color=[0.7, 0.5, 0.9, 1]),
             comp("UIProgressBar", foreground="Exp", value=0),
+            comp("UIAnchor", side="bottom"),
         ]),
-        label("Gold", "", (400, 60), (0, 300), depth=5),
-        sprite("FreePointsWaiting", "plus", (40, 40), (580, 420), depth=3),
-        sprite("NewItem", "new", (40, 40), (360, 420), depth=3),
+        world_label("Gold", "", (400, 60), (0, 300), depth=5),
+        # Marks on the corners of the stats and inventory buttons.
+        anchored(sprite("FreePointsWaiting", "plus", (40, 40), (725, 455), depth=3), "topRight"),
+        anchored(sprite("NewItem", "new", (40, 40), (535, 455), depth=3), "topRight"),
         spells,
         weapon,
         herb,
@@ -310,13 +380,107 @@ def game_play_window():
     label_tree["layer"] = "UI"
     write("CharacterGameplayLabel", {"objects": [label_tree]})
     write("PopGamePlayInteractiveLabel", {"objects": [node("PopGamePlayInteractiveLabel", None, [
-        comp("UIWidget", size=[260, 80], depth=6),
+        comp("UISprite", atlas="Common", spriteName="plate", size=[260, 80], depth=6),
         comp("UICollider"),
         comp("PopGamePlayInteractiveLabel", sprite="Icon", label="Text"),
     ], [
         sprite("Icon", "", (60, 60), (-90, 0), depth=7),
         label("Text", "", (180, 60), (30, 0), depth=7),
     ], layer="UI")]})
+
+
+def popup_button(name, text, pos, on_click, size=(300, 100), active=None):
+    return button(name, text, pos, size, on_click=on_click, active=active)
+
+
+def accept_window():
+    """Two layouts, one shown at a time: apply and cancel, or a left and a right choice."""
+    def variant(name, left, right):
+        return node(name, None, [], [
+            label("Text", "", (900, 240), (0, 120)),
+            popup_button(left[0], left[1], (-200, -150), left[2]),
+            popup_button(right[0], right[1], (200, -150), right[2]),
+        ], active=False)
+    write("AcceptWindow", window("AcceptWindow", 60, [
+        blocker(),
+        panel("Back", (1000, 560)),
+        variant("variantDva", ("Apply", "", "Apply"), ("Cancel", "Cancel", "Cancel")),
+        variant("variantTri", ("Left", "", "ApplyLeft"), ("Right", "", "ApplyRight")),
+    ]))
+
+
+def count_selection_popup():
+    small = (120, 100)
+    write("CountSelectionPopUp", window("CountSelectionPopUp", 60, [
+        blocker(),
+        panel("Back", (760, 640), (0, -90)),
+        label("Prev", "1", (120, 80), (-220, 100)),
+        label("Current", "0", (160, 100), (0, 100)),
+        label("Next", "1", (120, 80), (220, 100)),
+        popup_button("Remove", "-", (-220, -20), "RemoveValue", small),
+        popup_button("Add", "+", (220, -20), "AddValue", small),
+        popup_button("StepOne", "1", (-220, -150), "ScrollOne", small),
+        popup_button("StepThree", "3", (0, -150), "ScrollThree", small),
+        popup_button("StepFive", "5", (220, -150), "ScrollFive", small),
+        popup_button("Buy", "Buy", (-170, -300), "Buy"),
+        popup_button("Close", "Close", (170, -300), "SClose"),
+    ]))
+
+
+def dialogue_popup():
+    """A line of an NPC's dialogue over the heads-up display, at the top where its controls
+    are not."""
+    write("DialoguePopUp", window("DialoguePopUp", 60, [
+        panel("Back", (1300, 330), (0, 200)),
+        label("Text", "", (1200, 200), (0, 240)),
+        popup_button("Close", "Close", (0, 100), "SimpleClose", (300, 90)),
+    ]))
+
+
+def error_popup():
+    """The action button and OK stand in the same place; the pop-up shows one of them."""
+    write("ErorrPopUp", window("ErorrPopUp", 80, [
+        blocker(),
+        panel("Back", (1000, 640), (0, 30)),
+        label("Title", "", (900, 80), (0, 270)),
+        label("Text", "", (900, 240), (0, 90)),
+        popup_button("Action", "", (0, -150), "Pressed", active=False),
+        popup_button("Ok", "OK", (0, -150), "Ok", active=False),
+    ]))
+
+
+def interactive_popup():
+    write("InteractiovPopUp", window("InteractiovPopUp", 55, [
+        sprite("Icon", "", (120, 120), (0, -250), depth=3, color=[1, 1, 1, 0]),
+        node("Button", (0, -250), [
+            comp("UISprite", atlas="Common", spriteName="slot", size=[160, 160], depth=2),
+            comp("UICollider"),
+            comp("UIButton", onClick=["ExecuteInteractive"]),
+        ]),
+    ]))
+
+
+def loading_fade():
+    write("LoadingFade", window("LoadingFade", 1000, [
+        node("Black", None, [comp("UISprite", atlas="Common", spriteName="black", fullScreen=True,
+                                  color=[0, 0, 0, 0], depth=1),
+                             comp("UICollider")]),
+        anchored(popup_button("Skip", "Skip", (780, -460), "Skip", active=False), "bottomRight"),
+    ]))
+
+
+def toast(name, depth, label_name, pos):
+    """A line of text over the world, with nothing to press."""
+    write(name, window(name, depth, [world_label(label_name, "", (1200, 80), pos)]))
+
+
+def warning_popup():
+    write("WarningPopUp", window("WarningPopUp", 70, [
+        blocker(),
+        panel("Back", (1000, 560), (0, -10)),
+        label("Text", "", (900, 240), (0, 100)),
+        popup_button("Ok", "OK", (0, -150), "SClose"),
+    ]))
 
 
 def tinted(tree, color):
@@ -334,11 +498,12 @@ def death_window():
     veil = node("Veil", None, [comp("UIWidget", fullScreen=True, depth=1, alpha=0)], [
         sprite("Back", "panel", (1920, 1080), depth=2, color=[0, 0, 0, 0.75]),
         label("FirstLabel", "YOU DIED", (1200, 160), (0, 160), depth=4, fontSize=96,
-              color=[0.75, 0.1, 0.1, 1]),
+              color=[1, 0.3, 0.3, 1]),
         label("SecondLabel", "Darkness takes you", (1200, 80), (0, 60), depth=4, fontSize=40),
     ])
     choices = node("RessVar", None, [], [
-        tinted(button("Return", "Return", (0, -74.6), depth=6), DEATH_PLATE),
+        # Where it stands beside the free resurrection; alone, the window moves it to the middle.
+        tinted(button("Return", "Return", (-210, -74.6), depth=6), DEATH_PLATE),
         tinted(button("RessurectFree", "Rise again (video)", (210, -74.6), depth=6), DEATH_PLATE),
     ], active=False)
     offer = node("ressWindow", None, [], [
@@ -364,6 +529,17 @@ def main():
     login_window()
     failed_version()
     lobby_window()
+    accept_window()
+    count_selection_popup()
+    dialogue_popup()
+    error_popup()
+    interactive_popup()
+    loading_fade()
+    toast("MiniWarningPopUp", 90, "Message", (0, 300))
+    toast("PreviewLocationPopUp", 85, "Label", (0, 250))
+    toast("StatusInvadePopUp", 85, "Text", (0, 400))
+    toast("StatusPopUp", 85, "Label", (0, 350))
+    warning_popup()
 
 
 if __name__ == "__main__":

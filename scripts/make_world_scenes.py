@@ -96,6 +96,193 @@ def box(name, position, size, layer=0, trigger=False, walkable=False):
     return obj
 
 
+# --- World objects: what a player walks into (shrines, traders, fog walls, gates, ...) ---
+#
+# Their volumes sit on a layer of their own that meets only the bodies (13). Prompt keys
+# (Guid) are unique in a scene. Boss walls address the character's one list of beaten
+# bosses by their position in their scene's fog master, so the positions are unique across
+# the worlds: the open world holds 0 (the placeholder every list starts with, always down)
+# to 3, the single arena 4, its earlier positions left empty.
+WORLD_VOLUME_LAYER = 13
+NO_SHRINE_KEY = -199451
+
+
+def volume(name, position, size, component, fields, children=None, extra=None):
+    """A world object: its component beside a trigger box on the volumes' layer."""
+    obj = {"name": name, "position": position, "layer": WORLD_VOLUME_LAYER,
+           "components": [{"type": "BoxCollider",
+                           "fields": {"size": size, "center": [0, size[1] / 2.0, 0],
+                                      "isTrigger": True}},
+                          {"type": component, "fields": fields}] + (extra or [])}
+    if children:
+        obj["children"] = children
+    return obj
+
+
+def prompt(guid, text, icon="Interact", offset=(0, 2.2, 0)):
+    return {"Guid": guid, "text": text, "nameIcon": icon, "atlas": "Icons", "offset": list(offset)}
+
+
+def solid(name, position, size, active=True):
+    obj = {"name": name, "position": position,
+           "components": [{"type": "BoxCollider", "fields": {"size": size}}]}
+    if not active:
+        obj["active"] = False
+    return obj
+
+
+def clip(axis_curves):
+    return {"type": "Animation", "fields": {"position": axis_curves}}
+
+
+def shrine_keeper(point):
+    key = point["key"]
+    light = {"name": "Light", "position": [0, 2.5, 0],
+             "components": [{"type": "Light", "enabled": False,
+                             "fields": {"type": "Point", "range": 6, "intensity": 1.5,
+                                        "color": [1.0, 0.75, 0.45, 1.0]}}]}
+    name = "ShrineKeeper %d" % key
+    fields = dict(prompt("Shrine%d" % key, "Rest"), key=key,
+                  pointLight=name + "/Light")
+    return volume(name, point["position"], [3, 2, 3], "InteractiveGateKeeper", fields,
+                  children=[light])
+
+
+def fog_wall(index, boss, at, arena_length=16.0):
+    """A wall across the way at `at` (x, y, z), the arena beyond it along +x."""
+    x, y, z = at
+    name = "FogWall %d" % index
+    fields = dict(prompt("FogWall%d" % index, "Enter the fog"),
+                  GlobalIndex=index, bossKey=boss,
+                  Ppos=[x + 3, y, z], Prot=[0, 90, 0],
+                  Bpos=[x + arena_length - 2, y, z], EndPointBoss=[x + arena_length - 6, y, z],
+                  Brot=[0, -90, 0],
+                  blockExit=[name + " Exit", name + " Back"],
+                  ppat=[name + "/Fog"], trigCollider=name, parent=name + "/Wall")
+    children = [solid("Wall", [0.6, 2, 0], [0.4, 4, 10]),
+                {"name": "Fog", "components": [{"type": "ParticleSystem",
+                                                "fields": {"playOnAwake": True, "loop": True}}]}]
+    return [volume(name, [x, y, z], [2.5, 2.5, 10], "InteractiveBossFight", fields,
+                   children=children),
+            solid(name + " Exit", [x + arena_length + 1, y + 2, z], [0.4, 4, 10], active=False),
+            solid(name + " Back", [x + 1.4, y + 2, z], [0.4, 4, 10], active=False)]
+
+
+def progress_gate(index, at, up_progress, full_time=3.0):
+    x, y, z = at
+    name = "Gate %d" % index
+    closed, opened, anchor = name + " Closed", name + " Open", name + " Camera"
+    fields = dict(prompt("Gate%d" % index, "Open the gate"),
+                  upProgressFor=up_progress, fullTime=full_time,
+                  gatePAn=closed, gateStat=opened, cameraParent=anchor,
+                  gateAnimation=closed, cameraAnimation=anchor)
+    closed_obj = solid(closed, [x + 1, y + 2, z], [0.5, 4, 10])
+    closed_obj["components"].append(clip({"y": [[0, y + 2], [2.0, y + 5.5]]}))
+    opened_obj = solid(opened, [x + 1, y + 5.5, z], [0.5, 1, 10], active=False)
+    anchor_obj = {"name": anchor, "position": [x - 6, y + 3, z - 6], "rotation": [10, 45, 0],
+                  "components": [clip({"x": [[0, x - 6], [full_time, x - 3]],
+                                       "z": [[0, z - 6], [full_time, z - 4]]})]}
+    return [volume(name, [x, y, z], [2.5, 2.5, 10], "InteractiveOpenGate", fields),
+            closed_obj, opened_obj, anchor_obj]
+
+
+def fog_master(walls, gates, thresholds):
+    return {"name": "GlobalFogMaster",
+            "components": [{"type": "GlobalFogMaster",
+                            "fields": {"objectGroup": walls, "gates": gates,
+                                       "wansedGatesProgres": thresholds}}]}
+
+
+def open_world_objects(teleports):
+    """The open world's objects, and the ground points they need under them."""
+    objects = [shrine_keeper(p) for p in teleports if p["world"] == 0]
+    objects.append(volume("Trader", [20, 0, -10], [5, 2.5, 5], "InteractiveTrader",
+                          dict(prompt("Trader", "Trade"), traderName="Wandering trader",
+                               itemsForTradeWeapon=[1001, 1002, 22],
+                               itemsForTradeArmor=[2001, 2002, 2003],
+                               itemsForTradeJewel=[3001, 3003],
+                               itemsForTradeConsume=[31115, 4001, 4002])))
+    objects.append(volume("TravelShrine", [-8, 0, -8], [3, 2, 3], "InteractiveNexusGK",
+                          prompt("Travel", "Travel")))
+    # Position 0 is the placeholder wall: every list of beaten bosses holds it.
+    walls = []
+    for index, boss, at in [(0, "GraveWarden", (70, 0, 60)), (1, "GraveWarden", (30, 0, 10)),
+                            (2, "BlackKnight", (30, 0, -30)), (3, "FaithBoss", (30, 0, -50))]:
+        objects += fog_wall(index, boss, at)
+        walls.append("FogWall %d" % index)
+    objects += progress_gate(0, (50, 0, 10), 2)
+    objects += progress_gate(1, (50, 0, -30), 3)
+    objects.append(fog_master(walls, ["Gate 0", "Gate 1"], [2, 3]))
+    objects.append(volume("BadgeGate", [-10, 0, -20], [4, 2.5, 1.5], "InteractiveChecker",
+                          {"ids": 5001, "gate": "BadgePassage"}))
+    objects.append(solid("BadgePassage", [-10, 2, -22], [4, 4, 0.4]))
+    objects.append(volume("AmbientOutside", [5, 0, -20], [6, 3, 6], "InteractiveAudioChanger",
+                          {"soundKey": "outside"}))
+    objects.append(volume("DeathBox", [70, 0, 40], [4, 2, 4], "InteractiveDeathBox", {}))
+    objects.append(volume("TutorMarker", [4, 0, 4], [2, 2, 2], "InteractiveTutorCompleted", {}))
+    objects.append(volume("SectionCaller", [-20, 0, -30], [3, 2, 3], "SegmentCaller",
+                          {"wantedSegmentIndex": [1], "disableSegmentIndex": [0]}))
+    objects.append({"name": "Sections", "components": [
+        {"type": "SegmentChanger", "fields": {"callers": ["SectionCaller"],
+                                              "parentDisableGroup": ["Section 0", "Section 1"]}}]})
+    objects.append({"name": "Section 0", "position": [-26, 0, -30]})
+    objects.append({"name": "Section 1", "position": [-26, 0, -36], "active": False})
+    objects.append(volume("Hider", [-14, 0, -34], [3, 2, 3], "InteractiveHider",
+                          {"enableGameObjects": ["Hidden cairn"],
+                           "disableGameObjects": ["Old cairn"]}))
+    objects.append({"name": "Hidden cairn", "position": [-14, 0, -38], "active": False})
+    objects.append({"name": "Old cairn", "position": [-12, 0, -38]})
+    return objects
+
+
+def hub_objects(layout):
+    """The hub's objects, each serving volume round a build-0 ally placement."""
+    allies = [tuple(p["_P"]) for p in layout["NPCBdata"][LAYOUT_OF_WORLD[1]]["npcPosition"]]
+    trader, trainer, smith = allies[0], allies[1], allies[2]
+    return [
+        volume("Trader", list(trader), [5, 2.5, 5], "InteractiveTrader",
+               dict(prompt("Trader", "Trade"), traderName="Refuge trader",
+                    itemsForTradeWeapon=[1003, 1004, 1005], itemsForTradeArmor=[2004, 2005, 2006],
+                    itemsForTradeJewel=[3002, 3004], itemsForTradeConsume=[31115, 4001])),
+        volume("Trainer", list(trainer), [5, 2.5, 5], "InteractiveTrainer",
+               dict(prompt("Trainer", "Learn"), trainerName="Spell trainer",
+                    nameWindow="Learn Spells", spellIdsToLearn=[2, 5, 9])),
+        volume("Blacksmith", list(smith), [5, 2.5, 5], "InteractiveBlackSmith",
+               prompt("Blacksmith", "Enchant")),
+        volume("TravelShrine", [-6, 0, -4], [3, 2, 3], "InteractiveNexusGK",
+               prompt("Travel", "Travel")),
+        volume("SummonPanel", [6, 0, -6], [3, 2, 3], "InteractiveShowUI",
+               dict(prompt("Summon", "Summon or invade"), windowEnum=29)),
+    ]
+
+
+def arena_objects():
+    """The single arena's keeper, its sacrificial fire and the LordCinder wall."""
+    walls = [None, None, None, None, "FogWall 4"]
+    return ([volume("ArenaKeeper", [6, 0, -12], [3, 2, 3], "NPCSingleArena",
+                    prompt("ArenaKeeper", "Talk")),
+             volume("SacrificialFire", [-6, 0, -12], [3, 2, 3], "InteractiveCFCBonfire",
+                    dict(prompt("Bonfire", "Sacrifice"), ids=[5002, 23121], counts=[1, 5],
+                         tpId=10))]
+            + fog_wall(4, "LordCinder", (20, 0, -10))
+            + [fog_master(walls, [], [])])
+
+
+def object_ground_points(objects):
+    """Every world object's own point, so the ground passes under it."""
+    points = []
+    for obj in objects:
+        p = obj.get("position")
+        if p is not None and obj.get("layer") == WORLD_VOLUME_LAYER:
+            points.append((p[0], p[1], p[2]))
+            for c in obj["components"]:
+                f = c.get("fields", {})
+                for key in ("Ppos", "Bpos", "EndPointBoss"):
+                    if key in f:
+                        points.append(tuple(f[key]))
+    return points
+
+
 def write(name, objects):
     with open(os.path.join(SCENES, name + ".json"), "w") as f:
         json.dump({"objects": objects}, f, separators=(",", ":"))
@@ -111,7 +298,8 @@ def main():
     write("CharacterCreation", [settings(), floor(12)])
     write("Abyss", [settings(), floor(40)])
 
-    open_world = world_points(0, teleports, layout)
+    world_objects = open_world_objects(teleports)
+    open_world = world_points(0, teleports, layout) + object_ground_points(world_objects)
     shrines = [{"name": "ShrinePlace %d" % p["key"], "position": p["position"]}
                for p in teleports if p["world"] == 0]
     # Level geometry away from the paths: walls that shorten the camera boom (layers 17 and
@@ -121,11 +309,16 @@ def main():
               box("Wall (19)", [-48, 1.5, -4], [1, 3, 8], layer=19),
               box("Ledge", [ledge_x, 4.0, ledge_z], [6, 0.5, 6], walkable=True),
               box("DeathZone", [ledge_x, 1.5, ledge_z], [14, 2, 14], layer=10, trigger=True)]
-    write("WorldScene", [settings(), terrain("Terrain", open_world, 2.5)] + shrines + extras)
+    write("WorldScene",
+          [settings(), terrain("Terrain", open_world, 2.5)] + shrines + extras + world_objects)
 
+    hub = hub_objects(layout)
     write("RefugeCursedHumans",
-          [settings(), terrain("Terrain", world_points(1, teleports, layout), 5.0)])
-    write("Cfc", [settings(), terrain("Terrain", world_points(2, teleports, layout), 5.0)])
+          [settings(), terrain("Terrain", world_points(1, teleports, layout) +
+                               object_ground_points(hub), 5.0)] + hub)
+    arena = arena_objects()
+    write("Cfc", [settings(), terrain("Terrain", world_points(2, teleports, layout) +
+                                      object_ground_points(arena), 5.0)] + arena)
 
 
 if __name__ == "__main__":

@@ -68,6 +68,10 @@ struct EngineOptions {
     std::string profileDir;
     // The realtime database's file; empty: "realtime.sqlite3" in the profile.
     std::string databasePath;
+    // A shared database server ("HOST:PORT") and the file of its public key; when set, the
+    // realtime database is there instead of in a file.
+    std::string databaseServer;
+    std::string serverKeyPath;
     float fixedDeltaTime = 0.02f;
     uint64_t seed = 1;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <tuple>
 
 #include "engine/core/engine.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/ui_panel.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_sprite.h"
+#include "engine/ui/ui_sprites.h"
 #include "engine/ui/ui_texture.h"
 
 namespace engine {
@@ -46,6 +48,25 @@ void main() {
 )";
 
 constexpr float kCaretPixels = 2.0f;
+// A missing sprite shows as a magenta and black checkerboard of this many squares a side:
+// unmistakable on any background, and never white.
+constexpr int kPlaceholderSquares = 4;
+constexpr int kPlaceholderPixels = 16;
+
+// The three spans of a stretched picture along one side: the two borders keep their width
+// (shrunk alike when the widget is narrower than both), the middle takes the rest.
+struct Spans {
+    float at[4];  // local units
+    float uv[4];  // texture coordinate, 0 at the picture's low edge
+};
+Spans Slice(float lo, float hi, float borderLo, float borderHi, float pixels) {
+    const float length = hi - lo;
+    float scale = 1.0f;
+    if (borderLo + borderHi > length && borderLo + borderHi > 0.0f)
+        scale = length / (borderLo + borderHi);
+    const float a = borderLo * scale, b = borderHi * scale;
+    return {{lo, lo + a, hi - b, hi}, {0.0f, borderLo / pixels, 1.0f - borderHi / pixels, 1.0f}};
+}
 constexpr double kCaretBlinkSeconds = 0.5;
 
 }  // namespace
@@ -57,6 +78,18 @@ std::unique_ptr<UIPass> UIPass::Create(TextRenderer* text, std::string* error) {
     pass->text_ = text;
     pass->program_ = std::move(*program);
     pass->textured_ = glGetUniformLocation(pass->program_.id(), "uTextured");
+    std::vector<unsigned char> checker(kPlaceholderPixels * kPlaceholderPixels * 4);
+    for (int y = 0; y < kPlaceholderPixels; ++y)
+        for (int x = 0; x < kPlaceholderPixels; ++x) {
+            const int square = kPlaceholderPixels / kPlaceholderSquares;
+            const bool magenta = ((x / square) + (y / square)) % 2 == 0;
+            unsigned char* p = &checker[(y * kPlaceholderPixels + x) * 4];
+            p[0] = magenta ? 255 : 20;
+            p[1] = magenta ? 0 : 0;
+            p[2] = magenta ? 255 : 20;
+            p[3] = 255;
+        }
+    pass->placeholder_ = gl::UploadRgba(kPlaceholderPixels, kPlaceholderPixels, checker.data());
     pass->vao_ = gl::MakeVertexArray();
     pass->vbo_ = gl::MakeBuffer();
     glBindVertexArray(pass->vao_.id());
@@ -160,18 +193,40 @@ void UIPass::DrawItem(Engine& engine, const Item& item, double realTime) {
 
     if (const auto* sprite = dynamic_cast<const UISprite*>(&w)) {
         if (sprite->spriteName().empty() || sprite->fillAmount() <= 0.0f) return;
-        const ImageTexture* image = nullptr;
-        if (!sprite->atlas().empty())
-            image = images_.Get(engine.assets(), "ui/sprites/" + sprite->atlas() + "/" +
-                                                     sprite->spriteName() + ".png");
-        if (!image)
-            image = images_.Get(engine.assets(), "ui/sprites/" + sprite->spriteName() + ".png");
-        UIRect filled = rect;
-        filled.max.x = rect.min.x + rect.width() * sprite->fillAmount();
-        Vector2 quad[4];
-        screenQuad(filled, quad);
-        Quad(quad, color, image ? image->texture.id() : 0, item.scissor, 0, 1, sprite->fillAmount(),
-             0);
+        const UISpriteInfo* info =
+            engine.System<UISprites>().Find(sprite->atlas(), sprite->spriteName());
+        const ImageTexture* image = info ? images_.Get(engine.assets(), info->file) : nullptr;
+        if (!image) {
+            // Missing (or unreadable): the placeholder, in its own colours.
+            Vector2 quad[4];
+            screenQuad(rect, quad);
+            Quad(quad, {1, 1, 1, color.a}, placeholder_.id(), item.scissor, 0, 1, 1, 0);
+            return;
+        }
+        const auto& border = info->border;
+        const bool sliced = sprite->fillAmount() >= 1.0f &&
+                            (border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0);
+        if (!sliced) {
+            UIRect filled = rect;
+            filled.max.x = rect.min.x + rect.width() * sprite->fillAmount();
+            Vector2 quad[4];
+            screenQuad(filled, quad);
+            Quad(quad, color, image->texture.id(), item.scissor, 0, 1, sprite->fillAmount(), 0);
+            return;
+        }
+        const Spans xs =
+            Slice(rect.min.x, rect.max.x, border[0], border[2], static_cast<float>(image->width));
+        const Spans ys =
+            Slice(rect.min.y, rect.max.y, border[1], border[3], static_cast<float>(image->height));
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                if (xs.at[col + 1] <= xs.at[col] || ys.at[row + 1] <= ys.at[row]) continue;
+                Vector2 quad[4];
+                screenQuad({{xs.at[col], ys.at[row]}, {xs.at[col + 1], ys.at[row + 1]}}, quad);
+                // Picture rows run from the top: v is 1 at the bottom edge.
+                Quad(quad, color, image->texture.id(), item.scissor, xs.uv[col], 1.0f - ys.uv[row],
+                     xs.uv[col + 1], 1.0f - ys.uv[row + 1]);
+            }
         return;
     }
     if (const auto* picture = dynamic_cast<const UITexture*>(&w)) {
@@ -205,6 +260,23 @@ void UIPass::DrawItem(Engine& engine, const Item& item, double realTime) {
                      rect.min.y + (rect.height() - th) * pivot.y);
     if (image) {
         Vector2 quad[4];
+        if (label->effect() != UILabelEffect::None) {
+            // At least a pixel, so that the outline shows at every window size.
+            const float d = std::max(label->effectDistance(), 1.0f / ppu);
+            Color under = label->effectColor();
+            under.a *= color.a;
+            static constexpr Vector2 kOutline[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                                   {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+            static constexpr Vector2 kShadow[] = {{1, -1}};
+            const std::span<const Vector2> offsets = label->effect() == UILabelEffect::Outline
+                                                         ? std::span<const Vector2>(kOutline)
+                                                         : std::span<const Vector2>(kShadow);
+            for (const Vector2& o : offsets) {
+                const Vector2 shifted = at + o * d;
+                screenQuad({shifted, shifted + Vector2(tw, th)}, quad);
+                Quad(quad, under, image->texture.id(), item.scissor, 0, 1, 1, 0);
+            }
+        }
         screenQuad({at, at + Vector2(tw, th)}, quad);
         Quad(quad, color, image->texture.id(), item.scissor, 0, 1, 1, 0);
     }

@@ -3,12 +3,14 @@
 // space (1920 x 1080 unless the root says otherwise) fitted to the window exactly as the
 // hit test maps pointers, and drawn in the hit test's order, bottom first: panel depth,
 // then widget depth, then tree order (roots in creation order). What shows:
-//   UISprite    its PNG (assets/ui/sprites/ATLAS/NAME.png, else assets/ui/sprites/NAME.png)
-//               tinted by the widget colour, or while there is none a flat colour; only
-//               `fillAmount` of it from the left; an empty sprite name draws nothing
+//   UISprite    its PNG (engine/ui/ui_sprites.h) tinted by the widget colour, its border
+//               kept at its width and the middle stretched; only `fillAmount` of it from
+//               the left (stretched whole); an empty sprite name draws nothing, and a name
+//               without a picture a magenta and black checkerboard
 //   UITexture   assets/ui/textures/NAME.png tinted, else a flat colour
 //   UILabel     its rendered text in the widget colour, placed in the rectangle by the
-//               pivot (0 left/bottom, 0.5 centre, 1 right/top), with its spacing
+//               pivot (0 left/bottom, 0.5 centre, 1 right/top), with its spacing, over
+//               its outline or shadow when it has one
 //   UIInput     the caret after its label's text while it is selected (blinking)
 // Colours carry each widget's final alpha (its own times every widget and panel above);
 // a clipping panel cuts what it holds to its clip rectangle. Bars, sliders and buttons
@@ -66,6 +68,7 @@ private:
 
     TextRenderer* text_ = nullptr;
     ImageLibrary images_;
+    gl::Texture placeholder_;
     gl::Program program_;
     GLint textured_ = -1;
     gl::VertexArray vao_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/text/number_text.h"
+#include "engine/net/endpoint.h"
 
 namespace engine {
 namespace {
@@ -43,6 +44,10 @@ std::string RunOptionsUsage(const std::string& program) {
            "  --database FILE    realtime database file (default: realtime.sqlite3 in the "
            "profile);\n"
            "                     profiles given one file share its accounts\n"
+           "  --database-server HOST:PORT  play on a shared database server instead of the "
+           "file\n"
+           "  --server-key FILE  the server's public key (its server.pub); needed with a "
+           "server\n"
            "  --frames N         run N frames, then exit\n"
            "  --seconds S        run S seconds of game time, then exit\n"
            "  --frame-time SEC   length of one frame, 0.0001 to 10 (default 0.0166667)\n"
@@ -93,7 +98,7 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.screenshotPath = *v;
             o.window = true;
         } else if (arg == "--profile" || arg == "--script" || arg == "--log" || arg == "--scene" ||
-                   arg == "--assets" || arg == "--database") {
+                   arg == "--assets" || arg == "--database" || arg == "--server-key") {
             const std::string* v = value();
             if (!v || v->empty()) return needs("a value");
             if (arg == "--profile") o.profileDir = *v;
@@ -102,6 +107,13 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             if (arg == "--scene") o.startScene = *v;
             if (arg == "--assets") o.assetsDir = *v;
             if (arg == "--database") o.databasePath = *v;
+            if (arg == "--server-key") o.serverKeyPath = *v;
+        } else if (arg == "--database-server") {
+            const std::string* v = value();
+            if (!v || v->empty()) return needs("a server address HOST:PORT");
+            if (!net::ParseEndpoint(*v))
+                return fail("option --database-server: '" + *v + "' is not HOST:PORT");
+            o.databaseServer = *v;
         } else if (arg == "--frames" || arg == "--seed") {
             const std::string* v = value();
             if (!v) return needs("a whole number");
@@ -136,6 +148,10 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             return fail("unknown option " + arg + " (see --help)");
         }
     }
+    if (!o.databaseServer.empty() && o.serverKeyPath.empty())
+        return fail("option --database-server needs --server-key FILE (the server's public key)");
+    if (!o.databaseServer.empty() && !o.databasePath.empty())
+        return fail("options --database and --database-server exclude each other");
     return out;
 }
 

@@ -98,6 +98,8 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
     }
     engineOptions.profileDir = profile.string();
     engineOptions.databasePath = options.databasePath;
+    engineOptions.databaseServer = options.databaseServer;
+    engineOptions.serverKeyPath = options.serverKeyPath;
     engineOptions.fixedDeltaTime = options.fixedStep;
     engineOptions.seed = options.seed;
 

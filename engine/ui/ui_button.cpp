@@ -4,6 +4,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui_collider.h"
+#include "engine/ui/ui_sprite.h"
 #include "engine/ui/ui_widget.h"
 
 namespace engine {
@@ -15,6 +16,8 @@ void UIButton::VisitFields(FieldVisitor& v) {
     v("hoverColor", hoverColor);
     v("pressedColor", pressedColor);
     v("disabledColor", disabledColor);
+    v("pressedSprite", pressedSprite);
+    v("disabledSprite", disabledSprite);
     v("onClick", onClickNames_);
 }
 
@@ -24,6 +27,8 @@ void UIButton::VisitCallbackFields(const Visit& visit) {
 
 void UIButton::Awake() {
     if (const UIWidget* target = tweenTarget()) defaultColor_ = target->color();
+    if (const auto* sprite = dynamic_cast<const UISprite*>(tweenTarget()))
+        normalSprite_ = sprite->spriteName();
 }
 
 UIWidget* UIButton::tweenTarget() const {
@@ -73,6 +78,14 @@ void UIButton::ShowState() {
                          : hovered_   ? hoverColor
                                       : defaultColor_;
     target->SetColor({state.r, state.g, state.b, target->alpha()});
+    auto* sprite = dynamic_cast<UISprite*>(target);
+    if (!sprite || (pressedSprite.empty() && disabledSprite.empty())) return;
+    const std::string& shown = sprite->spriteName();
+    if (shown != pressedSprite && shown != disabledSprite) normalSprite_ = shown;
+    const std::string& wanted = !isEnabled() && !disabledSprite.empty()             ? disabledSprite
+                                : isEnabled() && pressed_ && !pressedSprite.empty() ? pressedSprite
+                                                                                    : normalSprite_;
+    if (wanted != shown) sprite->SetSpriteName(wanted);
 }
 
 }  // namespace engine

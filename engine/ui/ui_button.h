@@ -4,6 +4,11 @@
 // follow the state; alpha stays the widget's own, so fades and state colours never fight.
 // The normal colour is the target's colour when the button wakes (SetDefaultColor changes it).
 //
+// A sprite target may also change its picture: `pressedSprite` while pressed and
+// `disabledSprite` while disabled (empty: keep the picture). The normal picture is the one the
+// target shows when the button wakes, or whatever picture another part of the game gave it
+// since.
+//
 // The button is enabled while the collider on its object is: SetIsEnabled switches the
 // collider, so a disabled button takes no hits at all.
 
@@ -36,6 +41,8 @@ public:
     Color hoverColor{0.88f, 0.78f, 0.59f, 1.0f};
     Color pressedColor{0.72f, 0.64f, 0.48f, 1.0f};
     Color disabledColor{0.5f, 0.5f, 0.5f, 1.0f};
+    std::string pressedSprite;
+    std::string disabledSprite;
 
     void OnPress(bool pressed) override;
     void OnClick() override;
@@ -56,6 +63,7 @@ private:
     bool pressed_ = false;
     bool hovered_ = false;
     std::vector<std::string> onClickNames_;
+    std::string normalSprite_;
 };
 
 }  // namespace engine

@@ -9,6 +9,22 @@ namespace engine {
 
 ENGINE_COMPONENT(UILabel);
 
+namespace {
+
+const char* EffectName(UILabelEffect effect) {
+    switch (effect) {
+        case UILabelEffect::Shadow:
+            return "shadow";
+        case UILabelEffect::Outline:
+            return "outline";
+        case UILabelEffect::None:
+            break;
+    }
+    return "none";
+}
+
+}  // namespace
+
 void UILabel::VisitFields(FieldVisitor& v) {
     UIWidget::VisitFields(v);
     v("text", text_);
@@ -18,7 +34,21 @@ void UILabel::VisitFields(FieldVisitor& v) {
     v("spacingX", spacingX_);
     v("spacingY", spacingY_);
     v("useFloatSpacing", useFloatSpacing_);
-    if (v.reading() && maxLength_ < 0) maxLength_ = 0;
+    std::string effect = EffectName(effect_);
+    v("effect", effect);
+    v("effectColor", effectColor_);
+    v("effectDistance", effectDistance_);
+    if (!v.reading()) return;
+    if (maxLength_ < 0) maxLength_ = 0;
+    if (effect == "none")
+        effect_ = UILabelEffect::None;
+    else if (effect == "shadow")
+        effect_ = UILabelEffect::Shadow;
+    else if (effect == "outline")
+        effect_ = UILabelEffect::Outline;
+    else
+        throw FieldError("field 'effect': expected none, shadow or outline, got '" + effect + "'");
+    if (!(effectDistance_ >= 0.0f)) effectDistance_ = 0.0f;
 }
 
 std::string UILabel::renderedText() const {

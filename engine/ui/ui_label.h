@@ -3,12 +3,18 @@
 // drawn: markup interpreted (and so removed) unless `plainText` is on, then cut to
 // `maxLength` code points when that is above zero. Labels that show what players typed
 // (names, chat) turn `plainText` on so that "[ff0000]" in a name stays visible text.
+//
+// A label drawn over the world, where nothing of the interface lies behind it, carries its
+// own background: an outline (or a drop shadow) in `effectColor`, `effectDistance` units
+// wide, drawn under the text.
 
 #include <string>
 
 #include "engine/ui/ui_widget.h"
 
 namespace engine {
+
+enum class UILabelEffect { None, Shadow, Outline };
 
 class UILabel : public UIWidget {
 public:
@@ -31,6 +37,12 @@ public:
     bool useFloatSpacing() const { return useFloatSpacing_; }
     void SetUseFloatSpacing(bool on) { useFloatSpacing_ = on; }
 
+    UILabelEffect effect() const { return effect_; }
+    void SetEffect(UILabelEffect effect) { effect_ = effect; }
+    const Color& effectColor() const { return effectColor_; }
+    void SetEffectColor(const Color& color) { effectColor_ = color; }
+    float effectDistance() const { return effectDistance_; }
+
     void VisitFields(FieldVisitor& v) override;
 
 private:
@@ -41,6 +53,9 @@ private:
     float spacingX_ = 0.0f;
     float spacingY_ = 0.0f;
     bool useFloatSpacing_ = false;
+    UILabelEffect effect_ = UILabelEffect::None;
+    Color effectColor_ = Color::black();
+    float effectDistance_ = 2.0f;
 };
 
 }  // namespace engine

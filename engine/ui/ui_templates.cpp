@@ -1,6 +1,8 @@
 #include "engine/ui/ui_templates.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/assets.h"
@@ -8,6 +10,7 @@
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
+#include "engine/ui/ui_sprites.h"
 
 namespace engine {
 namespace {
@@ -46,6 +49,27 @@ void BindTree(SceneObject& object, const UICallbackTable& callbacks, const std::
         BindTree(child->gameObject(), callbacks, file);
 }
 
+// Every (atlas, sprite name) a sprite of the tree names, once each, in tree order.
+void SpritesNamed(const Json& node, std::vector<std::pair<std::string, std::string>>& out) {
+    if (!node.is_object()) return;
+    if (auto list = node.find("components"); list != node.end() && list->is_array())
+        for (const Json& c : *list) {
+            if (!c.is_object() || c.value("type", Json()) != "UISprite") continue;
+            auto fields = c.find("fields");
+            if (fields == c.end() || !fields->is_object()) continue;
+            const Json atlas = fields->value("atlas", Json("")),
+                       name = fields->value("spriteName", Json(""));
+            if (!atlas.is_string() || !name.is_string() || name.get<std::string>().empty())
+                continue;
+            std::pair<std::string, std::string> named{atlas.get<std::string>(),
+                                                      name.get<std::string>()};
+            if (std::find(out.begin(), out.end(), named) == out.end())
+                out.push_back(std::move(named));
+        }
+    if (auto list = node.find("children"); list != node.end() && list->is_array())
+        for (const Json& child : *list) SpritesNamed(child, out);
+}
+
 }  // namespace
 
 bool UITemplates::Exists(std::string_view name) const {
@@ -63,7 +87,19 @@ const Json* UITemplates::Load(const std::string& file, std::string* error) {
             *error = file + ": a template has an 'objects' list with exactly one root object";
         return nullptr;
     }
-    return &cache_.emplace(file, std::move(*json)).first->second;
+    const Json& kept = cache_.emplace(file, std::move(*json)).first->second;
+    WarnMissingSprites(file, kept);
+    return &kept;
+}
+
+void UITemplates::WarnMissingSprites(const std::string& file, const Json& json) {
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const Json& root : json["objects"]) SpritesNamed(root, named);
+    UISprites& sprites = engine_.System<UISprites>();
+    for (const auto& [atlas, name] : named)
+        if (!sprites.Find(atlas, name))
+            Log::Warning(file + ": no sprite '" + (atlas.empty() ? name : atlas + "/" + name) +
+                         "' (drawn as a placeholder)");
 }
 
 SceneObject* UITemplates::Build(std::string_view name, Transform* parent,

@@ -4,6 +4,9 @@
 // from the window's table. Every name is checked before anything is built: an unknown
 // callback, like a missing or malformed file, is an error naming the file and the widget's
 // path in the template, nothing is built, and the parent is left as it was.
+//
+// A sprite the template names that has no picture (see engine/ui/ui_sprites.h) is one
+// warning when the file is first read, naming the file and the sprite; the build goes on.
 
 #include <string>
 #include <string_view>
@@ -27,6 +30,7 @@ public:
 
 private:
     const nlohmann::json* Load(const std::string& file, std::string* error);
+    void WarnMissingSprites(const std::string& file, const nlohmann::json& json);
     std::string CheckNode(const nlohmann::json& node, const std::string& path,
                           const UICallbackTable& callbacks, int depth);
     std::string CheckComponent(const nlohmann::json& component, const std::string& path,

@@ -77,6 +77,10 @@ void FakeStarter::FullBegin() {
             &FakeStarter::Enter);
 }
 
+std::vector<engine::EditorCommandSource::Command> FakeStarter::EditorCommands() {
+    return {{"FullBegin", [this] { FullBegin(); }}};
+}
+
 void FakeStarter::BuildRecord() {
     CharInfo record;
     record.GUID = engine::Guid::NewGuid().ToString();

@@ -1,7 +1,7 @@
 #pragma once
-// A developer start placed in a test field: a button (startButton, or FullBegin from code)
-// builds a test character without signing in or reading saved data, and starts play the
-// way the hub does. Nothing it builds is stored.
+// A developer start placed in a test field: a button (startButton, or the editor command
+// "FullBegin") builds a test character without signing in or reading saved data, and starts play
+// the way the hub does. Nothing it builds is stored.
 //
 //  FullBegin: the window manager, the camera and the entity manager's world entry run their
 //    "EnterGameState" tasks; then Enter.
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/editor_commands.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
@@ -28,7 +29,7 @@ namespace tharnvale {
 
 class TaskListExecutor;
 
-class FakeStarter final : public engine::Component {
+class FakeStarter final : public engine::Component, public engine::EditorCommandSource {
 public:
     static constexpr int kTestLevel = 228;
     static constexpr int kTestGold = 99999999;
@@ -52,6 +53,7 @@ public:
     bool begun() const { return begun_; }
     bool drawn() const { return drawn_; }
 
+    std::vector<Command> EditorCommands() override;
     void VisitFields(engine::FieldVisitor& v) override;
 
 protected:

@@ -15,6 +15,7 @@
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/ui_singleton.h"
 #include "game/ui/windows/placeholder_windows.h"
+#include "game/world/global_fog_master.h"
 
 namespace tharnvale {
 
@@ -208,12 +209,56 @@ ScriptStep LootPick(const Args&) {
     return step;
 }
 
+// --- barriers ---
+
+ScriptStep ExpectFog(const Args& a) {
+    GlobalFogMaster* master = GlobalFogMaster::current();
+    const int i = *Index(a[0]);
+    if (!master) return ScriptStep::Fail("expect-fog: no fog master in the scene");
+    if (i < 0 || i >= static_cast<int>(master->objectGroup.size()) || !master->objectGroup[i])
+        return ScriptStep::Fail("expect-fog: no fog wall " + a[0] + " (the scene has " +
+                                std::to_string(master->objectGroup.size()) + ")");
+    const InteractiveBossFight& wall = *master->objectGroup[i];
+    const char* seen = InteractiveBossFight::PhaseName(wall.phase());
+    const std::string wanted = a[1];
+    const bool holds = wanted == seen || (wanted == "standing" &&
+                                          wall.phase() == InteractiveBossFight::Phase::Standing);
+    if (holds) return {};
+    return ScriptStep::Fail("expected fog wall " + a[0] + " " + wanted + ", saw it " + seen);
+}
+
+ScriptStep ExpectGate(const Args& a) {
+    GlobalFogMaster* master = GlobalFogMaster::current();
+    const int i = *Index(a[0]);
+    if (!master) return ScriptStep::Fail("expect-gate: no fog master in the scene");
+    if (i < 0 || i >= static_cast<int>(master->gates.size()) || !master->gates[i])
+        return ScriptStep::Fail("expect-gate: no gate " + a[0] + " (the scene has " +
+                                std::to_string(master->gates.size()) + ")");
+    const char* seen = master->gates[i]->open() ? "open" : "closed";
+    if (a[1] == seen) return {};
+    return ScriptStep::Fail("expected gate " + a[0] + " " + a[1] + ", saw it " + seen);
+}
+
 std::string CheckWalk(const Args& a) {
     return CheckNumbers(a, 0, "walk-to X Y Z [R]");
 }
 
 std::string CheckUpDown(const Args& a) {
     return a[1] == "up" || a[1] == "down" ? "" : "expect-prompt GUID up|down, got '" + a[1] + "'";
+}
+
+std::string CheckFog(const Args& a) {
+    if (!Index(a[0])) return "expect-fog INDEX: '" + a[0] + "' is not a whole number";
+    if (a[1] != "standing" && a[1] != "fight" && a[1] != "down")
+        return "expect-fog INDEX standing|fight|down, got '" + a[1] + "'";
+    return {};
+}
+
+std::string CheckGate(const Args& a) {
+    if (!Index(a[0])) return "expect-gate INDEX: '" + a[0] + "' is not a whole number";
+    if (a[1] != "open" && a[1] != "closed")
+        return "expect-gate INDEX open|closed, got '" + a[1] + "'";
+    return {};
 }
 
 }  // namespace
@@ -227,6 +272,8 @@ void RegisterWorldScriptCommands(engine::Engine& engine) {
     driver->Register("menu", 1, 1, Menu);
     driver->Register("shrine-rest", 0, 0, ShrineRest);
     driver->Register("loot-pick", 0, 0, LootPick);
+    driver->Register("expect-fog", 2, 2, ExpectFog, CheckFog);
+    driver->Register("expect-gate", 2, 2, ExpectGate, CheckGate);
 }
 
 }  // namespace tharnvale

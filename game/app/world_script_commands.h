@@ -13,6 +13,8 @@
 //                              (menu close: its close button, back to the display)
 //   shrine-rest                press Rest in the open shrine menu
 //   loot-pick                  press the button of the open loot preview
+//   expect-fog INDEX standing|fight|down   the scene's fog wall at that position
+//   expect-gate INDEX open|closed          the scene's gate at that position
 //
 // A failed expectation or press ends the run with status 1, naming what was expected and
 // what was seen.

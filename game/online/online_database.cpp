@@ -1,7 +1,9 @@
 #include "game/online/online_database.h"
 
 #include "engine/core/engine.h"
+#include "engine/db/remote_tree_backend.h"
 #include "engine/db/sqlite_tree_backend.h"
+#include "engine/net/endpoint.h"
 
 namespace tharnvale {
 namespace {
@@ -9,6 +11,8 @@ namespace {
 constexpr const char* kDefaultFileName = "realtime.sqlite3";
 // The data version a fresh database starts with: the one this build writes.
 constexpr int kSeedVersion = 900;
+// How long the game waits for a database server to answer and prove itself.
+constexpr std::chrono::seconds kConnectTimeout{5};
 
 // "Ch/_ReservedSlot" comes first: every account lists the reserved slot, so without it
 // anyone could write a character node under that name.
@@ -38,6 +42,10 @@ const char* GameDatabaseRules() {
     return kRules;
 }
 
+nlohmann::json GameDatabaseSeed() {
+    return {{"vr", kSeedVersion}};
+}
+
 std::filesystem::path GameDatabaseFile() {
     const engine::Engine* engine = engine::Engine::CurrentOrNull();
     if (!engine) return {};
@@ -55,8 +63,26 @@ std::shared_ptr<engine::db::ITreeBackend> OpenGameDatabase(const std::filesystem
     }
     auto rules = engine::db::AccessRules::Parse(nlohmann::json::parse(kRules), error);
     if (!rules) return nullptr;
-    const nlohmann::json content = seed.is_null() ? nlohmann::json{{"vr", kSeedVersion}} : seed;
+    const nlohmann::json content = seed.is_null() ? GameDatabaseSeed() : seed;
     return engine::db::SqliteTreeBackend::Open(file, std::move(*rules), content, error);
+}
+
+std::shared_ptr<engine::db::ITreeBackend> OpenRunDatabase(std::string* error, std::string* where) {
+    const engine::Engine* engine = engine::Engine::CurrentOrNull();
+    if (engine && !engine->options().databaseServer.empty()) {
+        const auto server = engine::net::ParseEndpoint(engine->options().databaseServer);
+        if (!server) {
+            *error = "'" + engine->options().databaseServer + "' is not a server address";
+            return nullptr;
+        }
+        const auto key = engine::net::ReadPublicKeyFile(engine->options().serverKeyPath, error);
+        if (!key) return nullptr;
+        *where = "the server " + server->Text();
+        return engine::db::RemoteTreeBackend::Connect(*server, *key, kConnectTimeout, error);
+    }
+    const auto file = GameDatabaseFile();
+    *where = file.string();
+    return OpenGameDatabase(file, error);
 }
 
 }  // namespace tharnvale

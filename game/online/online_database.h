@@ -26,5 +26,12 @@ std::shared_ptr<engine::db::ITreeBackend> OpenGameDatabase(const std::filesystem
 
 // The rules document, for back ends that check it elsewhere.
 const char* GameDatabaseRules();
+// What a fresh store holds.
+nlohmann::json GameDatabaseSeed();
+
+// The database of this run: the server given with --database-server (proved by the key of
+// --server-key), else the file of GameDatabaseFile(). Null with *error naming the file or
+// the server; *where names what was opened, for the log.
+std::shared_ptr<engine::db::ITreeBackend> OpenRunDatabase(std::string* error, std::string* where);
 
 }  // namespace tharnvale

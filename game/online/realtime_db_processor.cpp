@@ -44,14 +44,13 @@ void RealtimeDbProcessor::SetDatabase(std::shared_ptr<engine::db::ITreeBackend> 
 engine::db::TreeClient* RealtimeDbProcessor::Client() {
     if (client_) return client_.get();
     if (!backend_) {
-        const auto file = GameDatabaseFile();
-        std::string error;
-        backend_ = OpenGameDatabase(file, &error);
+        std::string error, where;
+        backend_ = OpenRunDatabase(&error, &where);
         if (!backend_) {
             engine::Log::Error("Database: " + error);
             return nullptr;
         }
-        engine::Log::Info("Database: " + file.string());
+        engine::Log::Info("Database: " + where);
     }
     client_ = std::make_unique<engine::db::TreeClient>(backend_, clientOptions_);
     for (const engine::db::Credential& credential : credentials_) {

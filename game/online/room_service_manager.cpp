@@ -7,6 +7,9 @@ namespace tharnvale {
 
 void RoomServiceManager::Disconnect(engine::Action<> disconnectact) {
     WeAreInGame = false;
+    WeAreJoined = false;
+    inProcces = false;
+    HostProgress = kUnknownProgress;
     Current().LogCall("Disconnect");
     if (disconnectact) IApplication::Current().DeferredInvoke(std::move(disconnectact));
 }

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/action.h"
 #include "engine/core/math.h"
@@ -23,6 +24,16 @@ class RoomServiceManager final : public Singleton<RoomServiceManager> {
 public:
     // A room game is running.
     inline static bool WeAreInGame = false;
+    // A room operation (create, join, leave) is under way.
+    inline static bool inProcces = false;
+    // This peer joined another player's room.
+    inline static bool WeAreJoined = false;
+    // The host's progress; kUnknownProgress until it arrives, any value from -998 up known.
+    static constexpr int kUnknownProgress = -999;
+    inline static int HostProgress = kUnknownProgress;
+    // The host's beaten bosses. No room call carries them, so nothing fills this list: it
+    // holds the placeholder 0 alone, and a guest's fog walls stand but for the one at 0.
+    inline static std::vector<int> weKnowBossProgress{0};
     // Players in the current room; 1 when playing alone.
     int countPlayers = 1;
 

@@ -18,6 +18,7 @@
 #include "engine/core/scenes.h"
 #include "engine/core/text/number_text.h"
 #include "engine/nav/nav_cache.h"
+#include "engine/net/message.h"
 #include "engine/runner/options.h"
 #include "engine/runner/script.h"
 #include "game/data/model/char_info.h"
@@ -147,10 +148,23 @@ void NavCache(std::string_view input) {
     std::filesystem::remove(file, ignored);
 }
 
+// A packet's plaintext as a server or client reads it: a message decodes whole or not at
+// all, and what decodes encodes back to the same message.
+void NetMessage(std::string_view input) {
+    std::string error;
+    const auto message = engine::net::Decode(input, &error);
+    Require(message.has_value() != !error.empty(), "a decode either succeeds or says why");
+    if (!message) return;
+    const auto again = engine::net::Decode(engine::net::Encode(*message), &error);
+    Require(again && again->kind == message->kind && again->request == message->request &&
+                again->body == message->body,
+            "a decoded message encodes back to itself");
+}
+
 const FuzzTarget kTargets[] = {
-    {"asset_json", AssetJson},         {"script", Script},   {"run_options", RunOptions},
-    {"stored_records", StoredRecords}, {"numbers", Numbers}, {"game_strings", GameStrings},
-    {"nav_cache", NavCache},
+    {"asset_json", AssetJson},         {"script", Script},          {"run_options", RunOptions},
+    {"stored_records", StoredRecords}, {"numbers", Numbers},        {"game_strings", GameStrings},
+    {"nav_cache", NavCache},           {"net_message", NetMessage},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ add_test(NAME scripted_death
 
 # The developer start scene, the test field's teleport panel and enchant simulator.
 tharnvale_scripted_run(dev_start DevStart)
+tharnvale_scripted_run(dev_start_command DevStart)
 
 # A rewarded video closed early, and one that never loads.
 tharnvale_scripted_run(death_video_closed Start)

@@ -54,6 +54,8 @@ public:
 
     void VisitFields(engine::FieldVisitor& v) override {
         SimpleButton<T>::VisitFields(v);
+        v("activedColor", activedColor);
+        v("deActivedColor", deActivedColor);
         v("uILabel", uILabel);
     }
 

@@ -13,7 +13,8 @@ constexpr int kStartTimeoutMs = 10000;
 
 }  // namespace
 
-std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(std::string* why) {
+std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(std::string* why, int width, int height) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     int fds[2];
     if (pipe(fds) != 0) {
         *why = "cannot make a pipe for Xvfb";
@@ -23,7 +24,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(std::string* why) {
     if (pid == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

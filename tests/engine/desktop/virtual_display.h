@@ -12,7 +12,9 @@ namespace engine::testing {
 
 class VirtualDisplay {
 public:
-    static std::unique_ptr<VirtualDisplay> Start(std::string* why);
+    // The screen is big enough for every window a test opens on it.
+    static std::unique_ptr<VirtualDisplay> Start(std::string* why, int width = 1280,
+                                                 int height = 1024);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

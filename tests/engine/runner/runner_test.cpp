@@ -51,7 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--fixed-step", "1e-9"}, "--fixed-step"},
         OptionCase{{"--fixed-step", "0.0001"}, ""},
         OptionCase{{"--fixed-step", "nan"}, "--fixed-step"}, OptionCase{{"--profile"}, "--profile"},
-        OptionCase{{"--script", ""}, "--script"}, OptionCase{{"--jump"}, "unknown option --jump"}));
+        OptionCase{{"--script", ""}, "--script"}, OptionCase{{"--jump"}, "unknown option --jump"},
+        OptionCase{{"--database-server", "db.example:7000", "--server-key", "k.pub"}, ""},
+        OptionCase{{"--database-server", "db.example:7000"}, "needs --server-key"},
+        OptionCase{{"--database-server", "db.example"}, "is not HOST:PORT"},
+        OptionCase{{"--database-server", "db.example:0", "--server-key", "k"}, "is not HOST:PORT"},
+        OptionCase{{"--database-server", "db.example:70000", "--server-key", "k"},
+                   "is not HOST:PORT"},
+        OptionCase{{"--database-server", "h:1", "--server-key", "k", "--database", "f"},
+                   "exclude each other"}));
 
 TEST(RunOptions, ValuesLandInTheirFields) {
     ParsedOptions p =

@@ -1,3 +1,5 @@
+#include "engine/core/fields.h"
+#include "engine/ui/ui_anchor.h"
 #include "engine/ui/ui_camera.h"
 #include "engine/ui/ui_grid.h"
 #include "engine/ui/ui_panel.h"
@@ -52,6 +54,43 @@ TEST(UICamera, MapsBetweenScreenAndTheRootsPlaneWhereverTheRootStands) {
     const Vector3 world = camera->ScreenToWorldPoint({480 + 50, 270 + 25, 0});
     EXPECT_TRUE(Vector3::Approximately(world, {100, 1049, 0}, 1e-3f));
     EXPECT_TRUE(Vector3::Approximately(camera->WorldToScreenPoint(world), {530, 295, 0}, 1e-3f));
+}
+
+// On the reference's own shape an anchor changes nothing; on a wider screen (2560 x 1080:
+// 2560 units across) a right-hand object moves out by half the 640 more, on a taller one
+// (1024 x 768: 1440 units high) a top one by half the 360 more; a centred one never moves.
+TEST_F(UIFixture, AnAnchoredObjectFollowsItsSideOfTheScreen) {
+    auto anchored = [&](const char* name, Vector2 at, const char* side) {
+        UIWidget* w = Widget(name, at, {10, 10});
+        const Json fields{{"side", side}};
+        FieldVisitor reader(fields, nullptr);
+        UIAnchor* anchor = w->AddComponent<UIAnchor>();
+        anchor->VisitFields(reader);
+        return anchor;
+    };
+    UIAnchor* corner = anchored("Corner", {800, 400}, "topRight");
+    UIAnchor* middle = anchored("Middle", {-100, 50}, "center");
+    UIAnchor* left = anchored("Left", {-800, -100}, "left");
+    struct Case {
+        int width, height;
+        Vector2 corner, left;
+    };
+    for (const Case& c :
+         {Case{1920, 1080, {800, 400}, {-800, -100}}, Case{2560, 1080, {1120, 400}, {-1120, -100}},
+          Case{1024, 768, {800, 580}, {-800, -100}}, Case{1920, 1080, {800, 400}, {-800, -100}}}) {
+        engine.platform().width = c.width;
+        engine.platform().height = c.height;
+        Frame();
+        EXPECT_LT(Vector2::Distance(corner->transform().localPosition().ToVector2(), c.corner),
+                  0.01f)
+            << c.width;
+        EXPECT_LT(Vector2::Distance(left->transform().localPosition().ToVector2(), c.left), 0.01f)
+            << c.width;
+        EXPECT_EQ(middle->transform().localPosition().ToVector2(), Vector2(-100, 50)) << c.width;
+    }
+    const Json up{{"side", "up"}};
+    FieldVisitor bad(up, nullptr);
+    EXPECT_THROW(corner->VisitFields(bad), FieldError);
 }
 
 TEST_F(UIFixture, FinalAlphaMultipliesWidgetsAndPanelsAbove) {

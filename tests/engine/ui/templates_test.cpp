@@ -79,6 +79,20 @@ TEST_F(TemplatesTest, MissingAndMalformedTemplatesAreErrorsNamingTheFile) {
     EXPECT_EQ(RootChildren(), 0u);
 }
 
+// A sprite without a picture is one warning the first time its template is read, naming both;
+// the window is still built, and a sprite that is there or names nothing says nothing.
+TEST_F(TemplatesTest, AMissingSpriteIsOneWarningNamingTheTemplateAndTheSprite) {
+    LogCapture log;
+    ASSERT_TRUE(templates().Build("MissingSprite", &root->transform(), {}));
+    ASSERT_TRUE(templates().Build("MissingSprite", &root->transform(), {}));
+    std::vector<std::string> warnings;
+    for (const LogLine& line : log.lines())
+        if (line.level == LogLevel::Warning) warnings.push_back(line.text);
+    EXPECT_THAT(warnings, ::testing::ElementsAre(
+                              "ui/MissingSprite.json: no sprite 'Common/nowhere' (drawn as a "
+                              "placeholder)"));
+}
+
 TEST_F(TemplatesTest, ANestedBuildKeepsItsOwnBindings) {
     int outerRow = 0, closes = 0;
     UICallbackTable table;

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "engine/ui/ui_raycast.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_widget.h"
 #include "game/progression/player_entity.h"
 #include "game/ui/popups/accept_window.h"
 #include "game/ui/popups/message_popups.h"
@@ -34,8 +37,47 @@ protected:
         warning->SClose();
     }
 
+    // Where a touch at the centre of `path` lands: the window and the path within it.
+    std::string TouchAt(const UIWindow& window, const char* path) {
+        engine::Transform* t = window.transform().Find(path);
+        if (!t) return "<missing " + std::string(path) + ">";
+        const engine::UIRoot* root = t->gameObject().GetComponentInParent<engine::UIRoot>();
+        const engine::Vector2 at =
+            root->WorldToScreen(t->gameObject().GetComponent<engine::UIWidget>()->worldCenter());
+        engine::SceneObject* hit = engine::UIRaycast(engine, at);
+        std::string inside = hit ? hit->name() : "<nothing>";
+        for (engine::Transform* up = hit ? hit->transform().parent() : nullptr; up;
+             up = up->parent()) {
+            if (UIWindow* w = up->gameObject().GetComponent<UIWindow>())
+                return std::string(WindowName(w->WindowEnum)) + "/" + inside;
+            inside = up->gameObject().name() + "/" + inside;
+        }
+        return inside;
+    }
     PlayerData saved;
 };
+
+// The terms dialog and the offline warning each lie over what opened them and take the
+// touches meant for the buttons under them.
+TEST_F(LoginTest, ADialogTakesTheTouchesOfTheButtonsItCovers) {
+    PlayerEntity::LocalConfig.ViewedTUPP = false;
+    LoginWindow* login = Show();
+    for (const char* covered : {"authorizeButtons/_rememberToggle", "authorizeButtons/_TermsOfUse",
+                                "authorizeButtons/_ContinueAsGuest"})
+        EXPECT_EQ(TouchAt(*login, covered).rfind("LoginWindow/_TermsOfUseWindow/", 0), 0u)
+            << covered << ": " << TouchAt(*login, covered);
+    EXPECT_EQ(TouchAt(*login, "_TermsOfUseWindow/_TermsOfUseAccept"),
+              "LoginWindow/_TermsOfUseWindow/_TermsOfUseAccept");
+    login->AcceptedTUPP();
+    EXPECT_EQ(TouchAt(*login, "authorizeButtons/_rememberToggle"),
+              "LoginWindow/authorizeButtons/_rememberToggle");
+
+    login->TryOffline();
+    ASSERT_TRUE(Active(*login, "ScreenLocker/_CancelConnect"));
+    EXPECT_EQ(TouchAt(*login, "ScreenLocker/_CancelConnect").rfind("WarningPopUp/", 0), 0u)
+        << TouchAt(*login, "ScreenLocker/_CancelConnect");
+    EXPECT_EQ(TouchAt(*ui->GetWindow<WarningPopUp>(), "Ok"), "WarningPopUp/Ok");
+}
 
 TEST_F(LoginTest, StatusDotsCountOneToFourAndNoneEveryQuarterSecond) {
     services.holdInit = true;

@@ -1,0 +1,490 @@
+#include "engine/db/postgres_tree_backend.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include "engine/db/secret_hash.h"
+
+namespace engine::db {
+namespace {
+
+constexpr const char* kChannel = "tharnvale_tree";
+// pg_notify's payload must stay under 8000 bytes; the paths past this are summed up.
+constexpr std::size_t kNotifyBytes = 7000;
+// The advisory lock that makes setting up the schema one process's job at a time.
+constexpr long long kSchemaLock = 0x7468617276;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS tharnvale_nodes (
+    path  text COLLATE "C" PRIMARY KEY,
+    value jsonb NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tharnvale_credentials (
+    id     text COLLATE "C" PRIMARY KEY,
+    digest text NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tharnvale_meta (
+    key   text PRIMARY KEY,
+    value text NOT NULL
+);
+)sql";
+
+class Result {
+public:
+    explicit Result(PGresult* r) : r_(r) {}
+    ~Result() { PQclear(r_); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    bool ok() const {
+        const ExecStatusType s = PQresultStatus(r_);
+        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    }
+    int rows() const { return PQntuples(r_); }
+    std::string text(int row, int column) const {
+        return std::string(PQgetvalue(r_, row, column),
+                           static_cast<std::size_t>(PQgetlength(r_, row, column)));
+    }
+
+private:
+    PGresult* r_;
+};
+
+Result Exec(PGconn* db, const char* sql, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    return Result(PQexecParams(db, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                               nullptr, nullptr, 0));
+}
+
+std::string LastError(PGconn* db) {
+    std::string e = PQerrorMessage(db);
+    while (!e.empty() && (e.back() == '\n' || e.back() == ' ')) e.pop_back();
+    const std::size_t newline = e.find('\n');
+    return newline == std::string::npos ? e : e.substr(0, newline);
+}
+
+// A leaf as jsonb text. An integral float is written with its ".0", so that jsonb keeps it
+// a float rather than reading "1e+18" back as an integer.
+std::string LeafJson(const nlohmann::json& v) {
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) >= 1e15) {
+            char buffer[400];
+            std::snprintf(buffer, sizeof buffer, "%.1f", d);
+            return buffer;
+        }
+    }
+    return v.dump();
+}
+
+struct Lock {
+    int level;
+    std::string key;
+    bool exclusive;
+    bool operator<(const Lock& o) const { return std::tie(level, key) < std::tie(o.level, o.key); }
+};
+
+// What the writes of one transaction lock, merged and in the one order every writer keeps.
+std::vector<Lock> LocksFor(const std::vector<Path>& paths) {
+    std::map<std::pair<int, std::string>, bool> wanted;
+    auto want = [&](int level, std::string key, bool exclusive) {
+        bool& slot = wanted[{level, std::move(key)}];
+        slot = slot || exclusive;
+    };
+    for (const Path& p : paths) {
+        want(0, "", p.empty());
+        if (p.empty()) continue;
+        want(1, p[0], p.size() == 1);
+        if (p.size() >= 2) want(2, p[0] + "/" + p[1], true);
+    }
+    std::vector<Lock> locks;
+    for (const auto& [at, exclusive] : wanted)
+        locks.push_back({at.first, std::to_string(at.first) + ":" + at.second, exclusive});
+    std::sort(locks.begin(), locks.end());
+    return locks;
+}
+
+struct SubtreeKeys {
+    std::string exact, from, to;
+    explicit SubtreeKeys(const Path& path)
+        : exact(PathText(path)), from(exact + "/"), to(exact + "0") {}
+    std::vector<std::string> params() const { return {exact, from, to}; }
+};
+
+}  // namespace
+
+struct PostgresTreeBackend::Impl {
+    std::mutex mutex;  // one call at a time on the connection
+    PGconn* db = nullptr;
+    PGconn* listen = nullptr;
+    std::string conninfo;
+    AccessRules rules;
+    std::map<SessionId, SessionIdentity> sessions;
+    SessionId nextSession = 1;
+    std::uint64_t changes = 0;
+
+    explicit Impl(AccessRules r) : rules(std::move(r)) {}
+    ~Impl() {
+        if (db) PQfinish(db);
+        if (listen) PQfinish(listen);
+    }
+
+    DbStatus Failure(const std::string& what) {
+        return DbStatus::Fail(DbError::Storage, what + ": " + LastError(db));
+    }
+
+    // A connection that broke is made again before the next call; what was under way on it
+    // ended with Storage.
+    bool Ready(DbStatus* status) {
+        if (PQstatus(db) != CONNECTION_OK) PQreset(db);
+        if (PQstatus(db) == CONNECTION_OK) return true;
+        *status = Failure("PostgreSQL connection");
+        return false;
+    }
+
+    bool Run(const char* sql, const std::vector<std::string>& params, DbStatus* status,
+             const std::string& what) {
+        if (Exec(db, sql, params).ok()) return true;
+        *status = Failure(what);
+        return false;
+    }
+    void Rollback() { Exec(db, "ROLLBACK"); }
+
+    bool Begin(DbStatus* status, const std::vector<Path>& writing) {
+        if (!Ready(status) || !Run("BEGIN", {}, status, "begin")) return false;
+        for (const Lock& lock : LocksFor(writing)) {
+            const char* sql = lock.exclusive
+                                  ? "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"
+                                  : "SELECT pg_advisory_xact_lock_shared(hashtextextended($1, 0))";
+            if (!Run(sql, {lock.key}, status, "lock")) {
+                Rollback();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Commit(DbStatus* status, const std::vector<Path>& written) {
+        std::string names;
+        for (const Path& p : written) {
+            const std::string text = PathText(p);
+            if (names.size() + text.size() + 1 > kNotifyBytes) {
+                names += "\n...";
+                break;
+            }
+            if (!names.empty()) names += "\n";
+            names += text;
+        }
+        if (!Run("SELECT pg_notify($1, $2)", {kChannel, names}, status, "notify") ||
+            !Run("COMMIT", {}, status, "commit")) {
+            Rollback();
+            return false;
+        }
+        ++changes;
+        return true;
+    }
+
+    nlohmann::json ReadNode(const Path& path, DbStatus* status) {
+        const SubtreeKeys keys(path);
+        Result r = path.empty()
+                       ? Exec(db, "SELECT path, value::text FROM tharnvale_nodes")
+                       : Exec(db,
+                              "SELECT path, value::text FROM tharnvale_nodes WHERE path = $1 OR "
+                              "(path >= $2 AND path < $3)",
+                              keys.params());
+        if (!r.ok()) {
+            *status = Failure("read " + PathText(path));
+            return nullptr;
+        }
+        nlohmann::json node;
+        for (int i = 0; i < r.rows(); ++i) {
+            const std::optional<Path> full = ParsePath(r.text(i, 0));
+            nlohmann::json leaf = nlohmann::json::parse(r.text(i, 1), nullptr, false);
+            if (!full || leaf.is_discarded()) continue;
+            nlohmann::json* at = &node;
+            for (std::size_t k = path.size(); k < full->size(); ++k) {
+                if (!at->is_object()) *at = nlohmann::json::object();
+                at = &(*at)[(*full)[k]];
+            }
+            *at = std::move(leaf);
+        }
+        return node;
+    }
+
+    bool WriteNode(const TreeWrite& write, DbStatus* status) {
+        const std::string where = "write " + PathText(write.path);
+        if (write.path.empty()) {
+            if (!Run("DELETE FROM tharnvale_nodes", {}, status, where)) return false;
+        } else if (!Run("DELETE FROM tharnvale_nodes WHERE path = $1 OR (path >= $2 AND path < $3)",
+                        SubtreeKeys(write.path).params(), status, where)) {
+            return false;
+        }
+        if (write.value.is_null()) return true;
+        for (std::size_t n = 1; n < write.path.size(); ++n)
+            if (!Run("DELETE FROM tharnvale_nodes WHERE path = $1",
+                     {PathText(Path(write.path.begin(), write.path.begin() + n))}, status, where))
+                return false;
+        bool ok = true;
+        std::function<void(const Path&, const nlohmann::json&)> insert =
+            [&](const Path& at, const nlohmann::json& v) {
+                if (!ok) return;
+                if (v.is_object()) {
+                    for (auto it = v.begin(); it != v.end(); ++it) {
+                        Path child = at;
+                        child.push_back(it.key());
+                        insert(child, it.value());
+                    }
+                    return;
+                }
+                ok = Run("INSERT INTO tharnvale_nodes (path, value) VALUES ($1, $2::jsonb)",
+                         {PathText(at), LeafJson(v)}, status, where);
+            };
+        insert(write.path, write.value);
+        return ok;
+    }
+
+    const SessionIdentity* Identity(SessionId session) const {
+        auto it = sessions.find(session);
+        return it == sessions.end() ? nullptr : &it->second;
+    }
+};
+
+namespace {
+
+// The tree before the current write, read inside the write's transaction.
+class View final : public TreeView {
+public:
+    explicit View(PGconn* db) : db_(db) {}
+    bool Exists(const Path& path) const override {
+        if (path.empty()) return Exec(db_, "SELECT 1 FROM tharnvale_nodes LIMIT 1").rows() > 0;
+        return Exec(db_,
+                    "SELECT 1 FROM tharnvale_nodes WHERE path = $1 OR (path >= $2 AND path < $3) "
+                    "LIMIT 1",
+                    SubtreeKeys(path).params())
+                   .rows() > 0;
+    }
+    std::optional<std::string> LeafText(const Path& path) const override {
+        Result r =
+            Exec(db_, "SELECT value::text FROM tharnvale_nodes WHERE path = $1", {PathText(path)});
+        if (!r.ok() || r.rows() == 0) return std::nullopt;
+        const nlohmann::json v = nlohmann::json::parse(r.text(0, 0), nullptr, false);
+        if (v.is_discarded()) return std::nullopt;
+        return v.is_string() ? v.get<std::string>() : v.dump();
+    }
+
+private:
+    PGconn* db_;
+};
+
+// The server the connection string names, for messages: never its password.
+std::string ServerName(PGconn* db) {
+    const char* host = PQhost(db);
+    const char* port = PQport(db);
+    const char* name = PQdb(db);
+    return std::string("PostgreSQL ") + (host ? host : "?") + ":" + (port ? port : "?") + "/" +
+           (name ? name : "?");
+}
+
+}  // namespace
+
+PostgresTreeBackend::PostgresTreeBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+PostgresTreeBackend::~PostgresTreeBackend() = default;
+
+std::unique_ptr<PostgresTreeBackend> PostgresTreeBackend::Open(const std::string& conninfo,
+                                                               AccessRules rules,
+                                                               const nlohmann::json& seed,
+                                                               std::string* error) {
+    auto impl = std::make_unique<Impl>(std::move(rules));
+    impl->conninfo = conninfo;
+    auto fail = [&](PGconn* conn, const std::string& what) -> std::unique_ptr<PostgresTreeBackend> {
+        if (error) *error = "cannot " + what + " " + ServerName(conn) + ": " + LastError(conn);
+        return nullptr;
+    };
+    impl->db = PQconnectdb(conninfo.c_str());
+    if (PQstatus(impl->db) != CONNECTION_OK) return fail(impl->db, "connect to");
+    impl->listen = PQconnectdb(conninfo.c_str());
+    if (PQstatus(impl->listen) != CONNECTION_OK) return fail(impl->listen, "connect to");
+    PGconn* db = impl->db;
+    Exec(db, "SET client_min_messages = warning");
+    if (!Exec(db, "BEGIN").ok()) return fail(db, "begin on");
+    if (!Exec(db, "SELECT pg_advisory_xact_lock($1::bigint)", {std::to_string(kSchemaLock)}).ok() ||
+        !Result(PQexec(db, kSchema)).ok())
+        return fail(db, "set up the tables on");
+    Result seeded = Exec(db,
+                         "INSERT INTO tharnvale_meta (key, value) VALUES ('seeded', '1') ON "
+                         "CONFLICT DO NOTHING RETURNING key");
+    if (!seeded.ok()) return fail(db, "set up the tables on");
+    if (seeded.rows() == 1 && seed.is_object()) {
+        DbStatus status;
+        for (auto it = seed.begin(); it != seed.end(); ++it)
+            if (IsValidKey(it.key()) && !impl->WriteNode({{it.key()}, it.value()}, &status))
+                return fail(db, "seed");
+    }
+    if (!Exec(db, "COMMIT").ok()) return fail(db, "set up the tables on");
+    if (!Exec(impl->listen, "LISTEN tharnvale_tree").ok()) return fail(impl->listen, "listen on");
+    return std::make_unique<PostgresTreeBackend>(std::move(impl));
+}
+
+SessionId PostgresTreeBackend::OpenSession() {
+    std::lock_guard lock(impl_->mutex);
+    const SessionId id = impl_->nextSession++;
+    impl_->sessions[id];
+    return id;
+}
+
+void PostgresTreeBackend::CloseSession(SessionId session) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->sessions.erase(session);
+}
+
+DbStatus PostgresTreeBackend::Prove(SessionId session, const Credential& credential) {
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    auto who = s.sessions.find(session);
+    if (who == s.sessions.end()) return DbStatus::Fail(DbError::Offline, "no such session");
+    if (credential.identity != kAccountIdentity && !s.rules.KnowsIdentity(credential.identity))
+        return DbStatus::Fail(DbError::BadCredential, "unknown identity kind");
+    if (!IsValidKey(credential.id))
+        return DbStatus::Fail(DbError::BadCredential, "malformed " + credential.identity + " id");
+    if (!IsWellFormedSecret(credential.secret))
+        return DbStatus::Fail(DbError::BadCredential,
+                              "malformed secret for " + credential.identity + " " + credential.id);
+    DbStatus status;
+    if (!s.Ready(&status)) return status;
+    const std::string key = credential.identity + "/" + credential.id;
+    std::string digest;
+    for (unsigned char c : Sha256(credential.secret)) {
+        static const char* hex = "0123456789abcdef";
+        digest += hex[c >> 4];
+        digest += hex[c & 15];
+    }
+    // The first proof claims the id; ON CONFLICT keeps a claim made at the same moment by
+    // another server, which the read below then compares against.
+    if (!s.Run("INSERT INTO tharnvale_credentials (id, digest) VALUES ($1, $2) ON CONFLICT DO "
+               "NOTHING",
+               {key, digest}, &status, "claim"))
+        return status;
+    Result stored = Exec(s.db, "SELECT digest FROM tharnvale_credentials WHERE id = $1", {key});
+    if (!stored.ok() || stored.rows() != 1) return s.Failure("credentials");
+    if (!SameDigest(stored.text(0, 0), digest))
+        return DbStatus::Fail(DbError::BadCredential, credential.identity + " " + credential.id +
+                                                          " is claimed by another secret");
+    if (credential.identity == kAccountIdentity)
+        who->second.accounts.insert(credential.id);
+    else
+        who->second.proven.insert({credential.identity, credential.id});
+    return DbStatus::Ok();
+}
+
+ReadResult PostgresTreeBackend::Get(SessionId session, const Path& path) {
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    const SessionIdentity* who = s.Identity(session);
+    if (!who) return {DbStatus::Fail(DbError::Offline, "no such session"), nullptr};
+    ReadResult result;
+    // One snapshot, so that the rules and the value see the same commit.
+    if (!s.Ready(&result.status) ||
+        !s.Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, &result.status, "begin"))
+        return result;
+    View view(s.db);
+    if (!s.rules.CanRead(*who, view, path)) {
+        s.Rollback();
+        return {DbStatus::Fail(DbError::Denied, "read " + PathText(path)), nullptr};
+    }
+    result.value = s.ReadNode(path, &result.status);
+    s.Rollback();
+    if (!result.status.ok()) result.value = nullptr;
+    return result;
+}
+
+DbStatus PostgresTreeBackend::Update(SessionId session, const std::vector<TreeWrite>& writes) {
+    if (DbStatus shape = CheckUpdate(writes); !shape.ok()) return shape;
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    const SessionIdentity* who = s.Identity(session);
+    if (!who) return DbStatus::Fail(DbError::Offline, "no such session");
+    std::vector<Path> paths;
+    for (const TreeWrite& w : writes) paths.push_back(w.path);
+    DbStatus status;
+    if (!s.Begin(&status, paths)) return status;
+    View view(s.db);
+    for (const TreeWrite& write : writes)
+        if (!s.rules.CanWrite(*who, view, write, writes)) {
+            s.Rollback();
+            return DbStatus::Fail(DbError::Denied, "write " + PathText(write.path));
+        }
+    for (const TreeWrite& write : writes)
+        if (!s.WriteNode(write, &status)) {
+            s.Rollback();
+            return status;
+        }
+    s.Commit(&status, paths);
+    return status;
+}
+
+ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
+                                            const TransactionFunction& change) {
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    const SessionIdentity* who = s.Identity(session);
+    if (!who) return {DbStatus::Fail(DbError::Offline, "no such session"), nullptr};
+    ReadResult result;
+    if (!s.Begin(&result.status, {path})) return result;
+    View view(s.db);
+    if (!s.rules.CanRead(*who, view, path)) {
+        s.Rollback();
+        return {DbStatus::Fail(DbError::Denied, "read " + PathText(path)), nullptr};
+    }
+    const nlohmann::json current = s.ReadNode(path, &result.status);
+    if (!result.status.ok()) {
+        s.Rollback();
+        return result;
+    }
+    std::optional<nlohmann::json> next = change(current);
+    if (!next) {
+        s.Rollback();
+        return {DbStatus::Fail(DbError::Aborted, "transaction at " + PathText(path)), nullptr};
+    }
+    const std::vector<TreeWrite> writes{{path, *next}};
+    if (DbStatus shape = CheckUpdate(writes); !shape.ok()) {
+        s.Rollback();
+        return {shape, nullptr};
+    }
+    if (!s.rules.CanWrite(*who, view, writes[0], writes)) {
+        s.Rollback();
+        return {DbStatus::Fail(DbError::Denied, "write " + PathText(path)), nullptr};
+    }
+    if (!s.WriteNode(writes[0], &result.status)) {
+        s.Rollback();
+        return result;
+    }
+    if (!s.Commit(&result.status, {path})) return result;
+    result.value = s.ReadNode(path, &result.status);
+    return result;
+}
+
+std::uint64_t PostgresTreeBackend::ChangeCount() {
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    if (PQstatus(s.listen) != CONNECTION_OK) {
+        // Commits may have been missed while it was down: listeners read again once it is back.
+        PQreset(s.listen);
+        if (PQstatus(s.listen) == CONNECTION_OK && Exec(s.listen, "LISTEN tharnvale_tree").ok())
+            ++s.changes;
+        return s.changes;
+    }
+    PQconsumeInput(s.listen);
+    while (PGnotify* n = PQnotifies(s.listen)) {
+        ++s.changes;
+        PQfreemem(n);
+    }
+    return s.changes;
+}
+
+}  // namespace engine::db

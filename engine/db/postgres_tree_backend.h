@@ -1,0 +1,55 @@
+#pragma once
+// The tree kept in PostgreSQL, shared by any number of server processes: each holds only
+// its connections and its clients' sessions, the tree and the claimed identities are all in
+// the database.
+//
+// One row per leaf, `tharnvale_nodes (path text COLLATE "C" PRIMARY KEY, value jsonb)`: a
+// key write stays one small row at any record size, a subtree is one range scan (the paths
+// from "<path>/" up to "<path>0", as in the SQLite store), empty nodes vanish.
+//
+// A write locks what it touches, with transaction advisory locks taken in one global order
+// (the root, then first keys, then first-two-key prefixes, each level sorted), so that two
+// writes of one record wait for each other and writes of different records do not: a write
+// at depth one or more takes its first key exclusive when it is that short, else shared,
+// and its first two keys exclusive; the root is taken shared by all but a write of the
+// whole tree. In the same transaction `pg_notify('tharnvale_tree', paths)` names what
+// changed; a second connection LISTENs, and every notification (this process's or
+// another's) moves ChangeCount(). A lost connection is made again at the next call (what
+// was under way on it ends with Storage); when it is the listening one, ChangeCount() moves
+// once it is back, so that listeners read again what they may have missed.
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/db/access_rules.h"
+#include "engine/db/tree_backend.h"
+
+namespace engine::db {
+
+class PostgresTreeBackend final : public ITreeBackend {
+public:
+    // Null with *error (naming the server from `conninfo`, without its password) when no
+    // connection can be made or the schema cannot be set up. A fresh database gets the seed.
+    static std::unique_ptr<PostgresTreeBackend> Open(const std::string& conninfo, AccessRules rules,
+                                                     const nlohmann::json& seed,
+                                                     std::string* error);
+    ~PostgresTreeBackend() override;
+
+    SessionId OpenSession() override;
+    void CloseSession(SessionId session) override;
+    DbStatus Prove(SessionId session, const Credential& credential) override;
+    ReadResult Get(SessionId session, const Path& path) override;
+    DbStatus Update(SessionId session, const std::vector<TreeWrite>& writes) override;
+    ReadResult Transaction(SessionId session, const Path& path,
+                           const TransactionFunction& change) override;
+    std::uint64_t ChangeCount() override;
+
+    struct Impl;
+    explicit PostgresTreeBackend(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::db

@@ -1,0 +1,129 @@
+#include "engine/db/tree_service.h"
+
+namespace engine::db {
+namespace {
+
+using net::Message;
+using net::MessageKind;
+
+// Refusals that a well-behaved client does not earn; many of them drop the peer.
+bool IsRefusal(DbError error) {
+    return error == DbError::BadPath || error == DbError::BadValue || error == DbError::Denied ||
+           error == DbError::BadCredential;
+}
+
+}  // namespace
+
+TreeService::TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> backend)
+    : server_(server), backend_(std::move(backend)), seenChanges_(backend_->ChangeCount()) {}
+
+TreeService::~TreeService() {
+    for (const auto& [peer, sessions] : sessions_)
+        for (SessionId s : sessions) backend_->CloseSession(s);
+}
+
+bool TreeService::Owns(net::PeerId peer, SessionId session) const {
+    auto it = sessions_.find(peer);
+    return it != sessions_.end() && it->second.count(session) > 0;
+}
+
+void TreeService::Reply(net::PeerId peer, std::uint64_t request, const DbStatus& status,
+                        nlohmann::json body) {
+    body["error"] = static_cast<std::uint64_t>(status.error);
+    if (!status.detail.empty()) body["detail"] = status.detail.substr(0, net::kMaxTextBytes);
+    Message reply{MessageKind::DbReply, request, std::move(body)};
+    // A subtree past the wire's limits is refused by name rather than sent and then taken
+    // by the client for a malformed packet.
+    std::string why;
+    if (!net::Decode(net::Encode(reply), &why))
+        reply.body = {
+            {"error", static_cast<std::uint64_t>(DbError::Storage)},
+            {"detail", "the answer is past the wire's limits (" + why.substr(0, 200) + ")"}};
+    server_.Send(peer, reply);
+    if (IsRefusal(status.error)) server_.CountRefusal(peer, status.ToString());
+}
+
+void TreeService::Received(net::PeerId peer, Message&& m) {
+    if (m.kind == MessageKind::DbOpenSession) {
+        std::set<SessionId>& mine = sessions_[peer];
+        if (mine.size() >= kMaxSessionsPerPeer) {
+            server_.CountRefusal(peer, "too many sessions");
+            return Reply(peer, m.request, DbStatus::Fail(DbError::Denied, "too many sessions"));
+        }
+        const SessionId session = backend_->OpenSession();
+        mine.insert(session);
+        return Reply(peer, m.request, DbStatus::Ok(), {{"session", session}});
+    }
+    const SessionId session = m.Uint("session");
+    if (!Owns(peer, session)) {
+        server_.CountRefusal(peer, "a session it did not open");
+        return Reply(peer, m.request, DbStatus::Fail(DbError::Offline, "no such session"));
+    }
+    switch (m.kind) {
+        case MessageKind::DbCloseSession:
+            backend_->CloseSession(session);
+            sessions_[peer].erase(session);
+            return Reply(peer, m.request, DbStatus::Ok());
+        case MessageKind::DbProve:
+            return Reply(
+                peer, m.request,
+                backend_->Prove(session, {m.Text("identity"), m.Text("id"), m.Text("secret")}));
+        case MessageKind::DbGet: {
+            const std::optional<Path> path = ParsePath(m.Text("path"));
+            if (!path) return Reply(peer, m.request, DbStatus::Fail(DbError::BadPath, "bad path"));
+            ReadResult read = backend_->Get(session, *path);
+            return Reply(peer, m.request, read.status, {{"value", std::move(read.value)}});
+        }
+        case MessageKind::DbUpdate: {
+            std::vector<TreeWrite> writes;
+            for (const nlohmann::json& pair : m.Field("writes")) {
+                std::optional<Path> path = ParsePath(pair[0].get<std::string>());
+                if (!path)
+                    return Reply(peer, m.request, DbStatus::Fail(DbError::BadPath, "bad path"));
+                writes.push_back({std::move(*path), pair[1]});
+            }
+            return Reply(peer, m.request, backend_->Update(session, writes));
+        }
+        case MessageKind::DbCompareAndSet: {
+            const std::optional<Path> path = ParsePath(m.Text("path"));
+            if (!path) return Reply(peer, m.request, DbStatus::Fail(DbError::BadPath, "bad path"));
+            const nlohmann::json& expected = m.Field("expected");
+            const nlohmann::json& value = m.Field("value");
+            std::optional<nlohmann::json> moved;
+            ReadResult result = backend_->Transaction(
+                session, *path,
+                [&](const nlohmann::json& current) -> std::optional<nlohmann::json> {
+                    if (current == expected) return value;
+                    moved = current;
+                    return std::nullopt;
+                });
+            nlohmann::json body = {{"value", std::move(result.value)}};
+            if (moved && result.status.error == DbError::Aborted)
+                body["current"] = std::move(*moved);
+            return Reply(peer, m.request, result.status, std::move(body));
+        }
+        default:
+            server_.CountRefusal(peer, "not a database request");
+            return Reply(peer, m.request,
+                         DbStatus::Fail(DbError::BadValue, "not a database request"));
+    }
+}
+
+void TreeService::Left(net::PeerId peer) {
+    auto it = sessions_.find(peer);
+    if (it == sessions_.end()) return;
+    for (SessionId s : it->second) backend_->CloseSession(s);
+    sessions_.erase(it);
+}
+
+void TreeService::PushChanges() {
+    const std::uint64_t changes = backend_->ChangeCount();
+    if (changes == seenChanges_) return;
+    seenChanges_ = changes;
+    for (const auto& [peer, sessions] : sessions_)
+        if (!sessions.empty())
+            server_.Send(peer, {MessageKind::DbChanged, 0, nlohmann::json::object()},
+                         net::kPushChannel);
+}
+
+}  // namespace engine::db

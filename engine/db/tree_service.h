@@ -1,0 +1,51 @@
+#pragma once
+// The tree database served over the network: the peers of a NetServer open sessions on one
+// back end (the embedded file or PostgreSQL) and run the same calls a TreeClient makes.
+// The back end checks the access rules and proofs itself, so what a peer can do is what a
+// local client with the same credentials could do, and each request is one of its
+// transactions.
+//
+// A session belongs to the peer that opened it: any other peer naming it is refused, and
+// its sessions close when it leaves. A transaction crosses the wire as compare-and-set: the
+// client reads, runs its function and asks to store the answer only if the node still
+// holds what it read; when it does not, the reply carries the value now there and the
+// client runs its function again (RemoteTreeBackend).
+//
+// After a commit (by any peer, or another process sharing the store), every peer with a
+// session is sent DbChanged on the push channel, at most once per Service turn; its
+// client re-reads what it listens to. Nothing is polled over the wire.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "engine/db/tree_backend.h"
+#include "engine/net/net_server.h"
+
+namespace engine::db {
+
+class TreeService final : public net::NetServerHandler {
+public:
+    static constexpr std::size_t kMaxSessionsPerPeer = 16;
+
+    TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> backend);
+    ~TreeService() override;
+
+    void Received(net::PeerId peer, net::Message&& message) override;
+    void Left(net::PeerId peer) override;
+    // Tells the peers when the store has moved since the last call.
+    void PushChanges();
+
+private:
+    void Reply(net::PeerId peer, std::uint64_t request, const DbStatus& status,
+               nlohmann::json body = nlohmann::json::object());
+    bool Owns(net::PeerId peer, SessionId session) const;
+
+    net::NetServer& server_;
+    std::shared_ptr<ITreeBackend> backend_;
+    std::map<net::PeerId, std::set<SessionId>> sessions_;
+    std::uint64_t seenChanges_ = 0;
+};
+
+}  // namespace engine::db

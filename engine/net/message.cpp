@@ -1,0 +1,319 @@
+#include "engine/net/message.h"
+
+#include <cmath>
+#include <msgpack.hpp>
+
+namespace engine::net {
+namespace {
+
+using Json = nlohmann::json;
+
+const Json& NullJson() {
+    static const Json null;
+    return null;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF. The JSON library
+// refuses to write anything else, and a value that cannot be written must not get in.
+bool IsUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra;
+        std::uint32_t code;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xe0) == 0xc0) {
+            extra = 1;
+            code = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            extra = 2;
+            code = c & 0x0f;
+        } else if ((c & 0xf8) == 0xf0) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if (i + k >= s.size()) return false;
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xc0) != 0x80) return false;
+            code = (code << 6) | (d & 0x3f);
+        }
+        static constexpr std::uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kMinimum[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+struct Reader {
+    std::string* error;
+
+    bool Fail(const std::string& what) {
+        *error = what;
+        return false;
+    }
+
+    bool ReadText(const msgpack::object& o, std::string* out, const std::string& where) {
+        if (o.type != msgpack::type::STR) return Fail(where + ": not text");
+        const std::string_view text(o.via.str.ptr, o.via.str.size);
+        if (text.size() > kMaxTextBytes) return Fail(where + ": text too long");
+        if (!IsUtf8(text)) return Fail(where + ": text not UTF-8");
+        *out = std::string(text);
+        return true;
+    }
+
+    // A tree value; `top` allows nil (absent) only for the value as a whole.
+    bool ReadTree(const msgpack::object& o, Json* out, std::size_t depth, bool top,
+                  const std::string& where) {
+        switch (o.type) {
+            case msgpack::type::NIL:
+                if (!top) return Fail(where + ": nil inside a tree value");
+                *out = nullptr;
+                return true;
+            case msgpack::type::BOOLEAN:
+                *out = o.via.boolean;
+                return true;
+            case msgpack::type::POSITIVE_INTEGER:
+                *out = o.via.u64;
+                return true;
+            case msgpack::type::NEGATIVE_INTEGER:
+                *out = o.via.i64;
+                return true;
+            case msgpack::type::FLOAT32:
+            case msgpack::type::FLOAT64:
+                if (!std::isfinite(o.via.f64)) return Fail(where + ": float not finite");
+                *out = o.via.f64;
+                return true;
+            case msgpack::type::STR: {
+                std::string text;
+                if (!ReadText(o, &text, where)) return false;
+                *out = std::move(text);
+                return true;
+            }
+            case msgpack::type::MAP: {
+                if (depth > kMaxDepth) return Fail(where + ": nested too deep");
+                if (o.via.map.size > kMaxElements) return Fail(where + ": map too large");
+                *out = Json::object();
+                for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
+                    const msgpack::object_kv& kv = o.via.map.ptr[i];
+                    std::string key;
+                    if (!ReadText(kv.key, &key, where + " key")) return false;
+                    if (out->contains(key)) return Fail(where + ": key twice");
+                    Json child;
+                    if (!ReadTree(kv.val, &child, depth + 1, false, where + "/" + key))
+                        return false;
+                    (*out)[key] = std::move(child);
+                }
+                return true;
+            }
+            default:
+                return Fail(where + ": not a tree value");
+        }
+    }
+
+    bool ReadWrites(const msgpack::object& o, Json* out, std::size_t depth,
+                    const std::string& where) {
+        if (o.type != msgpack::type::ARRAY) return Fail(where + ": not an array");
+        if (o.via.array.size > kMaxElements) return Fail(where + ": too many writes");
+        *out = Json::array();
+        for (std::uint32_t i = 0; i < o.via.array.size; ++i) {
+            const msgpack::object& pair = o.via.array.ptr[i];
+            const std::string at = where + "[" + std::to_string(i) + "]";
+            if (pair.type != msgpack::type::ARRAY || pair.via.array.size != 2)
+                return Fail(at + ": not a [path, value] pair");
+            std::string path;
+            Json value;
+            if (!ReadText(pair.via.array.ptr[0], &path, at + " path")) return false;
+            if (!ReadTree(pair.via.array.ptr[1], &value, depth + 2, true, at)) return false;
+            out->push_back(Json::array({std::move(path), std::move(value)}));
+        }
+        return true;
+    }
+
+    bool ReadField(const FieldSpec& spec, const msgpack::object& o, Json* out, std::size_t depth) {
+        const std::string where(spec.name);
+        switch (spec.type) {
+            case FieldType::Uint:
+                if (o.type != msgpack::type::POSITIVE_INTEGER)
+                    return Fail(where + ": not an unsigned integer");
+                *out = o.via.u64;
+                return true;
+            case FieldType::Text: {
+                std::string text;
+                if (!ReadText(o, &text, where)) return false;
+                *out = std::move(text);
+                return true;
+            }
+            case FieldType::Tree:
+                return ReadTree(o, out, depth, true, where);
+            case FieldType::Writes:
+                return ReadWrites(o, out, depth, where);
+        }
+        return Fail(where + ": unknown field type");
+    }
+};
+
+void PackText(msgpack::packer<msgpack::sbuffer>& pk, std::string_view text) {
+    pk.pack_str(static_cast<std::uint32_t>(text.size()));
+    pk.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+void PackJson(msgpack::packer<msgpack::sbuffer>& pk, const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null:
+            pk.pack_nil();
+            break;
+        case Json::value_t::boolean:
+            v.get<bool>() ? pk.pack_true() : pk.pack_false();
+            break;
+        case Json::value_t::number_unsigned:
+            pk.pack_uint64(v.get<std::uint64_t>());
+            break;
+        case Json::value_t::number_integer:
+            pk.pack_int64(v.get<std::int64_t>());
+            break;
+        case Json::value_t::number_float:
+            pk.pack_double(v.get<double>());
+            break;
+        case Json::value_t::string:
+            PackText(pk, v.get_ref<const std::string&>());
+            break;
+        case Json::value_t::array:
+            pk.pack_array(static_cast<std::uint32_t>(v.size()));
+            for (const Json& e : v) PackJson(pk, e);
+            break;
+        case Json::value_t::object:
+            pk.pack_map(static_cast<std::uint32_t>(v.size()));
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                PackText(pk, it.key());
+                PackJson(pk, it.value());
+            }
+            break;
+        default:
+            pk.pack_nil();  // binary and discarded values are never built into messages
+            break;
+    }
+}
+
+}  // namespace
+
+const Json& Message::Field(std::string_view name) const {
+    auto it = body.find(name);
+    return it == body.end() ? NullJson() : *it;
+}
+
+std::string Message::Text(std::string_view name) const {
+    const Json& v = Field(name);
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+std::uint64_t Message::Uint(std::string_view name) const {
+    const Json& v = Field(name);
+    return v.is_number_unsigned() ? v.get<std::uint64_t>() : 0;
+}
+
+std::string Encode(const Message& message) {
+    msgpack::sbuffer buffer;
+    msgpack::packer<msgpack::sbuffer> pk(&buffer);
+    pk.pack_array(3);
+    pk.pack_uint8(static_cast<std::uint8_t>(message.kind));
+    pk.pack_uint64(message.request);
+    PackJson(pk, message.body.is_object() ? message.body : Json::object());
+    return std::string(buffer.data(), buffer.size());
+}
+
+std::optional<Message> Decode(std::string_view bytes, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    if (bytes.size() > kMaxPacketBytes) {
+        *error = "packet of " + std::to_string(bytes.size()) + " bytes is too large";
+        return std::nullopt;
+    }
+    // The limits reach the unpacker itself, so that a declared length of four billion
+    // elements is refused before anything is allocated for it.
+    const msgpack::unpack_limit limits(kMaxElements, kMaxElements, kMaxTextBytes, kMaxTextBytes, 0,
+                                       kMaxDepth);
+    msgpack::object_handle handle;
+    std::size_t offset = 0;
+    try {
+        handle = msgpack::unpack(bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
+    } catch (const msgpack::insufficient_bytes&) {
+        *error = "truncated";
+        return std::nullopt;
+    } catch (const msgpack::depth_size_overflow&) {
+        *error = "nested too deep";
+        return std::nullopt;
+    } catch (const msgpack::size_overflow&) {
+        *error = "a text, array or map past the limits";
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        *error = std::string("not MessagePack (") + e.what() + ")";
+        return std::nullopt;
+    }
+    if (offset != bytes.size()) {
+        *error = std::to_string(bytes.size() - offset) + " trailing bytes";
+        return std::nullopt;
+    }
+    const msgpack::object& top = handle.get();
+    if (top.type != msgpack::type::ARRAY || top.via.array.size != 3) {
+        *error = "not a [kind, request, body] array";
+        return std::nullopt;
+    }
+    const msgpack::object& kind = top.via.array.ptr[0];
+    const msgpack::object& request = top.via.array.ptr[1];
+    const msgpack::object& body = top.via.array.ptr[2];
+    const KindSpec* spec =
+        kind.type == msgpack::type::POSITIVE_INTEGER ? FindKind(kind.via.u64) : nullptr;
+    if (!spec) {
+        *error = "unknown message kind";
+        return std::nullopt;
+    }
+    const std::string name(spec->name);
+    if (request.type != msgpack::type::POSITIVE_INTEGER) {
+        *error = name + ": request number not an unsigned integer";
+        return std::nullopt;
+    }
+    if (body.type != msgpack::type::MAP) {
+        *error = name + ": body not a map";
+        return std::nullopt;
+    }
+    Message message;
+    message.kind = spec->kind;
+    message.request = request.via.u64;
+    Reader reader{error};
+    for (std::uint32_t i = 0; i < body.via.map.size; ++i) {
+        const msgpack::object_kv& kv = body.via.map.ptr[i];
+        std::string key;
+        if (!reader.ReadText(kv.key, &key, name + " field name")) return std::nullopt;
+        const FieldSpec* field = nullptr;
+        for (const FieldSpec& f : spec->fields)
+            if (f.name == key) field = &f;
+        if (!field) {
+            *error = name + ": unknown field '" + key.substr(0, 32) + "'";
+            return std::nullopt;
+        }
+        if (message.body.contains(key)) {
+            *error = name + ": field '" + key + "' twice";
+            return std::nullopt;
+        }
+        Json value;
+        if (!reader.ReadField(*field, kv.val, &value, 3)) {
+            *error = name + "." + *error;
+            return std::nullopt;
+        }
+        message.body[key] = std::move(value);
+    }
+    for (const FieldSpec& f : spec->fields)
+        if (f.required && !message.body.contains(f.name)) {
+            *error = name + ": field '" + std::string(f.name) + "' missing";
+            return std::nullopt;
+        }
+    return message;
+}
+
+}  // namespace engine::net

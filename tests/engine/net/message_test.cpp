@@ -1,0 +1,192 @@
+// The wire's messages: what decodes comes back exactly as it was sent, and every packet that
+// breaks a limit or the table is refused whole, with a reason.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/net/message.h"
+
+namespace engine::net {
+namespace {
+
+using Json = nlohmann::json;
+
+// MessagePack built by hand, so that the cases can be what no encoder of ours would make.
+std::string Str(const std::string& text) {
+    std::string out;
+    if (text.size() < 32) {
+        out += static_cast<char>(0xa0 | text.size());
+    } else if (text.size() < 65536) {
+        out += '\xda';
+        out += static_cast<char>(text.size() >> 8);
+        out += static_cast<char>(text.size() & 0xff);
+    } else {
+        out += '\xdb';
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(text.size() >> shift);
+    }
+    return out + text;
+}
+std::string Arr(const std::vector<std::string>& items) {
+    std::string out;
+    if (items.size() < 16) {
+        out += static_cast<char>(0x90 | items.size());
+    } else {
+        out += '\xdc';
+        out += static_cast<char>(items.size() >> 8);
+        out += static_cast<char>(items.size() & 0xff);
+    }
+    for (const auto& i : items) out += i;
+    return out;
+}
+std::string Map(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string out;
+    if (entries.size() < 16) {
+        out += static_cast<char>(0x80 | entries.size());
+    } else {
+        out += '\xde';
+        out += static_cast<char>(entries.size() >> 8);
+        out += static_cast<char>(entries.size() & 0xff);
+    }
+    for (const auto& [k, v] : entries) out += Str(k) + v;
+    return out;
+}
+std::string Uint(unsigned n) {
+    return std::string(1, static_cast<char>(n));  // below 128
+}
+std::string Double(double d) {
+    std::string out = "\xcb";
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>(bits >> shift);
+    return out;
+}
+std::string Get(const std::string& pathField) {
+    return Arr({Uint(13), Uint(1), Map({{"session", Uint(1)}, {"path", pathField}})});
+}
+std::string SetValue(const std::string& value) {
+    return Arr({Uint(14), Uint(1),
+                Map({{"session", Uint(1)}, {"writes", Arr({Arr({Str("a"), value})})}})});
+}
+std::string Nested(int levels) {
+    std::string v = Uint(1);
+    for (int i = 0; i < levels; ++i) v = Map({{"k", v}});
+    return v;
+}
+
+TEST(NetMessage, EveryKindOfValueComesBackAsItWasSent) {
+    Message update{MessageKind::DbUpdate, 77, {{"session", 3u}}};
+    update.body["writes"] = Json::array({Json::array({"Ch/x",
+                                                      {{"Level", 12},
+                                                       {"Gold", -40},
+                                                       {"Big", std::uint64_t(1) << 63},
+                                                       {"Hp", 0.25},
+                                                       {"Name", "Ærin \xe2\x9c\x93"},
+                                                       {"Alive", true},
+                                                       {"Deep", {{"a", {{"b", {{"c", "d"}}}}}}}}}),
+                                         Json::array({"gone", nullptr})});
+    const Message cases[] = {
+        update,
+        {MessageKind::DbOpenSession, 1, Json::object()},
+        {MessageKind::DbCompareAndSet,
+         9,
+         {{"session", 1u}, {"path", "n"}, {"expected", nullptr}, {"value", 5}}},
+        {MessageKind::DbReply, 9, {{"error", 0u}, {"detail", ""}, {"value", {{"x", false}}}}},
+        {MessageKind::DbChanged, 0, Json::object()},
+    };
+    for (const Message& sent : cases) {
+        std::string error;
+        const std::optional<Message> got = Decode(Encode(sent), &error);
+        ASSERT_TRUE(got) << error;
+        EXPECT_EQ(got->kind, sent.kind);
+        EXPECT_EQ(got->request, sent.request);
+        EXPECT_EQ(got->body, sent.body) << got->body.dump();
+    }
+    // Types survive, not only values: an integer stays one, a float stays one.
+    const auto got = Decode(Encode(update), nullptr);
+    const Json& value = got->body["writes"][0][1];
+    EXPECT_TRUE(value["Level"].is_number_integer());
+    EXPECT_TRUE(value["Hp"].is_number_float());
+    EXPECT_EQ(value["Big"].get<std::uint64_t>(), std::uint64_t(1) << 63);
+}
+
+TEST(NetMessage, MalformedPacketsAreRefusedWhole) {
+    const std::string good = Get(Str("Ch/x"));
+    ASSERT_TRUE(Decode(good, nullptr));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // a fragment of the error
+    };
+    const Case cases[] = {
+        {"empty", "", "truncated"},
+        {"truncated", good.substr(0, good.size() - 2), "truncated"},
+        {"trailing bytes", good + "\x01", "trailing"},
+        {"two messages", good + good, "trailing"},
+        {"not an array", Map({}), "[kind, request, body]"},
+        {"array of two", Arr({Uint(13), Uint(1)}), "[kind, request, body]"},
+        {"unknown kind", Arr({Uint(99), Uint(1), Map({})}), "unknown message kind"},
+        {"kind as text", Arr({Str("DbGet"), Uint(1), Map({})}), "unknown message kind"},
+        {"negative request", Arr({Uint(13), "\xff", Map({})}), "request number"},
+        {"body not a map", Arr({Uint(13), Uint(1), Arr({})}), "body not a map"},
+        {"field of the wrong type", Get(Uint(4)), "path: not text"},
+        {"session as text",
+         Arr({Uint(13), Uint(1), Map({{"session", Str("1")}, {"path", Str("a")}})}),
+         "session: not an unsigned integer"},
+        {"field missing", Arr({Uint(13), Uint(1), Map({{"session", Uint(1)}})}), "'path' missing"},
+        {"unknown field",
+         Arr({Uint(13), Uint(1),
+              Map({{"session", Uint(1)}, {"path", Str("a")}, {"admin", Uint(1)}})}),
+         "unknown field"},
+        {"field twice",
+         Arr({Uint(13), Uint(1),
+              Map({{"session", Uint(1)}, {"path", Str("a")}, {"path", Str("b")}})}),
+         "twice"},
+        {"text past 4 KB", Get(Str(std::string(kMaxTextBytes + 1, 'a'))), "past the limits"},
+        {"text not UTF-8", Get(Str("a\xc0\xaf")), "not UTF-8"},
+        {"surrogate in text", Get(Str("\xed\xa0\x80")), "not UTF-8"},
+        {"array past 4096",
+         Arr({Uint(14), Uint(1),
+              Map({{"session", Uint(1)},
+                   {"writes",
+                    Arr(std::vector<std::string>(kMaxElements + 1, Arr({Str("a"), Uint(1)})))}})}),
+         "past the limits"},
+        {"declared four billion elements", std::string("\xdd\xff\xff\xff\xff", 5),
+         "past the limits"},
+        {"packet past 256 KB", SetValue(Str(std::string(kMaxPacketBytes, 'a'))), "too large"},
+        {"too deep", SetValue(Nested(static_cast<int>(kMaxDepth))), "too deep"},
+        {"NaN", SetValue(Double(std::nan(""))), "not finite"},
+        {"infinity", SetValue(Double(INFINITY)), "not finite"},
+        {"nil inside a tree value", SetValue(Map({{"a", "\xc0"}})), "nil inside"},
+        {"array inside a tree value", SetValue(Map({{"a", Arr({Uint(1)})}})), "not a tree value"},
+        {"binary as a value", SetValue(std::string("\xc4\x01\x00", 3)), "not a tree value"},
+        {"write not a pair",
+         Arr({Uint(14), Uint(1), Map({{"session", Uint(1)}, {"writes", Arr({Arr({Str("a")})})}})}),
+         "pair"},
+        {"map key not text", SetValue(std::string("\x81\x01\x01", 3)), "not text"},
+        {"same key twice in a value", SetValue(Map({{"a", Uint(1)}, {"a", Uint(2)}})), "key twice"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Decode(c.bytes, &error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(NetMessage, TheLimitsThemselvesAreAllowed) {
+    // The largest of each that is still allowed decodes: the limits are not off by one.
+    EXPECT_TRUE(Decode(Get(Str(std::string(kMaxTextBytes, 'a'))), nullptr));
+    std::string error;
+    // The envelope takes four levels of the 32 (message, body, writes, pair).
+    EXPECT_TRUE(Decode(SetValue(Nested(static_cast<int>(kMaxDepth) - 4)), &error)) << error;
+    std::vector<std::pair<std::string, std::string>> wide;
+    for (std::size_t i = 0; i < kMaxElements; ++i)
+        wide.emplace_back("k" + std::to_string(i), Uint(1));
+    EXPECT_TRUE(Decode(SetValue(Map(wide)), &error)) << error;
+}
+
+}  // namespace
+}  // namespace engine::net

@@ -1,0 +1,387 @@
+// The tree database through a tharnvale-server process, on each of its stores (the embedded
+// file and PostgreSQL): the client and its calls as over the embedded file (values, rules,
+// proofs, transactions, listeners), the server proved by its key, refusals named, a drain
+// on SIGTERM that loses nothing it acknowledged and a kill that tears nothing. On
+// PostgreSQL, two server processes share one tree.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+
+#include "engine/core/secure_random.h"
+#include "engine/db/remote_tree_backend.h"
+#include "engine/net/net_client.h"
+#include "lossy_relay.h"
+#include "postgres_cluster.h"
+#include "server_process.h"
+#include "tests/engine/db/db_fixture.h"
+
+namespace engine::db {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::testing::PostgresCluster;
+using engine::testing::ServerProcess;
+using testing::Sync;
+using testing::TempDir;
+
+enum class Store { File, Postgres };
+
+class TreeServerTest : public ::testing::TestWithParam<Store> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Store::Postgres) {
+            PostgresCluster* cluster = nullptr;
+            THARNVALE_NEED_POSTGRES(cluster);
+            conninfo_ = cluster->FreshDatabase();
+        }
+        std::ofstream(dir_.path() / "rules.json") << testing::kTestRules;
+        server_ = StartServer();
+        ASSERT_TRUE(server_->started());
+        std::string error;
+        key_ = *net::ReadPublicKeyFile(dir_.path() / "keys" / "server.pub", &error);
+    }
+    // Another process on the same store (on the file, refused).
+    std::unique_ptr<ServerProcess> StartServer() {
+        std::vector<std::string> args = {"--keys", (dir_.path() / "keys").string(), "--rules",
+                                         (dir_.path() / "rules.json").string()};
+        if (GetParam() == Store::Postgres) {
+            args.insert(args.end(), {"--postgres", conninfo_});
+        } else {
+            args.insert(args.end(), {"--store", store().string()});
+        }
+        return std::make_unique<ServerProcess>(args);
+    }
+    std::filesystem::path store() const { return dir_.path() / "tree.sqlite3"; }
+
+    std::shared_ptr<RemoteTreeBackend> Connect(ServerProcess* server = nullptr) {
+        std::string error;
+        auto backend = RemoteTreeBackend::Connect((server ? server : server_.get())->endpoint(),
+                                                  key_, 5s, &error);
+        EXPECT_TRUE(backend) << error;
+        return backend;
+    }
+
+    TempDir dir_;
+    std::string conninfo_;
+    std::unique_ptr<ServerProcess> server_;
+    net::PublicKey key_{};
+};
+
+TEST_P(TreeServerTest, ValuesRulesAndUpdatesBehaveAsOnTheFile) {
+    TreeClient client(Connect());
+    Sync db(client);
+    EXPECT_EQ(db.Get("x").first.error, DbError::Denied) << "read before any sign-in";
+    const std::string secret = db.SignInNewAccount("acc1");
+    EXPECT_EQ(db.Value("vr"), 900) << "the seed of a fresh store";
+
+    const nlohmann::json record = {
+        {"Level", 12}, {"Hp", 0.5}, {"Name", "Ærin"}, {"On", true}, {"Bag", {{"9", 1}, {"10", 2}}}};
+    ASSERT_TRUE(db.Set("Ch/c1", record).ok());
+    const nlohmann::json back = db.Value("Ch/c1");
+    EXPECT_EQ(back, record);
+    EXPECT_TRUE(back["Level"].is_number_integer());
+    EXPECT_TRUE(back["Hp"].is_number_float());
+    ASSERT_TRUE(db.Remove("Ch/c1/Bag/9").ok());
+    ASSERT_TRUE(db.Remove("Ch/c1/Bag/10").ok());
+    EXPECT_FALSE(db.Value("Ch/c1").contains("Bag")) << "an emptied node stays";
+
+    struct Refusal {
+        const char* what;
+        std::function<DbStatus()> run;
+        DbError error;
+    };
+    const Refusal refusals[] = {
+        {"bad path", [&] { return db.Set("a/b$c", 1); }, DbError::BadPath},
+        {"array value", [&] { return db.Set("a", nlohmann::json::array({1})); }, DbError::BadValue},
+        {"bad key inside",
+         [&] {
+             return db.Set("a", {{"x.y", 1}});
+         },
+         DbError::BadPath},
+        {"read-only", [&] { return db.Set("ro", 1); }, DbError::Denied},
+        {"another's node", [&] { return db.Set("mine/acc2", 1); }, DbError::Denied},
+        {"overlapping update",
+         [&] {
+             return db.Update({{"u/a", 1}, {"u/a/b", 2}});
+         },
+         DbError::BadPath},
+        {"update with one denied path",
+         [&] {
+             return db.Update({{"u/a", 1}, {"ro", 2}});
+         },
+         DbError::Denied},
+        {"another secret for the account",
+         [&] { return db.Prove(kAccountIdentity, "acc1", SecureRandomHex(32)); },
+         DbError::BadCredential},
+        {"malformed secret", [&] { return db.Prove(kAccountIdentity, "acc3", "short"); },
+         DbError::BadCredential},
+    };
+    for (const Refusal& r : refusals) EXPECT_EQ(r.run().error, r.error) << r.what;
+    EXPECT_FALSE(db.Get("u/a").second.exists()) << "a refused update wrote part of itself";
+    EXPECT_FALSE(db.Get("ro").second.exists());
+    ASSERT_TRUE(db.Set("mine/acc1", 5).ok());
+    EXPECT_TRUE(db.Prove(kAccountIdentity, "acc1", secret).ok()) << "the right secret again";
+
+    // Another connection, another session: its own proofs only.
+    TreeClient other(Connect());
+    Sync them(other);
+    them.SignInNewAccount("acc2");
+    EXPECT_EQ(them.Get("mine/acc1").first.error, DbError::Denied);
+    EXPECT_EQ(them.Value("Ch/c1/Level"), 12);
+}
+
+TEST_P(TreeServerTest, TransactionsFromTwoClientsLoseNoIncrement) {
+    TreeClient a(Connect()), b(Connect());
+    Sync(a).SignInNewAccount("a1");
+    Sync(b).SignInNewAccount("b1");
+    constexpr int kEach = 40;
+    std::atomic<int> done{0}, failed{0};
+    std::promise<void> all;
+    auto increment = [&](TreeClient& client) {
+        client.Transaction(
+            "counter",
+            [](const nlohmann::json& v) -> std::optional<nlohmann::json> {
+                return v.is_null() ? 1 : v.get<int>() + 1;
+            },
+            [&](const DbStatus& s, const Snapshot&) {
+                if (!s.ok()) ++failed;
+                if (++done == 2 * kEach) all.set_value();
+            });
+    };
+    for (int i = 0; i < kEach; ++i) {
+        increment(a);
+        increment(b);
+    }
+    all.get_future().wait();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(Sync(a).Value("counter"), 2 * kEach);
+    // A transaction that gives up ends with Aborted and writes nothing.
+    std::promise<DbStatus> aborted;
+    a.Transaction(
+        "counter", [](const nlohmann::json&) { return std::optional<nlohmann::json>(); },
+        [&](const DbStatus& s, const Snapshot&) { aborted.set_value(s); });
+    EXPECT_EQ(aborted.get_future().get().error, DbError::Aborted);
+    EXPECT_EQ(Sync(a).Value("counter"), 2 * kEach);
+}
+
+TEST_P(TreeServerTest, AListenerHearsAnotherClientsWriteAsTheServerPushesIt) {
+    TreeClient reader(Connect()), writer(Connect());
+    Sync(reader).SignInNewAccount("r1");
+    Sync(writer).SignInNewAccount("w1");
+    std::mutex mutex;
+    std::vector<nlohmann::json> heard;
+    std::promise<void> attached, changed;
+    reader.Listen(
+        "room/state", TreeClient::ListenKind::Value,
+        [&](const Snapshot& s) {
+            std::lock_guard lock(mutex);
+            heard.push_back(s.value());
+            if (s.value() == "open") changed.set_value();
+        },
+        [&](const DbStatus& s) {
+            EXPECT_TRUE(s.ok()) << s.ToString();
+            attached.set_value();
+        });
+    attached.get_future().wait();
+    ASSERT_TRUE(Sync(writer).Set("room/state", "open").ok());
+    ASSERT_EQ(changed.get_future().wait_for(5s), std::future_status::ready)
+        << "the listener never heard the write";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(heard.front(), nullptr);
+    EXPECT_EQ(heard.back(), "open");
+}
+
+TEST_P(TreeServerTest, AClientGivenAnotherKeyRefusesTheServerByName) {
+    std::string error;
+    const net::KeyPair other = net::KeyPair::Generate();
+    EXPECT_FALSE(RemoteTreeBackend::Connect(server_->endpoint(), other.publicKey(), 5s, &error));
+    EXPECT_NE(error.find(server_->endpoint().Text()), std::string::npos) << error;
+    EXPECT_NE(error.find("did not prove"), std::string::npos) << error;
+}
+
+TEST_P(TreeServerTest, SigtermAnswersWhatItOwesAndExitsZero) {
+    {
+        TreeClient client(Connect());
+        Sync db(client);
+        db.SignInNewAccount("acc1");
+        std::atomic<int> ok{0};
+        std::promise<void> all;
+        constexpr int kWrites = 50;
+        for (int i = 0; i < kWrites; ++i)
+            client.Set("w/" + std::to_string(i), i, [&, i](const DbStatus& s) {
+                if (s.ok()) ++ok;
+                if (i == kWrites - 1) all.set_value();
+            });
+        all.get_future().wait();
+        EXPECT_EQ(ok.load(), kWrites);
+        EXPECT_EQ(server_->Stop(), 0) << "a drain did not exit 0";
+        // The client hears that its server has gone.
+        EXPECT_EQ(db.Get("w/1").first.error, DbError::Offline);
+    }
+    // Every acknowledged write is in the store, as the next server finds it.
+    server_ = StartServer();
+    ASSERT_TRUE(server_->started());
+    auto reopened = Connect();
+    const SessionId s = reopened->OpenSession();
+    ASSERT_TRUE(reopened->Prove(s, {kAccountIdentity, "acc9", SecureRandomHex(32)}).ok());
+    EXPECT_EQ(reopened->Get(s, {"w"}).value.size(), 50u);
+}
+
+TEST_P(TreeServerTest, OneStoreFileServesOneServerProcess) {
+    if (GetParam() != Store::File) GTEST_SKIP() << "PostgreSQL is shared by design";
+    ServerProcess second({"--keys", (dir_.path() / "keys").string(), "--store", store().string()});
+    EXPECT_FALSE(second.started());
+    EXPECT_EQ(second.Wait(10s), 1);
+}
+
+TEST_P(TreeServerTest, ASessionOfAnotherPeerIsRefusedAndManyRefusalsDropOnlyTheirSender) {
+    auto honest = Connect();
+    const SessionId mine = honest->OpenSession();
+    ASSERT_NE(mine, 0u);
+    ASSERT_TRUE(honest->Prove(mine, {kAccountIdentity, "acc1", SecureRandomHex(32)}).ok());
+
+    auto other = Connect();
+    EXPECT_EQ(other->Get(mine, {"x"}).status.error, DbError::Offline)
+        << "a peer reached a session it did not open";
+    const SessionId theirs = other->OpenSession();
+    int refused = 0;
+    for (int i = 0; i < 500 && other->connected(); ++i)
+        if (other->Update(theirs, {{{"ro"}, i}}).error == DbError::Denied) ++refused;
+    EXPECT_FALSE(other->connected()) << "refused " << refused << " times and still served";
+    EXPECT_GT(refused, 10);
+    EXPECT_TRUE(honest->Update(mine, {{{"x"}, 1}}).ok()) << "the honest peer was dropped too";
+}
+
+TEST_P(TreeServerTest, AServerKilledMidUpdateLeavesNoTornTree) {
+    constexpr int kKeys = 8;
+    const std::string secret = SecureRandomHex(32);
+    // Each round ends when the writer's connection times out (ENet's few seconds).
+    for (int round = 0; round < 2; ++round) {
+        auto backend = Connect();
+        const SessionId s = backend->OpenSession();
+        ASSERT_TRUE(backend->Prove(s, {kAccountIdentity, "writer", secret}).ok());
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            for (long i = 1; !stop; ++i) {
+                std::vector<TreeWrite> writes;
+                for (int k = 0; k < kKeys; ++k)
+                    writes.push_back({{"t", "k" + std::to_string(k)}, i});
+                if (!backend->Update(s, writes).ok()) return;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + 70 * round));
+        server_->Kill();
+        writer.join();
+        stop = true;
+
+        server_ = StartServer();
+        ASSERT_TRUE(server_->started());
+        auto store = Connect();
+        const SessionId reader = store->OpenSession();
+        ASSERT_TRUE(store
+                        ->Prove(reader, {kAccountIdentity, "r" + std::to_string(round),
+                                         SecureRandomHex(32)})
+                        .ok());
+        const nlohmann::json t = store->Get(reader, {"t"}).value;
+        ASSERT_EQ(t.size(), static_cast<std::size_t>(kKeys)) << t.dump();
+        for (const auto& [key, value] : t.items()) EXPECT_EQ(value, t["k0"]) << t.dump();
+    }
+}
+
+TEST_P(TreeServerTest, TwoServersOnOnePostgresShareTheTreeAndItsListeners) {
+    if (GetParam() != Store::Postgres) GTEST_SKIP() << "one server process per file";
+    std::unique_ptr<ServerProcess> second = StartServer();
+    ASSERT_TRUE(second->started());
+    TreeClient reader(Connect()), writer(Connect(second.get()));
+    const std::string secret = Sync(reader).SignInNewAccount("r1");
+    Sync(writer).SignInNewAccount("w1");
+    EXPECT_EQ(Sync(writer).Prove(kAccountIdentity, "r1", SecureRandomHex(32)).error,
+              DbError::BadCredential)
+        << "a claim made through one server did not hold on the other";
+    std::promise<void> attached, changed;
+    reader.Listen(
+        "room/state", TreeClient::ListenKind::Value,
+        [&](const Snapshot& s) {
+            if (s.value() == "open") changed.set_value();
+        },
+        [&](const DbStatus&) { attached.set_value(); });
+    attached.get_future().wait();
+    ASSERT_TRUE(Sync(writer).Set("room/state", "open").ok());
+    EXPECT_EQ(changed.get_future().wait_for(5s), std::future_status::ready)
+        << "a write through the second server was not heard through the first";
+
+    // Increments through both servers at once: the records' locks lose none.
+    constexpr int kEach = 30;
+    std::atomic<int> done{0}, failed{0};
+    std::promise<void> all;
+    auto increment = [&](TreeClient& client) {
+        client.Transaction(
+            "counter",
+            [](const nlohmann::json& v) -> std::optional<nlohmann::json> {
+                return v.is_null() ? 1 : v.get<int>() + 1;
+            },
+            [&](const DbStatus& s, const Snapshot&) {
+                if (!s.ok()) ++failed;
+                if (++done == 2 * kEach) all.set_value();
+            });
+    };
+    for (int i = 0; i < kEach; ++i) {
+        increment(reader);
+        increment(writer);
+    }
+    all.get_future().wait();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(Sync(reader).Value("counter"), 2 * kEach);
+}
+
+TEST_P(TreeServerTest, EveryFlowCompletesOverALossyNetwork) {
+    if (GetParam() != Store::File) GTEST_SKIP() << "the wire's concern, not the store's";
+    engine::testing::LossyRelay relay(server_->endpoint().port, {});
+    std::string error;
+    auto relayed = RemoteTreeBackend::Connect({"127.0.0.1", relay.port()}, key_, 10s, &error);
+    ASSERT_TRUE(relayed) << error;
+    ClientOptions slow;
+    slow.timeout = std::chrono::seconds(20);
+    TreeClient far(relayed, slow), near(Connect());
+    Sync db(far);
+    db.SignInNewAccount("far1");
+    Sync(near).SignInNewAccount("near1");
+
+    std::promise<void> attached, heard;
+    far.Listen(
+        "news", TreeClient::ListenKind::Value,
+        [&](const Snapshot& s) {
+            if (s.value() == "late") heard.set_value();
+        },
+        [&](const DbStatus& s) {
+            EXPECT_TRUE(s.ok()) << s.ToString();
+            attached.set_value();
+        });
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(db.Set("far/" + std::to_string(i), i).ok()) << i;
+    ASSERT_TRUE(db.Update({{"u/a", 1}, {"u/b", 2}}).ok());
+    EXPECT_EQ(db.Value("far").size(), 10u);
+    EXPECT_EQ(db.Value("u"), (nlohmann::json{{"a", 1}, {"b", 2}}));
+    std::promise<DbStatus> counted;
+    far.Transaction(
+        "count",
+        [](const nlohmann::json& v) -> std::optional<nlohmann::json> {
+            return v.is_null() ? 1 : v.get<int>() + 1;
+        },
+        [&](const DbStatus& s, const Snapshot&) { counted.set_value(s); });
+    EXPECT_TRUE(counted.get_future().get().ok());
+    attached.get_future().wait();
+    ASSERT_TRUE(Sync(near).Set("news", "late").ok());
+    EXPECT_EQ(heard.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_GT(relay.dropped(), 0) << "the relay dropped nothing: the test proves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, TreeServerTest, ::testing::Values(Store::File, Store::Postgres),
+                         [](const auto& info) {
+                             return std::string(info.param == Store::File ? "File" : "Postgres");
+                         });
+
+}  // namespace
+}  // namespace engine::db
