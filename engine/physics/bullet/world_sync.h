@@ -8,16 +8,17 @@
 // - A collider is current when its body's `syncedStamp` is at least the newest change stamp
 //   on the way from its transform up to the root (ChainStamp): its body then holds the pose,
 //   the shape for the world scale and a broadphase box that holds the shape.
-// - It is due when a transform on that way moved since: every such transform is in the
-//   engine's journal of moved transforms (Engine::movedTransforms), unless the world's stamp
-//   says the journal was read since, or the collider waits in `deferred`.
-// - A due collider that a sync could leave (it lies in a broadphase tree the caller cannot
-//   find) waits in `deferred`, in the list of its tree, and its body's `deferredSlot` says
-//   where; the tree's bit is set in `deferredTrees`. The one sync that leaves more is
-//   SyncBut's mover, whose own colliders wait in the journal (Transform::Rejournal).
+// - It is due when a transform on that way changed since. A due collider is found in one of
+//   two places: in the engine's journal of moved transforms (Engine::movedTransforms) until a
+//   sync reads the journal; after that, in `deferred`, if that sync left it.
+// - A sync leaves a due collider only when it lies in a broadphase tree the caller cannot
+//   find: it then waits in `deferred`, in the list of its tree, its body's `deferredSlot`
+//   says where, and the tree's bit is set in `deferredTrees`. The one other collider a sync
+//   leaves is one of SyncBut's mover: its transform goes back into the journal
+//   (Transform::Rejournal), and the world's `syncedStamp` stays behind until it is read.
 // - A query is promised that every collider in the trees its filter may reach is current
-//   when it looks; the colliders of other trees may be anywhere between their old and new
-//   poses, and are brought first by the next sync that may reach them.
+//   when it looks; the colliders of other trees may still stand at an older pose, and the
+//   next sync that may reach them brings them first.
 
 #include <array>
 #include <cstddef>
