@@ -6,7 +6,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 DEMO_ARGS ?= --seconds 10 --profile $(CURDIR)/build/demo-profile
 
-.PHONY: run test deps configure build bench asan-test fuzz clean
+.PHONY: run test deps configure build bench asan-test tsan-test fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -36,19 +36,27 @@ bench: build
 asan-test:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-# Each fuzz target under libFuzzer for FUZZ_SECONDS, from its seeds in tests/fuzz/corpus/;
-# what it finds new is kept in build/fuzz/corpus/. (The seeds also run in every test build.)
+# The threaded code under ThreadSanitizer: the database client and the store, the game's
+# client of it, and the game's scripted runs that use the database (quit included). Only
+# these are built: a whole sanitized build would not fit in CI's time.
+TSAN_TARGETS := test_engine_db test_game_online test_game_base tharnvale
+TSAN_TESTS := TreeClientTest|TreeStore|ProcessorTest|DbReading|ApplicationPost|script_db_|scripted_shared_database|scripted_db_
+tsan-test: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	ctest --preset tsan -j $(JOBS) -R '$(TSAN_TESTS)'
+
+# Each fuzz target under libFuzzer for FUZZ_SECONDS, from its seeds in tests/fuzz/corpus/,
+# every target for its whole time even when one finds something (fork mode), then a summary
+# (scripts/run-fuzz.sh); fails when any target found anything. What a target finds new for
+# its corpus is kept in build/fuzz/corpus/. (The seeds also run in every test build.)
 FUZZ_SECONDS ?= 10
 FUZZ_TARGETS := $(notdir $(wildcard tests/fuzz/corpus/*))
 fuzz:
 	@FUZZ=1 bash scripts/install-deps.sh
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build/fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p build/fuzz/corpus/$$t && \
-	  ./build/fuzz/tests/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	    build/fuzz/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
-	done
+	@bash scripts/run-fuzz.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build

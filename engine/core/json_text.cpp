@@ -100,4 +100,12 @@ std::optional<Json> ParseJsonText(std::string_view text, std::string_view file,
     }
 }
 
+bool JsonTooDeep(std::string_view text) {
+    return FirstTooDeep(text) != std::string_view::npos;
+}
+
+std::string DumpJsonText(const nlohmann::json& value, int indent) {
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace engine

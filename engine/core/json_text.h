@@ -19,4 +19,13 @@ inline constexpr int kMaxJsonNesting = 512;
 std::optional<nlohmann::json> ParseJsonText(std::string_view text, std::string_view file,
                                             std::string* error);
 
+// Whether the text opens more than kMaxJsonNesting arrays and objects at once (brackets in
+// strings do not count): for readers that parse with another document type.
+bool JsonTooDeep(std::string_view text);
+
+// A document as JSON text (indented by `indent` spaces, one line when negative) that never
+// throws: bytes of a string that are not UTF-8, which a stored or received value may hold,
+// become U+FFFD. For log lines and files alike.
+std::string DumpJsonText(const nlohmann::json& value, int indent = -1);
+
 }  // namespace engine

@@ -5,12 +5,15 @@
 #include <fstream>
 #include <mutex>
 
+#include "engine/core/log_file.h"
+
 namespace engine {
 namespace {
 
 struct Sinks {
     std::mutex mutex;
     std::ofstream file;
+    bool fileFailed = false;
     bool toStderr = true;
     std::vector<LogCapture*> captures;
 };
@@ -48,7 +51,10 @@ void Log::Write(LogLevel level, std::string_view text) {
     line += text;
     line += '\n';
     if (sinks.toStderr) std::fwrite(line.data(), 1, line.size(), stderr);
-    if (sinks.file.is_open()) sinks.file << line << std::flush;
+    if (sinks.file.is_open() && !(sinks.file << line << std::flush)) {
+        sinks.fileFailed = true;
+        sinks.file.clear();  // the next line is tried again
+    }
     for (LogCapture* capture : sinks.captures) capture->Add({level, std::string(text)});
 }
 
@@ -56,9 +62,17 @@ bool Log::SetFile(const std::string& path) {
     Sinks& sinks = GetSinks();
     std::lock_guard lock(sinks.mutex);
     if (sinks.file.is_open()) sinks.file.close();
+    // Closing keeps the verdict on the file just closed, for the run to report.
     if (path.empty()) return true;
+    sinks.fileFailed = false;
     sinks.file.open(path, std::ios::out | std::ios::app);
     return sinks.file.is_open();
+}
+
+bool LogFileWriteFailed() {
+    Sinks& sinks = GetSinks();
+    std::lock_guard lock(sinks.mutex);
+    return sinks.fileFailed;
 }
 
 void Log::SetStderr(bool enabled) {

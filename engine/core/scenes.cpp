@@ -8,6 +8,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/fields.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -195,7 +196,7 @@ private:
             else if (it->is_number_integer())
                 layer = it->get<int>();
             if (layer < 0 || layer > 31)
-                throw BuildError(where + ": 'layer': unknown layer " + it->dump());
+                throw BuildError(where + ": 'layer': unknown layer " + DumpJsonText(*it));
             obj.SetLayer(layer);
         }
         if (node.contains("persistent"))

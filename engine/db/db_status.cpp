@@ -22,6 +22,8 @@ const char* DbErrorName(DbError error) {
             return "Aborted";
         case DbError::Storage:
             return "Storage";
+        case DbError::Internal:
+            return "Internal";
     }
     return "Unknown";
 }

@@ -17,6 +17,7 @@ enum class DbError {
     Offline,        // the client was taken offline, or closed before the operation ran
     Aborted,        // a transaction's function gave up
     Storage,        // the back end could not read or write its store
+    Internal,       // the operation's own code threw; the operation ends, the client goes on
 };
 
 const char* DbErrorName(DbError error);

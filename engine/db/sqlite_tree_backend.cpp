@@ -46,6 +46,7 @@ constexpr const char* kDeleteLeaf = "DELETE FROM nodes WHERE path = ?1";
 constexpr const char* kInsertLeaf = "INSERT INTO nodes (path, kind, value) VALUES (?1, ?2, ?3)";
 constexpr const char* kSelectCredential = "SELECT digest FROM credentials WHERE id = ?1";
 constexpr const char* kInsertCredential = "INSERT INTO credentials (id, digest) VALUES (?1, ?2)";
+constexpr const char* kUpdateCredential = "UPDATE credentials SET digest = ?2 WHERE id = ?1";
 
 std::string Quote(const fs::path& p) {
     return "'" + p.string() + "'";
@@ -89,6 +90,44 @@ fs::path AsideName(const fs::path& file) {
     return aside;
 }
 
+int PragmaInt(sqlite3* db, const char* sql, bool* ok) {
+    sqlite3_stmt* raw = nullptr;
+    *ok = false;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) return 0;
+    sqlite::Statement s(raw);
+    if (sqlite3_step(s.get()) != SQLITE_ROW) return 0;
+    *ok = true;
+    return sqlite3_column_int(s.get(), 0);
+}
+
+// Why a SQLite file is not one of this game's stores; empty when it is one, or is empty.
+std::string ForeignStore(sqlite3* db) {
+    bool ok = false;
+    const int objects = PragmaInt(db, "SELECT count(*) FROM sqlite_master", &ok);
+    if (!ok) return "its schema cannot be read: " + sqlite::LastError(db);
+    if (objects == 0) return "";
+    const int id = PragmaInt(db, "PRAGMA application_id", &ok);
+    const int version = ok ? PragmaInt(db, "PRAGMA user_version", &ok) : 0;
+    const int tables =
+        ok ? PragmaInt(db,
+                       "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                       "('nodes', 'credentials')",
+                       &ok)
+           : 0;
+    if (!ok) return "its schema cannot be read: " + sqlite::LastError(db);
+    if (id == SqliteTreeBackend::kApplicationId) return "";
+    if (id == 0 && version == kFormatVersion && tables == 2) return "";
+    return "another program's SQLite file (application id " + std::to_string(id) + ", format " +
+           std::to_string(version) + "), not a Tharnvale store; left untouched";
+}
+
+std::string NotARegularFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || !fs::exists(status) || fs::is_regular_file(status)) return "";
+    return "not a regular file; left untouched";
+}
+
 // Opens the file as a tree store. `unreadable` is set when the file exists but is not a
 // database or is damaged, as opposed to a failure to open at all.
 sqlite::Connection OpenStore(const fs::path& file, const nlohmann::json& seed, bool* unreadable,
@@ -125,6 +164,11 @@ sqlite::Connection OpenStore(const fs::path& file, const nlohmann::json& seed, b
             return nullptr;
         }
     }
+    // Before anything writes: another program's file is refused as it stands.
+    if (std::string foreign = ForeignStore(raw); !foreign.empty()) {
+        *error = std::move(foreign);
+        return nullptr;
+    }
     if (!sqlite::Execute(raw, "PRAGMA journal_mode = WAL", error)) return nullptr;
     if (!sqlite::Execute(raw, "PRAGMA synchronous = FULL", error)) return nullptr;
     if (!sqlite::Execute(raw, "BEGIN IMMEDIATE", error)) return nullptr;
@@ -144,8 +188,7 @@ sqlite::Connection OpenStore(const fs::path& file, const nlohmann::json& seed, b
             empty = sqlite3_column_int(t.get(), 0) == 0;
         }
         if (!empty) {
-            *error = "a SQLite file that is not a tree store";
-            *unreadable = true;
+            *error = "a SQLite file that is not a Tharnvale store; left untouched";
             return nullptr;
         }
         if (!sqlite::Execute(raw, kSchema, error)) return nullptr;
@@ -186,6 +229,14 @@ sqlite::Connection OpenStore(const fs::path& file, const nlohmann::json& seed, b
             if (sqlite3_step(ins.get()) != SQLITE_DONE) return failed("seed");
         }
         version = kFormatVersion;
+    }
+    {
+        bool ok = false;
+        if (PragmaInt(raw, "PRAGMA application_id", &ok) == 0 && ok) {
+            const std::string stamp =
+                "PRAGMA application_id = " + std::to_string(SqliteTreeBackend::kApplicationId);
+            if (!sqlite::Execute(raw, stamp.c_str(), error)) return nullptr;
+        }
     }
     if (!sqlite::Execute(raw, "COMMIT", error)) return nullptr;
     if (version != kFormatVersion) {
@@ -232,6 +283,10 @@ private:
 std::unique_ptr<SqliteTreeBackend> SqliteTreeBackend::Open(const fs::path& file, AccessRules rules,
                                                            const nlohmann::json& seed,
                                                            std::string* error) {
+    if (std::string refused = NotARegularFile(file); !refused.empty()) {
+        if (error) *error = "cannot open database " + Quote(file) + ": " + refused;
+        return nullptr;
+    }
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     std::string why;
@@ -260,6 +315,26 @@ std::unique_ptr<SqliteTreeBackend> SqliteTreeBackend::Open(const fs::path& file,
         return nullptr;
     }
     return std::make_unique<SqliteTreeBackend>(PassKey{}, std::move(db), std::move(rules));
+}
+
+bool SqliteTreeBackend::CheckFile(const fs::path& file, std::string* error) {
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = "cannot open database " + Quote(file) + ": " + why;
+        return false;
+    };
+    if (std::string refused = NotARegularFile(file); !refused.empty()) return refuse(refused);
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return true;
+    sqlite3* raw = nullptr;
+    // Read-write without create: a store in WAL mode is read through its journal files.
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite::Connection db(raw);
+    if (rc != SQLITE_OK) return true;  // Open says why, or sets an unreadable file aside
+    bool ok = false;
+    PragmaInt(raw, "SELECT count(*) FROM sqlite_master", &ok);
+    if (!ok) return true;  // not a database: set aside by Open
+    if (std::string foreign = ForeignStore(raw); !foreign.empty()) return refuse(foreign);
+    return true;
 }
 
 SqliteTreeBackend::SqliteTreeBackend(PassKey, sqlite::Connection db, AccessRules rules)
@@ -324,10 +399,30 @@ void SqliteTreeBackend::Rollback() {
     if (!sqlite3_get_autocommit(db_.get())) sqlite::Execute(db_.get(), "ROLLBACK", nullptr);
 }
 
+std::optional<std::string> SqliteTreeBackend::StoredVerifier(const std::string& key,
+                                                             DbStatus* status) {
+    sqlite3_stmt* select = Cached(kSelectCredential);
+    if (!select) {
+        *status = StorageFailure("credentials");
+        return std::nullopt;
+    }
+    sqlite::ResetOnExit reset(select);
+    sqlite::BindBytes(select, 1, key);
+    const int rc = sqlite3_step(select);
+    if (rc == SQLITE_ROW) return sqlite::ColumnBytes(select, 0);
+    if (rc != SQLITE_DONE) *status = StorageFailure("credentials");
+    return std::nullopt;
+}
+
+// The verifier takes a tenth of a second or more to make or test; it is done without the
+// connection's lock and outside any transaction, so other sessions and processes are not
+// held up. The row is then written in a short transaction that first looks again: when
+// another process claimed the id in between, its verifier decides.
 DbStatus SqliteTreeBackend::Prove(SessionId session, const Credential& credential) {
-    std::lock_guard lock(mutex_);
-    auto who = sessions_.find(session);
-    if (who == sessions_.end()) return DbStatus::Fail(DbError::Offline, "no such session");
+    {
+        std::lock_guard lock(mutex_);
+        if (!sessions_.count(session)) return DbStatus::Fail(DbError::Offline, "no such session");
+    }
     if (credential.identity != kAccountIdentity && !rules_.KnowsIdentity(credential.identity))
         return DbStatus::Fail(DbError::BadCredential, "unknown identity kind");
     if (!IsValidKey(credential.id))
@@ -335,53 +430,63 @@ DbStatus SqliteTreeBackend::Prove(SessionId session, const Credential& credentia
     if (!IsWellFormedSecret(credential.secret))
         return DbStatus::Fail(DbError::BadCredential,
                               "malformed secret for " + credential.identity + " " + credential.id);
-    DbStatus status;
-    if (!Begin(&status, true)) return status;
     const std::string key = credential.identity + "/" + credential.id;
-    const std::string digest = Sha256(credential.secret);
-    sqlite3_stmt* select = Cached(kSelectCredential);
-    if (!select) {
-        Rollback();
-        return StorageFailure("credentials");
-    }
+    const DbStatus claimed =
+        DbStatus::Fail(DbError::BadCredential,
+                       credential.identity + " " + credential.id + " is claimed by another secret");
+    DbStatus status;
     std::optional<std::string> stored;
     {
-        sqlite::ResetOnExit reset(select);
-        sqlite::BindBytes(select, 1, key);
-        const int rc = sqlite3_step(select);
-        if (rc == SQLITE_ROW)
-            stored = sqlite::ColumnBytes(select, 0);
-        else if (rc != SQLITE_DONE) {
-            Rollback();
-            return StorageFailure("credentials");
-        }
+        std::lock_guard lock(mutex_);
+        stored = StoredVerifier(key, &status);
+        if (!status.ok()) return status;
     }
-    if (stored) {
-        Rollback();
-        if (!SameDigest(*stored, digest))
-            return DbStatus::Fail(
-                DbError::BadCredential,
-                credential.identity + " " + credential.id + " is claimed by another secret");
-    } else {
-        sqlite3_stmt* insert = Cached(kInsertCredential);
-        bool inserted = false;
-        if (insert) {
-            sqlite::ResetOnExit reset(insert);
-            sqlite::BindBytes(insert, 1, key);
-            sqlite::BindBytes(insert, 2, digest);
-            inserted = sqlite3_step(insert) == SQLITE_DONE;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<std::string> replacement;
+        if (stored) {
+            const VerifierMatch match = CheckVerifier(*stored, credential.secret);
+            if (match == VerifierMatch::No) return claimed;
+            if (match == VerifierMatch::YesButOld) replacement = MakeVerifier(credential.secret);
+        } else {
+            replacement = MakeVerifier(credential.secret);
         }
-        if (!inserted) {
-            Rollback();
-            return StorageFailure("claim");
+        std::lock_guard lock(mutex_);
+        if (replacement) {
+            if (!Begin(&status, true)) return status;
+            std::optional<std::string> now = StoredVerifier(key, &status);
+            if (!status.ok()) {
+                Rollback();
+                return status;
+            }
+            if (now != stored) {
+                // Claimed or upgraded by another process meanwhile: test against that one.
+                Rollback();
+                stored = std::move(now);
+                continue;
+            }
+            sqlite3_stmt* write = Cached(stored ? kUpdateCredential : kInsertCredential);
+            bool written = false;
+            if (write) {
+                sqlite::ResetOnExit reset(write);
+                sqlite::BindBytes(write, 1, key);
+                sqlite::BindBytes(write, 2, *replacement);
+                written = sqlite3_step(write) == SQLITE_DONE;
+            }
+            if (!written) {
+                Rollback();
+                return StorageFailure("claim");
+            }
+            if (!Commit(&status)) return status;
         }
-        if (!Commit(&status)) return status;
+        auto who = sessions_.find(session);
+        if (who == sessions_.end()) return DbStatus::Fail(DbError::Offline, "no such session");
+        if (credential.identity == kAccountIdentity)
+            who->second.accounts.insert(credential.id);
+        else
+            who->second.proven.insert({credential.identity, credential.id});
+        return DbStatus::Ok();
     }
-    if (credential.identity == kAccountIdentity)
-        who->second.accounts.insert(credential.id);
-    else
-        who->second.proven.insert({credential.identity, credential.id});
-    return DbStatus::Ok();
+    return DbStatus::Fail(DbError::Storage, "the claim of " + key + " kept changing");
 }
 
 nlohmann::json SqliteTreeBackend::ReadNode(const Path& path, DbStatus* status) {
@@ -543,7 +648,14 @@ ReadResult SqliteTreeBackend::Transaction(SessionId session, const Path& path,
         Rollback();
         return result;
     }
-    std::optional<nlohmann::json> next = change(current);
+    // The caller's function may throw; the write transaction must not stay open after it.
+    std::optional<nlohmann::json> next;
+    try {
+        next = change(current);
+    } catch (...) {
+        Rollback();
+        throw;
+    }
     if (!next) {
         Rollback();
         return {DbStatus::Fail(DbError::Aborted, "transaction at " + PathText(path)), nullptr};

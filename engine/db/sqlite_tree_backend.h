@@ -8,6 +8,12 @@
 // aside to "<file>.unreadable" (or "<file>.unreadable-2" and so on; it is never written to
 // or removed) and starts a fresh store there. A fresh store receives the seed values. A
 // file written by a newer build is refused and left as it is.
+//
+// Only this game's stores are opened. A SQLite file is one when it carries kApplicationId,
+// or carries 0 (every store made before the id was stamped) with this store's format and
+// tables, in which case the id is stamped once. Any other SQLite file (another program's)
+// and anything that is not a regular file (a device such as /dev/null, a folder) is
+// refused with one line and left exactly as it was: nothing is read into it or set aside.
 
 #include <filesystem>
 #include <map>
@@ -32,6 +38,14 @@ public:
                                                    AccessRules rules, const nlohmann::json& seed,
                                                    std::string* error);
 
+    // "Thrv": the SQLite application_id of this game's stores.
+    static constexpr int kApplicationId = 0x54687276;
+
+    // Whether Open would refuse the file by the rule above, looked at without writing (an
+    // absent file, or one that is not a database at all, passes: Open makes or sets it
+    // aside). For executables that must refuse a named file before they start.
+    static bool CheckFile(const std::filesystem::path& file, std::string* error);
+
     SqliteTreeBackend(PassKey, sqlite::Connection db, AccessRules rules);
     ~SqliteTreeBackend() override;
 
@@ -53,6 +67,8 @@ private:
     bool Commit(DbStatus* status);
     void Rollback();
     DbStatus StorageFailure(const std::string& what);
+    // The verifier stored for "identity/id"; nullopt when none (or *status on failure).
+    std::optional<std::string> StoredVerifier(const std::string& key, DbStatus* status);
     const SessionIdentity* Identity(SessionId session) const;
 
     std::mutex mutex_;  // one call at a time: the connection is not shared between threads

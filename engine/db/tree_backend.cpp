@@ -10,6 +10,10 @@ DbStatus CheckValue(const Path& at, const nlohmann::json& value, bool top) {
     }
     if (value.is_array() || value.is_binary() || value.is_discarded())
         return DbStatus::Fail(DbError::BadValue, "not a tree value at " + PathText(at));
+    if (value.is_string() && value.get_ref<const std::string&>().size() > kMaxTextValueBytes)
+        return DbStatus::Fail(DbError::BadValue, "a text of more than " +
+                                                     std::to_string(kMaxTextValueBytes) +
+                                                     " bytes at " + PathText(at));
     if (!value.is_object()) return DbStatus::Ok();
     for (auto it = value.begin(); it != value.end(); ++it) {
         if (!IsValidKey(it.key()))

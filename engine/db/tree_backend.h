@@ -61,8 +61,13 @@ public:
     virtual std::uint64_t ChangeCount() = 0;
 };
 
+// The longest text one leaf may hold: far beyond any record of the game (an appearance or
+// item string is tens of bytes), and small enough that no session can grow another's reads
+// of its record without bound.
+inline constexpr std::size_t kMaxTextValueBytes = 64 * 1024;
+
 // Checks the shape of an update before any back end sees it: valid keys in every value,
-// no arrays, no overlapping paths.
+// no arrays, no text over kMaxTextValueBytes, no overlapping paths.
 DbStatus CheckUpdate(const std::vector<TreeWrite>& writes);
 
 }  // namespace engine::db

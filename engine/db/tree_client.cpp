@@ -1,5 +1,9 @@
 #include "engine/db/tree_client.h"
 
+#include <exception>
+
+#include "engine/core/log.h"
+
 namespace engine::db {
 namespace {
 
@@ -59,7 +63,8 @@ TreeClient::~TreeClient() {
         }
         if (left.empty()) break;
         for (Job& job : left) {
-            job.fail(DbStatus::Fail(DbError::Offline, "client closed"));
+            Guarded("an operation",
+                    [&] { job.fail(DbStatus::Fail(DbError::Offline, "client closed")); });
             Settle(job.id);
         }
     }
@@ -107,6 +112,29 @@ void TreeClient::Enqueue(std::function<void()> run, std::shared_ptr<Finish> fini
     wake_.notify_all();
 }
 
+void TreeClient::Guarded(const char* what, const std::function<void()>& work,
+                         const std::function<void(const DbStatus&)>& failed) {
+    std::string why;
+    try {
+        work();
+        return;
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+        why = "an unknown exception";
+    }
+    // The message may quote stored text; it goes to the log only, cut short.
+    constexpr std::size_t kShown = 160;
+    if (why.size() > kShown) why = why.substr(0, kShown) + "...";
+    Log::Error(std::string("Database client: ") + what + " threw: " + why);
+    if (!failed) return;
+    try {
+        failed(DbStatus::Fail(DbError::Internal, std::string(what) + " threw"));
+    } catch (...) {
+        Log::Error(std::string("Database client: the failure handler of ") + what + " threw too");
+    }
+}
+
 void TreeClient::Settle(std::uint64_t jobId) {
     std::lock_guard lock(deadlineMutex_);
     timeouts_.erase(jobId);
@@ -121,18 +149,20 @@ void TreeClient::WorkerLoop() {
             if (stopping_) return;
             if (jobs_.empty()) {
                 lock.unlock();
-                if (online_.load()) PollListeners();
+                if (online_.load()) Guarded("a listener", [this] { PollListeners(); });
                 continue;
             }
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
+        // Once a completion has started, `fail` is a no-op: the operation has ended already.
         if (online_.load())
-            job.run();
+            Guarded("an operation", job.run, job.fail);
         else
-            job.fail(DbStatus::Fail(DbError::Offline, "client is offline"));
+            Guarded("an operation",
+                    [&] { job.fail(DbStatus::Fail(DbError::Offline, "client is offline")); });
         Settle(job.id);
-        if (online_.load()) PollListeners();
+        if (online_.load()) Guarded("a listener", [this] { PollListeners(); });
     }
 }
 
@@ -161,7 +191,7 @@ void TreeClient::WatchdogLoop() {
         std::function<void()> expire = std::move(it->second);
         timeouts_.erase(it);
         lock.unlock();
-        expire();
+        Guarded("a time limit", expire);
         lock.lock();
     }
 }
@@ -184,14 +214,15 @@ void TreeClient::PollListeners() {
         listener->last = read.value;
         if (listener->kind == ListenKind::Value) {
             if (listener->active.load())
-                listener->handler(Snapshot(LastKey(listener->path), read.value));
+                Guarded("a listener",
+                        [&] { listener->handler(Snapshot(LastKey(listener->path), read.value)); });
             continue;
         }
         if (!read.value.is_object() || !previous.is_object()) continue;
         for (const Snapshot& child : Snapshot(LastKey(listener->path), read.value).Children()) {
             auto before = previous.find(child.key());
             if (before == previous.end() || *before == child.value()) continue;
-            if (listener->active.load()) listener->handler(child);
+            if (listener->active.load()) Guarded("a listener", [&] { listener->handler(child); });
         }
     }
 }

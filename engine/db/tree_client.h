@@ -7,7 +7,9 @@
 // that is not valid ends with BadPath before the back end sees it; an operation without an
 // answer within the time limit ends with TimedOut (a late answer is then dropped); while
 // the client is offline an operation ends with Offline. Operations run in the order they
-// were started.
+// were started. A job or a completion that throws is caught on the worker: the operation
+// ends with Internal if it had not ended yet, a log line names the cause, and the worker
+// goes on; nothing thrown on a thread of this client ends the process.
 //
 // Listeners watch a path (checked like a read: the rules must allow the session to read
 // it). After any commit to the store, this client's or another's (also in another process),
@@ -94,6 +96,9 @@ private:
     void WatchdogLoop();
     void PollListeners();
     void Settle(std::uint64_t jobId);
+    // Runs `work` on a thread of this client; a throw is logged, then `failed` (if any) runs.
+    static void Guarded(const char* what, const std::function<void()>& work,
+                        const std::function<void(const DbStatus&)>& failed = nullptr);
 
     std::shared_ptr<ITreeBackend> backend_;
     ClientOptions options_;

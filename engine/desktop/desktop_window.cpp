@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace engine {
 namespace {
@@ -18,9 +21,28 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
         if (error) *error = "no frame has been drawn yet";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
-                        image.width * 4)) {
-        if (error) *error = "cannot write " + path;
+    // Encoded in memory, then written with every step checked: stb's own file writer does
+    // not look at what fwrite answers, so a full disk would pass for success.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                                image.width * 4)) {
+        if (error) *error = "cannot encode the frame as PNG";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const int cause = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        if (error) *error = "cannot write " + path + ": " + std::strerror(written ? errno : cause);
         return false;
     }
     return true;

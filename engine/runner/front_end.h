@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -22,7 +23,8 @@ public:
     // The player asked to stop (closed the window).
     virtual bool quitRequested() const = 0;
     // The run is over and the engine still exists (the last screenshot is written here).
-    virtual void Finish() = 0;
+    // False, with the cause in *why, when something the run was asked for failed there.
+    virtual bool Finish(std::string* why) = 0;
 };
 
 using FrontEndFactory = std::function<std::unique_ptr<FrontEnd>(Engine&, const RunOptions&)>;

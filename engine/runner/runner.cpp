@@ -12,9 +12,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/heap_pages.h"
 #include "engine/core/log.h"
+#include "engine/core/log_file.h"
 #include "engine/core/scenes.h"
+#include "engine/db/sqlite_tree_backend.h"
 #include "engine/runner/script.h"
 #include "engine/store/profile.h"
+#include "engine/store/profile_lock.h"
 
 namespace engine {
 namespace {
@@ -46,10 +49,10 @@ struct RunLimits {
     }
 };
 
-}  // namespace
-
-int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepare,
-            const FrontEndFactory& makeFrontEnd) {
+// The run itself; a failure at the front end's finish (a screenshot not written) is left in
+// *finishFailure, as it happens while the run's own result is already on its way out.
+int RunChecked(const RunOptions& options, const std::function<void(Engine&)>& prepare,
+               const FrontEndFactory& makeFrontEnd, std::string* finishFailure) {
     stopRequested.store(false);
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -96,6 +99,18 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
                   << ec.message() << "\n";
         return kExitFailure;
     }
+    // One process a profile; the second says so and touches nothing.
+    std::string refusal;
+    const std::optional<ProfileLock> profileLock = ProfileLock::Acquire(profile, &refusal);
+    if (!profileLock) {
+        std::cerr << "tharnvale: " << refusal << "\n";
+        return kExitFailure;
+    }
+    if (!options.databasePath.empty() &&
+        !db::SqliteTreeBackend::CheckFile(options.databasePath, &refusal)) {
+        std::cerr << "tharnvale: " << refusal << "\n";
+        return kExitFailure;
+    }
     engineOptions.profileDir = profile.string();
     engineOptions.databasePath = options.databasePath;
     engineOptions.databaseServer = options.databaseServer;
@@ -115,10 +130,12 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
     // Whichever way the run ends, the front end sees it while the engine is still there.
     struct FinishFrontEnd {
         FrontEnd* frontEnd;
+        std::string* failure;
         ~FinishFrontEnd() {
-            if (frontEnd) frontEnd->Finish();
+            if (frontEnd && !frontEnd->Finish(failure) && failure->empty())
+                *failure = "the window's last step failed";
         }
-    } finishFrontEnd{frontEnd.get()};
+    } finishFrontEnd{frontEnd.get(), finishFailure};
     if (prepare) prepare(engine);
     if (!options.scriptPath.empty()) {
         std::string error;
@@ -190,6 +207,26 @@ int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepa
     if (frontEnd && frontEnd->quitRequested()) Log::Info("Window closed");
     Log::Info("Tharnvale stopping after " + std::to_string(engine.time().frameCount) + " frames");
     return kExitOk;
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& options, const std::function<void(Engine&)>& prepare,
+            const FrontEndFactory& makeFrontEnd) {
+    std::string finishFailure;
+    int result = RunChecked(options, prepare, makeFrontEnd, &finishFailure);
+    // Run-time failures found once the run is over still fail it, with their cause.
+    if (!finishFailure.empty()) {
+        if (result == kExitOk)
+            result = Fail(options, finishFailure);
+        else
+            Log::Error(finishFailure);
+    }
+    if (result == kExitOk && !options.logPath.empty() && LogFileWriteFailed()) {
+        std::cerr << "tharnvale: cannot write the log file " << options.logPath << "\n";
+        result = kExitFailure;
+    }
+    return result;
 }
 
 int RunGameMain(int argc, char** argv, const std::function<void(Engine&)>& prepare,

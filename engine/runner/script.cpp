@@ -22,15 +22,24 @@ constexpr double kWaitLogDefaultSeconds = 30.0;
 
 using Args = std::vector<std::string>;
 
+// A step is bounded far beyond any test and short of the counts that would make a checked
+// script run for ever: a wait of at most one day of game time, and at most 10^8 frames
+// (some 19 days at 60 frames a second), far from the frame counter's own limit.
+constexpr double kMaxWaitSeconds = 24.0 * 60.0 * 60.0;
+constexpr long long kMaxFrames = 100'000'000;
+
 std::string CheckFrames(const Args& a) {
     auto n = NumberText::ParseInt(a[0]);
-    if (!n || *n < 0) return "frames needs a whole number >= 0, got '" + a[0] + "'";
+    if (!n || *n < 0 || *n > kMaxFrames)
+        return "frames needs a whole number >= 0, got '" + a[0] + "' (at most " +
+               std::to_string(kMaxFrames) + ")";
     return {};
 }
 
 std::string CheckWait(const Args& a) {
     auto t = ScriptNumber(a[0]);
-    if (!t || *t < 0) return "wait needs seconds >= 0, got '" + a[0] + "'";
+    if (!t || *t < 0 || *t > kMaxWaitSeconds)
+        return "wait needs seconds >= 0, got '" + a[0] + "' (at most 86400, one day)";
     return {};
 }
 

@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/secure_random.h"
+#include "engine/store/state_file.h"
 
 namespace engine::services {
 namespace {
@@ -82,8 +85,14 @@ SignInServices::SignInServices(Engine& engine) : engine_(engine) {
     const std::filesystem::path file = std::filesystem::path(profile) / kFileName;
     nlohmann::json document = nlohmann::json::object();
     if (std::filesystem::exists(file)) {
-        std::ifstream in(file);
-        document = nlohmann::json::parse(in, nullptr, false);
+        // Read with the bounded reader: a file nested far deeper than any real one is
+        // refused before anything recursive walks it.
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string why;
+        auto parsed = ParseJsonText(text.str(), file.string(), &why);
+        document = parsed ? std::move(*parsed) : nlohmann::json(nlohmann::json::value_t::discarded);
     }
     bool changed = false;
     if (!document.is_object() || !ReadIdentity(document["social"], social_, changed) ||
@@ -94,8 +103,10 @@ SignInServices::SignInServices(Engine& engine) : engine_(engine) {
         return;
     }
     if (changed) {
-        std::ofstream out(file, std::ios::trunc);
-        out << document.dump(2) << "\n";
+        // It holds the identities' secrets: replaced whole, readable by the player alone.
+        std::string why;
+        if (!ReplaceStateFile(file, DumpJsonText(document, 2) + "\n", kSecretFileMode, &why))
+            Log::Error("Sign-in stand-ins: " + why);
     }
 }
 

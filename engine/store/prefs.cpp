@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/store/state_file.h"
 
 namespace engine {
 namespace {
@@ -206,6 +207,12 @@ std::unique_ptr<Prefs> Prefs::TryOpen(const fs::path& profileDir, std::string& r
     fs::path file = profileDir / kFileName;
     std::string sqliteError;
     std::unique_ptr<Prefs> prefs;
+    // It caches the account's secret: made readable by the player alone before SQLite opens
+    // it, which gives its journal files the same rights.
+    if (!CreatePrivateFile(file, kSecretFileMode, &sqliteError)) {
+        reason = "cannot open preferences " + Quote(file) + ": " + sqliteError;
+        return nullptr;
+    }
     if (sqlite::Connection db = OpenConnection(file, &sqliteError)) {
         prefs = std::make_unique<Prefs>(PassKey{}, file, std::move(db));
         if (!prefs->Prepare(&sqliteError)) prefs.reset();

@@ -47,6 +47,7 @@ void AppHelper::Awake() {
     // Worker threads post through Current(), which must find this instance cached: the
     // scene search it would otherwise make is for the main thread only.
     Singleton<AppHelper>::Current();
+    IApplication::Open(*this);
     std::vector<std::string> errors;
     gameData_ = GameData::Load(gameObject().engine().assets(), &errors);
     GameData::SetCurrent(gameData_);
@@ -70,7 +71,13 @@ void AppHelper::OnEnable() {
     StartUp();
 }
 
+AppHelper::~AppHelper() {
+    IApplication::Close(*this);
+}
+
 void AppHelper::OnDestroy() {
+    // From here on a worker's post is dropped: its game is going away with this object.
+    IApplication::Close(*this);
     // What the start-up sequence set up goes with the object that ran it: a later engine
     // (a test, a restart) must not apply settings through presets of a screen it never read.
     if (!inited_) return;
@@ -156,7 +163,7 @@ void AppHelper::GOOnline() {
 
 void AppHelper::CheckVersion(engine::Action<bool> checked) {
     Singleton<RealtimeDbProcessor>::Current().CheckVersion([checked](int version) {
-        Singleton<AppHelper>::Current().DeferredInvoke(
+        IApplication::Post(
             [checked, version] { checked(version == Version || version == SupVersion); });
     });
 }

@@ -25,6 +25,9 @@ namespace tharnvale {
 
 class AppHelper final : public Singleton<AppHelper>, public IApplication {
 public:
+    // Closes its queue to workers' posts, whether or not OnDestroy ran.
+    ~AppHelper() override;
+
     // The data versions of the realtime database this build accepts.
     static constexpr int Version = 900;
     static constexpr int SupVersion = 901;

@@ -75,6 +75,7 @@ public:
     void LoadPlayerLocalData() override { PlayerEntity::LoadPlayerLocalData(); }
 
     void SetGuidAsGuest(bool ignoreGen) override { UserAuthorization::SetGuidAsGuest(ignoreGen); }
+    std::optional<std::string> TakeSignInRefusal() override { return Db().TakeRefusal(); }
     void ConnectFb(engine::Action<bool> connected, engine::Action<bool> authorised,
                    engine::Action<const UserIcon&> picture, engine::Component& host) override {
         UserAuthorization::ConnectFb(std::move(connected), std::move(authorised),

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace tharnvale {
 namespace {
@@ -10,6 +11,18 @@ namespace {
 // Constant-initialised, so a provider registered during static initialisation of another
 // file is never overwritten by this one's initialisation.
 constinit std::atomic<IApplication::Provider> provider{nullptr};
+
+// The open application object. A Post holds the lock while it delivers, so Close waits for
+// it and the object is never reached once closed.
+struct OpenQueue {
+    std::mutex mutex;
+    IApplication* application = nullptr;
+};
+
+OpenQueue& Queue() {
+    static OpenQueue queue;  // never destroyed before a late worker's Post: see Close
+    return queue;
+}
 
 }  // namespace
 
@@ -20,6 +33,26 @@ IApplication& IApplication::Current() {
         std::abort();
     }
     return current();
+}
+
+bool IApplication::Post(engine::Action<> action) {
+    OpenQueue& queue = Queue();
+    std::lock_guard lock(queue.mutex);
+    if (!queue.application) return false;
+    queue.application->DeferredInvoke(std::move(action));
+    return true;
+}
+
+void IApplication::Open(IApplication& application) {
+    OpenQueue& queue = Queue();
+    std::lock_guard lock(queue.mutex);
+    queue.application = &application;
+}
+
+void IApplication::Close(IApplication& application) {
+    OpenQueue& queue = Queue();
+    std::lock_guard lock(queue.mutex);
+    if (queue.application == &application) queue.application = nullptr;
 }
 
 IApplication::Provider IApplication::SetProvider(Provider next) {

@@ -9,6 +9,12 @@
 // a post is safe from any thread and runs once on the main thread at the next drain, an
 // equal action already waiting adds nothing; a state request is for the main thread and a
 // later request before the next step replaces it.
+//
+// Worker threads post with Post, never through Current(): finding the object may search the
+// scene or create one, which only the main thread may do. Post reaches the queue of the
+// application object that the main thread opened (Open in its Awake, Close in its
+// OnDestroy) and drops the action when none is open: before start-up, and at quit, when
+// nothing is left to run it.
 
 #include "engine/core/action.h"
 #include "game/base/game_states.h"
@@ -27,6 +33,13 @@ public:
     // The application object, found or created as its singleton is. Aborts with a clear
     // message when no provider was registered (a test linking the game without its top).
     static IApplication& Current();
+
+    // Any thread. True when the action was queued; false when it was dropped.
+    static bool Post(engine::Action<> action);
+    // Main thread, by the application object: where Post delivers from now on (Open), and
+    // that it delivers nowhere (Close; returns once no Post is delivering to it).
+    static void Open(IApplication& application);
+    static void Close(IApplication& application);
 
     using Provider = IApplication& (*)();
     // Returns the provider it replaces, so a test can put it back.

@@ -75,7 +75,9 @@ void RealtimeDbProcessor::StartListLoad() {
         WatchMarker(*client, generation);
         client->Get(namesPath, [this, generation](const DbStatus& r, const Snapshot& names) {
             if (Failed(r, "character list read")) return;
-            Post([this, generation, names] { OnNameList(generation, names); });
+            Post([generation, names] {
+                Singleton<RealtimeDbProcessor>::Current().OnNameList(generation, names);
+            });
         });
     });
 }

@@ -56,28 +56,43 @@ std::string LearnedList(const std::vector<int>& learned) {
 
 }  // namespace
 
-void RealtimeDbProcessor::ReadKey(const std::string& guid, std::string_view key,
-                                  std::function<void(const Snapshot&)> then) {
-    if (!CheckGuid(guid, "character id")) return;
+engine::db::TreeClient* RealtimeDbProcessor::CharacterClient(const std::string& guid) {
+    if (!CheckGuid(guid, "character id")) return nullptr;
     engine::db::TreeClient* client = Client();
-    if (!client) return RequestDisconnect("no database");
+    if (!client) RequestDisconnect("no database");
+    return client;
+}
+
+void RealtimeDbProcessor::ReadKeyOn(engine::db::TreeClient& client, const std::string& guid,
+                                    std::string_view key,
+                                    std::function<void(const Snapshot&)> then) {
     const std::string path = CharacterPath(guid, key);
-    client->Get(path, [then = std::move(then), path](const DbStatus& s, const Snapshot& node) {
+    client.Get(path, [then = std::move(then), path](const DbStatus& s, const Snapshot& node) {
         if (Failed(s, "read " + path)) return;
         then(node);
     });
 }
 
-void RealtimeDbProcessor::WriteKey(const std::string& guid, std::string_view key,
-                                   nlohmann::json value, std::function<void()> then) {
-    if (!CheckGuid(guid, "character id")) return;
-    engine::db::TreeClient* client = Client();
-    if (!client) return RequestDisconnect("no database");
+void RealtimeDbProcessor::WriteKeyOn(engine::db::TreeClient& client, const std::string& guid,
+                                     std::string_view key, nlohmann::json value,
+                                     std::function<void()> then) {
     const std::string path = CharacterPath(guid, key);
-    client->Set(path, std::move(value), [then = std::move(then), path](const DbStatus& s) {
+    client.Set(path, std::move(value), [then = std::move(then), path](const DbStatus& s) {
         if (Failed(s, "write " + path)) return;
         if (then) then();
     });
+}
+
+void RealtimeDbProcessor::ReadKey(const std::string& guid, std::string_view key,
+                                  std::function<void(const Snapshot&)> then) {
+    if (engine::db::TreeClient* client = CharacterClient(guid))
+        ReadKeyOn(*client, guid, key, std::move(then));
+}
+
+void RealtimeDbProcessor::WriteKey(const std::string& guid, std::string_view key,
+                                   nlohmann::json value, std::function<void()> then) {
+    if (engine::db::TreeClient* client = CharacterClient(guid))
+        WriteKeyOn(*client, guid, key, std::move(value), std::move(then));
 }
 
 // ---- Changes without a completion ----
@@ -122,8 +137,10 @@ void RealtimeDbProcessor::ChangeCWESlot(const std::string& guid, int v) {
 void RealtimeDbProcessor::SendPosition(const std::string& guid, int sceneNumber,
                                        const std::string& posString) {
     // The position only after its scene is stored.
-    WriteKey(guid, NRP::Scene, Decimal(sceneNumber),
-             [this, guid, posString] { WriteKey(guid, NRP::Position, posString); });
+    engine::db::TreeClient* client = CharacterClient(guid);
+    if (!client) return;
+    WriteKeyOn(*client, guid, NRP::Scene, Decimal(sceneNumber),
+               [client, guid, posString] { WriteKeyOn(*client, guid, NRP::Position, posString); });
 }
 
 // ---- Changes with a completion ----
@@ -295,9 +312,11 @@ void RealtimeDbProcessor::GetCharacterName(const std::string& guid,
 }
 
 void RealtimeDbProcessor::GetExpFp(const std::string& guid, engine::Action<int, int> expfp) {
-    ReadKey(guid, NRP::Exp, [this, guid, expfp](const Snapshot& e) {
+    engine::db::TreeClient* client = CharacterClient(guid);
+    if (!client) return;
+    ReadKeyOn(*client, guid, NRP::Exp, [client, guid, expfp](const Snapshot& e) {
         const int exp = ReadInt(e, CharacterPath(guid, NRP::Exp));
-        ReadKey(guid, NRP::Fp, [guid, expfp, exp](const Snapshot& f) {
+        ReadKeyOn(*client, guid, NRP::Fp, [guid, expfp, exp](const Snapshot& f) {
             expfp(exp, ReadInt(f, CharacterPath(guid, NRP::Fp)));
         });
     });
@@ -305,9 +324,11 @@ void RealtimeDbProcessor::GetExpFp(const std::string& guid, engine::Action<int, 
 
 void RealtimeDbProcessor::GetCharacterParams(const std::string& guid,
                                              engine::Action<int, const std::vector<int>&> params) {
-    ReadKey(guid, NRP::Level, [this, guid, params](const Snapshot& l) {
+    engine::db::TreeClient* client = CharacterClient(guid);
+    if (!client) return;
+    ReadKeyOn(*client, guid, NRP::Level, [client, guid, params](const Snapshot& l) {
         const int level = ReadInt(l, CharacterPath(guid, NRP::Level));
-        ReadKey(guid, NRP::Characteristics, [guid, params, level](const Snapshot& c) {
+        ReadKeyOn(*client, guid, NRP::Characteristics, [guid, params, level](const Snapshot& c) {
             std::vector<int> values;
             for (const Snapshot& child : c.Children())
                 values.push_back(
@@ -346,19 +367,20 @@ void RealtimeDbProcessor::GetCWESlot(const std::string& guid, engine::Action<int
 void RealtimeDbProcessor::GetCharacterData(
     const std::string& guid,
     engine::Action<const std::string&, const Texts&, const Texts&> charInfo) {
-    ReadKey(guid, NRP::CharWrapData, [this, guid, charInfo](const Snapshot& w) {
+    ReadKey(guid, NRP::CharWrapData, [guid, charInfo](const Snapshot& w) {
         const std::string look = ReadText(w, CharacterPath(guid, NRP::CharWrapData));
-        // The second read starts from the main thread.
-        Post([this, guid, charInfo, look] {
-            ReadKey(guid, NRP::CharEquiped, [guid, charInfo, look](const Snapshot& e) {
-                Texts values, keys;
-                for (const Snapshot& child : e.Children()) {
-                    values.push_back(
-                        ReadText(child, CharacterPath(guid, NRP::CharEquiped) + "/" + child.key()));
-                    keys.push_back(child.key());
-                }
-                Post([charInfo, look, values, keys] { charInfo(look, values, keys); });
-            });
+        // The second read starts from the main thread, from the client living then.
+        Post([guid, charInfo, look] {
+            Singleton<RealtimeDbProcessor>::Current().ReadKey(
+                guid, NRP::CharEquiped, [guid, charInfo, look](const Snapshot& e) {
+                    Texts values, keys;
+                    for (const Snapshot& child : e.Children()) {
+                        values.push_back(ReadText(
+                            child, CharacterPath(guid, NRP::CharEquiped) + "/" + child.key()));
+                        keys.push_back(child.key());
+                    }
+                    Post([charInfo, look, values, keys] { charInfo(look, values, keys); });
+                });
         });
     });
 }
@@ -378,9 +400,11 @@ void RealtimeDbProcessor::GetStatusDead(const std::string& guid, engine::Action<
 
 void RealtimeDbProcessor::GetPosition(const std::string& guid,
                                       engine::Action<int, const std::string&> result) {
-    ReadKey(guid, NRP::Scene, [this, guid, result](const Snapshot& s) {
+    engine::db::TreeClient* client = CharacterClient(guid);
+    if (!client) return;
+    ReadKeyOn(*client, guid, NRP::Scene, [client, guid, result](const Snapshot& s) {
         const int scene = ReadInt(s, CharacterPath(guid, NRP::Scene));
-        ReadKey(guid, NRP::Position, [guid, result, scene](const Snapshot& p) {
+        ReadKeyOn(*client, guid, NRP::Position, [guid, result, scene](const Snapshot& p) {
             result(scene, ReadText(p, CharacterPath(guid, NRP::Position)));
         });
     });

@@ -1,5 +1,6 @@
 #include "game/online/db_reading.h"
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/text/guid.h"
 #include "engine/core/text/number_text.h"
@@ -11,7 +12,7 @@ namespace {
 
 std::string Shown(const engine::db::Snapshot& node) {
     if (!node.exists()) return "absent";
-    std::string text = node.value().dump();
+    std::string text = engine::DumpJsonText(node.value());
     constexpr std::size_t kShown = 80;
     if (text.size() > kShown) text = text.substr(0, kShown) + "...";
     return text;

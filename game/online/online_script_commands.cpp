@@ -86,11 +86,9 @@ engine::ScriptStep SignIn(const Args& a) {
 engine::ScriptStep Create(const Args& a) {
     const std::string name = a[1];
     std::vector<std::string> equiped(13, "-1");
-    Db().CreateCharacter(engine::Guid::NewGuid().ToString(), name, "0_0_0", equiped, {},
-                         {1, 1, 1, 1, 1, 1, 1, 1}, 1, {}, [name] {
-                             IApplication::Current().DeferredInvoke(
-                                 [name] { engine::Log::Info("db: created " + name); });
-                         });
+    Db().CreateCharacter(
+        engine::Guid::NewGuid().ToString(), name, "0_0_0", equiped, {}, {1, 1, 1, 1, 1, 1, 1, 1}, 1,
+        {}, [name] { IApplication::Post([name] { engine::Log::Info("db: created " + name); }); });
     return {};
 }
 

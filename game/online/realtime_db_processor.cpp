@@ -1,6 +1,9 @@
 #include "game/online/realtime_db_processor.h"
 
+#include <utility>
+
 #include "engine/core/component_registry.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "game/base/application.h"
 #include "game/base/sh.h"
@@ -53,15 +56,13 @@ engine::db::TreeClient* RealtimeDbProcessor::Client() {
         engine::Log::Info("Database: " + where);
     }
     client_ = std::make_unique<engine::db::TreeClient>(backend_, clientOptions_);
-    for (const engine::db::Credential& credential : credentials_) {
-        client_->Prove(credential, [what = credential.identity + " " + credential.id](
-                                       const DbStatus& s) { Failed(s, "proof of " + what); });
-    }
+    for (const engine::db::Credential& credential : credentials_) ProveOn(*client_, credential);
     return client_.get();
 }
 
 void RealtimeDbProcessor::Post(engine::Action<> action) {
-    IApplication::Current().DeferredInvoke(std::move(action));
+    // On the worker: never a lookup of the application object, and dropped once it is gone.
+    IApplication::Post(std::move(action));
 }
 
 void RealtimeDbProcessor::RequestDisconnect(const std::string& why) {
@@ -115,11 +116,52 @@ void RealtimeDbProcessor::Disconnect() {
     if (client_) client_->GoOffline();
 }
 
+namespace {
+
+bool SameIdentity(const engine::db::Credential& a, const engine::db::Credential& b) {
+    return a.identity == b.identity && a.id == b.id;
+}
+
+}  // namespace
+
 void RealtimeDbProcessor::Prove(const engine::db::Credential& credential) {
+    for (const engine::db::Credential& refused : refused_) {
+        if (SameIdentity(refused, credential) && refused.secret == credential.secret) {
+            engine::Log::Warning("Database: " + credential.identity + " " + credential.id +
+                                 " was refused before; not proved again");
+            return;
+        }
+    }
+    for (const engine::db::Credential& listed : credentials_)
+        if (SameIdentity(listed, credential) && listed.secret == credential.secret)
+            return;  // proved already on this client, or when it connects
+    std::erase_if(credentials_, [&](const auto& c) { return SameIdentity(c, credential); });
     credentials_.push_back(credential);
     if (!client_) return;  // proved when the client connects
-    client_->Prove(credential, [what = credential.identity + " " + credential.id](
-                                   const DbStatus& s) { Failed(s, "proof of " + what); });
+    ProveOn(*client_, credential);
+}
+
+void RealtimeDbProcessor::ProveOn(engine::db::TreeClient& client,
+                                  const engine::db::Credential& credential) {
+    client.Prove(credential, [credential](const DbStatus& s) {
+        const bool refused = s.error == engine::db::DbError::BadCredential;
+        if (!Failed(s, "proof of " + credential.identity + " " + credential.id) || !refused) return;
+        Post([credential] { Singleton<RealtimeDbProcessor>::Current().OnRefused(credential); });
+    });
+}
+
+void RealtimeDbProcessor::OnRefused(const engine::db::Credential& credential) {
+    std::erase_if(credentials_, [&](const auto& c) { return SameIdentity(c, credential); });
+    refused_.push_back(credential);
+    refusal_ = "The online service refused this device's " +
+               std::string(credential.identity == engine::db::kAccountIdentity
+                               ? "account"
+                               : credential.identity + " sign-in") +
+               ". Play offline or sign in another way.";
+}
+
+std::optional<std::string> RealtimeDbProcessor::TakeRefusal() {
+    return std::exchange(refusal_, std::nullopt);
 }
 
 void RealtimeDbProcessor::FailConnection(engine::Action<> action) {
@@ -139,7 +181,7 @@ void RealtimeDbProcessor::CheckVersion(engine::Action<int> version) {
             if (node.value().is_number_integer() || node.value().is_string())
                 v = ReadInt(node, path, 0);
             else
-                engine::Log::Warning("Stored data version '" + node.value().dump() +
+                engine::Log::Warning("Stored data version '" + engine::DumpJsonText(node.value()) +
                                      "' is not an integer; read as 0");
         }
         Post([version, v] { version(v); });
@@ -170,9 +212,13 @@ void RealtimeDbProcessor::RegistrationNewAccountFromGUID(const std::string& newg
 
 void RealtimeDbProcessor::StartWithCheckOfReg(engine::Action<> rdy) {
     const std::string account = UserAuthorization::CurrentGUID;
-    ChekOrReg(account, [this, account, rdy](bool exists) {
+    ChekOrReg(account, [account, rdy](bool exists) {
         if (exists) return Post(rdy);
-        RegistrationNewAccountFromGUID(account, [rdy] { Post(rdy); });
+        // The registration starts from the main thread: this completion runs on the worker.
+        Post([account, rdy] {
+            Singleton<RealtimeDbProcessor>::Current().RegistrationNewAccountFromGUID(
+                account, [rdy] { Post(rdy); });
+        });
     });
 }
 

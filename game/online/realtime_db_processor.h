@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,15 @@ public:
     void Disconnect();
     bool inited() const { return inited_; }
 
-    // Proves an identity for this and every later session of the client. A refused proof
-    // is logged (without the secret) and requests the disconnected state.
+    // Proves an identity for this and every later session of the client; a credential
+    // already listed is not sent again, and one for a listed identity and id with another
+    // secret replaces the listed one. A refused proof is logged
+    // (without the secret) and requests the disconnected state once: the credential leaves
+    // the list, is never sent again in this run (a later Prove of it is logged and skipped,
+    // so returning to the login cannot loop), and its refusal waits in TakeRefusal.
     void Prove(const engine::db::Credential& credential);
+    // Main thread. The last refusal of a proof not yet shown (one line for the player), once.
+    std::optional<std::string> TakeRefusal();
 
     // ---- Account level ----
     // Queue: "vr" as an integer, 0 when absent.
@@ -184,6 +191,17 @@ private:
                  std::function<void(const engine::db::Snapshot&)> then);
     void WriteKey(const std::string& guid, std::string_view key, nlohmann::json value,
                   std::function<void()> then = nullptr);
+    // The client for an operation on a checked character id; null (logged) otherwise.
+    engine::db::TreeClient* CharacterClient(const std::string& guid);
+    // On a given client: a completion that asks for more uses the client whose worker runs
+    // it, never `client_`, which the main thread may be resetting (the reset joins that
+    // worker only after the pointer is cleared).
+    static void ReadKeyOn(engine::db::TreeClient& client, const std::string& guid,
+                          std::string_view key,
+                          std::function<void(const engine::db::Snapshot&)> then);
+    static void WriteKeyOn(engine::db::TreeClient& client, const std::string& guid,
+                           std::string_view key, nlohmann::json value,
+                           std::function<void()> then = nullptr);
     void StartListLoad();
     void OnNameList(std::uint64_t generation, const engine::db::Snapshot& names);
     void CheckListLoad();
@@ -194,6 +212,10 @@ private:
     engine::db::ClientOptions clientOptions_;
     std::unique_ptr<engine::db::TreeClient> client_;
     std::vector<engine::db::Credential> credentials_;  // proved again on each reconnect
+    std::vector<engine::db::Credential> refused_;      // never sent again in this run
+    std::optional<std::string> refusal_;               // not yet shown
+    void ProveOn(engine::db::TreeClient& client, const engine::db::Credential& credential);
+    void OnRefused(const engine::db::Credential& credential);
     bool inited_ = false;
 
     // The running character-list load; main thread only, except the marker under its lock.

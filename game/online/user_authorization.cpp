@@ -205,7 +205,7 @@ void UserAuthorization::CheckLink(const Provider& provider, engine::Action<bool>
             CurrentGUID = NewAccount(&secret);
             const std::string account = CurrentGUID;
             Db().RegistrationNewAccountFromGUID(account, [&provider, user, account, wantResolve] {
-                IApplication::Current().DeferredInvoke([&provider, user, account, wantResolve] {
+                IApplication::Post([&provider, user, account, wantResolve] {
                     (Db().*provider.set)(account, user, [wantResolve] { wantResolve(false); });
                 });
             });

@@ -34,8 +34,9 @@ IPlayerSaveOnline* Online(std::string_view operation) {
     return online;
 }
 
+// Answers of the database client arrive on its worker, which never looks up objects.
 void Post(engine::Action<> action) {
-    IApplication::Current().DeferredInvoke(std::move(action));
+    IApplication::Post(std::move(action));
 }
 
 // An answer that copies the values it is given and posts the caller's callback with them,

@@ -1,5 +1,6 @@
 #include "game/progression/record_codec.h"
 
+#include "engine/core/json_text.h"
 #include "engine/core/text/base64.h"
 #include "engine/core/text/utf8.h"
 #include "game/progression/record_json.h"
@@ -9,6 +10,12 @@ namespace {
 
 template <class R>
 std::optional<R> ParseRecord(std::string_view text, const char* name, std::string* error) {
+    // A record nested far deeper than any real one would take the stack with it.
+    if (engine::JsonTooDeep(text)) {
+        if (error) *error = "nested deeper than " + std::to_string(engine::kMaxJsonNesting) +
+                            " levels";
+        return std::nullopt;
+    }
     const OrderedJson json = OrderedJson::parse(text, nullptr, false);
     if (json.is_discarded()) {
         if (error) *error = "not JSON";

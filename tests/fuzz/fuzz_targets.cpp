@@ -27,6 +27,8 @@
 #include "game/data/storages/meta_item_storage.h"
 #include "game/data/strings/color_text.h"
 #include "game/data/strings/item_string.h"
+#include "game/data/strings/text_split.h"
+#include "game/online/db_reading.h"
 #include "game/progression/record_codec.h"
 #include "game/progression/save_formats.h"
 
@@ -111,9 +113,14 @@ void GameStrings(std::string_view input) {
         return s;
     }();
     std::string error;
+    // The skin colour is written with two decimals: after one save the look is in its
+    // written form, and from there every save reads back as it was.
     if (const auto look = CharacterWrapperData::Parse(input, &error)) {
-        const auto again = CharacterWrapperData::Parse(look->SerializeData(), &error);
-        Require(again && *again == *look, "an appearance string reads back as written");
+        const auto saved = CharacterWrapperData::Parse(look->SerializeData(), &error);
+        Require(saved.has_value(), "a written appearance string reads back");
+        Require(saved->BlendShapes == look->BlendShapes, "blend weights read as they are written");
+        const auto again = CharacterWrapperData::Parse(saved->SerializeData(), &error);
+        Require(again && *again == *saved, "an appearance string reads back as written");
     }
     ParseColor(input, &error);
     ParseIntList(input, &error);
@@ -161,10 +168,51 @@ void NetMessage(std::string_view input) {
             "a decoded message encodes back to itself");
 }
 
+// Rows of the realtime database as another session may have written them ("path=value",
+// one a line, any bytes in keys and values), read through the game's readers of stored
+// values and of the text formats the character list hands on. None of them may throw.
+void StoredRows(std::string_view input) {
+    static const bool quiet = [] {
+        engine::Log::SetStderr(false);
+        return true;
+    }();
+    (void)quiet;
+    nlohmann::json tree = nlohmann::json::object();
+    for (const std::string& line : Lines(input)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0) continue;
+        nlohmann::json* node = &tree;
+        for (std::string_view key : SplitText(std::string_view(line).substr(0, equals), '/')) {
+            if (!node->is_object()) *node = nlohmann::json::object();
+            node = &(*node)[std::string(key)];
+        }
+        const std::string value = line.substr(equals + 1);
+        if (const auto number = engine::NumberText::ParseInt(value))
+            *node = *number;
+        else
+            *node = value;
+    }
+    static const MetaItemStorage items;
+    std::string error;
+    std::vector<engine::db::Snapshot> pending{engine::db::Snapshot("Ch", tree)};
+    while (!pending.empty()) {
+        const engine::db::Snapshot node = std::move(pending.back());
+        pending.pop_back();
+        db_reading::ReadInt(node, "Ch/" + node.key());
+        db_reading::ReadInt(node, "Ch/" + node.key(), 0);
+        const std::string text = db_reading::ReadText(node, "Ch/" + node.key());
+        db_reading::IsGuidText(node.key());
+        db_reading::IsKeyText(node.key());
+        CharacterWrapperData::Parse(text, &error);
+        DeserializeEquipment({text}, items, &error);
+        for (engine::db::Snapshot& child : node.Children()) pending.push_back(std::move(child));
+    }
+}
+
 const FuzzTarget kTargets[] = {
     {"asset_json", AssetJson},         {"script", Script},          {"run_options", RunOptions},
     {"stored_records", StoredRecords}, {"numbers", Numbers},        {"game_strings", GameStrings},
-    {"nav_cache", NavCache},           {"net_message", NetMessage},
+    {"nav_cache", NavCache},           {"net_message", NetMessage}, {"stored_rows", StoredRows},
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 //   Gender _ SkinColor ("0.00") _ HrID _ FirstSpecial_ID _ SecondSpecial_ID _ six colours
 //   (hair, eyes, eye shadow, lips, first and second head object) _ blend weights
 // where each blend weight is written as its integer part followed by '?'. Numbers always use
-// '.' as the decimal point. The record's Name is not part of it.
+// '.' as the decimal point. The record's Name is not part of it. A weight read with a
+// fraction is cut to its integer part as the writer cuts it, so that a stored look reads
+// the same before and after its next save.
 
 #include <cmath>
 
@@ -121,7 +123,7 @@ std::optional<CharacterWrapperData> CharacterWrapperData::Parse(std::string_view
     for (std::string_view piece : weights) {
         float weight = 0;
         if (!ReadFloat(piece, "blend weight", weight, error)) return std::nullopt;
-        r.BlendShapes.push_back(weight);
+        r.BlendShapes.push_back(static_cast<float>(engine::Mathf::TruncateToInt(weight)));
     }
     return r;
 }

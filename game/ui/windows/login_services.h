@@ -4,6 +4,7 @@
 // start-up; tests set fakes. Every answer arrives later on the main thread, never within the
 // call.
 
+#include <optional>
 #include <string>
 
 #include "engine/core/action.h"
@@ -35,6 +36,8 @@ public:
 
     // Sign-ins.
     virtual void SetGuidAsGuest(bool ignoreGen) = 0;
+    // A refusal of a stored sign-in by the database not yet shown to the player, once.
+    virtual std::optional<std::string> TakeSignInRefusal() { return std::nullopt; }
     virtual void ConnectFb(engine::Action<bool> connected, engine::Action<bool> authorised,
                            engine::Action<const UserIcon&> picture, engine::Component& host) = 0;
     virtual void ConnectGPC(engine::Action<bool> connected, engine::Action<bool> authorised,

@@ -80,7 +80,16 @@ void LoginWindow::Bind(const engine::Ref<engine::UIButton>& button,
 
 UIWindow* LoginWindow::Open() {
     UIWindow::Open();
-    if (ILoginServices* services = Services()) services->SetGuidAsGuest(true);
+    ILoginServices* services = Services();
+    if (services) services->SetGuidAsGuest(true);
+    // A stored sign-in the database refused is told; the window then waits for the player,
+    // and the refused sign-in is not tried again by itself.
+    if (auto refusal = services ? services->TakeSignInRefusal() : std::nullopt) {
+        firstOpen = false;
+        engine::Log::Warning("Sign-in refused: " + *refusal);
+        refusal_ = std::move(refusal);
+    }
+    if (refusal_) ShowRefusal();
     SetActive(ScreenLocker, false);
     SetActive(authorizeButtons, !continueASFB_ && !continueASGPC_);
     SetActive(FBInteractiveWindow, continueASFB_);
@@ -107,6 +116,18 @@ UIWindow* LoginWindow::Open() {
     }
     firstOpen = false;
     return this;
+}
+
+void LoginWindow::ShowRefusal() {
+    UISingleton* ui = UISingleton::Current();
+    ErorrPopUp* popup = ui ? ui->ShowPopUp<ErorrPopUp>() : nullptr;
+    if (!popup) return;
+    popup->SetStatus(
+        *refusal_, "Sign-in refused",
+        [self = engine::Ref<LoginWindow>(this)] {
+            if (LoginWindow* window = self.get()) window->refusal_.reset();
+        },
+        "OK");
 }
 
 void LoginWindow::Update() {

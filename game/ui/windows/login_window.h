@@ -10,6 +10,7 @@
 // turn offline play online later.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -113,6 +114,11 @@ private:
     float delayDots = 0.0f;
     bool remember_ = false;
     bool firstOpen = true;
+    // A refused stored sign-in, shown until the player dismisses it: a state change still
+    // under way from the refused attempt may close the pop-up, and the next opening shows it
+    // again.
+    std::optional<std::string> refusal_;
+    void ShowRefusal();
     bool continueASFB_ = false;
     bool continueASGPC_ = false;
     bool authRunning_ = false;

@@ -6,7 +6,10 @@
 #include <future>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "db_fixture.h"
+#include "engine/db/secret_hash.h"
 
 namespace engine::db::testing {
 namespace {
@@ -67,6 +70,9 @@ TEST_F(TreeClientTest, BadPathsAndValuesEndWithANamedErrorAndChangeNothing) {
         EXPECT_EQ(db.Set(path, value).error, DbError::BadPath) << path;
     EXPECT_EQ(db.Set("x", json::array({1, 2})).error, DbError::BadValue);
     EXPECT_EQ(db.Set("x", json::parse(R"({"a": {"b.c": 1}})")).error, DbError::BadPath);
+    EXPECT_EQ(db.Set("x", std::string(kMaxTextValueBytes + 1, 'v')).error, DbError::BadValue);
+    EXPECT_EQ(db.Set("x", json{{"deep", std::string(kMaxTextValueBytes + 1, 'v')}}).error,
+              DbError::BadValue);
     EXPECT_EQ(db.Get("a//b").first.error, DbError::BadPath);
     EXPECT_EQ(db.Value(""), json::parse(R"({"keep": 1, "ro": 900})"));
 }
@@ -239,6 +245,31 @@ TEST_F(TreeClientTest, AnOperationAskedForByACompletionWhileTheClientClosesEndsW
     EXPECT_EQ(endings.load(), 1);
 }
 
+// Code run on the worker may throw (a reader of stored text, a caller's completion): the
+// operation ends with Internal when it has not ended yet, and the client goes on.
+TEST_F(TreeClientTest, AThrowOnTheWorkerEndsItsOperationAndNotTheProcess) {
+    std::promise<DbStatus> ended;
+    client.Transaction(
+        "t",
+        [](const json&) -> std::optional<json> { throw std::runtime_error("bad stored text"); },
+        [&](const DbStatus& s, const Snapshot&) { ended.set_value(s); });
+    EXPECT_EQ(ended.get_future().get().error, DbError::Internal);
+
+    std::atomic<int> completions{0};
+    client.Get("t", [&](const DbStatus&, const Snapshot&) {
+        ++completions;
+        throw std::runtime_error("a completion that throws");
+    });
+    const TreeClient::ListenerId listener = client.Listen(
+        "t", TreeClient::ListenKind::Value,
+        [](const Snapshot&) { throw std::runtime_error("a listener that throws"); },
+        [](const DbStatus&) {});
+    ASSERT_TRUE(db.Set("t", "after").ok());
+    EXPECT_EQ(db.Get("t").second.ValueText(), "after");
+    EXPECT_EQ(completions.load(), 1);
+    client.Unlisten(listener);
+}
+
 TEST(TreeStore, ClaimsAreKeptAsDigestsAndASecondSecretIsRefused) {
     TempDir dir;
     const auto file = dir.path() / "tree.sqlite3";
@@ -311,6 +342,142 @@ TEST(TreeStore, AFileThatIsNotADatabaseIsKeptAsideAndNeverOverwritten) {
     EXPECT_EQ(bytes.str(), junk);
     TreeClient client(store);
     EXPECT_EQ(Sync(client).Value("ro"), 900);
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A SQLite file made by another program, with the given format number and a table of its own.
+void MakeForeignFile(const std::filesystem::path& file, int userVersion) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const std::string sql =
+        "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('mine');"
+        "PRAGMA user_version = " +
+        std::to_string(userVersion);
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+}
+
+int ApplicationIdOf(const std::filesystem::path& file) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA application_id", -1, &s, nullptr);
+    const int id = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+    return id;
+}
+
+// Only this game's stores are opened: another program's file is refused whatever its format
+// number, untouched (no journal switch, nothing set aside), and so is a device.
+TEST(TreeStore, AnotherProgramsFileOrADeviceIsRefusedAndLeftAsItWas) {
+    TempDir dir;
+    for (int version : {0, 1, 7}) {
+        const auto file = dir.path() / ("other-" + std::to_string(version) + ".sqlite3");
+        MakeForeignFile(file, version);
+        const std::string before = ReadFileBytes(file);
+        std::string error;
+        EXPECT_FALSE(SqliteTreeBackend::CheckFile(file, &error)) << version;
+        EXPECT_NE(error.find("another program"), std::string::npos) << error;
+        EXPECT_FALSE(SqliteTreeBackend::Open(file, TestRules(), {}, &error)) << version;
+        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_EQ(ReadFileBytes(file), before) << version;
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".unreadable")) << version;
+        EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal")) << version;
+    }
+    std::string error;
+    EXPECT_FALSE(SqliteTreeBackend::CheckFile("/dev/null", &error));
+    EXPECT_FALSE(SqliteTreeBackend::Open("/dev/null", TestRules(), {}, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists("/dev/null-journal"));
+    EXPECT_FALSE(SqliteTreeBackend::Open(dir.path(), TestRules(), {}, &error)) << "a folder";
+}
+
+TEST(TreeStore, AStoreMadeBeforeTheApplicationIdIsStampedOnceAndUsed) {
+    TempDir dir;
+    const auto file = dir.path() / "tree.sqlite3";
+    {
+        TreeClient client(OpenStore(file));
+        Sync(client).SignInNewAccount("me");
+    }
+    EXPECT_EQ(ApplicationIdOf(file), SqliteTreeBackend::kApplicationId) << "a fresh store";
+    // As every store made so far: this game's tables and format, application id 0.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA application_id = 0", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    ASSERT_EQ(ApplicationIdOf(file), 0);
+    std::string error;
+    EXPECT_TRUE(SqliteTreeBackend::CheckFile(file, &error)) << error;
+    TreeClient client(OpenStore(file));
+    EXPECT_EQ(Sync(client).Value("ro"), 900);
+    EXPECT_EQ(ApplicationIdOf(file), SqliteTreeBackend::kApplicationId);
+}
+
+std::string StoredVerifierOf(const std::filesystem::path& file, const std::string& key) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT digest FROM credentials WHERE id = ?1", -1, &s, nullptr);
+    sqlite3_bind_blob(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    std::string out;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        out.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                   static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+    return out;
+}
+
+// Verifiers are salted and slow; a store's old bare SHA-256 digest is accepted once and
+// replaced by a verifier on that good proof, and a wrong secret is refused either way.
+TEST(TreeStore, AnOldDigestIsAcceptedOnceAndReplacedByASaltedVerifier) {
+    TempDir dir;
+    const auto file = dir.path() / "tree.sqlite3";
+    const std::string secret = SecureRandomHex(32);
+    { OpenStore(file); }
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO credentials (id, digest) VALUES (?1, ?2)", -1, &s,
+                           nullptr);
+        const std::string id = "account/old";
+        const std::string digest = Sha256(secret);
+        sqlite3_bind_blob(s, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(s, 2, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_finalize(s);
+        sqlite3_close(raw);
+    }
+    TreeClient client(OpenStore(file));
+    Sync db(client);
+    EXPECT_EQ(db.Prove(kAccountIdentity, "old", SecureRandomHex(32)).error, DbError::BadCredential);
+    EXPECT_EQ(StoredVerifierOf(file, "account/old"), Sha256(secret)) << "a refusal changes nothing";
+    ASSERT_TRUE(db.Prove(kAccountIdentity, "old", secret).ok());
+    const std::string upgraded = StoredVerifierOf(file, "account/old");
+    EXPECT_EQ(upgraded.rfind("$argon2id$", 0), 0u) << upgraded;
+    ASSERT_TRUE(db.Prove(kAccountIdentity, "old", secret).ok());
+    EXPECT_EQ(StoredVerifierOf(file, "account/old"), upgraded) << "upgraded once";
+
+    // Two fresh claims of one secret get different verifiers: each is salted.
+    ASSERT_TRUE(db.Prove(kAccountIdentity, "a1", secret).ok());
+    ASSERT_TRUE(db.Prove(kAccountIdentity, "a2", secret).ok());
+    EXPECT_NE(StoredVerifierOf(file, "account/a1"), StoredVerifierOf(file, "account/a2"));
+    EXPECT_EQ(StoredVerifierOf(file, "account/a1").find(secret), std::string::npos);
+}
+
+TEST(TreeStore, ASecretOfOneRepeatedDigitIsRefused) {
+    for (char digit : {'0', '7', 'f'})
+        EXPECT_FALSE(IsWellFormedSecret(std::string(64, digit))) << digit;
+    EXPECT_TRUE(IsWellFormedSecret(std::string(63, '0') + "1"));
+    EXPECT_FALSE(IsWellFormedSecret(std::string(64, 'A')));
 }
 
 }  // namespace

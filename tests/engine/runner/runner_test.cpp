@@ -14,6 +14,7 @@
 #include "engine/runner/options.h"
 #include "engine/runner/runner.h"
 #include "engine/runner/script.h"
+#include "engine/store/profile_lock.h"
 
 namespace engine {
 namespace {
@@ -135,6 +136,32 @@ TEST_F(RunGameTest, FramesLimitAndLogFile) {
     EXPECT_THAT(all, HasSubstr("stopping after 3 frames"));
 }
 
+// A log file that takes no line is a run-time failure with its cause, not a silent success.
+TEST_F(RunGameTest, ALogFileEveryWriteToWhichFailsEndsTheRunWithFailure) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    options.frames = 3;
+    options.logPath = "/dev/full";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(options), kExitFailure);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("cannot write the log file /dev/full"));
+}
+
+// One process a profile: a second one on the same folder says so and touches nothing.
+TEST_F(RunGameTest, ASecondRunOnAProfileInUseIsRefused) {
+    std::filesystem::create_directories(options.profileDir);
+    std::string error;
+    auto held = ProfileLock::Acquire(options.profileDir, &error);
+    ASSERT_TRUE(held) << error;
+    options.frames = 1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(options), kExitFailure);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("is in use by another Tharnvale process"));
+    held.reset();
+    EXPECT_EQ(RunGame(options), kExitOk);
+}
+
 TEST_F(RunGameTest, SecondsLimitRunsExactlyThatManyFrames) {
     options.seconds = 2.0;
     options.frameTime = 1.0f / 60.0f;
@@ -208,6 +235,10 @@ TEST_F(RunGameTest, ScriptValuesAreCheckedBeforeTheGameStarts) {
         {{"touch begin 0 10"}, "script.txt:2: touch takes"},
         {{"key press Space"}, "script.txt:2: key takes down, up or tap"},
         {{"wait-log hello 0"}, "script.txt:2: wait-log needs real seconds > 0, got '0'"},
+        {{"wait 1e30"}, "script.txt:2: wait needs seconds >= 0, got '1e30' (at most 86400"},
+        {{"wait 86400.5"}, "script.txt:2: wait needs seconds"},
+        {{"frames 9223372036854775807"}, "script.txt:2: frames needs a whole number >= 0"},
+        {{"frames 100000001"}, "script.txt:2: frames needs"},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -103,6 +103,16 @@ TEST_F(AppearanceString, WritesAndReadsTheTwelveFields) {
     CheckAppearanceTexts();
 }
 
+TEST_F(AppearanceString, AFractionalWeightReadsAsTheWriterWritesIt) {
+    const std::string prefix = "0_0.65_0_-1_-1_0#0#0#0_0#0#1#1_0#0#0#1_1#1#1#1_0#0#0#0_0#0#0#0_";
+    const auto read = CharacterWrapperData::Parse(prefix + "0.5?45.9?-3.7?3e9?");
+    ASSERT_TRUE(read);
+    EXPECT_THAT(read->BlendShapes, ::testing::ElementsAre(0.0f, 45.0f, -3.0f, 2147483648.0f));
+    const std::string saved = read->SerializeData();
+    EXPECT_EQ(saved, prefix + "0?45?-3?2147483647?");
+    EXPECT_EQ(CharacterWrapperData::Parse(saved), read);
+}
+
 TEST_F(AppearanceString, IsWrittenToTheLog) {
     engine::LogCapture log;
     WorkedExample().SerializeData();

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "engine/core/log.h"
+#include "engine/core/secure_random.h"
 #include "engine/core/text/guid.h"
 #include "engine/store/prefs.h"
 #include "online_fixture.h"
@@ -148,6 +150,37 @@ TEST_F(ProcessorTest, ANameTheCheckRefusesWritesNothingAndAKeptNameIsTrimmed) {
     }));
     std::lock_guard lock(m);
     EXPECT_EQ(*name, "Ann");
+}
+
+// A stored guest the database refuses (another device claimed its id first): the refusal is
+// told once, and the login's own proof of the stored guest at each opening sends nothing,
+// so a return to the login cannot loop back into another refusal.
+TEST_F(ProcessorTest, ARefusedProofIsToldOnceAndNeverSentAgain) {
+    const std::string account = engine::Guid::NewGuid().ToString();
+    const auto other = store->OpenSession();
+    ASSERT_TRUE(store->Prove(other, {"account", account, engine::SecureRandomHex(32)}).ok());
+    const engine::db::Credential mine{"account", account, engine::SecureRandomHex(32)};
+    engine::LogCapture log;
+    auto proofs = [&] {
+        int n = 0;
+        for (const std::string& line : log.texts())
+            if (line.find("proof of account " + account + " failed") != std::string::npos) ++n;
+        return n;
+    };
+    Db().Prove(mine);
+    Db().Init([] {});
+    ASSERT_TRUE(PumpUntil([&] { return proofs() == 1; }));
+    for (int i = 0; i < 5; ++i) Frame();
+    const std::optional<std::string> refusal = Db().TakeRefusal();
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("refused"), std::string::npos) << *refusal;
+    EXPECT_FALSE(Db().TakeRefusal()) << "told once";
+
+    for (int opening = 0; opening < 3; ++opening) Db().Prove(mine);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(proofs(), 1);
+    EXPECT_TRUE(log.Contains("was refused before; not proved again"));
+    EXPECT_FALSE(Db().TakeRefusal());
 }
 
 TEST_F(ProcessorTest, AnotherCharactersRecordsAreRefusedAndEndOnline) {

@@ -143,6 +143,7 @@ OperatorTest::OperatorTest() {
     engine::Log::SetStderr(false);
     gApplication = &app;
     previousProvider_ = IApplication::SetProvider([]() -> IApplication& { return *gApplication; });
+    IApplication::Open(app);
     GameData::SetCurrent(FixtureData());
     CharacterStaticInfo::LvlExp = ExpTable();
     ResetPlayerState();
@@ -158,6 +159,7 @@ OperatorTest::~OperatorTest() {
     ResetPlayerState();
     CharacterStaticInfo::LvlExp = {};
     GameData::SetCurrent(GameData());
+    IApplication::Close(app);
     IApplication::SetProvider(previousProvider_);
     engine::Log::SetStderr(true);
 }

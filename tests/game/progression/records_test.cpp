@@ -110,6 +110,16 @@ TEST(StoredRecords, RecordsReadBackEqualIncludingTextOutsideAsciiAndOddFloats) {
     EXPECT_EQ(DecodeSettingsRecord(text, nullptr), settings);
 }
 
+// A stored record nested far too deep is refused, never walked down to the stack's end.
+TEST(StoredRecords, ARecordNestedFarTooDeepIsRefused) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    std::string error;
+    EXPECT_FALSE(DecodeSettingsRecord(deep, &error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+    EXPECT_FALSE(DecodeAccountRecord(engine::Base64Encode(deep), &error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+}
+
 TEST(StoredRecords, EveryFiniteFloatReadsBackAsWritten) {
     using Limits = std::numeric_limits<float>;
     const float values[] = {
