@@ -98,13 +98,15 @@ AnimationCurve ReadCurve(const Json& j, const std::string& path) {
 // Reads one controller document; every failure throws ReadError with the field's path.
 class AnimatorControllerReader {
 public:
-    explicit AnimatorControllerReader(AnimatorController& c) : c_(c) {}
+    AnimatorControllerReader(AnimatorController& c, std::span<const std::string> leading)
+        : c_(c), leading_(leading) {}
 
     void Read(const Json& root) {
         RequireObject(root, "");
         CheckKeys(root, "", {"parameters", "layers"});
         const Json& params = ReadArray(root, "parameters", "");
         for (size_t i = 0; i < params.size(); ++i) ReadParameter(params[i], Index("parameters", i));
+        PutLeadingFirst();
         BuildParameterLookup();
 
         const Json& layers = ReadArray(root, "layers", "");
@@ -163,6 +165,19 @@ private:
                      "'" + p.name + "' has the same hash as '" + other.name + "'");
         }
         c_.parameters_.push_back(std::move(p));
+    }
+
+    // Before anything refers to a parameter by its index: the rest keep the file's order.
+    void PutLeadingFirst() {
+        auto next = c_.parameters_.begin();
+        for (const std::string& name : leading_) {
+            const auto it =
+                std::find_if(next, c_.parameters_.end(),
+                             [&](const AnimatorParameter& p) { return p.name == name; });
+            if (it == c_.parameters_.end()) continue;
+            std::rotate(next, it, it + 1);
+            ++next;
+        }
     }
 
     void BuildParameterLookup() {
@@ -402,6 +417,7 @@ private:
     }
 
     AnimatorController& c_;
+    std::span<const std::string> leading_;
 };
 
 int AnimatorLayer::FindState(int hash) const {
@@ -423,14 +439,13 @@ int AnimatorController::FindLayer(std::string_view name) const {
     return -1;
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlohmann::json& json,
-                                                                       std::string name,
-                                                                       std::string_view source,
-                                                                       std::string* error) {
+std::shared_ptr<const AnimatorController> AnimatorController::FromJson(
+    const nlohmann::json& json, std::string name, std::string_view source, std::string* error,
+    std::span<const std::string> leading) {
     auto controller = std::make_shared<AnimatorController>();
     controller->name_ = std::move(name);
     try {
-        AnimatorControllerReader(*controller).Read(json);
+        AnimatorControllerReader(*controller, leading).Read(json);
     } catch (const ReadError& e) {
         if (error)
             *error = std::string(source) + ": " + (e.path.empty() ? "" : e.path + ": ") + e.message;
@@ -439,13 +454,13 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlo
     return controller;
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::Load(const Assets& assets,
-                                                                   std::string_view name,
-                                                                   std::string* error) {
+std::shared_ptr<const AnimatorController> AnimatorController::Load(
+    const Assets& assets, std::string_view name, std::string* error,
+    std::span<const std::string> leading) {
     const std::string rel = "animators/" + std::string(name) + ".json";
     std::optional<Json> json = assets.ReadJson(rel, error);
     if (!json) return nullptr;
-    return FromJson(*json, std::string(name), rel, error);
+    return FromJson(*json, std::string(name), rel, error, leading);
 }
 
 }  // namespace engine

@@ -52,6 +52,7 @@
 // keeps that part at rest; a bone no state names is never touched.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -142,14 +143,16 @@ struct AnimatorLayer {
 class AnimatorController {
 public:
     // Null with `error` set ("<source>: <field path>: <what>") when the JSON is malformed.
-    static std::shared_ptr<const AnimatorController> FromJson(const nlohmann::json& json,
-                                                              std::string name,
-                                                              std::string_view source,
-                                                              std::string* error);
+    // The parameters named in `leading` that the controller has come first, in that order,
+    // the rest after them in the file's order: the values a caller writes at every step then
+    // sit side by side in an animator, whatever order the file lists them in.
+    static std::shared_ptr<const AnimatorController> FromJson(
+        const nlohmann::json& json, std::string name, std::string_view source, std::string* error,
+        std::span<const std::string> leading = {});
     // Reads assets/animators/<name>.json.
-    static std::shared_ptr<const AnimatorController> Load(const Assets& assets,
-                                                          std::string_view name,
-                                                          std::string* error);
+    static std::shared_ptr<const AnimatorController> Load(
+        const Assets& assets, std::string_view name, std::string* error,
+        std::span<const std::string> leading = {});
 
     const std::string& name() const { return name_; }
     const std::vector<AnimatorParameter>& parameters() const { return parameters_; }

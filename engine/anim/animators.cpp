@@ -18,7 +18,7 @@ std::shared_ptr<const AnimatorController> Animators::Controller(std::string_view
 std::shared_ptr<const AnimatorController> Animators::LoadController(std::string_view name,
                                                                     std::string* error) {
     if (auto it = controllers_.find(name); it != controllers_.end()) return it->second;
-    auto controller = AnimatorController::Load(engine_.assets(), name, error);
+    auto controller = AnimatorController::Load(engine_.assets(), name, error, leadingParameters_);
     if (controller) controllers_.emplace(std::string(name), controller);
     return controller;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
@@ -27,6 +28,14 @@ public:
     std::shared_ptr<const AnimatorController> LoadController(std::string_view name,
                                                              std::string* error);
     void ForgetControllers() { controllers_.clear(); }
+    // The parameters every controller read from now on lists first (see
+    // AnimatorController::FromJson); the controllers read before are forgotten when the
+    // list differs from the one they were read with.
+    void SetLeadingParameters(std::vector<std::string> names) {
+        if (names == leadingParameters_) return;
+        leadingParameters_ = std::move(names);
+        ForgetControllers();
+    }
 
     // Hooks for every animator, keyed like Animator::AddStateHook; the game registers its
     // state behaviours here by the names the controllers list.
@@ -50,6 +59,7 @@ private:
 
     Engine& engine_;
     std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> controllers_;
+    std::vector<std::string> leadingParameters_;
     StateHookList hooks_;
     std::vector<Animator*> animators_;  // registration order; null while removed mid-update
     int updating_ = 0;

@@ -7,7 +7,9 @@
 //
 // Main thread only.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,17 @@ public:
     engine::Event<> TargetCanceled;
     // One refill of HP when a received state reports the NPC dead.
     bool SecondLife = false;
+
+    // The give-up distance is the aggro radius to this power (squared distances).
+    static constexpr float kGiveUpPower = 2.28f;
+    // Worked out once for the aggro radius, however many of the NPC's states ask for it.
+    float GiveUpDistance() const {
+        if (giveUpFor_ != _rangeAgr) {
+            giveUpFor_ = _rangeAgr;
+            giveUp_ = std::pow(_rangeAgr, kGiveUpPower);
+        }
+        return giveUp_;
+    }
 
     float WalkSpeed() const { return Move_Speed.empty() ? 0.0f : Move_Speed[0]; }
     float RunSpeed() const { return Move_Speed.size() < 2 ? WalkSpeed() : Move_Speed[1]; }
@@ -107,6 +120,9 @@ public:
 
 private:
     engine::Random random_{1};
+    // The radius giveUp_ was worked out for; none at first.
+    mutable float giveUpFor_ = std::numeric_limits<float>::quiet_NaN();
+    mutable float giveUp_ = 0;
 };
 
 }  // namespace tharnvale

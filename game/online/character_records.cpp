@@ -4,6 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/core/text/number_text.h"
 #include "game/base/sh.h"
+#include "game/data/index_vocabulary.h"
+#include "game/data/model/char_info.h"
 #include "game/data/strings/character_name.h"
 #include "game/online/db_reading.h"
 #include "game/online/realtime_db_processor.h"
@@ -19,11 +21,8 @@ using NRP = SH::NetRootPath;
 
 namespace {
 
-constexpr int kEquipmentSlots = 13;
 constexpr int kAttunedEntries = 6;
-constexpr std::string_view kStartPosition = "-0_41?1_29?-11_62";
 constexpr std::string_view kReservedInfo = "_ReservedInfo";
-constexpr int kDefaultWeaponSlot = 10;
 
 std::string Decimal(int v) {
     return std::to_string(v);
@@ -148,7 +147,7 @@ void RealtimeDbProcessor::SendPosition(const std::string& guid, int sceneNumber,
 
 void RealtimeDbProcessor::UploadEquiped(const std::string& guid, int slot,
                                         const std::string& itemString, Done success) {
-    if (slot < 0 || slot >= kEquipmentSlots) {
+    if (slot < 0 || slot >= EquipSlot::Count) {
         engine::Log::Error("Database: refused equipment slot " + Decimal(slot) +
                            "; nothing written");
         return;
@@ -227,7 +226,7 @@ void RealtimeDbProcessor::CreateCharacter(const std::string& guid, const std::st
     w.push_back({node + "/Level", Decimal(lvl)});
     w.push_back({node + "/Exp", "0"});
     w.push_back({node + "/dead", "-1"});
-    w.push_back({node + "/pos", std::string(kStartPosition)});
+    w.push_back({node + "/pos", std::string(kStartPositionText)});
     w.push_back({node + "/scene", "0"});
     w.push_back({node + "/hpp", "100"});
     w.push_back({node + "/pg", "0"});
@@ -236,7 +235,7 @@ void RealtimeDbProcessor::CreateCharacter(const std::string& guid, const std::st
     w.push_back({node + "/kncp", "0"});
     w.push_back({node + "/bs", "0"});
     w.push_back({node + "/chGold", 0});
-    w.push_back({node + "/CWSlot", Decimal(kDefaultWeaponSlot)});
+    w.push_back({node + "/CWSlot", Decimal(EquipSlot::FirstWeapon)});
     w.push_back({node + "/Inventory/" + std::string(NRP::Reserved), std::string(kReservedInfo)});
     for (const std::string& item : inv) {
         const std::string uid = ItemUid(item);
@@ -359,7 +358,7 @@ void RealtimeDbProcessor::GetGold(const std::string& guid, engine::Action<int> c
 
 void RealtimeDbProcessor::GetCWESlot(const std::string& guid, engine::Action<int> indCWE) {
     ReadKey(guid, NRP::CWESlot, [guid, indCWE](const Snapshot& n) {
-        Post([indCWE, v = ReadInt(n, CharacterPath(guid, NRP::CWESlot), kDefaultWeaponSlot)] {
+        Post([indCWE, v = ReadInt(n, CharacterPath(guid, NRP::CWESlot), EquipSlot::FirstWeapon)] {
             indCWE(v);
         });
     });

@@ -5,6 +5,7 @@
 #include "engine/core/text/number_text.h"
 #include "game/base/sh.h"
 #include "game/data/index_vocabulary.h"
+#include "game/data/model/char_info.h"
 #include "game/data/strings/character_name.h"
 #include "game/data/strings/text_split.h"
 
@@ -18,7 +19,7 @@ CharacterSlot NewSlot() {
     CharacterSlot slot;
     slot.Characteristics.assign(Characteristic::Count, 0);
     slot.chGold = "0";
-    slot.CWSlot = "10";
+    slot.CWSlot = NumberText::FormatInt(EquipSlot::FirstWeapon);
     for (int n = 0; n < EquipSlot::Count; ++n) slot.slotsEq.push_back(NumberText::FormatInt(n));
     slot.Exp = "0";
     slot.Fp = "0";
@@ -29,7 +30,7 @@ CharacterSlot NewSlot() {
     slot.ttc = "c";
     slot.dead = -1;
     slot.scene = 0;
-    slot.pos = "-0_41?1_29?-11_62";
+    slot.pos = std::string(kStartPositionText);
     slot.hp = 100;
     slot.kncp = "0";
     slot.bosses = "0";

@@ -46,129 +46,135 @@ void PlayerEntityOperator::DetermineQueue(int n) {
 }
 
 void PlayerEntityOperator::LoadChainRead(int row, std::uint64_t generation) {
-    const std::string guid = Id();
     // An answer counts only for the chain and the row that asked for it.
-    auto current = [row, generation](const char* name) {
-        if (generation != chainGeneration_ || checkSum != row) return false;
-        Log::Info(name);
-        return true;
+    struct Asked {
+        int row;
+        std::uint64_t generation;
+        const char* name;
+        bool StillWanted() const {
+            if (generation != chainGeneration_ || checkSum != row) return false;
+            Log::Info(name);
+            return true;
+        }
     };
-    switch (row) {
-        case 12:
-            PlayerSaveHandler::GetCharacterData(
-                guid,
-                [current, guid](const std::string& look, const Texts& items, const Texts& slots) {
-                    if (!current("GetCharacterData")) return;
-                    Current().Inventory.clear();
-                    CharInfo fresh;
-                    fresh.GUID = guid;
-                    fresh.CharacterWrapperData = ReadAppearance(guid, look);
-                    PlaceEquipment(guid, fresh, items, slots);
-                    Current() = std::move(fresh);
-                    DetermineQueue(1);
-                });
-            break;
-        case 11:
-            PlayerSaveHandler::GetBosses(guid, [current](const std::string& text) {
-                if (!current("GetBosses")) return;
-                SetKnowBosses(text);
-                DetermineQueue(1);
-            });
-            break;
-        case 10:
-            PlayerSaveHandler::GetKNCP(guid, [current](const std::string& text) {
-                if (!current("GetKNCP")) return;
-                SetKnowCp(text);
-                DetermineQueue(1);
-            });
-            break;
-        case 9:
-            PlayerSaveHandler::GetHealth(guid, [current](int percent) {
-                if (!current("GetHealth")) return;
-                CurrentHealthPercent = percent;
-                DetermineQueue(1);
-            });
-            break;
-        case 8:
-            PlayerSaveHandler::GetCharacterName(guid, [current](const std::string& name) {
-                if (!current("GetCharacterName")) return;
-                Current().Name = name;
-                DetermineQueue(1);
-            });
-            break;
-        case 7:
-            PlayerSaveHandler::GetCharacterInventory(guid, [current, guid](const Texts& items) {
-                if (!current("GetCharacterInventory")) return;
-                Current().Inventory = ReadInventory(guid, items);
-                DetermineQueue(1);
-            });
-            break;
-        case 6:
-            PlayerSaveHandler::GetCWESlot(guid, [current, guid](int slot) {
-                if (!current("GetCWESlot")) return;
-                if (!EquipSlot::IsWeapon(slot)) {
-                    ReportUnreadable(guid, "CWSlot", engine::NumberText::FormatInt(slot),
-                                     "not a weapon slot 10 to 12");
-                    slot = EquipSlot::FirstWeapon;
-                }
-                Current().CWSlot = slot;
-                DetermineQueue(1);
-            });
-            break;
-        case 5:
-            PlayerSaveHandler::GetGold(guid, [current](int gold) {
-                if (!current("GetGold")) return;
-                Current().SetGold(gold);
-                DetermineQueue(1);
-            });
-            break;
-        case 4:
-            PlayerSaveHandler::GetCharacterParams(
-                guid, [current](int level, const std::vector<int>& parameters) {
-                    if (!current("GetCharacterParams")) return;
-                    PlayerEntity::CharacterCalcr = CharacterCalculator();
-                    // The new calculator holds no shield bonus yet.
-                    shieldStatAdded = false;
-                    PlayerEntity::CharacterCalcr.SetCharacteristics(
-                        CharCharacteristics(level, parameters));
-                    ReCalculateFullEquiped();
-                    DetermineQueue(1);
-                });
-            break;
-        case 3:
-            PlayerSaveHandler::GetSpells(guid, [current, guid](const std::string& text) {
-                if (!current("GetSpells")) return;
-                std::string error;
-                if (!Current().SetSpells(text, &error)) ReportUnreadable(guid, "gsps", text, error);
-                DetermineQueue(1);
-            });
-            break;
-        case 2:
-            PlayerSaveHandler::GetAttunedSpells(guid, [current, guid](const std::string& text) {
-                if (!current("GetAttunedSpells")) return;
-                std::string error;
-                if (!Current().SetAttunedSpells(text, &error))
-                    ReportUnreadable(guid, "atnsps", text, error);
-                DetermineQueue(1);
-            });
-            break;
-        case 1:
-            PlayerSaveHandler::GetExpFp(guid, [current, guid](int exp, int freePoints) {
-                if (!current("GetExpFp")) return;
-                if (exp < 0) {
-                    ReportUnreadable(guid, "Exp", engine::NumberText::FormatInt(exp),
-                                     "negative experience");
-                    exp = 0;
-                }
-                Current().CurrentExp = static_cast<std::uint32_t>(exp);
-                Current().FreePoints = freePoints;
-                RecomputeExpPercent();
-                DetermineQueue(1);
-            });
-            break;
-        default:
-            break;
-    }
+    // Every row ends alike: a wanted answer is stored, then the countdown moves on.
+    static constexpr auto answered = [](Asked asked, auto store) {
+        return [asked, store](const auto&... answer) {
+            if (!asked.StillWanted()) return;
+            store(answer...);
+            DetermineQueue(1);
+        };
+    };
+    struct Row {
+        const char* name;
+        void (*read)(const std::string& guid, Asked asked);
+    };
+    // In the order the countdown reads them, from row kChainRows down to row 1.
+    static constexpr Row kRows[kChainRows] = {
+        {"GetCharacterData",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetCharacterData(
+                 guid, answered(asked, [guid](const std::string& look, const Texts& items,
+                                              const Texts& slots) {
+                     Current().Inventory.clear();
+                     CharInfo fresh;
+                     fresh.GUID = guid;
+                     fresh.CharacterWrapperData = ReadAppearance(guid, look);
+                     PlaceEquipment(guid, fresh, items, slots);
+                     Current() = std::move(fresh);
+                 }));
+         }},
+        {"GetBosses",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetBosses(
+                 guid, answered(asked, [](const std::string& text) { SetKnowBosses(text); }));
+         }},
+        {"GetKNCP",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetKNCP(
+                 guid, answered(asked, [](const std::string& text) { SetKnowCp(text); }));
+         }},
+        {"GetHealth",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetHealth(
+                 guid, answered(asked, [](int percent) { CurrentHealthPercent = percent; }));
+         }},
+        {"GetCharacterName",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetCharacterName(
+                 guid, answered(asked, [](const std::string& name) { Current().Name = name; }));
+         }},
+        {"GetCharacterInventory",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetCharacterInventory(
+                 guid, answered(asked, [guid](const Texts& items) {
+                     Current().Inventory = ReadInventory(guid, items);
+                 }));
+         }},
+        {"GetCWESlot",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetCWESlot(
+                 guid, answered(asked, [guid](int slot) {
+                     if (!EquipSlot::IsWeapon(slot)) {
+                         ReportUnreadable(guid, "CWSlot", engine::NumberText::FormatInt(slot),
+                                          "not a weapon slot 10 to 12");
+                         slot = EquipSlot::FirstWeapon;
+                     }
+                     Current().CWSlot = slot;
+                 }));
+         }},
+        {"GetGold",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetGold(guid,
+                                        answered(asked, [](int gold) { Current().SetGold(gold); }));
+         }},
+        {"GetCharacterParams",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetCharacterParams(
+                 guid, answered(asked, [](int level, const std::vector<int>& parameters) {
+                     PlayerEntity::CharacterCalcr = CharacterCalculator();
+                     // The new calculator holds no shield bonus yet.
+                     shieldStatAdded = false;
+                     PlayerEntity::CharacterCalcr.SetCharacteristics(
+                         CharCharacteristics(level, parameters));
+                     ReCalculateFullEquiped();
+                 }));
+         }},
+        {"GetSpells",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetSpells(guid, answered(asked, [guid](const std::string& text) {
+                                              std::string error;
+                                              if (!Current().SetSpells(text, &error))
+                                                  ReportUnreadable(guid, "gsps", text, error);
+                                          }));
+         }},
+        {"GetAttunedSpells",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetAttunedSpells(
+                 guid, answered(asked, [guid](const std::string& text) {
+                     std::string error;
+                     if (!Current().SetAttunedSpells(text, &error))
+                         ReportUnreadable(guid, "atnsps", text, error);
+                 }));
+         }},
+        {"GetExpFp",
+         [](const std::string& guid, Asked asked) {
+             PlayerSaveHandler::GetExpFp(
+                 guid, answered(asked, [guid](int exp, int freePoints) {
+                     if (exp < 0) {
+                         ReportUnreadable(guid, "Exp", engine::NumberText::FormatInt(exp),
+                                          "negative experience");
+                         exp = 0;
+                     }
+                     Current().CurrentExp = static_cast<std::uint32_t>(exp);
+                     Current().FreePoints = freePoints;
+                     RecomputeExpPercent();
+                 }));
+         }},
+    };
+    if (row < 1 || row > kChainRows) return;
+    const Row& read = kRows[kChainRows - row];
+    read.read(Id(), Asked{row, generation, read.name});
 }
 
 void PlayerEntityOperator::REBUILDCharacter() {

@@ -1,6 +1,7 @@
 #pragma once
 // The Bullet side of one collider. Engine-internal: includes Bullet.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -60,7 +61,28 @@ private:
 
 public:
     btCollisionObject object;
+
+    // Where the pose of `object` lies in the body (after the object's own vtable pointer),
+    // and what a sync reads and writes of a body: up to the end of that pose.
+    static constexpr size_t kPoseOffset = 128;
+    static constexpr size_t kSyncedBytes = kPoseOffset + sizeof(btTransform);
 };
+
+// The layout the comment above describes and the sync's prefetch counts on. offsetof is
+// well defined here in practice (no virtual bases), though the body is not standard-layout.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(alignof(ColliderBody) == 64, "a body starts a cache line");
+static_assert(sizeof(ColliderBody) == 512,
+              "a body is eight lines; a larger btCollisionObject means counting them again");
+static_assert(offsetof(ColliderBody, deferredSlot) + sizeof(uint32_t) <= 64,
+              "what a sync reads of a body left for later lies on its first line");
+static_assert(offsetof(ColliderBody, boxLo) >= 64 && offsetof(ColliderBody, shape) < 128,
+              "the broadphase box and the shape fill the second line");
+static_assert(offsetof(ColliderBody, object) + sizeof(void*) == ColliderBody::kPoseOffset,
+              "the object's pose starts the third line");
+static_assert(ColliderBody::kSyncedBytes == 192, "the pose ends the third line");
+#pragma GCC diagnostic pop
 
 inline Collider* ColliderOf(const btCollisionObject* object) {
     return static_cast<Collider*>(object->getUserPointer());

@@ -206,17 +206,11 @@ struct OverlapWalk : btBroadphaseAabbCallback {
 }  // namespace
 
 CapsuleSweeper::CapsuleSweeper(World& world, const Collider& self, float radius, float straight)
-    : world_(world),
-      self_(self),
-      selfObject_(&World::BodyOf(self).object),
-      shape_(radius, straight) {
+    : world_(world), self_(self), shape_(radius, straight) {
     shape_.getAabb(btTransform::getIdentity(), ownLo_, ownHi_);
 }
 
 bool CapsuleSweeper::Blocks(const btBroadphaseProxy& other) const {
-    // Every walk meets the capsule itself: told by its address, its far end (where the
-    // collider is named) stays unread, a line each move that nothing else of it wants.
-    if (other.m_clientObject == selfObject_) return false;
     // The walks meet only the trees of solid colliders on layers that meet this one (see
     // Trees), so the collider itself decides.
     return Blocks(*ColliderOf(static_cast<const btCollisionObject*>(other.m_clientObject)));

@@ -65,7 +65,6 @@ private:
 
     World& world_;
     const Collider& self_;
-    const btCollisionObject* selfObject_;  // the capsule's own, in the world or not
     btCapsuleShape shape_;
     // The capsule's box where it stands at the origin: every sweep moves it to both ends.
     btVector3 ownLo_, ownHi_;

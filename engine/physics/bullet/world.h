@@ -16,6 +16,7 @@
 #include "engine/physics/bullet/body.h"
 #include "engine/physics/bullet/layered_broadphase.h"
 #include "engine/physics/bullet/triggers.h"
+#include "engine/physics/bullet/world_sync.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/raycast_hit.h"
 
@@ -136,43 +137,17 @@ private:
     // The list the collider noted, if no entry was erased since; null otherwise.
     std::vector<Collider*>* NotedList(const Collider& c) const;
     void Note(Collider& c, std::vector<Collider*>& list) const;
-    // A watched collider as a sync meets it: with its body and transform at hand, so the
-    // sync of a moved body reads them without going through its object.
-    struct Watched {
-        static constexpr int32_t kTreeUnknown = -1;
-        Collider* collider;
-        ColliderBody* body;
-        const Transform* transform;
-        // In a subtree list: the body's tree and the round of that tree's deferred list the
-        // body was last seen waiting in, so a sync that cannot reach the tree finds the body
-        // left for later without reading it (every moving body's triggers, at every move of
-        // another body). Holds while no body's entry changed tree (see entryChanges_).
-        int32_t tree = kTreeUnknown;
-        uint32_t deferredRound = 0;
-    };
+    // The collider sync (world_sync.cpp; what it keeps, and its invariant, in world_sync.h).
+    std::vector<Watched>& CollidersUnder(const Transform& t);
     void SyncCollider(const Watched& w, std::vector<Collider*>& lost);
     // SyncCollider for a collider in one of `trees`; any other is deferred, and `w` notes it.
     void SyncOrDefer(Watched& w, uint64_t trees, std::vector<Collider*>& lost);
-    // Whether `w`'s list knows its body waits already in a tree outside `trees`.
-    bool KnownDeferred(const Watched& w, uint64_t trees) const {
-        return w.tree != Watched::kTreeUnknown && ((trees >> w.tree) & 1u) == 0 &&
-               w.deferredRound == deferredRounds_[static_cast<size_t>(w.tree)];
-    }
     void Defer(const Watched& w);
     // Brings the deferred colliders in `trees` to their pose.
     void SyncDeferred(uint64_t trees, std::vector<Collider*>& lost);
     void SyncTrees(Transform* mover, uint64_t trees);
     // Of the colliders in `due`, those a sync of `trees` may read.
     void PrefetchWatched(const std::vector<Watched>& due, uint64_t trees) const;
-    // The basis a sync last built from a world rotation, with that rotation: the hit boxes
-    // and volumes hanging off one body turn with it to the bit, so all but the first of
-    // them take the basis already built.
-    struct BuiltBasis {
-        static constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-        // A pose this far has none: the first always builds.
-        Quaternion rotation{kNaN, kNaN, kNaN, kNaN};
-        btMatrix3x3 basis;
-    };
     // Takes the pose at `stamp` into the body: the shape built for the world scale, the
     // broadphase box left alone. With `reuse`, the basis comes from there when the rotation
     // matches it and goes there when not.
@@ -195,8 +170,6 @@ private:
     // Enabled but with nothing to collide with (an empty mesh, a scale of zero): they join
     // once a change gives them a shape.
     std::vector<Collider*> shapeless_;
-    uint64_t syncedStamp_ = 0;
-    uint64_t layerStamp_ = 0;  // the engine's, when the proxies last took their layers
     std::unordered_map<const Transform*, std::vector<Collider*>> watched_;
     // Entries of watched_ whose list is empty, kept for a switched-off collider's return.
     size_t idleWatches_ = 0;
@@ -205,35 +178,7 @@ private:
     uint64_t watchErasures_ = 0;
     static constexpr size_t kMaxIdleWatches = 256;
     void DropIdleWatches();
-    // The colliders under each transform that moved, so a body that moves at every step is
-    // not walked bone by bone at every query; each list holds while its transform's subtree
-    // stamp stays (a collider put on or taken off below it, a child added or taken away).
-    // What the entries know of their bodies holds while `entryChanges` stays.
-    struct Subtree {
-        uint64_t stamp = 0;
-        uint64_t entryChanges = 0;
-        std::vector<Watched> colliders;
-    };
-    std::vector<Watched>& CollidersUnder(const Transform& t);
-    std::unordered_map<const Transform*, Subtree> under_;
-    // Transforms note the entry of under_ they were last given (Transform::physicsNote_); a
-    // note holds while its round is this one, which changes when under_ is cleared, and no
-    // other world (in this engine or another) ever had the same round.
-    uint64_t noteRound_;
-    static constexpr size_t kMaxKeptSubtrees = 4096;
-    std::vector<const Transform*> walk_;  // reused by CollidersUnder
-    // Moved colliders a query's sync left out, the query being unable to find them (the
-    // feet's rays never meet the hit boxes the animation has just moved), and the trees they
-    // lie in, by tree. An entry whose collider left the world has a null collider.
-    std::array<std::vector<Watched>, LayeredBroadphase::kTrees> deferred_;
-    uint64_t deferredTrees_ = 0;
-    // Counts each tree's lists brought up to date: an entry that saw its body waiting in an
-    // earlier round knows nothing any more.
-    std::array<uint32_t, LayeredBroadphase::kTrees> deferredRounds_{};
-    // Counts the bodies that gained, lost or changed their broadphase entry's tree (or left
-    // a deferred list other than by its round's end).
-    uint64_t entryChanges_ = 0;
-    BuiltBasis builtBasis_;  // for the syncs' PoseBody
+    ColliderSync sync_;
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;
 };

@@ -28,10 +28,6 @@ bool AIstate::CheckDistanceForAttack() const {
     return d && *d < aiEntity._distanceAttack;
 }
 
-float AIstate::GiveUpDistance(float rangeAgr) {
-    return std::pow(rangeAgr, kGiveUpPower);
-}
-
 float AIstate::LaggedSpeed(float speed) const {
     engine::Transform* body = aiEntity.BrainBody();
     if (!body) return speed;

@@ -21,8 +21,6 @@ namespace tharnvale {
 
 class AIstate {
 public:
-    // The give-up distance is the aggro radius to this power (squared distances).
-    static constexpr float kGiveUpPower = 2.28f;
     // A random side is this far to either side.
     static constexpr float kSideStep = 0.5f;
 
@@ -60,7 +58,6 @@ protected:
     // The common start of a combat state: false when it must do nothing more this frame
     // (an action runs, or the target is none or out of reach, whereupon it gives up).
     bool CombatStart(float giveUp, float& d);
-    static float GiveUpDistance(float rangeAgr);
 
     AINavigator& agent;
     AIBrainHost& aiEntity;

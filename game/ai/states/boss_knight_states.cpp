@@ -78,7 +78,7 @@ void AIState_BossBlackKnight::CloseRangeStep(float d) {
         latest_Bash_Cooldwn = 0;
         CastSealed(1);
     }
-    if (ShortDistanceLogic(false, true)) return;
+    if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true)) return;
     if (closeRangeBlock > 0 && !aiEntity.ShieldRaised()) aiEntity.ExecuteBlock(true);
     if (!prikonytsya && timePrikola <= 0) {
         prikonytsya = true;
@@ -116,7 +116,7 @@ void AIState_BossFaith::Execute() {
     curDistance = d;
     if (d >= runMinDistTreshold) {
         if (!_bow) SwapWeapon(true);
-        if (!ShortDistanceLogic(false, true)) return;
+        if (!ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true)) return;
         // It advances while it shoots.
         Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0, true);
         return;
@@ -142,7 +142,7 @@ void AIState_BossFaith::CloseRangeStep(float d) {
             const float side = aiEntity.random().Fraction() > 0.49f ? -1.0f : 1.0f;
             aiEntity.ExecuteRoll(aiEntity.hitCounter > 0 ? 1.0f : -1.0f, side);
         }
-        if (ShortDistanceLogic(false, true)) {
+        if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true)) {
             timerWalkBack = 2;
             lastSign = RandomSide();
             movingBack = true;

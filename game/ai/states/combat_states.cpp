@@ -9,13 +9,13 @@ using engine::Time;
 // --- the pause fighters ---
 
 AIState_PauseFighter::AIState_PauseFighter(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()) {}
 
 void AIState_PauseFighter::CloseRangeStep() {
     if (pause_ > 0) pause_ -= Time::deltaTime();
     const float walk = aiEntity.WalkSpeed();
     if (pause_ <= 0) Movement(walk, 360, 0.5f, 0, true);
-    if (ShortDistanceLogic(false, true))
+    if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true))
         pause_ = kPauseAfterStrike;
     else
         Movement(walk, 360, 0.5f, 0, true);
@@ -47,7 +47,7 @@ void AIState_CombaterBerserk::Execute() {
 // --- the defender ---
 
 AIState_Defender::AIState_Defender(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)), side_(RandomSide()) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()), side_(RandomSide()) {}
 
 void AIState_Defender::Execute() {
     float d = 0;
@@ -58,7 +58,7 @@ void AIState_Defender::Execute() {
         Movement(walk, 360, 0.5f, 0);
         return;
     }
-    if (ShortDistanceLogic(false, true)) {
+    if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true)) {
         aiEntity.ExecuteBlock(false);
         return;
     }
@@ -69,14 +69,14 @@ void AIState_Defender::Execute() {
 // --- the shield fighters ---
 
 AIState_Elite_Knight::AIState_Elite_Knight(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)), lastSign_(RandomSide()) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()), lastSign_(RandomSide()) {}
 
 void AIState_Elite_Knight::Execute() {
     float d = 0;
     if (!CombatStart(G_, d)) return;
     const float walk = aiEntity.WalkSpeed();
     if (d < aiEntity._distanceAttack && aiEntity.hitCounter > 0) {
-        if (ShortDistanceLogic(false, true)) {
+        if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true)) {
             timerWalkBack_ = kWalkBackSeconds;
             lastSign_ = RandomSide();
             movingBack_ = true;
@@ -107,9 +107,7 @@ AIState_Leric::AIState_Leric(AINavigator& agent, AIBrainHost& npc)
 // --- the archer ---
 
 AIState_Ranger::AIState_Ranger(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc),
-      G_(GiveUpDistance(npc._rangeAgr)),
-      N_(npc._distanceAttack + kNearMargin) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()), N_(npc._distanceAttack + kNearMargin) {}
 
 void AIState_Ranger::Execute() {
     float d = 0;
@@ -119,7 +117,7 @@ void AIState_Ranger::Execute() {
         Movement(aiEntity.RunSpeed(), 280, 1, 0);
     } else if (d >= AD) {
         Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
-    } else if (!ShortDistanceLogic(true, true)) {
+    } else if (!ShortDistanceLogic(/*ignoreSee=*/true, /*decreases=*/true)) {
         if (AD - 12 < d && d < AD - 6)
             Movement(aiEntity.WalkSpeed(), 360, -0.5f, 0, true);
         else
@@ -130,7 +128,7 @@ void AIState_Ranger::Execute() {
 // --- the evader ---
 
 AIState_RogueEvader::AIState_RogueEvader(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()) {}
 
 void AIState_RogueEvader::Execute() {
     timerEvade_ -= Time::deltaTime();
@@ -146,7 +144,7 @@ void AIState_RogueEvader::Execute() {
         aiEntity.ExecuteRoll(aiEntity.hitCounter > 0 ? 1.0f : -1.0f, side);
     }
     if (aiEntity.hitCounter > 0)
-        ShortDistanceLogic(true, false);
+        ShortDistanceLogic(/*ignoreSee=*/true, /*decreases=*/false);
     else
         Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0.5f, true);
 }
@@ -154,7 +152,7 @@ void AIState_RogueEvader::Execute() {
 // --- the mage ---
 
 AIState_MageSorc::AIState_MageSorc(AINavigator& agent, AIBrainHost& npc)
-    : AIstate(agent, npc), G_(GiveUpDistance(npc._rangeAgr)) {}
+    : AIstate(agent, npc), G_(npc.GiveUpDistance()) {}
 
 void AIState_MageSorc::Execute() {
     for (float& c : clocks_) c += Time::fixedDeltaTime();
@@ -172,7 +170,7 @@ void AIState_MageSorc::Execute() {
     for (int i = 0; i < 3; ++i) {
         const Spell& s = kSpells[i];
         if (clocks_[i] > s.cooldown && s.minRange < d && d < s.maxRange) {
-            CastSpell(s.id, true);
+            CastSpell(s.id, /*ignoreSee=*/true);
             clocks_[i] = 0;
             return;
         }

@@ -37,6 +37,7 @@ void RegisterAnimationStateHooks(engine::Engine& engine) {
 CharacterAnimationHooks::CharacterAnimationHooks(engine::Engine& engine) {
     engine::Engine* e = &engine;
     auto& animators = engine.System<engine::Animators>();
+    UseHotParameterOrder(engine);
     animators.AddStateHook(
         "ArmsLayerRestore",
         {.onEnter = [e](engine::Animator& a, const engine::AnimatorStateInfo&, int) {

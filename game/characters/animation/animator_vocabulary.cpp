@@ -1,11 +1,23 @@
 #include "game/characters/animation/animator_vocabulary.h"
 
 #include "engine/anim/animator_controller.h"
+#include "engine/anim/animators.h"
+#include "engine/core/engine.h"
 #include "engine/core/name_hash.h"
 
 namespace tharnvale {
 
 using engine::AnimatorParameterType;
+
+const std::vector<std::string>& HotAnimatorParameters() {
+    static const std::vector<std::string> names = {"STATE", "VERTICAL", "HORIZONTAL",
+                                                   "VELOCITY_MOVEMENT"};
+    return names;
+}
+
+void UseHotParameterOrder(engine::Engine& engine) {
+    engine.System<engine::Animators>().SetLeadingParameters(HotAnimatorParameters());
+}
 
 const std::vector<AnimatorParameterSpec>& CharacterAnimatorParameters() {
     static const std::vector<AnimatorParameterSpec> params = {

@@ -21,7 +21,8 @@
 
 namespace engine {
 class AnimatorController;
-}
+class Engine;
+}  // namespace engine
 
 namespace tharnvale {
 
@@ -51,6 +52,14 @@ struct AnimatorParameterSpec {
 
 // Every parameter a character controller must declare, spell triggers included.
 const std::vector<AnimatorParameterSpec>& CharacterAnimatorParameters();
+
+// The hot parameters: the movement feed writes these four at every step of every character,
+// so every controller read for a character lists them first and their values sit side by
+// side; the files in assets/animators/ may list them anywhere.
+const std::vector<std::string>& HotAnimatorParameters();
+// Tells the engine's controller reader to put the hot parameters first; idempotent, and
+// called before a character's controller is read.
+void UseHotParameterOrder(engine::Engine& engine);
 
 // The triggers whose target state must carry "ONFIRE".
 const std::vector<std::string_view>& OnFireTriggers();

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "game/characters/animation/animator_vocabulary.h"
 #include "game/data/index_vocabulary.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/data/static_info/character_static_info.h"
@@ -400,7 +402,10 @@ void SkinComponent::ChangeAnimationRuntimeController(int index) {
 }
 
 void SkinComponent::ChangeAnimationRuntimeController(const std::string& controller) {
-    if (engine::Animator* a = GetAnimator()) a->SetRuntimeAnimatorController(controller);
+    engine::Animator* a = GetAnimator();
+    if (!a) return;
+    UseHotParameterOrder(a->gameObject().engine());
+    a->SetRuntimeAnimatorController(controller);
 }
 
 }  // namespace tharnvale

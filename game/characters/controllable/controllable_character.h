@@ -236,8 +236,10 @@ protected:
     engine::Routine FallingRoutine();
     engine::Routine RessurectionRoutine(bool immediatly);
     engine::Routine HealingRoutine();
-    // Both cast routines: they differ only in their release.
-    engine::Routine CastRoutine(std::shared_ptr<const MetaSpell> spell, bool magical);
+    // Both cast routines: they differ only in their release, a pooled effect at the hand
+    // (magical) or the arm's own (ArmSpellRealise).
+    enum class CastRelease { Arm, Magical };
+    engine::Routine CastRoutine(std::shared_ptr<const MetaSpell> spell, CastRelease release);
     // Counts 0.4 s of frames down, then calls `afterFall` (the forced deaths).
     engine::Routine DeadFalling(std::function<void()> afterFall);
 

@@ -91,7 +91,8 @@ void ControllableCharacter::ExecuteCastSpell(int metaSpellID,
     StopCurrentRoutine();
     InfoComponent.ShieldBlock = false;
     InfoComponent.CurrentlyEventsLocked = true;
-    StartCurrentRoutine(CastRoutine(metaSpell, metaSpell->RealiseNukeArea));
+    StartCurrentRoutine(CastRoutine(
+        metaSpell, metaSpell->RealiseNukeArea ? CastRelease::Magical : CastRelease::Arm));
 }
 
 void ControllableCharacter::PrepareCastSpell() {
@@ -112,7 +113,7 @@ void ControllableCharacter::AfterCastSpell() {
 }
 
 engine::Routine ControllableCharacter::CastRoutine(std::shared_ptr<const MetaSpell> spell,
-                                                   bool magical) {
+                                                   CastRelease release) {
     const std::weak_ptr<const bool> alive = lifeToken();
     PrepareCastSpell();
     InfoComponent.CurrentlyOnlywalk = spell->SpelCastWithWalk;
@@ -129,7 +130,7 @@ engine::Routine ControllableCharacter::CastRoutine(std::shared_ptr<const MetaSpe
         if (MovementComponent) MovementComponent->LookBySpeed(spell->RotationCurve.Evaluate(time));
         if (time >= castTime && wantCast) {
             wantCast = false;
-            if (magical)
+            if (release == CastRelease::Magical)
                 MagicalSpellRealise(spell, BodyRoot());
             else
                 ArmSpellRealise(spell);

@@ -9,6 +9,7 @@
 #include "game/characters/demo/character_content.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/static_info/character_static_info.h"
+#include "game/online/stream_component.h"
 #include "game/progression/player_entity.h"
 
 namespace tharnvale {
@@ -170,7 +171,7 @@ ScriptStep EntityScriptCommands::Act(const Args& a) {
         c->SetSide(arg == "ally");
     } else if (action == "lock") {
         if (arg.empty()) return bad();
-        m.LockTarget(name, arg == "none" ? std::string("noTm") : CharacterId(arg));
+        m.LockTarget(name, arg == "none" ? std::string(kNoLockTarget) : CharacterId(arg));
     } else if (action == "block") {
         if (arg != "on" && arg != "off") return bad();
         m.ExecuteBlock(name, arg == "on");

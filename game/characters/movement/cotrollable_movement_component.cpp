@@ -60,8 +60,8 @@ void CotrollableMovementComponent::SpendStamina(int amount) {
 }
 
 float CotrollableMovementComponent::GetMoveSpeedByDirections() const {
-    if (movementFactor <= walkTreshHold) return 0.0f;
-    const size_t index = movementFactor <= runtTreshHold ? 0 : 1;
+    if (movementFactor <= kWalkThreshold) return 0.0f;
+    const size_t index = movementFactor <= kRunThreshold ? 0 : 1;
     return index < baseMoveSpeed.size() ? baseMoveSpeed[index] : 0.0f;
 }
 
@@ -140,21 +140,21 @@ void CotrollableMovementComponent::ColliderCorrection(float dt) {
     c->SetHeight(MathAppx::Flerp(c->height(), defHeight - newCenter / 2.0f, blend));
 }
 
-void CotrollableMovementComponent::SetMoving(bool first, bool second) {
+void CotrollableMovementComponent::SetMoving(bool locked, bool sprinting) {
     if (Read(BlockByRM)) return;
     predictMovementFactor = movementFactor > kStickPushed
                                 ? predictMovementFactor + engine::Time::fixedDeltaTime()
                                 : 0.0f;
-    if (first && !second)
+    if (locked && !sprinting)
         LockedPass();
     else
-        FreePass(first, second);
+        FreePass(locked, sprinting);
 }
 
 void CotrollableMovementComponent::LockedPass() {
     engine::Transform* body = Body();
     if (!body) return;
-    if (movementFactor > walkTreshHold) {
+    if (movementFactor > kWalkThreshold) {
         LookLockTarget(kLockTurnDivisor);
         firstLook = false;
     } else if (firstLook) {
@@ -169,7 +169,7 @@ void CotrollableMovementComponent::LockedPass() {
     if (lastSqrDistLockTarget > 1.0f) {
         MoveByACertainDirection(body->forward() * d.x + body->right() * d.y,
                                 GetMoveSpeedByDirections());
-    } else if (movementFactor > walkTreshHold) {
+    } else if (movementFactor > kWalkThreshold) {
         MoveForwardWithSide(vertAxis, horAxis, GetMoveSpeedByDirections() / movementFactor);
     }
 }

@@ -95,8 +95,6 @@ public:
     float sprintPenetration = 0.0f;
     float sprintTicker = 0.0f;
     bool lastSign = false;
-    float walkTreshHold = kWalkThreshold;
-    float runtTreshHold = kRunThreshold;
     bool wantedAngle = false;
     float directForward = 0.0f;
     float directSide = 0.0f;
@@ -131,7 +129,9 @@ public:
     void RotationAndMove(const engine::Vector3& lookPoint, float speed) override;
     void SetLockTarget(engine::Transform* target) override;
 
-    void SetMoving(bool first, bool second);
+    // A locked walk turns to the lock target; anything else (free, or sprinting while
+    // locked) turns to the stick.
+    void SetMoving(bool locked, bool sprinting);
     float GetMoveSpeedByDirections() const;
 
     // NPCs bring their own walk and run speeds (at most three values: walk, run, sprint).

@@ -14,6 +14,10 @@
 
 namespace tharnvale {
 
+// Where a new character first stands, in the stored position form (see MakePositionText):
+// both the offline creation and the database's new record start it there.
+inline constexpr std::string_view kStartPositionText = "-0_41?1_29?-11_62";
+
 class CharInfo {
 public:
     CharInfo();

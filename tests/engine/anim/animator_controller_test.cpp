@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/anim/animator_controller.h"
 #include "engine/core/assets.h"
 
@@ -109,6 +112,24 @@ TEST(AnimatorControllerTest, MalformedDocumentsNameTheFileAndTheField) {
         EXPECT_THAT(error, HasSubstr("animators/bad.json: "));
         EXPECT_THAT(error, HasSubstr(c.error));
     }
+}
+
+// A caller's leading parameters come first in its order (one the file lacks is skipped),
+// the rest keep the file's order, and every reference by name follows its parameter.
+TEST(AnimatorControllerTest, LeadingParametersComeFirstWhateverTheFileOrder) {
+    std::string error;
+    const std::vector<std::string> leading = {"F", "Missing", "Go"};
+    auto c =
+        AnimatorController::FromJson(Valid(), "valid", "animators/valid.json", &error, leading);
+    ASSERT_TRUE(c) << error;
+    std::vector<std::string> order;
+    for (const AnimatorParameter& p : c->parameters()) order.push_back(p.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"F", "Go", "N"}));
+    EXPECT_EQ(c->FindParameter(NameHash("F")), 0);
+    EXPECT_EQ(c->FindParameter(NameHash("Go")), 1);
+    EXPECT_EQ(c->FindParameter(NameHash("N")), 2);
+    const AnimatorCondition& go = c->layers()[0].states[0].transitions[0].conditions[0];
+    EXPECT_EQ(go.parameter, 1);
 }
 
 TEST(AnimatorControllerTest, LoadReadsTheAnimatorsFolderAndReportsMissingFiles) {

@@ -3,7 +3,10 @@
 // whether they already wait for a later sync). Neither may ever leave a collider posed
 // other than as its object stands.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,6 +190,20 @@ TEST_F(WorldSyncTest, ABodyMovingAmongEverNewMovingObjectsIsPosedEachTime) {
         ExpectPosedExactly(*box);
         ExpectRayFinds(hitBox, kHitBoxLayer);
     }
+}
+
+// The sync prefetches a body's first kSyncedBytes and writes the pose through
+// getWorldTransform(): the pose Bullet keeps must lie inside those bytes, at the offset the
+// body's layout names.
+TEST(ColliderBodyLayoutTest, ThePoseLiesWhereTheSyncCopiesFrom) {
+    using physics_detail::ColliderBody;
+    const auto body = std::make_unique<ColliderBody>();
+    const auto* start = reinterpret_cast<const char*>(body.get());
+    const auto* pose = reinterpret_cast<const char*>(&body->object.getWorldTransform());
+    EXPECT_EQ(pose - start, static_cast<std::ptrdiff_t>(ColliderBody::kPoseOffset));
+    EXPECT_EQ(pose + sizeof(btTransform) - start,
+              static_cast<std::ptrdiff_t>(ColliderBody::kSyncedBytes));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(start) % 64, 0u);
 }
 
 }  // namespace

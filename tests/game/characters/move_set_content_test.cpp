@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/anim/animators.h"
 #include "engine/core/engine.h"
+#include "game/characters/animation/animator_vocabulary.h"
 #include "game/characters/demo/character_content.h"
 #include "game/data/static_info/character_static_info.h"
 
@@ -98,6 +100,22 @@ TEST(MoveSetContent, EveryComboStepCanBeReachedAndPlayedWhole) {
                     << where << ": a press during it starts the next step after the window";
             }
         }
+    }
+}
+
+// The movement feed's four parameters sit first in every character controller as read,
+// whatever order its file lists them in.
+TEST(MoveSetContent, EveryControllerReadForACharacterListsTheHotParametersFirst) {
+    engine::Engine engine;
+    ASSERT_TRUE(EnsureCharacterContent(engine));
+    UseHotParameterOrder(engine);
+    const std::vector<std::string>& hot = HotAnimatorParameters();
+    for (const std::string& name : CSI::AnimationWeaponMoveSet) {
+        const auto controller = engine.System<engine::Animators>().Controller(name);
+        ASSERT_TRUE(controller) << name;
+        ASSERT_GE(controller->parameters().size(), hot.size()) << name;
+        for (size_t i = 0; i < hot.size(); ++i)
+            EXPECT_EQ(controller->parameters()[i].name, hot[i]) << name << " parameter " << i;
     }
 }
 

@@ -6,13 +6,8 @@
 #include "engine/core/log.h"
 #include "operator_fixture.h"
 
-namespace tharnvale {
+namespace tharnvale::testing {
 namespace {
-
-using testing::OperatorTest;
-using testing::WorkerOnline;
-namespace Item = testing::Item;
-using Op = PlayerEntityOperator;
 
 constexpr const char* kGuid = "22222222-2222-4333-8444-555555555555";
 
@@ -268,4 +263,4 @@ TEST_F(EconomyTest, GoldIsAddedWithItsEventsAndPaidOnlyWhenItSuffices) {
 }
 
 }  // namespace
-}  // namespace tharnvale
+}  // namespace tharnvale::testing

@@ -4,13 +4,8 @@
 #include "engine/core/log.h"
 #include "operator_fixture.h"
 
-namespace tharnvale {
+namespace tharnvale::testing {
 namespace {
-
-using testing::OperatorTest;
-using testing::WorkerOnline;
-namespace Item = testing::Item;
-using Op = PlayerEntityOperator;
 
 constexpr const char* kGuid = "11111111-2222-4333-8444-555555555555";
 
@@ -230,4 +225,4 @@ TEST_F(EquipmentTest, ClearAndRecalculateCountEveryBonusOnce) {
 }
 
 }  // namespace
-}  // namespace tharnvale
+}  // namespace tharnvale::testing

@@ -2,7 +2,8 @@
 // The player operations over a fresh profile: a small item table, classes, an experience
 // table and teleport points set as the game data; a recording character link; an
 // application whose queue runs only when the test drains it; and a database fake that answers
-// on its own worker thread.
+// on its own worker thread. Each operator_*_test.cpp opens tharnvale::testing and finds
+// OperatorTest, WorkerOnline, Item and Op here.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@
 #include "game/test_support/temp_profile.h"
 
 namespace tharnvale::testing {
+
+// The operations under test, as every operator test names them.
+using Op = PlayerEntityOperator;
 
 // Item ids of the fixture. Defence bases are powers of ten, so the physical defence shows
 // which bonuses are counted.

@@ -6,13 +6,8 @@
 #include "engine/store/prefs.h"
 #include "operator_fixture.h"
 
-namespace tharnvale {
+namespace tharnvale::testing {
 namespace {
-
-using testing::OperatorTest;
-using testing::WorkerOnline;
-namespace Item = testing::Item;
-using Op = PlayerEntityOperator;
 
 constexpr const char* kGuid = "44444444-2222-4333-8444-555555555555";
 
@@ -219,4 +214,4 @@ TEST_F(LoadChainTest, UnreadableStoredTextsAreReportedAndTheRestLoads) {
 }
 
 }  // namespace
-}  // namespace tharnvale
+}  // namespace tharnvale::testing

@@ -4,13 +4,8 @@
 #include "engine/core/log.h"
 #include "operator_fixture.h"
 
-namespace tharnvale {
+namespace tharnvale::testing {
 namespace {
-
-using testing::OperatorTest;
-using testing::WorkerOnline;
-namespace Item = testing::Item;
-using Op = PlayerEntityOperator;
 
 constexpr const char* kGuid = "33333333-2222-4333-8444-555555555555";
 
@@ -277,4 +272,4 @@ TEST_F(ProgressionTest, CreationDressesTheClassStoresItAndGoesToTheLobby) {
 }
 
 }  // namespace
-}  // namespace tharnvale
+}  // namespace tharnvale::testing
