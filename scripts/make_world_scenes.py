@@ -73,6 +73,40 @@ def terrain(name, points, cell):
                                        "heights": heights}}]}
 
 
+def with_ground_look(terrain_object):
+    """The terrain drawn from its own collider's heights, grass-coloured."""
+    f = terrain_object["components"][0]["fields"]
+    width = (f["columns"] - 1) * f["cellSize"]
+    depth = (f["rows"] - 1) * f["cellSize"]
+    low, high = min(f["heights"]), max(f["heights"])
+    terrain_object["components"].append(
+        {"type": "MeshRenderer",
+         "fields": {"mesh": "terrain", "materials": ["Grass"],
+                    "bounds": {"center": [width / 2, (low + high) / 2, depth / 2],
+                               "size": [width, high - low, depth]}}})
+    return terrain_object
+
+
+def with_box_look(box_object, material):
+    """A box collider's own size drawn as a box, on a child so the collider keeps its size."""
+    size = box_object["components"][0]["fields"]["size"]
+    box_object.setdefault("children", []).append(
+        {"name": "Look", "scale": size,
+         "components": [{"type": "MeshRenderer",
+                         "fields": {"mesh": "box", "materials": [material]}}]})
+    return box_object
+
+
+def shrine_stone(place):
+    """A shrine place marked by an obelisk beside the point where travellers appear."""
+    place.setdefault("children", []).append(
+        {"name": "Obelisk", "position": [1.8, -0.2, 1.8],
+         "components": [{"type": "MeshRenderer",
+                         "fields": {"mesh": "Obelisk", "materials": ["Marble"],
+                                    "bounds": {"center": [0, 1.5, 0], "size": [1, 3, 1]}}}]})
+    return place
+
+
 def floor(size):
     return {"name": "Floor", "position": [0, -0.5, 0],
             "components": [{"type": "BoxCollider",
@@ -268,6 +302,49 @@ def arena_objects():
             + [fog_master(walls, [], [])])
 
 
+# What the world objects look like in a window: (object name's start, mesh, material, local
+# position, scale) for the serving volumes; solid blocks show their own box.
+PROP_LOOKS = [("Trader", "box", "Wood", [0, 0.5, 0], [1.6, 1, 1]),
+              ("Trainer", "cylinder", "Marble", [0, 1, 0], [0.6, 1, 0.6]),
+              ("Blacksmith", "box", "WearMetal", [0, 0.4, 0], [1, 0.8, 0.5]),
+              ("TravelShrine", "Obelisk", "ShrineStone", [0, 0, 0], [0.6, 0.6, 0.6]),
+              ("SummonPanel", "sphere", "Marble", [0, 1, 0], [0.8, 0.8, 0.8]),
+              ("ArenaKeeper", "capsule", "Bronze", [0, 1, 0], [0.7, 1, 0.7]),
+              ("SacrificialFire", "cylinder", "ShrineStone", [0, 0.25, 0], [1.2, 0.25, 1.2]),
+              ("Old cairn", "box", "WallStone", [0, 0.4, 0], [0.8, 0.8, 0.8]),
+              ("Hidden cairn", "box", "WallStone", [0, 0.4, 0], [0.8, 0.8, 0.8])]
+SOLID_LOOK = "WallStone"
+FOG_LOOK = "Fog"
+GATE_LOOK = "Wood"
+
+
+def with_looks(objects):
+    """The world objects drawn: solid blocks as their boxes (a fog wall's in the fog's grey, a
+    gate's in wood), the serving volumes and props as the meshes of PROP_LOOKS."""
+    def look(mesh, material, position, scale):
+        return {"name": "Look", "position": position, "scale": scale,
+                "components": [{"type": "MeshRenderer",
+                                "fields": {"mesh": mesh, "materials": [material]}}]}
+
+    def visit(obj, fog):
+        types = [c["type"] for c in obj.get("components", [])]
+        fields = obj["components"][0].get("fields", {}) if types else {}
+        if types[:1] == ["BoxCollider"] and not fields.get("isTrigger"):
+            material = FOG_LOOK if fog else GATE_LOOK if obj["name"].startswith("Gate") \
+                else SOLID_LOOK
+            obj.setdefault("children", []).append(look("box", material, [0, 0, 0], fields["size"]))
+        for name, mesh, material, position, scale in PROP_LOOKS:
+            if obj["name"].startswith(name):
+                obj.setdefault("children", []).append(look(mesh, material, position, scale))
+        for child in obj.get("children", []):
+            if child.get("name") != "Look":
+                visit(child, fog or obj["name"].startswith("FogWall"))
+
+    for obj in objects:
+        visit(obj, obj["name"].startswith("FogWall"))
+    return objects
+
+
 def object_ground_points(objects):
     """Every world object's own point, so the ground passes under it."""
     points = []
@@ -298,27 +375,31 @@ def main():
     write("CharacterCreation", [settings(), floor(12)])
     write("Abyss", [settings(), floor(40)])
 
-    world_objects = open_world_objects(teleports)
+    world_objects = with_looks(open_world_objects(teleports))
     open_world = world_points(0, teleports, layout) + object_ground_points(world_objects)
-    shrines = [{"name": "ShrinePlace %d" % p["key"], "position": p["position"]}
+    shrines = [shrine_stone({"name": "ShrinePlace %d" % p["key"], "position": p["position"]})
                for p in teleports if p["world"] == 0]
     # Level geometry away from the paths: walls that shorten the camera boom (layers 17 and
     # 19), and a walkable ledge over a death zone.
     ledge_x, ledge_z = -30.0, -15.0
-    extras = [box("Wall (17)", [-12, 1.5, -22], [8, 3, 1], layer=17),
-              box("Wall (19)", [-48, 1.5, -4], [1, 3, 8], layer=19),
-              box("Ledge", [ledge_x, 4.0, ledge_z], [6, 0.5, 6], walkable=True),
+    extras = [with_box_look(box("Wall (17)", [-12, 1.5, -22], [8, 3, 1], layer=17), "WallStone"),
+              with_box_look(box("Wall (19)", [-48, 1.5, -4], [1, 3, 8], layer=19), "WallStone"),
+              with_box_look(box("Ledge", [ledge_x, 4.0, ledge_z], [6, 0.5, 6], walkable=True),
+                            "WallStone"),
               box("DeathZone", [ledge_x, 1.5, ledge_z], [14, 2, 14], layer=10, trigger=True)]
     write("WorldScene",
-          [settings(), terrain("Terrain", open_world, 2.5)] + shrines + extras + world_objects)
+          [settings(), with_ground_look(terrain("Terrain", open_world, 2.5))] + shrines + extras +
+          world_objects)
 
-    hub = hub_objects(layout)
+    hub = with_looks(hub_objects(layout))
     write("RefugeCursedHumans",
-          [settings(), terrain("Terrain", world_points(1, teleports, layout) +
-                               object_ground_points(hub), 5.0)] + hub)
-    arena = arena_objects()
-    write("Cfc", [settings(), terrain("Terrain", world_points(2, teleports, layout) +
-                                      object_ground_points(arena), 5.0)] + arena)
+          [settings(),
+           with_ground_look(terrain("Terrain", world_points(1, teleports, layout) +
+                                    object_ground_points(hub), 5.0))] + hub)
+    arena = with_looks(arena_objects())
+    write("Cfc", [settings(),
+                  with_ground_look(terrain("Terrain", world_points(2, teleports, layout) +
+                                           object_ground_points(arena), 5.0))] + arena)
 
 
 if __name__ == "__main__":

@@ -81,7 +81,10 @@ void Desktop::PumpEvents() {
                 SDL_GL_GetDrawableSize(window_->sdl(), &w, &h);
                 window_->Resized(w, h);
             }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.SendApplicationPause(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                engine_.SendApplicationPause(true);
+                input_->Handle(e, window_->height());  // a held cursor goes free
+            }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.SendApplicationPause(false);
         } else {
             input_->Handle(e, window_->height());
@@ -109,6 +112,14 @@ bool Desktop::Screenshot(const std::string& path, std::string* error) const {
         return false;
     }
     return WritePng(path, window_->ReadFrame(), error);
+}
+
+int Desktop::bodiesDrawn() const {
+    return world_ ? world_->bodiesDrawn() : 0;
+}
+
+int Desktop::fewestBodyParts() const {
+    return world_ ? world_->fewestBodyParts() : 0;
 }
 
 void DesktopEvents::FrameBegin() {

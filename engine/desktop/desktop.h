@@ -52,6 +52,9 @@ public:
 
     int renderersDrawn() const { return renderersDrawn_; }
     int widgetsDrawn() const { return widgetsDrawn_; }
+    // Bodies in the last frame and the fewest parts (meshes and what it holds) drawn for one.
+    int bodiesDrawn() const;
+    int fewestBodyParts() const;
 
 private:
     void MatchScreen();

@@ -18,7 +18,9 @@ constexpr int kDefaultFrameRate = 60;
 }  // namespace
 
 DesktopFrontEnd::DesktopFrontEnd(Engine& engine, const RunOptions& options)
-    : engine_(engine), screenshotPath_(options.screenshotPath) {
+    : engine_(engine),
+      screenshotPath_(options.screenshotPath),
+      fixedFrames_(options.frameTimeGiven) {
     DesktopOptions desktop;
     desktop.width = options.windowWidth;
     desktop.height = options.windowHeight;
@@ -39,7 +41,10 @@ DesktopFrontEnd::DesktopFrontEnd(Engine& engine, const RunOptions& options)
         std::string why;
         if (!desktop_->Screenshot(a[0], &why))
             return ScriptStep::Fail("screenshot " + a[0] + ": " + why);
-        Log::Info("Screenshot written: " + a[0]);
+        Log::Info("Screenshot written: " + a[0] + " (" +
+                  std::to_string(desktop_->renderersDrawn()) + " renderers, " +
+                  std::to_string(desktop_->bodiesDrawn()) + " bodies, fewest parts " +
+                  std::to_string(desktop_->fewestBodyParts()) + ")");
         return ScriptStep{};
     });
 }
@@ -53,12 +58,13 @@ float DesktopFrontEnd::NextFrameTime(float fixed) {
     if (!started_) {
         started_ = true;
         last_ = Clock::now();
-        return static_cast<float>(1.0 / rate);
+        return fixedFrames_ ? fixed : static_cast<float>(1.0 / rate);
     }
     std::this_thread::sleep_until(last_ + period);
     const auto now = Clock::now();
     const float measured = std::chrono::duration<float>(now - last_).count();
     last_ = now;
+    if (fixedFrames_) return fixed;
     return std::min(measured, engine_.time().maximumDeltaTime);
 }
 

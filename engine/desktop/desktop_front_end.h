@@ -2,7 +2,9 @@
 // The runner's front end for `tharnvale --window`: opens the window (or says in one line
 // why it cannot and lets the run go on headless), paces frames to the target frame rate
 // (Quality's, else 60 a second) and hands the game the measured frame time, capped at the
-// engine's maximum delta time as a headless frame would be. The mixer is heard through
+// engine's maximum delta time as a headless frame would be; with --frame-time given, each
+// frame is that long in the game whatever it took, so a window's run is as deterministic
+// as a headless one (the window tests' pictures). The mixer is heard through
 // SDL2_mixer (desktop_sound.h), window or not. It adds the script command
 //   screenshot FILE     writes a PNG of the last frame drawn (headless: says it cannot)
 // and writes --screenshot FILE when the run ends.
@@ -33,6 +35,7 @@ private:
     Engine& engine_;
     Desktop* desktop_ = nullptr;  // the engine's, while the window is open
     std::string screenshotPath_;
+    bool fixedFrames_ = false;
     Clock::time_point last_;
     bool started_ = false;
 };

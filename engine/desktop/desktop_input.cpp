@@ -51,6 +51,7 @@ DesktopInput::DesktopInput(Engine& engine) : engine_(engine) {
 }
 
 DesktopInput::~DesktopInput() {
+    if (held_) SDL_SetRelativeMouseMode(SDL_FALSE);
     if (pad_) SDL_GameControllerClose(pad_);
     if (typing_) SDL_StopTextInput();
 }
@@ -76,17 +77,20 @@ void DesktopInput::Handle(const SDL_Event& e, int windowHeight) {
             if (UIInput* field = SelectedInput()) field->SetText(field->text() + e.text.text);
             break;
         case SDL_MOUSEMOTION:
-            input.SetMousePosition(flip(e.motion.x, e.motion.y));
+            if (!held_) input.SetMousePosition(flip(e.motion.x, e.motion.y));
             mouseDelta_ = mouseDelta_ + Vector2(static_cast<float>(e.motion.xrel),
                                                 static_cast<float>(-e.motion.yrel));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            input.SetMousePosition(flip(e.button.x, e.button.y));
+            if (!held_) input.SetMousePosition(flip(e.button.x, e.button.y));
             const int number = MouseButtonNumber(e.button.button);
             if (number >= 0) input.SetMouseButton(number, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.SetCursorHeld(false);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
@@ -178,8 +182,16 @@ void DesktopInput::Pad(const SDL_Event& e) {
     if (b.number >= 0) input.SetGamepadButton(std::to_string(b.number), down);
 }
 
+void DesktopInput::FollowCursorHold() {
+    const bool want = engine_.System<Input>().cursorHeld();
+    if (want == held_) return;
+    // Relative mode may be refused (some virtual displays): the cursor then stays free.
+    if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) == 0 || !want) held_ = want;
+}
+
 void DesktopInput::EndOfEvents() {
     Input& input = engine_.System<Input>();
+    FollowCursorHold();
     if (mouseDelta_ != Vector2::zero() || deltaShown_) {
         input.SetAxis(InputAxes::MouseDeltaX, mouseDelta_.x);
         input.SetAxis(InputAxes::MouseDeltaY, mouseDelta_.y);

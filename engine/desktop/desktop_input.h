@@ -10,6 +10,9 @@
 //   gamepad        the first SDL game controller: left stick to "HorizontalJoyStick" /
 //                  "VerticalJoyStick", right stick to "JoyStickDeltaX" / "JoyStickDeltaY"
 //                  (up is positive, a small dead zone), buttons by name and by number
+//   held cursor    while the game holds the cursor (Input::cursorHeld), SDL's relative mode:
+//                  the cursor is hidden, the position stays where it was held, and only
+//                  the deltas move; focus lost lets it go
 //   text           typed characters go to the selected UIInput; Backspace takes the last
 //                  character off and Return submits it. SDL's text input runs only while an
 //                  input is selected.
@@ -41,6 +44,7 @@ private:
     void Key(const SDL_KeyboardEvent& key);
     void MovementAxes();
     void Pad(const SDL_Event& event);
+    void FollowCursorHold();
     UIInput* SelectedInput() const;
 
     Engine& engine_;
@@ -49,6 +53,7 @@ private:
     Vector2 mouseDelta_;
     bool deltaShown_ = false;  // the axes hold a delta that must go back to 0
     bool typing_ = false;
+    bool held_ = false;  // SDL's relative mode is on
 };
 
 }  // namespace engine

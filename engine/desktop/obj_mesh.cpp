@@ -46,6 +46,21 @@ Vector3 Position(const tinyobj::attrib_t& a, int i) {
 
 }  // namespace
 
+MeshGroup ParseGroupName(std::string_view name) {
+    MeshGroup group;
+    group.name = name == kOwnObjectGroup ? std::string() : std::string(name);
+    const size_t colon = name.rfind(':');
+    if (colon == std::string_view::npos) return group;
+    const std::string_view digits = name.substr(colon + 1);
+    if (digits.empty() || digits.size() > 2) return group;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return group;
+    group.slot = std::stoi(std::string(digits));
+    group.name = std::string(name.substr(0, colon));
+    if (group.name == kOwnObjectGroup) group.name.clear();
+    return group;
+}
+
 std::optional<MeshData> LoadObjMesh(const std::string& path, std::string* error) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
@@ -70,6 +85,8 @@ std::optional<MeshData> LoadObjMesh(const std::string& path, std::string* error)
     MeshData mesh;
     size_t faceIndex = 0;
     for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+        MeshGroup group = ParseGroupName(shape.name);
+        group.first = mesh.vertices.size();
         size_t offset = 0;
         for (const unsigned char count : shape.mesh.num_face_vertices) {
             std::vector<MeshVertex> corners(count);
@@ -106,6 +123,13 @@ std::optional<MeshData> LoadObjMesh(const std::string& path, std::string* error)
             offset += count;
             ++faceIndex;
         }
+        group.count = mesh.vertices.size() - group.first;
+        if (group.count == 0) continue;
+        MeshGroup* last = mesh.groups.empty() ? nullptr : &mesh.groups.back();
+        if (last && last->name == group.name && last->slot == group.slot)
+            last->count += group.count;  // the same group, opened again
+        else
+            mesh.groups.push_back(std::move(group));
     }
     if (mesh.vertices.empty()) return fail(path + ": has no faces");
     return mesh;

@@ -137,6 +137,38 @@ Bounds MeshData::bounds() const {
     return b;
 }
 
+MeshData MakeHeightGrid(int columns, int rows, float cellSize, const std::vector<float>& heights) {
+    MeshData mesh;
+    if (columns < 2 || rows < 2 || cellSize <= 0.0f ||
+        heights.size() < static_cast<size_t>(columns) * static_cast<size_t>(rows))
+        return mesh;
+    auto at = [&](int c, int r) {
+        c = std::clamp(c, 0, columns - 1);
+        r = std::clamp(r, 0, rows - 1);
+        return heights[static_cast<size_t>(r) * static_cast<size_t>(columns) +
+                       static_cast<size_t>(c)];
+    };
+    auto vertex = [&](int c, int r) {
+        // Central differences: the slope over two cells each way.
+        const Vector3 n =
+            Vector3(at(c - 1, r) - at(c + 1, r), 2.0f * cellSize, at(c, r - 1) - at(c, r + 1))
+                .normalized();
+        return MeshVertex{
+            {static_cast<float>(c) * cellSize, at(c, r), static_cast<float>(r) * cellSize}, n};
+    };
+    mesh.vertices.reserve(static_cast<size_t>(columns - 1) * static_cast<size_t>(rows - 1) * 6);
+    for (int r = 0; r + 1 < rows; ++r) {
+        for (int c = 0; c + 1 < columns; ++c) {
+            const MeshVertex a = vertex(c, r), b = vertex(c + 1, r);
+            const MeshVertex d = vertex(c, r + 1), e = vertex(c + 1, r + 1);
+            // Cut along (c+1, r)-(c, r+1), as the collider cuts its cells.
+            Triangle(mesh, a, d, b);
+            Triangle(mesh, b, d, e);
+        }
+    }
+    return mesh;
+}
+
 std::optional<PrimitiveShape> PrimitiveByName(std::string_view name) {
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(),

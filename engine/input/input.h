@@ -81,6 +81,11 @@ public:
     // A pointer is over a widget that takes hits, or is dragging one: the world should not
     // react to it (camera turns, taps on the ground).
     bool isPointerOverUI() const { return pointerOverUI_; }
+    // The game asks the window to hold the cursor: hidden, kept inside, the mouse's motion
+    // still read as MouseDeltaX/Y while its position stays put. A back end without a cursor
+    // only keeps the request; the desktop lets the cursor go when the window loses focus.
+    void SetCursorHeld(bool held) { cursorHeld_ = held; }
+    bool cursorHeld() const { return cursorHeld_; }
 
 private:
     struct Edges {
@@ -97,6 +102,7 @@ private:
     std::vector<Touch> touches_;
     std::vector<Touch> pendingTouches_;
     bool pointerOverUI_ = false;
+    bool cursorHeld_ = false;
 };
 
 }  // namespace engine

@@ -140,9 +140,10 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             if (!(step >= kShortestStepSeconds))
                 return fail("option " + arg + ": '" + *v + "' is shorter than the shortest step, " +
                             NumberText::FormatFloat(kShortestStepSeconds) + " s");
-            if (arg == "--frame-time")
+            if (arg == "--frame-time") {
                 o.frameTime = step;
-            else
+                o.frameTimeGiven = true;
+            } else
                 o.fixedStep = step;
         } else {
             return fail("unknown option " + arg + " (see --help)");

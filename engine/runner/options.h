@@ -15,6 +15,7 @@ struct RunOptions {
     std::optional<long long> frames;
     std::optional<double> seconds;
     float frameTime = 1.0f / 60.0f;
+    bool frameTimeGiven = false;  // --frame-time was given: a window keeps to it too
     float fixedStep = 0.02f;
     unsigned long long seed = 1;
     std::string scriptPath;

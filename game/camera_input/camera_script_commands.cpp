@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/runner/script.h"
 #include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/desktop_input_system.h"
 #include "game/camera_input/input_wrapper.h"
 
 namespace tharnvale {
@@ -37,7 +38,7 @@ public:
     explicit KeyboardInstaller(engine::Engine& engine) : engine_(engine) {}
     void SceneLoaded(const std::string&) override {
         InputWrapper* hub = engine_.FindFirst<InputWrapper>(true);
-        if (hub && !hub->InputSystem) hub->Add<KeyboardInputSystem>();
+        if (hub && !hub->InputSystem) hub->Add<DesktopInputSystem>();
     }
 
 private:

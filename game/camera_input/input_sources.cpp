@@ -1,8 +1,11 @@
 #include "game/camera_input/input_sources.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_events.h"
 #include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/controls/touch_zone_rotation.h"
 
 namespace tharnvale {
 
@@ -11,6 +14,22 @@ constexpr int kDodgeButton = 1;
 constexpr int kAttackButton = 5;
 constexpr int kLockButton = 9;
 }  // namespace
+
+bool KeyboardInputSystem::PointerOnWidget() {
+    const engine::Input& input = engine::Input::Current();
+    if (!input.isPointerOverUI()) return false;
+    const engine::UIEvents* events = engine::Engine::Current().FindSystem<engine::UIEvents>();
+    if (!events) return true;
+    const auto isZone = [](const engine::SceneObject* o) {
+        return o && o->GetComponent<TouchZoneRotation>() != nullptr;
+    };
+    const engine::UIPointer* mouse = events->FindHeldPointer(engine::UIPointer::kMouse);
+    if (mouse && mouse->pressed && !isZone(mouse->pressed.get())) return true;
+    const engine::SceneObject* under = events->Raycast(input.mousePosition());
+    if (under) return !isZone(under);
+    // Over UI for a reason the mouse is not: a finger on a widget.
+    return !mouse && input.touchCount() > 0;
+}
 
 void KeyboardInputSystem::Execute() {
     const engine::Input& input = engine::Input::Current();
@@ -27,8 +46,8 @@ void KeyboardInputSystem::Execute() {
     }
     if (input.GetKeyDown("CapsLock")) walking = !walking;
     if (input.GetKeyDown("Tab")) WantSwapWeapon();
-    if (input.GetMouseButtonDown(0) && !input.isPointerOverUI()) SendAttackEvent();
-    if (input.GetMouseButtonUp(1) && !input.isPointerOverUI()) BlockShield();
+    if (input.GetMouseButtonDown(0) && !PointerOnWidget()) SendAttackEvent();
+    if (input.GetMouseButtonUp(1) && !PointerOnWidget()) BlockShield();
     if (input.GetKeyDown("Q") || input.GetMouseButtonDown(2)) LockTarget();
     if (input.GetKeyDown("Space")) SendDodgeEvent();
     if (diffSpam != 0.0f) {

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
 #include "engine/desktop/mesh_data.h"
+#include "engine/physics/terrain_collider.h"
 
 namespace engine {
 namespace {
@@ -77,6 +80,56 @@ TEST_F(ObjFile, NormalsInTheFileAreKept) {
     auto mesh = LoadObjMesh(path, &error);
     ASSERT_TRUE(mesh) << error;
     EXPECT_TRUE(Vector3::Approximately(mesh->vertices[0].normal, {0, 0, -1}));
+}
+
+TEST_F(ObjFile, GroupsKeepTheirNamesAndSlotsAndObjectMeansItsOwnSpace) {
+    const std::string path = Write(
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+        "g Spine\nf 1 2 3\nf 1 3 2\ng Head:1\nf 1 2 3\ng Object:2\nf 1 2 3\n"
+        "g Hand.R:x\nf 1 2 3\ng Spine\nf 1 2 3\n");
+    std::string error;
+    auto mesh = LoadObjMesh(path, &error);
+    ASSERT_TRUE(mesh) << error;
+    struct Expected {
+        const char* name;
+        int slot;
+        size_t first, count;
+    };
+    const Expected expected[] = {{"Spine", 0, 0, 6},
+                                 {"Head", 1, 6, 3},
+                                 {"", 2, 9, 3},
+                                 {"Hand.R:x", 0, 12, 3},
+                                 {"Spine", 0, 15, 3}};
+    ASSERT_EQ(mesh->groups.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(mesh->groups[i].name, expected[i].name) << i;
+        EXPECT_EQ(mesh->groups[i].slot, expected[i].slot) << i;
+        EXPECT_EQ(mesh->groups[i].first, expected[i].first) << i;
+        EXPECT_EQ(mesh->groups[i].count, expected[i].count) << i;
+    }
+}
+
+// The drawn ground must be where the collider holds the characters up: the grid's triangles
+// are cut along the collider's own diagonal.
+TEST(HeightGrid, ItsSurfaceIsTheCollidersHeightEverywhere) {
+    const std::vector<float> heights = {0, 1, 0.5f, 2, -1, 3, 0, 0.25f, 1};  // 3 x 3
+    const MeshData mesh = MakeHeightGrid(3, 3, 2.0f, heights);
+    ASSERT_EQ(mesh.vertices.size(), 4u * 6u);
+    Engine engine{EngineOptions{}};
+    TerrainCollider& collider = *engine.CreateObject("Ground").AddComponent<TerrainCollider>();
+    ASSERT_TRUE(collider.SetGrid(3, 3, 2.0f, heights));
+    // Each triangle's centre lies on the collider's surface, and faces up.
+    for (size_t i = 0; i < mesh.vertices.size(); i += 3) {
+        const Vector3 c = (mesh.vertices[i].position + mesh.vertices[i + 1].position +
+                           mesh.vertices[i + 2].position) /
+                          3.0f;
+        const auto h = collider.LocalHeightAt(c.x, c.z);
+        ASSERT_TRUE(h);
+        EXPECT_NEAR(c.y, *h, 1e-4f) << "triangle " << i / 3;
+        EXPECT_GT(mesh.vertices[i].normal.y, 0.0f);
+    }
+    EXPECT_TRUE(MakeHeightGrid(1, 3, 2.0f, heights).vertices.empty());
+    EXPECT_TRUE(MakeHeightGrid(3, 3, 2.0f, {1, 2}).vertices.empty());
 }
 
 struct BadObj {

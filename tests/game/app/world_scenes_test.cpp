@@ -15,6 +15,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/terrain_collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/data/index_vocabulary.h"
 #include "game/data/storages/game_data.h"
 #include "game/test_support/temp_profile.h"
@@ -121,6 +122,30 @@ TEST_F(GameScenesTest, TheOpenWorldHasShrinesAtItsPointsWallsOnTheLevelLayersAnd
     for (const engine::RaycastHit& hit : below)
         deathBelow |= hit.collider->gameObject().name() == "DeathZone";
     EXPECT_TRUE(deathBelow);
+}
+
+// What a window shows of them: each world's terrain drawn from its own collider, and the
+// open world's shrines, walls and ledge as meshes with materials.
+TEST_F(GameScenesTest, TheWorldsGroundAndLandmarksAreDrawn) {
+    for (const char* scene : {"WorldScene", "RefugeCursedHumans", "Cfc"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(Load(scene));
+        const engine::SceneObject* terrain = engine.Find("Terrain");
+        ASSERT_NE(terrain, nullptr);
+        const auto* look = terrain->GetComponent<engine::MeshRenderer>();
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->mesh, "terrain");
+        EXPECT_EQ(look->materialCount(), 1u);
+    }
+    ASSERT_TRUE(Load("WorldScene"));
+    for (const char* landmark : {"ShrinePlace 1", "Wall (17)", "Wall (19)", "Ledge"}) {
+        const engine::SceneObject* o = engine.Find(landmark);
+        ASSERT_NE(o, nullptr) << landmark;
+        const auto* look = o->GetComponentInChildren<engine::MeshRenderer>();
+        ASSERT_NE(look, nullptr) << landmark;
+        EXPECT_FALSE(look->mesh.empty()) << landmark;
+        EXPECT_EQ(look->materialCount(), 1u) << landmark;
+    }
 }
 
 TEST_F(GameScenesTest, EverySceneHasNavigationSettingsAndTheCreationFloorIsAtTheOrigin) {
