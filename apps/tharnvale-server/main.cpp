@@ -168,14 +168,17 @@ int main(int argc, char** argv) {
 
     while (!stopRequested) {
         server->Service(kServiceWait, service);
+        service.DeliverProofs();
         service.PushChanges();
     }
     engine::Log::Info("Stopping: answering what is owed and letting the peers go");
     server->StopAccepting();
     server->DisconnectAll();
     const auto deadline = std::chrono::steady_clock::now() + kDrainTime;
-    while (server->peerCount() > 0 && std::chrono::steady_clock::now() < deadline)
+    while (server->peerCount() > 0 && std::chrono::steady_clock::now() < deadline) {
         server->Service(kServiceWait, service);
+        service.DeliverProofs();
+    }
     server->Flush();
     return 0;
 }
