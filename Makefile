@@ -4,9 +4,11 @@
 PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
-DEMO_ARGS ?= --seconds 10 --profile $(CURDIR)/build/demo-profile
+DEMO_PROFILE := $(CURDIR)/build/demo-profile
+DEMO_LOG := $(CURDIR)/build/demo.log
+DEMO_ARGS ?= --quiet --profile $(DEMO_PROFILE) --log $(DEMO_LOG) --script scripts/demo.txt
 
-.PHONY: run test deps configure build bench asan-test tsan-test fuzz clean
+.PHONY: run test deps configure build game bench asan-test tsan-test fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -17,13 +19,28 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the game itself: the tests and benchmarks are built by `make test` and `make bench`.
+game: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tharnvale
+
+run: game
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  echo "make run: display found, opening the game in a window (close it to stop)"; \
-	  ./$(BUILD_DIR)/apps/tharnvale/tharnvale --window --profile $(CURDIR)/build/demo-profile; \
+	  ./$(BUILD_DIR)/apps/tharnvale/tharnvale --window --profile $(DEMO_PROFILE); \
 	else \
-	  echo "make run: no display, running the headless demo"; \
-	  ./$(BUILD_DIR)/apps/tharnvale/tharnvale $(DEMO_ARGS); \
+	  echo "make run: no display, so a short headless demo instead of the window:"; \
+	  rm -rf $(DEMO_PROFILE) $(DEMO_LOG); \
+	  if ./$(BUILD_DIR)/apps/tharnvale/tharnvale $(DEMO_ARGS); then \
+	    sed -n 's/^\[info\] demo: /  - /p' $(DEMO_LOG); \
+	    echo "make run: the demo's profile (settings, characters, the full log) is in $(DEMO_PROFILE),"; \
+	    echo "  its log in $(DEMO_LOG)."; \
+	    echo "Try next: on a desktop, make run opens the game in a window (WASD to move, left"; \
+	    echo "  click to attack, Q to lock on, Space to dodge); headless, play your own script:"; \
+	    echo "  ./$(BUILD_DIR)/apps/tharnvale/tharnvale --script FILE (README: Driver scripts),"; \
+	    echo "  or see the scripted runs in tests/scripts/ and run them all with make test."; \
+	  else \
+	    echo "make run: the demo stopped early; the end of its log:"; tail -n 5 $(DEMO_LOG); exit 1; \
+	  fi; \
 	fi
 
 test: build

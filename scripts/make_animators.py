@@ -5,9 +5,12 @@ Every controller carries the parameters, the five layers and the states the char
 drives (game/characters/animation/animator_vocabulary.h lists them); only the clip lengths
 differ per move set: the attack states take the lengths of the move set's attack data
 (assets/data/Character_Attack_Info.json), the other actions the times of the balance data.
+The melee attack states also swing the hands (their bone curves) so that what a hand holds
+sweeps the space in front of the body while the step's hit windows are open.
 Run it again after changing either file:  python3 scripts/make_animators.py
 """
 import json
+import math
 import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -54,7 +57,66 @@ def hit_length(hit):
     return round(max(0.6, end + hit.get("ExtraTimeOut", 0.3)), 3)
 
 
-def base_layer(attack, balance):
+def attack_length(hit):
+    """A clip that outlasts its attack routine: the blend in, every segment and the extra
+    time fit before the clip's exit time (0.95), in whole twentieths of a second."""
+    segments = hit.get("HSegments") or [{}]
+    routine = BLEND + sum(s.get("Duration", 0.0) for s in segments) + hit.get("ExtraTimeOut", 0.3)
+    return round(max(0.6, math.ceil(round(routine / 0.95, 6) * 20 - 1e-9) / 20), 3)
+
+
+# The swings. A body's hands hang from its spine; a held weapon points along its hand's up.
+# A step's hit windows are timed from the moment the blend into the attack state ends, so
+# each segment's swing starts that long into the state: the hand comes forward and out to
+# one side by the window's opening, crosses the front to the other side by its close (the
+# blade level, its tip sweeping through where a foe stands), and goes back to rest by the
+# segment's end. Bare hands punch straight out instead, as far as the arm reaches. Box 0 is
+# the right hand, 1 the left, 2 both; the left hand's swing is the right one's mirror, and
+# every other step of a combo swings the other way.
+SWING_READY = BLEND
+SWING_REACH = 0.8    # how far forward the swinging hand goes
+SWING_SIDE = 80.0    # degrees out to the side the blade starts from
+SWING_ACROSS = -70.0  # and where it ends, across the front
+PUNCH_REACH = 1.0
+UNARMED = ("Unarmed", "FistWeapon")
+HANDS = {0: ["Spine/Hand.R"], 1: ["Spine/Hand.L"], 2: ["Spine/Hand.R", "Spine/Hand.L"]}
+
+
+def swing_poses(punch, backhand):
+    """(ready, hit) poses of the right hand: offsets x, y, z and pitch, yaw in degrees."""
+    if punch:
+        return ((0.0, 0.0, 0.0, 90.0, 0.0), (-0.3, 0.0, PUNCH_REACH, 90.0, 0.0))
+    ready = (-0.05, 0.1, SWING_REACH, 90.0, SWING_SIDE)
+    hit = (-0.5, 0.0, SWING_REACH, 90.0, SWING_ACROSS)
+    return (hit, ready) if backhand else (ready, hit)
+
+
+def swing_bones(hit, length, punch, backhand):
+    keys = {}
+    start = SWING_READY
+    for segment in hit.get("HSegments") or []:
+        ready, struck = swing_poses(punch, backhand)
+        times = (start, start + segment.get("CollisionTime", 0.0),
+                 start + segment.get("EndCollisionTime", 0.0),
+                 start + segment.get("Duration", 0.0))
+        poses = ((0.0,) * 5, ready, struck, (0.0,) * 5)
+        for path in HANDS.get(segment.get("WeaponBoxNumber", 0), HANDS[0]):
+            mirror = -1.0 if path.endswith(".L") else 1.0
+            bone = keys.setdefault(path, {k: [] for k in ("x", "y", "z", "pitch", "yaw")})
+            for t, pose in zip(times, poses):
+                u = round(min(t / length, 1.0), 4)
+                x, y, z, pitch, yaw = pose
+                for name, value in (("x", x * mirror), ("y", y), ("z", z), ("pitch", pitch),
+                                    ("yaw", yaw * mirror)):
+                    curve = bone[name]
+                    if curve and curve[-1][0] >= u:
+                        continue  # a segment ending where the next starts keeps one key
+                    curve.append([u, round(value, 4) + 0.0])
+        start += segment.get("Duration", 0.0)
+    return [dict(path=path, **curves) for path, curves in keys.items()]
+
+
+def base_layer(attack, balance, move_set=""):
     states = [
         {"name": "Idle", "tag": "Movement", "loop": True, "length": 2.0,
          "behaviours": ["ArmsLayerRestore"],
@@ -80,16 +142,26 @@ def base_layer(attack, balance):
                                        back("Locomotion", 1.0)]})
     any_state = []
     on_fire = {"tag": "ONFIRE", "behaviours": ["ArmsLayersDecreaser", "StreamSync"]}
+    melee = move_set != "Bow"
+    punch = move_set in UNARMED
+
+    def attack_state(name, hit, backhand=False):
+        state = dict(on_fire, name=name, length=attack_length(hit), transitions=[back()])
+        if melee:
+            state["bones"] = swing_bones(hit, state["length"], punch, backhand)
+        return state
+
     for n, hit in enumerate(attack["ComboHits"]):
         name = "Attack %d" % n
-        states.append(dict(on_fire, name=name, length=hit_length(hit), transitions=[back()]))
+        states.append(attack_state(name, hit, backhand=n % 2 == 1))
         any_state.append(to(name, cond("ATTACK"), cond("ATTACK COMBO NUM", "Equals", n)))
     shot = attack["ComboHits"][0] if attack["ComboHits"] else {}
-    states.append(dict(on_fire, name="Bow Shot", length=hit_length(shot), transitions=[back()]))
+    shot_length = attack_length(shot) if move_set == "Bow" else hit_length(shot)
+    states.append(dict(on_fire, name="Bow Shot", length=shot_length, transitions=[back()]))
     any_state.append(to("Bow Shot", cond("ATTACK"), cond("ATTACK COMBO NUM", "Equals", -1)))
     for name, trigger, hit in (("Sprint Attack", "ATTACK SPRINT", attack["SprintAttack"]),
                                ("Dodge Attack", "ATTACK DODGE", attack["DodgeAttack"])):
-        states.append(dict(on_fire, name=name, length=hit_length(hit), transitions=[back()]))
+        states.append(attack_state(name, hit))
         any_state.append(to(name, cond(trigger)))
     states.append(dict(on_fire, name="Parry", length=1.0, transitions=[back()]))
     any_state.append(to("Parry", cond("PARRY")))
@@ -138,7 +210,7 @@ def base_layer(attack, balance):
         any_state.append(to(cast, cond(spell)))
     for n in range(SEALED_SPECIALS):
         name = "Sealed %d" % n
-        states.append({"name": name, "length": 1.5, "transitions": [back()]})
+        states.append(dict(on_fire, name=name, length=1.5, transitions=[back()]))
         any_state.append(to(name, cond("SEALED SPELL"), cond("SSPELL NUMBER", "Equals", n)))
     return {"name": "Base Layer", "weight": 1, "ikPass": True, "defaultState": "Idle",
             "states": states, "anyStateTransitions": any_state}
@@ -153,7 +225,7 @@ def small_layer(name, weight, state, extra=None):
     return layer
 
 
-def controller(attack, balance):
+def controller(attack, balance, move_set):
     params = ([{"name": n, "type": "Trigger"} for n in TRIGGERS] +
               [{"name": n, "type": "Int", "default": 0} for n in INTS] +
               [{"name": n, "type": "Float", "default": 0.0} for n in FLOATS] +
@@ -165,7 +237,7 @@ def controller(attack, balance):
                          "transitions": [back("Arms Idle", 1.0)]}],
              "any": [to("Equip Weapon", cond("Weapon_Equip"))]}
     return {"parameters": params,
-            "layers": [base_layer(attack, balance),
+            "layers": [base_layer(attack, balance, move_set),
                        small_layer("Arms", 1, "Arms Idle", equip),
                        small_layer("Left Arm", 0, "Shield Hold"),
                        small_layer("Cast Walk", 0, "Cast Walking"),
@@ -180,7 +252,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for name, attack in zip(attacks["AnimationWeaponMoveSet"], attacks["AttacksInfo"]):
         with open(os.path.join(OUT, name + ".json"), "w") as f:
-            json.dump(controller(attack, balance), f, indent=1)
+            json.dump(controller(attack, balance, name), f, indent=1)
             f.write("\n")
         print("assets/animators/%s.json" % name)
 

@@ -22,7 +22,9 @@ NEW_CHARACTER_START = (-0.41, 1.29, -11.62)
 LAYOUT_OF_WORLD = {0: 1, 1: 0, 2: 2}
 MARGIN = 15.0
 NAV_SETTINGS = {"type": "NavMeshSettings",
-                "fields": {"cellSize": 0.3, "cellHeight": 0.1, "tileSize": 128}}
+                "fields": {"cellSize": 0.3, "cellHeight": 0.1, "tileSize": 128,
+                           # NPCs that can walk at once; one more stands still.
+                           "maxAgents": 256}}
 
 
 def load(name):

@@ -56,6 +56,8 @@ bool Animator::SetRuntimeAnimatorController(std::string_view name) {
 
 void Animator::RestartController() {
     warnedNoController_ = false;
+    // What the old controller's clips moved rests until the new ones move it.
+    bonePoses_.Rest();
     params_.Reset(controller_.get(), gameObject().name());
     layers_.clear();
     weights_.clear();
@@ -254,6 +256,8 @@ void Animator::Advance(float deltaTime) {
     ApplyRootMotion(rm);
     const bool ikCulled =
         cullingMode == AnimatorCullingMode::CullUpdateTransforms && !HasVisibleRenderer();
+    if (!ikCulled && !layers_.empty())
+        bonePoses_.Apply(transform(), controller_->layers()[0], layers_[0], params_);
     if (!ikCulled) RunIKPass();
     if (life->alive) advancing_ = false;
 }
@@ -444,6 +448,7 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
+    bonePoses_.Rest();
     if (!registered_) return;
     registered_ = false;
     if (auto* system = gameObject().engine().FindSystem<Animators>()) system->Unregister(*this);

@@ -33,6 +33,7 @@
 #include "engine/anim/animator_layer_playback.h"
 #include "engine/anim/animator_parameters.h"
 #include "engine/anim/animator_types.h"
+#include "engine/anim/bone_poses.h"
 #include "engine/anim/state_hooks.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -249,6 +250,7 @@ private:
 
     Vector3 deltaPosition_;
     Quaternion deltaRotation_;
+    BonePoses bonePoses_;
 
     std::array<IKGoal, kAvatarIKGoalCount> goals_{};
     Vector3 lookAtPosition_;

@@ -222,7 +222,7 @@ private:
                    AnimatorState& s) {
         CheckKeys(j, path,
                   {"name", "tag", "length", "speed", "speedParameter", "loop", "behaviours",
-                   "events", "rootMotion", "transitions"});
+                   "events", "rootMotion", "bones", "transitions"});
         s.tag = ReadString(j, "tag", path, false);
         s.tagHash = NameHash(s.tag);
         s.length = ReadFloat(j, "length", path, 1.0f);
@@ -282,6 +282,29 @@ private:
             curve("z", s.rootMotion.z);
             curve("yaw", s.rootMotion.yaw);
             s.hasRootMotion = s.rootMotion.HasPosition() || s.rootMotion.HasRotation();
+        }
+
+        const Json& bones = ReadArray(j, "bones", path);
+        for (size_t i = 0; i < bones.size(); ++i) {
+            const std::string bp = Index(Join(path, "bones"), i);
+            RequireObject(bones[i], bp);
+            CheckKeys(bones[i], bp, {"path", "x", "y", "z", "pitch", "yaw", "roll"});
+            BoneCurves b;
+            b.path = ReadString(bones[i], "path", bp, true);
+            if (b.path.empty()) Fail(Join(bp, "path"), "must not be empty");
+            for (const BoneCurves& other : s.bones)
+                if (other.path == b.path)
+                    Fail(Join(bp, "path"), "the state already moves '" + b.path + "'");
+            auto curve = [&](const char* key, AnimationCurve& out) {
+                if (const Json* c = Find(bones[i], key)) out = ReadCurve(*c, Join(bp, key));
+            };
+            curve("x", b.x);
+            curve("y", b.y);
+            curve("z", b.z);
+            curve("pitch", b.pitch);
+            curve("yaw", b.yaw);
+            curve("roll", b.roll);
+            s.bones.push_back(std::move(b));
         }
 
         const Json& transitions = ReadArray(j, "transitions", path);

@@ -25,6 +25,8 @@
 //           "behaviours": ["StreamSync"],         // hook names (see Animator::AddStateHook)
 //           "events": [ { "name": "StepR", "time": 0.25 } ],      // normalised 0..1
 //           "rootMotion": { "x": CURVE, "y": CURVE, "z": CURVE, "yaw": CURVE },
+//           "bones": [ { "path": "Spine/Hand.R", "x": CURVE, "y": CURVE, "z": CURVE,
+//                        "pitch": CURVE, "yaw": CURVE, "roll": CURVE } ],
 //           "transitions": [ TRANSITION, ... ] } ],
 //       "anyStateTransitions": [ TRANSITION, ... ] } ]
 // }
@@ -44,6 +46,10 @@
 // Root-motion CURVEs (AnimationCurve JSON) give, over normalised clip time, the offset of
 // the root from where the clip started: x, y, z in the body's own frame (z forward) and yaw
 // in degrees. Every key is checked; an error names the file and the field.
+// Bone CURVEs, also over normalised clip time, move a node below the animator's object (by
+// its path from there) away from where it rests: x, y, z added to its local position, and
+// pitch, yaw, roll (degrees) turning it from its resting local rotation. A curve left out
+// keeps that part at rest; a bone no state names is never touched.
 
 #include <memory>
 #include <string>
@@ -97,6 +103,11 @@ struct RootMotionCurves {
     bool HasRotation() const { return !yaw.empty(); }
 };
 
+struct BoneCurves {
+    std::string path;
+    AnimationCurve x, y, z, pitch, yaw, roll;
+};
+
 struct AnimatorState {
     std::string name;
     int nameHash = 0;
@@ -112,6 +123,7 @@ struct AnimatorState {
     std::vector<AnimationEventKey> events;  // sorted by time
     RootMotionCurves rootMotion;
     bool hasRootMotion = false;
+    std::vector<BoneCurves> bones;
     std::vector<AnimatorTransition> transitions;
 };
 

@@ -252,6 +252,7 @@ void Engine::Frame(float dt) {
     // 9. Destruction.
     DestroyMarked();
     time_.time += time_.deltaTime;
+    time_.scaledSeconds += time_.deltaTime;
     inFrame_ = false;
     ReleaseDead();
 }

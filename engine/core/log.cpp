@@ -38,6 +38,8 @@ std::string_view Log::LevelName(LogLevel level) {
             return "warning";
         case LogLevel::Error:
             return "error";
+        case LogLevel::Debug:
+            return "debug";
     }
     return "info";
 }
@@ -50,7 +52,8 @@ void Log::Write(LogLevel level, std::string_view text) {
     line += "] ";
     line += text;
     line += '\n';
-    if (sinks.toStderr) std::fwrite(line.data(), 1, line.size(), stderr);
+    if (sinks.toStderr && level != LogLevel::Debug)
+        std::fwrite(line.data(), 1, line.size(), stderr);
     if (sinks.file.is_open() && !(sinks.file << line << std::flush)) {
         sinks.fileFailed = true;
         sinks.file.clear();  // the next line is tried again

@@ -1,6 +1,8 @@
 #pragma once
-// Engine log: free-form lines at three levels, written to stderr and to the run's log
-// file. Tests capture lines exactly through LogCapture.
+// Engine log: free-form lines at four levels, written to stderr and to the run's log file.
+// Tests capture lines exactly through LogCapture. Debug lines say what only a developer
+// needs (stand-ins called, messages sent, what a library printed): the file and captures
+// get them, the terminal does not.
 
 #include <memory>
 #include <string>
@@ -9,7 +11,7 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 
 struct LogLine {
     LogLevel level;
@@ -22,6 +24,7 @@ public:
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     static void Write(LogLevel level, std::string_view text);
 
     // Lines also go to this file (appended); an empty path closes it. False when the file

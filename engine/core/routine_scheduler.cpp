@@ -5,6 +5,18 @@
 
 namespace engine {
 
+namespace {
+
+// What a wait of `seconds` asks of the summed clock. The frame time and the wait are each
+// rounded to float once, so whole frames meant to meet the wait can sum a few parts in ten
+// million short of it; that share is forgiven, as the tweens forgive it.
+double WaitLength(double seconds) {
+    constexpr double kShortfall = 1e-6;
+    return seconds > 0 ? seconds * (1.0 - kShortfall) : seconds;
+}
+
+}  // namespace
+
 RoutineScheduler::~RoutineScheduler() {
     for (auto& task : tasks_) {
         task->stopped = true;
@@ -78,11 +90,11 @@ void RoutineScheduler::Suspend(RoutineTask& task, Routine::Handle leaf, detail::
             endWaiters_.push_back(std::move(self));
             break;
         case WaitKind::Seconds:
-            task.deadline = static_cast<double>(time_.time) + wait.amount;
+            task.deadline = time_.scaledSeconds + WaitLength(wait.amount);
             frameWaiters_.push_back(std::move(self));
             break;
         case WaitKind::RealSeconds:
-            task.deadline = time_.realtimeSinceStartup + wait.amount;
+            task.deadline = time_.realtimeSinceStartup + WaitLength(wait.amount);
             frameWaiters_.push_back(std::move(self));
             break;
         case WaitKind::Until:
@@ -125,7 +137,7 @@ bool RoutineScheduler::FrameWaitReady(const RoutineTask& task) const {
     if (task.frameStamp >= time_.frameCount) return false;  // never in the frame it waited
     switch (task.wait) {
         case WaitKind::Seconds:
-            return static_cast<double>(time_.time) >= task.deadline;
+            return time_.scaledSeconds >= task.deadline;
         case WaitKind::RealSeconds:
             return time_.realtimeSinceStartup >= task.deadline;
         case WaitKind::Until:

@@ -11,6 +11,9 @@ struct TimeState {
     float unscaledDeltaTime = 0.0f;
     float fixedDeltaTime = 0.02f;
     float time = 0.0f;  // scaled time at the start of this frame
+    // `time` summed in double, for waits: a float sum of frame times such as 0.02 s drifts
+    // short of the seconds a wait was meant to meet, and ends it a frame late.
+    double scaledSeconds = 0.0;
     float unscaledTime = 0.0f;
     float fixedTime = 0.0f;
     double realtimeSinceStartup = 0.0;

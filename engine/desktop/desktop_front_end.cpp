@@ -1,6 +1,7 @@
 #include "engine/desktop/desktop_front_end.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -15,7 +16,17 @@ namespace {
 
 constexpr int kDefaultFrameRate = 60;
 
+bool Set(const char* value) {
+    return value && *value;
+}
+
 }  // namespace
+
+std::string NoDisplay(bool screenshot, const char* display, const char* waylandDisplay,
+                      const char* videoDriver) {
+    if (screenshot || Set(display) || Set(waylandDisplay) || Set(videoDriver)) return {};
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
 
 DesktopFrontEnd::DesktopFrontEnd(Engine& engine, const RunOptions& options)
     : engine_(engine),
@@ -24,9 +35,11 @@ DesktopFrontEnd::DesktopFrontEnd(Engine& engine, const RunOptions& options)
     DesktopOptions desktop;
     desktop.width = options.windowWidth;
     desktop.height = options.windowHeight;
-    std::string error;
-    Desktop& system = engine.System<Desktop>();
-    if (system.Open(desktop, &error))
+    std::string error = NoDisplay(!screenshotPath_.empty(), std::getenv("DISPLAY"),
+                                  std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+    if (!error.empty())
+        Log::Warning("No window: " + error + "; running headless");
+    else if (Desktop& system = engine.System<Desktop>(); system.Open(desktop, &error))
         desktop_ = &system;
     else
         Log::Warning("No window: " + error + "; running headless");

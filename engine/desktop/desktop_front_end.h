@@ -27,6 +27,7 @@ public:
 
     float NextFrameTime(float fixed) override;
     bool quitRequested() const override;
+    bool paces() const override { return desktop_ != nullptr; }
     bool Finish(std::string* why) override;
     bool windowed() const { return desktop_ != nullptr; }
 
@@ -39,6 +40,13 @@ private:
     Clock::time_point last_;
     bool started_ = false;
 };
+
+// Why a window cannot be had here, or empty when SDL may try: with neither DISPLAY nor
+// WAYLAND_DISPLAY set SDL would open an off-screen window and pace frames nobody sees. A
+// screenshot wants that off-screen window, and a video driver named in SDL_VIDEODRIVER is
+// SDL's to try. Each argument is the variable's value, null when it is not set.
+std::string NoDisplay(bool screenshot, const char* display, const char* waylandDisplay,
+                      const char* videoDriver);
 
 // For RunGame / RunGameMain.
 std::unique_ptr<FrontEnd> MakeDesktopFrontEnd(Engine& engine, const RunOptions& options);

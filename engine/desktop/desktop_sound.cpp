@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
@@ -195,9 +198,56 @@ std::string SdlSoundOutput::Describe() const {
            " Hz, " + std::to_string(channels_) + " channels";
 }
 
+namespace {
+
+// While it lives, what is written straight to the terminal's error stream (the sound
+// libraries list there every device they could not open) goes to the log at debug level
+// instead: a developer's matter, not the player's.
+class TerminalChatterToLog {
+public:
+    TerminalChatterToLog() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        if (!file_) return;
+        saved_ = dup(STDERR_FILENO);
+        if (saved_ >= 0 && dup2(fileno(file_), STDERR_FILENO) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~TerminalChatterToLog() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            std::rewind(file_);
+            char line[512];
+            while (std::fgets(line, sizeof line, file_)) {
+                std::string text(line);
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                    text.pop_back();
+                if (!text.empty()) Log::Debug(text);
+            }
+        }
+        if (file_) std::fclose(file_);
+    }
+    TerminalChatterToLog(const TerminalChatterToLog&) = delete;
+    TerminalChatterToLog& operator=(const TerminalChatterToLog&) = delete;
+
+private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+}  // namespace
+
 bool OpenDesktopSound(Engine& engine) {
     std::string why;
-    auto output = SdlSoundOutput::Open(engine.assets().root(), &why);
+    std::unique_ptr<SdlSoundOutput> output;
+    {
+        const TerminalChatterToLog chatter;
+        output = SdlSoundOutput::Open(engine.assets().root(), &why);
+    }
     if (!output) {
         Log::Warning("No sound: " + why + "; the game goes on silent");
         return false;

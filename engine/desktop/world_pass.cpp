@@ -221,7 +221,7 @@ const GpuMesh* WorldPass::MeshOf(Engine& engine, const Renderer& renderer) {
     if (name == kTerrainMesh) {
         Log::Warning("Terrain mesh without a TerrainCollider on its object" + who);
     } else if (!path || !engine.assets().Exists(rel)) {
-        Log::Warning("Mesh file not found: assets/" + rel + who);
+        Log::Debug("Mesh file not found: assets/" + rel + who);
     } else {
         std::string error;
         if (auto mesh = LoadObjMesh(path->string(), &error))

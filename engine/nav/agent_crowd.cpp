@@ -65,6 +65,10 @@ void Zero(float* v) {
 
 }  // namespace
 
+int AgentCrowd::Capacity() const {
+    return static_cast<int>(slots_.size());
+}
+
 std::unique_ptr<AgentCrowd> AgentCrowd::Create(DetourMesh& mesh, int maxAgents,
                                                std::string* error) {
     std::unique_ptr<AgentCrowd> self(new AgentCrowd(mesh));
@@ -132,7 +136,7 @@ int AgentCrowd::Add(const Vector3& position, const CrowdAgentConfig& config, std
     const int id = crowd_->addAgent(p, &params);
     if (id < 0) {
         if (why) *why = "all " + std::to_string(slots_.size()) + " agent places are taken";
-        return -1;
+        return kFull;
     }
     slots_[Index(id)] = Slot{};
     slots_[Index(id)].used = true;

@@ -35,17 +35,21 @@ struct CrowdAgentConfig {
 
 class AgentCrowd {
 public:
+    static constexpr int kFull = -2;
+
     static std::unique_ptr<AgentCrowd> Create(DetourMesh& mesh, int maxAgents, std::string* error);
     ~AgentCrowd();
     AgentCrowd(const AgentCrowd&) = delete;
     AgentCrowd& operator=(const AgentCrowd&) = delete;
 
     // Puts an agent on the mesh point nearest `position`; -1 and *why when there is none
-    // near or every place is taken.
+    // near, kFull and *why when every place is taken.
     // `hint`, when not 0, is a polygon the point likely stands on (where the agent last was):
     // the placement is the same with or without it.
     int Add(const Vector3& position, const CrowdAgentConfig& config, std::string* why,
             dtPolyRef hint = 0);
+    // Agents it can hold at once.
+    int Capacity() const;
     // The polygon the agent stands on.
     dtPolyRef Polygon(int id) const { return Agent(id).corridor.getFirstPoly(); }
     void Remove(int id);

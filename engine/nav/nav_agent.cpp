@@ -106,6 +106,10 @@ void NavAgent::Attach() {
     std::string why;
     const int id =
         crowd->Add(transform().position(), nav_detail::CrowdAgentConfig{}, &why, lastPolygon_);
+    if (id == nav_detail::AgentCrowd::kFull) {
+        navigation_->ReportCrowdFull(name());
+        return;
+    }
     if (id < 0) {
         Log::Warning("Navigation agent '" + name() + "' is off the mesh: " + why);
         return;

@@ -52,6 +52,14 @@ void Navigation::DropMesh() {
     mesh_.reset();
 }
 
+void Navigation::ReportCrowdFull(const std::string& agent) {
+    if (crowdFullReported_ || !crowd_) return;
+    crowdFullReported_ = true;
+    Log::Warning("Navigation crowd of '" + meshScene_ + "' is full: all " +
+                 std::to_string(crowd_->Capacity()) + " agent places are taken, so '" + agent +
+                 "' and any more stand still (the scene's NavMeshSettings set maxAgents)");
+}
+
 bool Navigation::Build() {
     NavGeometry geometry;
     CollectNavMeshGeometry(engine_, geometry);
@@ -88,6 +96,7 @@ bool Navigation::Build() {
         return false;
     }
     std::string error;
+    crowdFullReported_ = false;
     crowd_ = nav_detail::AgentCrowd::Create(*mesh_, maxAgents, &error);
     if (!crowd_) {
         Log::Error("Navigation agents cannot move: " + error);

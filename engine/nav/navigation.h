@@ -77,6 +77,9 @@ private:
     friend class NavAgent;
     void Register(NavAgent& agent);
     void Unregister(NavAgent& agent);
+    // A full crowd refuses agents as they come; the scene's settings say how many it takes,
+    // so that is said once a crowd, with the first one refused.
+    void ReportCrowdFull(const std::string& agent);
     void CollectWalkableColliders(NavGeometry& geometry);
     void DropMesh();
 
@@ -84,6 +87,7 @@ private:
     NavBuildSettings settings_;
     NavBuildStats stats_;
     std::string meshScene_;  // the active scene when the mesh was built
+    bool crowdFullReported_ = false;
     std::unique_ptr<nav_detail::DetourMesh> mesh_;
     std::unique_ptr<nav_detail::AgentCrowd> crowd_;  // uses mesh_, so it is freed first
     std::vector<Ref<NavAgent>> agents_;              // in the order they were enabled

@@ -20,6 +20,8 @@ public:
     // Length of the next frame in seconds: waits for the frame's turn and returns the time
     // since the last one. `fixed` is the frame time a headless run would use.
     virtual float NextFrameTime(float fixed) = 0;
+    // Whether NextFrameTime waits for each frame's turn (a window that did not open does not).
+    virtual bool paces() const { return true; }
     // The player asked to stop (closed the window).
     virtual bool quitRequested() const = 0;
     // The run is over and the engine still exists (the last screenshot is written here).

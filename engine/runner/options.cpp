@@ -58,6 +58,7 @@ std::string RunOptionsUsage(const std::string& program) {
            "  --scene NAME       start scene (default Start)\n"
            "  --assets DIR       assets folder (default: the one of this build)\n"
            "  --quiet            do not print the log to the terminal\n"
+           "  --realtime         pace frames to the frame time (also headless with a limit)\n"
            "  --window           play in a desktop window (headless when none can open)\n"
            "  --window-size WxH  size of the window in pixels (default 1280x720)\n"
            "  --screenshot FILE  write a PNG of the last frame drawn in the window\n"
@@ -82,6 +83,8 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (arg == "--quiet") {
             o.quiet = true;
+        } else if (arg == "--realtime") {
+            o.realtime = true;
         } else if (arg == "--window") {
             o.window = true;
         } else if (arg == "--window-size") {

@@ -23,6 +23,9 @@ struct RunOptions {
     std::string startScene = "Start";
     std::string assetsDir;  // empty: the assets folder the build knows
     bool quiet = false;
+    // Frames paced to the frame time even headless. A headless run with no limit is paced
+    // anyway (it would otherwise spin a core); a limited one runs as fast as it can.
+    bool realtime = false;
     bool help = false;
     // Desktop window: asked for with --window (or implied by --window-size / --screenshot).
     bool window = false;

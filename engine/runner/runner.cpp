@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/heap_pages.h"
@@ -48,6 +49,23 @@ struct RunLimits {
         return false;
     }
 };
+
+}  // namespace
+
+FramePacer::FramePacer(double seconds)
+    : period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))) {
+}
+
+void FramePacer::Wait() {
+    if (period_ <= Clock::duration::zero()) return;
+    const Clock::time_point now = Clock::now();
+    // A frame that ran long is not made up for by running the next ones back to back.
+    next_ = next_ <= now - period_ ? now : next_;
+    std::this_thread::sleep_until(next_);
+    next_ += period_;
+}
+
+namespace {
 
 // The run itself; a failure at the front end's finish (a screenshot not written) is left in
 // *finishFailure, as it happens while the run's own result is already on its way out.
@@ -152,7 +170,13 @@ int RunChecked(const RunOptions& options, const std::function<void(Engine&)>& pr
     if (!engine.scenes().LoadNow(options.startScene, &error)) return Fail(options, error);
 
     RunLimits limits{options.frames, options.seconds};
+    // A window paces its own frames. Headless, a run with no end would spin a core at
+    // hundreds of thousands of frames a second: it keeps to the frame time, as a server does.
+    const bool unlimited = !options.frames && !options.seconds && options.scriptPath.empty();
+    const bool paced = frontEnd && frontEnd->paces();
+    FramePacer pacer(!paced && (options.realtime || unlimited) ? options.frameTime : 0.0);
     auto frame = [&] {
+        pacer.Wait();
         engine.Frame(frontEnd ? frontEnd->NextFrameTime(options.frameTime) : options.frameTime);
     };
     auto stopNow = [&] {

@@ -3,6 +3,7 @@
 // time (or, with a front end such as the desktop window, at its measured pace), and
 // optionally a driver script.
 
+#include <chrono>
 #include <functional>
 
 #include "engine/runner/front_end.h"
@@ -11,6 +12,19 @@
 namespace engine {
 
 class Engine;
+
+// Keeps frames to a period of real time: each Wait returns one period after the last one
+// did (at once after a frame that ran longer). A period of 0 never waits.
+class FramePacer {
+public:
+    explicit FramePacer(double seconds);
+    void Wait();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Clock::duration period_;
+    Clock::time_point next_{};
+};
 
 enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitBadArguments = 2 };
 

@@ -111,7 +111,7 @@ RecordingAdService::RecordingAdService(Engine& engine) : engine_(engine) {
 RecordingAdService::~RecordingAdService() = default;
 
 void RecordingAdService::Note(std::string call) {
-    Log::Info("[stand-in] AdService." + call);
+    Log::Debug("[stand-in] AdService." + call);
     journal_.push_back(std::move(call));
 }
 

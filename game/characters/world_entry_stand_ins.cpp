@@ -13,7 +13,7 @@ using engine::Log;
 namespace {
 
 void Note(const std::string& call) {
-    Log::Info("[stand-in] " + call);
+    Log::Debug("[stand-in] " + call);
 }
 
 std::string Text(const engine::Vector3& v) {

@@ -192,7 +192,7 @@ bool OfflineStore::UploadInventoryItem(std::string_view guid, const std::string&
                            [&uID](const KeyValSlot& entry) { return entry.key == uID; });
     if (it != slot->Inventory.end()) {
         it->value = v;
-        Log::Info("founded");
+        Log::Debug("founded");
     } else {
         slot->Inventory.push_back({uID, v});
         Log::Info("added as new");

@@ -135,7 +135,7 @@ void PlayerSaveHandler::SendPosition(const std::string& guid, int sceneNumber,
                    " not stored: a coordinate is not a finite number");
         return;
     }
-    Log::Info("SENDING " + *text);
+    Log::Debug("SENDING " + *text);
     if (OFFLINE) return void(Rewrite(Local().Position(guid, sceneNumber, *text)));
     if (auto* db = Online("SendPosition")) db->SendPosition(guid, sceneNumber, *text);
 }

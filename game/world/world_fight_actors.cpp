@@ -86,8 +86,8 @@ public:
     void BossSendReady(const std::string& id, int globalIndex) override {
         // The room's replication of the ready call comes with the rooms; offline nothing
         // reaches here.
-        engine::Log::Info("[stand-in] StreamComponent.SendReadyBF(" + id + ", " +
-                          std::to_string(globalIndex) + ")");
+        engine::Log::Debug("[stand-in] StreamComponent.SendReadyBF(" + id + ", " +
+                           std::to_string(globalIndex) + ")");
     }
 
     void CameraToRig() override { Singleton<CameraProccesor>::Current().SetMainDefault(); }

@@ -166,17 +166,15 @@ void EntityManager::RemoveSubjectForFixedMove(SubjectEntity& subject) {
         return m.address == &subject && m.subject.get() == &subject;
     };
     Moving* entry = nullptr;
-    // One listing: its slot, if it still holds. More: the newest must go, and only the
-    // search knows which that is once the holes have closed.
+    // One listing: its slot, if it still holds. More: the first goes, so the ones that stay
+    // keep the order they were listed in.
     if (subject.movingListings == 1 && subject.movingSlot < updatableSubjectEntities.size() &&
         listing(updatableSubjectEntities[subject.movingSlot])) {
         entry = &updatableSubjectEntities[subject.movingSlot];
     } else {
-        // The newest listing goes first: a projectile that ends soon after its shot is found
-        // near the back.
-        const auto it = std::find_if(updatableSubjectEntities.rbegin(),
-                                     updatableSubjectEntities.rend(), listing);
-        if (it == updatableSubjectEntities.rend()) return;
+        const auto it =
+            std::find_if(updatableSubjectEntities.begin(), updatableSubjectEntities.end(), listing);
+        if (it == updatableSubjectEntities.end()) return;
         entry = &*it;
     }
     entry->address = nullptr;

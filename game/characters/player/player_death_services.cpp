@@ -13,7 +13,7 @@ namespace tharnvale {
 namespace {
 
 void Note(const std::string& call) {
-    engine::Log::Info("[stand-in] " + call);
+    engine::Log::Debug("[stand-in] " + call);
 }
 
 }  // namespace

@@ -9,14 +9,14 @@ namespace {
 class LoggedHud final : public IPlayerCharacterHud {
 public:
     void ShowDamage(const std::string& guid, int damage) override {
-        engine::Log::Info("[stand-in] GamePlayWindow.ShowDamage(" + guid + ", " +
-                          std::to_string(damage) + ")");
+        engine::Log::Debug("[stand-in] GamePlayWindow.ShowDamage(" + guid + ", " +
+                           std::to_string(damage) + ")");
     }
     void ShowDamage(const std::string& guid, const std::string& text) override {
-        engine::Log::Info("[stand-in] GamePlayWindow.ShowDamage(" + guid + ", \"" + text + "\")");
+        engine::Log::Debug("[stand-in] GamePlayWindow.ShowDamage(" + guid + ", \"" + text + "\")");
     }
     void ShowWarning(const std::string& text) override {
-        engine::Log::Info("[stand-in] MiniWarningPopUp.Show(\"" + text + "\")");
+        engine::Log::Debug("[stand-in] MiniWarningPopUp.Show(\"" + text + "\")");
     }
 };
 

@@ -1,9 +1,26 @@
 #include "game/ui/popups/loading_fade.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/characters/entity/character_entity.h"
+#include "game/characters/entity/entity_manager.h"
+#include "game/progression/player_entity.h"
 #include "game/ui/ui_singleton.h"
 
 namespace tharnvale {
+
+namespace {
+
+// While the screen goes black for a state change no hit lands on the player's character.
+// Nothing lowers the flag again: the character leaves with the state it belongs to.
+void ShieldPlayersCharacter() {
+    const auto* manager = engine::Engine::Current().FindFirst<EntityManager>();
+    if (!manager) return;
+    if (CharacterEntity* character = manager->GetCharacterEntity(PlayerEntity::MainCharacterGUID()))
+        character->InfoComponent.Dodge = true;
+}
+
+}  // namespace
 
 std::span<const TemplateCallback<LoadingFade>> LoadingFade::TemplateCallbacks() {
     static constexpr TemplateCallback<LoadingFade> rows[] = {{"Skip", &LoadingFade::Skip}};
@@ -46,6 +63,7 @@ void LoadingFade::OnLoad(engine::Action<> loaded) {
     loaded_ = std::move(loaded);
     loadRunning_ = true;
     SetBlack(0.0f);
+    ShieldPlayersCharacter();
     engine::Ref<LoadingFade> self(this);
     StartFade(0.0f, kLoadSeconds, [self](float v) {
         if (!self) return;

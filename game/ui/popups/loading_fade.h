@@ -1,6 +1,8 @@
 #pragma once
 // The full-screen black fade: to black for a state change (OnLoad) or a cut-scene
 // (OnLoadIn), and back (OnLoadOut), which the player may skip when the caller allows it.
+// The state-change fade also sets the player's character's dodge flag, when it has one, so
+// that nothing hits it while its state goes.
 //
 // All fades run under the pop-up's one key. A fade replaces whatever cut-scene fade is
 // running under it (that fade's callback is dropped and never runs), so a fade always runs

@@ -18,7 +18,8 @@ Json Valid() {
         "layers": [{"name": "Base", "states": [
             {"name": "A", "loop": true, "events": [{"name": "E", "time": 0.5}],
              "transitions": [{"to": "B", "conditions": [{"parameter": "Go", "mode": "If"}]}]},
-            {"name": "B", "rootMotion": {"z": [[0, 0], [1, 1]]}}]}]})");
+            {"name": "B", "rootMotion": {"z": [[0, 0], [1, 1]]},
+             "bones": [{"path": "Arm/Hand", "z": [[0, 0], [1, 0.5]], "yaw": [[0, 0], [1, 90]]}]}]}]})");
 }
 
 TEST(AnimatorControllerTest, ReadsStatesTransitionsAndLookups) {
@@ -37,6 +38,11 @@ TEST(AnimatorControllerTest, ReadsStatesTransitionsAndLookups) {
     EXPECT_FALSE(t.hasExitTime);
     EXPECT_FLOAT_EQ(t.duration, 0.0f);
     EXPECT_TRUE(base.states[1].hasRootMotion);
+    ASSERT_EQ(base.states[1].bones.size(), 1u);
+    EXPECT_EQ(base.states[1].bones[0].path, "Arm/Hand");
+    EXPECT_FLOAT_EQ(base.states[1].bones[0].yaw.Evaluate(1), 90.0f);
+    EXPECT_TRUE(base.states[1].bones[0].pitch.empty());
+    EXPECT_TRUE(base.states[0].bones.empty());
     EXPECT_FALSE(base.states[0].hasRootMotion);
 }
 
@@ -80,6 +86,15 @@ TEST(AnimatorControllerTest, MalformedDocumentsNameTheFileAndTheField) {
         {"/layers/0/states/1/speed", "1e36",
          "layers[0].states[1].speed: expected a speed from -1000 to 1000 in state 'B'"},
         {"/layers/0/states/1/speed", "-1001", "layers[0].states[1].speed"},
+        {"/layers/0/states/1/bones/0/path", "", "layers[0].states[1].bones[0].path: missing"},
+        {"/layers/0/states/1/bones/0/path", "\"\"",
+         "layers[0].states[1].bones[0].path: must not be empty"},
+        {"/layers/0/states/1/bones/0/twist", "[[0, 1]]",
+         "layers[0].states[1].bones[0].twist: unknown field"},
+        {"/layers/0/states/1/bones/0/yaw/1", "[1]", "layers[0].states[1].bones[0].yaw: keys[1]"},
+        {"/layers/0/states/1/bones/1", "{\"path\": \"Arm/Hand\"}",
+         "layers[0].states[1].bones[1].path: the state already moves 'Arm/Hand'"},
+        {"/layers/0/states/1/bones", "{}", "layers[0].states[1].bones: expected a list"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pointer);

@@ -236,3 +236,56 @@ TEST_F(RoutineTest, WaitingOneStepAtATimeCountsPhysicsSteps) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A wait of some seconds ends in the frame whose summed frame times reach it, however the
+// frame time sits in a float: a flag raised before the wait and lowered after it is seen in
+// that many frame lengths after the frame it was raised in. Started after the clock has run
+// a while, as a dodge or a stagger is, where a float clock has lost the most.
+TEST_F(RoutineTest, AWaitOfSecondsEndsInTheFrameWhoseSummedTimeReachesIt) {
+    struct Case {
+        float wait;
+        float frame;
+        int frameLengths;
+    };
+    const Case cases[] = {
+        {0.9f, 0.02f, 45},     {0.9f, 0.05f, 18},      {0.9f, 1.0f / 60, 54}, {0.9f, 0.01f, 90},
+        {0.5f, 1.0f / 30, 15}, {0.25f, 1.0f / 60, 15}, {2.0f, 0.02f, 100},    {0.3f, 0.1f, 3},
+    };
+    for (const Case& c : cases) {
+        for (const int before : {0, 137, 4021}) {
+            SCOPED_TRACE("wait " + std::to_string(c.wait) + " s at " + std::to_string(c.frame) +
+                         " s a frame, after " + std::to_string(before) + " frames");
+            Engine run;
+            run.time().fixedDeltaTime = 0.02f;
+            Host* owner = run.CreateObject("host").AddComponent<Host>();
+            for (int i = 0; i < before; ++i) run.Frame(c.frame);
+            bool held = false;
+            auto hold = [&held](float seconds) -> Routine {
+                held = true;
+                co_await Seconds(seconds);
+                held = false;
+            };
+            auto starter = [&]() -> Routine {
+                co_await NextFrame();
+                owner->StartRoutine(hold(c.wait));
+            };
+            owner->StartRoutine(starter());
+            run.Frame(c.frame);  // the starter runs, in the Update part of this frame
+            ASSERT_TRUE(held);
+            // Counted as a character's step sees it: every frame it is held in, also the one
+            // whose routines lower it.
+            int framesHeld = 1;
+            while (held && framesHeld < 10 * c.frameLengths) {
+                run.Frame(c.frame);
+                ++framesHeld;
+            }
+            EXPECT_EQ(framesHeld, c.frameLengths + 1);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/scenes.h"
 #include "engine/nav/nav_mesh_settings.h"
 #include "nav_agent_fixture.h"
 
@@ -215,11 +218,21 @@ TEST_F(NavAgentTest, AFullCrowdRefusesMoreAgents) {
     NavAgent& a = Spawn(kSouth, "a");
     NavAgent& b = Spawn(kNorth, "b");
     NavAgent& c = Spawn({0, 0, -8}, "c");
+    NavAgent& d = Spawn({0, 0, 8}, "d");
     EXPECT_TRUE(a.isOnNavMesh());
     EXPECT_TRUE(b.isOnNavMesh());
     EXPECT_FALSE(c.isOnNavMesh());
-    EXPECT_TRUE(
-        log.Contains(LogLevel::Warning, "'c' is off the mesh: all 2 agent places are taken"));
+    EXPECT_FALSE(d.isOnNavMesh());
+    // Said once, naming the scene and the count, however many are refused.
+    const std::string said = "Navigation crowd of '" + engine.scenes().activeScene() +
+                             "' is full: all 2 agent places are taken, so 'c' and any more";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, said));
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const LogLine& l) {
+                                return l.text.find("agent places are taken") != std::string::npos;
+                            }),
+              1);
     // A place that comes free goes to the next agent enabled.
     a.SetEnabled(false);
     c.SetEnabled(false);

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--fixed-step", "1e-9"}, "--fixed-step"},
         OptionCase{{"--fixed-step", "0.0001"}, ""},
         OptionCase{{"--fixed-step", "nan"}, "--fixed-step"}, OptionCase{{"--profile"}, "--profile"},
-        OptionCase{{"--script", ""}, "--script"}, OptionCase{{"--jump"}, "unknown option --jump"},
+        OptionCase{{"--script", ""}, "--script"}, OptionCase{{"--realtime", "--frames", "3"}, ""},
+        OptionCase{{"--jump"}, "unknown option --jump"},
         OptionCase{{"--database-server", "db.example:7000", "--server-key", "k.pub"}, ""},
         OptionCase{{"--database-server", "db.example:7000"}, "needs --server-key"},
         OptionCase{{"--database-server", "db.example"}, "is not HOST:PORT"},
@@ -307,6 +308,53 @@ TEST_F(RunGameTest, AStopSignalEndsAScriptedRunWithFailureAndAPlainRunWithSucces
         // Raised from inside a frame, as a signal arrives while the game runs.
         auto prepare = [](Engine& e) { e.mainThreadQueue().Post([] { std::raise(SIGTERM); }); };
         EXPECT_EQ(RunGame(options, prepare), c.exit);
+    }
+}
+
+// Headless, a run with a limit goes as fast as it can, one without keeps to the frame time (it
+// would otherwise spin a core), and --realtime paces any run.
+TEST_F(RunGameTest, HeadlessRunsArePacedWithoutALimitOrWhenAskedTo) {
+    struct Case {
+        const char* name;
+        bool realtime;
+        bool limited;
+        bool paced;
+    };
+    const Case cases[] = {{"limited", false, true, false},
+                          {"limited, --realtime", true, true, true},
+                          {"unlimited", false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.frameTime = 0.05f;
+        options.realtime = c.realtime;
+        options.frames.reset();
+        if (c.limited) options.frames = 6;
+        options.logPath = (dir / (std::string(c.name) + ".log")).string();
+        std::thread stopper;
+        if (!c.limited)
+            stopper = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::raise(SIGTERM);
+            });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunGame(options), kExitOk);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (stopper.joinable()) stopper.join();
+        std::ifstream in(options.logPath);
+        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        if (c.limited) {
+            EXPECT_THAT(all, HasSubstr("stopping after 6 frames"));
+            if (c.paced)
+                EXPECT_GE(seconds, 0.25);
+            else
+                EXPECT_LT(seconds, 0.25);
+        } else {
+            // About six frames of 0.05 s in 0.3 s, where an unpaced run makes thousands.
+            const size_t at = all.find("stopping after ");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_LE(std::stoll(all.substr(at + 15)), 12);
+        }
     }
 }
 

@@ -117,6 +117,9 @@ protected:
     // The whole duel; what it logged, with the end state.
     std::vector<std::string> Duel() {
         log.Clear();
+        // Each duel carries its blades the same way: the hands swing them too, so where the
+        // carry starts decides where a swing meets its foe.
+        sweep = 0;
         Build();
         attacker = &Enter("Attacker", {0, kPlatformTop + 0.1f, -0.7f}, 0);
         defender = &Enter("Defender", {0, kPlatformTop + 0.1f, 0.7f}, 180);

@@ -181,6 +181,33 @@ TEST_F(Manager, MoversLeavingTheListDuringAStepCostNoOtherMoverItsTurn) {
     EXPECT_EQ(manager->movingCount(), 2u);
 }
 
+// An object listed twice and taken off once keeps its later listing: the first goes.
+TEST_F(Manager, TakingOffAnObjectListedTwiceRemovesItsFirstListing) {
+    std::vector<std::string> trace;
+    std::vector<MovingProbe*> movers;
+    for (const char* label : {"A", "B"}) {
+        auto* m = engine.CreateObject(label).AddComponent<MovingProbe>();
+        m->trace = &trace;
+        m->label = label;
+        movers.push_back(m);
+    }
+    // Listed A, B, A, before a step and after one (when the holes have closed).
+    for (const bool stepFirst : {false, true}) {
+        SCOPED_TRACE(stepFirst ? "after a step" : "at once");
+        for (MovingProbe* m : {movers[0], movers[1], movers[0]})
+            manager->AddSubjectForFixedMove(*m);
+        if (stepFirst) manager->PhysicsStep();
+        manager->RemoveSubjectForFixedMove(*movers[0]);
+        trace.clear();
+        manager->PhysicsStep();
+        EXPECT_EQ(trace, (std::vector<std::string>{"B", "A"}));
+        manager->RemoveSubjectForFixedMove(*movers[0]);
+        manager->RemoveSubjectForFixedMove(*movers[1]);
+        manager->PhysicsStep();
+        EXPECT_EQ(manager->movingCount(), 0u);
+    }
+}
+
 // Until the game installs the player's character class, the stand-in it makes runs the
 // character's timed statuses in its physics step, while it lives.
 TEST_F(Manager, ThePlayersStandInAgesItsStatusesWhileItLives) {

@@ -297,6 +297,31 @@ TEST_F(WeaponTest, CopiesOfOneTemplateKeepTheirOwnGlow) {
     EXPECT_FLOAT_EQ(shared->GetFloat("_RimWidth"), 15.0f);
 }
 
+// Bare hands are a weapon too: every body's fists sweep from knuckle to knuckle tip and
+// carry a trigger box of their own, disarmed at rest, or an unarmed punch would meet nothing.
+TEST_F(WeaponTest, EveryBodysFistsSweepAndCarryAHitBox) {
+    for (const char* name :
+         {"HumanMale", "HumanFemale", "KnightBody", "SkeletonBody", "WardenBody", "CultistBody"}) {
+        SCOPED_TRACE(name);
+        engine::SceneObject* body = engine.scenes().Instantiate(name);
+        ASSERT_TRUE(body);
+        engine::Transform* hand = body->transform().Find("Body/Spine/Hand.R/Fists");
+        ASSERT_TRUE(hand);
+        auto* fists = hand->gameObject().GetComponent<WeaponObject>();
+        ASSERT_TRUE(fists);
+        ASSERT_EQ(fists->SchemePoints.size(), 2u);
+        ASSERT_TRUE(fists->SchemePoints[0] && fists->SchemePoints[1]);
+        EXPECT_GT(engine::Vector3::Distance(fists->SchemePoints[0]->transform().position(),
+                                            fists->SchemePoints[1]->transform().position()),
+                  0.2f);
+        ASSERT_TRUE(fists->hitCollision);
+        EXPECT_TRUE(fists->hitCollision->isTrigger());
+        EXPECT_FALSE(fists->hitCollision->enabled());
+        EXPECT_EQ(fists->hitCollision->gameObject().layer(), 2);
+        engine.Destroy(body);
+    }
+}
+
 TEST_F(WeaponTest, ShippedWeaponsRestDisarmedAndTheirBladeBoxHitsWhenArmed) {
     for (const char* name : {"IronSword", "Claymore", "DuelRapier", "BanditAxe", "AshStaff",
                              "HuntingBow", "TwinBlades"}) {

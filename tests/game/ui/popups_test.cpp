@@ -3,6 +3,9 @@
 #include "engine/ui/ui_collider.h"
 #include "engine/ui/ui_raycast.h"
 #include "engine/ui/ui_root.h"
+#include "game/characters/entity/character_entity.h"
+#include "game/characters/entity/entity_manager.h"
+#include "game/progression/player_entity.h"
 #include "game/ui/popups/accept_window.h"
 #include "game/ui/popups/banner_popups.h"
 #include "game/ui/popups/count_selection_popup.h"
@@ -203,6 +206,37 @@ TEST_F(UIManagerTest, LoadingFadeRunsEachCallbackOnceAndSkipDropsTheFadeOut) {
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(skipped, 1);
     EXPECT_EQ(hidden, 1);
+}
+
+// The fade to black of a state change keeps hits off the player's character from its
+// first frame: its dodge flag is set, and no other character's. Without a character (the
+// login, or a scene without an entity manager) it fades all the same.
+TEST_F(UIManagerTest, TheStateChangeFadeSetsThePlayersCharacterDodging) {
+    auto* fade = ui->ShowPopUp<LoadingFade>();
+    int loaded = 0;
+    fade->OnLoad([&] { ++loaded; });
+    Advance(0.6f);
+    EXPECT_EQ(loaded, 1);
+
+    const std::string kept = PlayerEntity::CurrentCharacter.GUID;
+    PlayerEntity::CurrentCharacter.GUID = "5d8a3f1e-0000-4000-8000-00000000a11c";
+    auto* manager = engine.CreateObject("Entities").AddComponent<EntityManager>();
+    fade->OnLoad([&] { ++loaded; });
+    Advance(0.6f);
+    EXPECT_EQ(loaded, 2);
+
+    CharacterEntity* player =
+        manager->CreateControlledEntities<CharacterEntity>(PlayerEntity::MainCharacterGUID());
+    CharacterEntity* npc = manager->CreateControlledEntities<CharacterEntity>("Swordsman3");
+    ASSERT_TRUE(player && npc);
+    fade->OnLoad([&] { ++loaded; });
+    EXPECT_TRUE(player->InfoComponent.Dodge);
+    EXPECT_FALSE(npc->InfoComponent.Dodge);
+    Advance(0.6f);
+    EXPECT_EQ(loaded, 3);
+    EXPECT_TRUE(player->InfoComponent.Dodge);
+    manager->ClearCharacters();
+    PlayerEntity::CurrentCharacter.GUID = kept;
 }
 
 TEST_F(UIManagerTest, StatusToastBlinksWhileItLivesThenCloses) {
