@@ -124,6 +124,10 @@ int main(int argc, char** argv) {
         return Fail("no data folder (set HOME, or give --keys and --store)");
 
     std::string error;
+    // Another program's file, or a device, is refused before anything is made or locked
+    // beside it.
+    if (o.postgres.empty() && !engine::db::SqliteTreeBackend::CheckFile(storeFile, &error))
+        return Fail(error);
     std::optional<engine::net::KeyPair> keys = engine::net::LoadOrCreateServerKeys(keysDir, &error);
     if (!keys) return Fail(error);
     std::optional<engine::db::AccessRules> rules = LoadRules(o, &error);
@@ -164,14 +168,17 @@ int main(int argc, char** argv) {
 
     while (!stopRequested) {
         server->Service(kServiceWait, service);
+        service.DeliverProofs();
         service.PushChanges();
     }
     engine::Log::Info("Stopping: answering what is owed and letting the peers go");
     server->StopAccepting();
     server->DisconnectAll();
     const auto deadline = std::chrono::steady_clock::now() + kDrainTime;
-    while (server->peerCount() > 0 && std::chrono::steady_clock::now() < deadline)
+    while (server->peerCount() > 0 && std::chrono::steady_clock::now() < deadline) {
         server->Service(kServiceWait, service);
+        service.DeliverProofs();
+    }
     server->Flush();
     return 0;
 }

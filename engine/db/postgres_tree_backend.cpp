@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "engine/db/secret_hash.h"
@@ -116,6 +117,22 @@ struct SubtreeKeys {
         : exact(PathText(path)), from(exact + "/"), to(exact + "0") {}
     std::vector<std::string> params() const { return {exact, from, to}; }
 };
+
+// Stores made before kept the old bare SHA-256 digest as 64 hexadecimal digits in the text
+// column; the shared check knows it as its 32 bytes. A verifier is never 64 hex digits.
+std::string StoredForm(const std::string& stored) {
+    auto nibble = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    if (stored.size() != 64) return stored;
+    std::string bytes;
+    for (std::size_t i = 0; i < stored.size(); i += 2) {
+        const int high = nibble(stored[i]), low = nibble(stored[i + 1]);
+        if (high < 0 || low < 0) return stored;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -249,6 +266,19 @@ struct PostgresTreeBackend::Impl {
         return ok;
     }
 
+    // The verifier (or old digest) stored for "identity/id"; nullopt when none (or *status
+    // on failure).
+    std::optional<std::string> StoredVerifier(const std::string& key, DbStatus* status) {
+        if (!Ready(status)) return std::nullopt;
+        Result r = Exec(db, "SELECT digest FROM tharnvale_credentials WHERE id = $1", {key});
+        if (!r.ok()) {
+            *status = Failure("credentials");
+            return std::nullopt;
+        }
+        if (r.rows() == 0) return std::nullopt;
+        return r.text(0, 0);
+    }
+
     const SessionIdentity* Identity(SessionId session) const {
         auto it = sessions.find(session);
         return it == sessions.end() ? nullptr : &it->second;
@@ -343,11 +373,16 @@ void PostgresTreeBackend::CloseSession(SessionId session) {
     impl_->sessions.erase(session);
 }
 
+// The verifier takes a tenth of a second or more to make or test; it is done without the
+// connection's lock, so this process's other sessions are not held up. The row is then
+// written only if it is still what was tested: when another server claimed or upgraded the
+// id in between, its verifier decides.
 DbStatus PostgresTreeBackend::Prove(SessionId session, const Credential& credential) {
-    std::lock_guard lock(impl_->mutex);
     Impl& s = *impl_;
-    auto who = s.sessions.find(session);
-    if (who == s.sessions.end()) return DbStatus::Fail(DbError::Offline, "no such session");
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.sessions.count(session)) return DbStatus::Fail(DbError::Offline, "no such session");
+    }
     if (credential.identity != kAccountIdentity && !s.rules.KnowsIdentity(credential.identity))
         return DbStatus::Fail(DbError::BadCredential, "unknown identity kind");
     if (!IsValidKey(credential.id))
@@ -355,31 +390,56 @@ DbStatus PostgresTreeBackend::Prove(SessionId session, const Credential& credent
     if (!IsWellFormedSecret(credential.secret))
         return DbStatus::Fail(DbError::BadCredential,
                               "malformed secret for " + credential.identity + " " + credential.id);
-    DbStatus status;
-    if (!s.Ready(&status)) return status;
     const std::string key = credential.identity + "/" + credential.id;
-    std::string digest;
-    for (unsigned char c : Sha256(credential.secret)) {
-        static const char* hex = "0123456789abcdef";
-        digest += hex[c >> 4];
-        digest += hex[c & 15];
+    const DbStatus claimed =
+        DbStatus::Fail(DbError::BadCredential,
+                       credential.identity + " " + credential.id + " is claimed by another secret");
+    DbStatus status;
+    std::optional<std::string> stored;
+    {
+        std::lock_guard lock(s.mutex);
+        stored = s.StoredVerifier(key, &status);
+        if (!status.ok()) return status;
     }
-    // The first proof claims the id; ON CONFLICT keeps a claim made at the same moment by
-    // another server, which the read below then compares against.
-    if (!s.Run("INSERT INTO tharnvale_credentials (id, digest) VALUES ($1, $2) ON CONFLICT DO "
-               "NOTHING",
-               {key, digest}, &status, "claim"))
-        return status;
-    Result stored = Exec(s.db, "SELECT digest FROM tharnvale_credentials WHERE id = $1", {key});
-    if (!stored.ok() || stored.rows() != 1) return s.Failure("credentials");
-    if (!SameDigest(stored.text(0, 0), digest))
-        return DbStatus::Fail(DbError::BadCredential, credential.identity + " " + credential.id +
-                                                          " is claimed by another secret");
-    if (credential.identity == kAccountIdentity)
-        who->second.accounts.insert(credential.id);
-    else
-        who->second.proven.insert({credential.identity, credential.id});
-    return DbStatus::Ok();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<std::string> replacement;
+        if (stored) {
+            const VerifierMatch match = CheckVerifier(StoredForm(*stored), credential.secret);
+            if (match == VerifierMatch::No) return claimed;
+            if (match == VerifierMatch::YesButOld) replacement = MakeVerifier(credential.secret);
+        } else {
+            replacement = MakeVerifier(credential.secret);
+        }
+        std::lock_guard lock(s.mutex);
+        if (replacement) {
+            if (!s.Ready(&status)) return status;
+            // Either statement writes nothing when the row is no longer what was tested.
+            Result written =
+                stored ? Exec(s.db,
+                              "UPDATE tharnvale_credentials SET digest = $2 WHERE id = $1 AND "
+                              "digest = $3 RETURNING id",
+                              {key, *replacement, *stored})
+                       : Exec(s.db,
+                              "INSERT INTO tharnvale_credentials (id, digest) VALUES ($1, $2) ON "
+                              "CONFLICT DO NOTHING RETURNING id",
+                              {key, *replacement});
+            if (!written.ok()) return s.Failure("claim");
+            if (written.rows() != 1) {
+                stored = s.StoredVerifier(key, &status);
+                if (!status.ok()) return status;
+                if (!stored) return s.Failure("claim");
+                continue;
+            }
+        }
+        auto who = s.sessions.find(session);
+        if (who == s.sessions.end()) return DbStatus::Fail(DbError::Offline, "no such session");
+        if (credential.identity == kAccountIdentity)
+            who->second.accounts.insert(credential.id);
+        else
+            who->second.proven.insert({credential.identity, credential.id});
+        return DbStatus::Ok();
+    }
+    return DbStatus::Fail(DbError::Storage, "the claim of " + key + " kept changing");
 }
 
 ReadResult PostgresTreeBackend::Get(SessionId session, const Path& path) {

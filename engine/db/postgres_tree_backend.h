@@ -17,6 +17,10 @@
 // another's) moves ChangeCount(). A lost connection is made again at the next call (what
 // was under way on it ends with Storage); when it is the listening one, ChangeCount() moves
 // once it is back, so that listeners read again what they may have missed.
+//
+// Claimed identities keep a verifier as the embedded store does (secret_hash.h), in
+// `tharnvale_credentials`; an old bare SHA-256 digest (64 hexadecimal digits) is accepted
+// once and replaced on that good proof.
 
 #include <memory>
 #include <mutex>

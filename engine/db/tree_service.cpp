@@ -15,9 +15,18 @@ bool IsRefusal(DbError error) {
 }  // namespace
 
 TreeService::TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> backend)
-    : server_(server), backend_(std::move(backend)), seenChanges_(backend_->ChangeCount()) {}
+    : server_(server),
+      backend_(std::move(backend)),
+      seenChanges_(backend_->ChangeCount()),
+      worker_([this] { ProveOnWorker(); }) {}
 
 TreeService::~TreeService() {
+    {
+        std::lock_guard lock(proofsMutex_);
+        stopping_ = true;
+    }
+    proofsReady_.notify_all();
+    worker_.join();
     for (const auto& [peer, sessions] : sessions_)
         for (SessionId s : sessions) backend_->CloseSession(s);
 }
@@ -44,6 +53,17 @@ void TreeService::Reply(net::PeerId peer, std::uint64_t request, const DbStatus&
 }
 
 void TreeService::Received(net::PeerId peer, Message&& m) {
+    auto held = waiting_.find(peer);
+    if (held == waiting_.end()) return Handle(peer, std::move(m));
+    if (held->second.size() >= kMaxWaitingPerPeer) {
+        server_.CountRefusal(peer, "too many requests behind a proof");
+        return Reply(peer, m.request,
+                     DbStatus::Fail(DbError::Storage, "too many requests behind a proof"));
+    }
+    held->second.push_back(std::move(m));
+}
+
+void TreeService::Handle(net::PeerId peer, Message&& m) {
     if (m.kind == MessageKind::DbOpenSession) {
         std::set<SessionId>& mine = sessions_[peer];
         if (mine.size() >= kMaxSessionsPerPeer) {
@@ -64,10 +84,19 @@ void TreeService::Received(net::PeerId peer, Message&& m) {
             backend_->CloseSession(session);
             sessions_[peer].erase(session);
             return Reply(peer, m.request, DbStatus::Ok());
-        case MessageKind::DbProve:
-            return Reply(
-                peer, m.request,
-                backend_->Prove(session, {m.Text("identity"), m.Text("id"), m.Text("secret")}));
+        case MessageKind::DbProve: {
+            waiting_[peer];
+            {
+                std::lock_guard lock(proofsMutex_);
+                proofsToDo_.push_back({peer,
+                                       m.request,
+                                       session,
+                                       {m.Text("identity"), m.Text("id"), m.Text("secret")},
+                                       DbStatus::Ok()});
+            }
+            proofsReady_.notify_one();
+            return;
+        }
         case MessageKind::DbGet: {
             const std::optional<Path> path = ParsePath(m.Text("path"));
             if (!path) return Reply(peer, m.request, DbStatus::Fail(DbError::BadPath, "bad path"));
@@ -109,7 +138,48 @@ void TreeService::Received(net::PeerId peer, Message&& m) {
     }
 }
 
+void TreeService::ProveOnWorker() {
+    std::unique_lock lock(proofsMutex_);
+    for (;;) {
+        proofsReady_.wait(lock, [&] { return stopping_ || !proofsToDo_.empty(); });
+        if (stopping_) return;
+        Proof proof = std::move(proofsToDo_.front());
+        proofsToDo_.pop_front();
+        lock.unlock();
+        proof.status = backend_->Prove(proof.session, proof.credential);
+        proof.credential.secret.assign(proof.credential.secret.size(), '\0');
+        lock.lock();
+        proofsDone_.push_back(std::move(proof));
+    }
+}
+
+void TreeService::DeliverProofs() {
+    std::deque<Proof> done;
+    {
+        std::lock_guard lock(proofsMutex_);
+        done.swap(proofsDone_);
+    }
+    for (Proof& proof : done) {
+        auto held = waiting_.find(proof.peer);
+        if (held == waiting_.end()) continue;  // the peer left meanwhile
+        std::deque<Message> next = std::move(held->second);
+        waiting_.erase(held);
+        Reply(proof.peer, proof.request, proof.status);
+        while (!next.empty()) {
+            Message m = std::move(next.front());
+            next.pop_front();
+            Handle(proof.peer, std::move(m));
+            if (auto again = waiting_.find(proof.peer); again != waiting_.end()) {
+                // Another proof: the rest wait behind it, still in order.
+                for (Message& rest : next) again->second.push_back(std::move(rest));
+                break;
+            }
+        }
+    }
+}
+
 void TreeService::Left(net::PeerId peer) {
+    waiting_.erase(peer);
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
     for (SessionId s : it->second) backend_->CloseSession(s);

@@ -14,11 +14,20 @@
 // After a commit (by any peer, or another process sharing the store), every peer with a
 // session is sent DbChanged on the push channel, at most once per Service turn; its
 // client re-reads what it listens to. Nothing is polled over the wire.
+//
+// A proof is tested on a worker thread of its own (a salted verifier takes a tenth of a
+// second or more), so that one peer signing in does not stall the others; its answer is
+// sent from DeliverProofs() on the network thread. Until then the proving peer's later
+// requests wait, in order, so each peer still sees its requests answered as it sent them.
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "engine/db/tree_backend.h"
 #include "engine/net/net_server.h"
@@ -28,6 +37,8 @@ namespace engine::db {
 class TreeService final : public net::NetServerHandler {
 public:
     static constexpr std::size_t kMaxSessionsPerPeer = 16;
+    // Requests a peer may have waiting behind its proof; past them each is refused.
+    static constexpr std::size_t kMaxWaitingPerPeer = 256;
 
     TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> backend);
     ~TreeService() override;
@@ -36,8 +47,19 @@ public:
     void Left(net::PeerId peer) override;
     // Tells the peers when the store has moved since the last call.
     void PushChanges();
+    // Answers the proofs the worker has finished, then what their peers sent meanwhile.
+    void DeliverProofs();
 
 private:
+    struct Proof {
+        net::PeerId peer;
+        std::uint64_t request;
+        SessionId session;
+        Credential credential;
+        DbStatus status;
+    };
+    void Handle(net::PeerId peer, net::Message&& message);
+    void ProveOnWorker();
     void Reply(net::PeerId peer, std::uint64_t request, const DbStatus& status,
                nlohmann::json body = nlohmann::json::object());
     bool Owns(net::PeerId peer, SessionId session) const;
@@ -46,6 +68,14 @@ private:
     std::shared_ptr<ITreeBackend> backend_;
     std::map<net::PeerId, std::set<SessionId>> sessions_;
     std::uint64_t seenChanges_ = 0;
+    // A peer is here while a proof of its is under way, with what it sent after it.
+    std::map<net::PeerId, std::deque<net::Message>> waiting_;
+
+    std::mutex proofsMutex_;
+    std::condition_variable proofsReady_;
+    std::deque<Proof> proofsToDo_, proofsDone_;
+    bool stopping_ = false;
+    std::thread worker_;  // last: it starts once the rest is made
 };
 
 }  // namespace engine::db

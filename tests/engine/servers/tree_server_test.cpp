@@ -5,13 +5,18 @@
 // PostgreSQL, two server processes share one tree.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <future>
 
 #include "engine/core/secure_random.h"
 #include "engine/db/remote_tree_backend.h"
+#include "engine/db/secret_hash.h"
 #include "engine/net/net_client.h"
 #include "lossy_relay.h"
 #include "postgres_cluster.h"
@@ -335,6 +340,134 @@ TEST_P(TreeServerTest, TwoServersOnOnePostgresShareTheTreeAndItsListeners) {
     all.get_future().wait();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(Sync(reader).Value("counter"), 2 * kEach);
+}
+
+// The credentials row of `key` on the test's database, as the store keeps it ("" when none).
+std::string StoredDigest(const std::string& conninfo, const std::string& key) {
+    PGconn* db = PQconnectdb(conninfo.c_str());
+    const char* params[] = {key.c_str()};
+    PGresult* r = PQexecParams(db, "SELECT digest FROM tharnvale_credentials WHERE id = $1", 1,
+                               nullptr, params, nullptr, nullptr, 0);
+    const std::string out = PQntuples(r) == 1 ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    PQfinish(db);
+    return out;
+}
+
+// A store from before salted verifiers kept a bare SHA-256 digest, in hexadecimal: the server
+// accepts it once and replaces it with a verifier, as the embedded file does, and refuses a
+// wrong secret or one of a single repeated digit either way.
+TEST_P(TreeServerTest, AnOldPostgresDigestIsAcceptedOnceAndReplacedByASaltedVerifier) {
+    if (GetParam() != Store::Postgres) GTEST_SKIP() << "the embedded store's own tests cover it";
+    const std::string secret = SecureRandomHex(32);
+    std::string oldDigest;
+    for (unsigned char c : Sha256(secret)) {
+        static const char* hex = "0123456789abcdef";
+        oldDigest += hex[c >> 4];
+        oldDigest += hex[c & 15];
+    }
+    {
+        PGconn* db = PQconnectdb(conninfo_.c_str());
+        const char* params[] = {"account/old", oldDigest.c_str()};
+        PGresult* r =
+            PQexecParams(db, "INSERT INTO tharnvale_credentials (id, digest) VALUES ($1, $2)", 2,
+                         nullptr, params, nullptr, nullptr, 0);
+        ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(db);
+        PQclear(r);
+        PQfinish(db);
+    }
+    TreeClient client(Connect());
+    Sync db(client);
+    enum class Row { Unchanged, NewVerifier, None };
+    struct Step {
+        const char* what;
+        const char* id;
+        std::string secret;
+        DbError error;
+        Row row;
+    };
+    const Step steps[] = {
+        {"a wrong secret for the old digest", "old", SecureRandomHex(32), DbError::BadCredential,
+         Row::Unchanged},
+        {"the one-digit secret for the old digest", "old", std::string(64, '0'),
+         DbError::BadCredential, Row::Unchanged},
+        {"the right secret for the old digest", "old", secret, DbError::None, Row::NewVerifier},
+        {"the right secret again", "old", secret, DbError::None, Row::Unchanged},
+        {"a wrong secret for the verifier", "old", SecureRandomHex(32), DbError::BadCredential,
+         Row::Unchanged},
+        {"a one-digit secret for a new id", "plain", std::string(64, '7'), DbError::BadCredential,
+         Row::None},
+        {"a new id's first proof", "fresh", secret, DbError::None, Row::NewVerifier},
+    };
+    for (const Step& step : steps) {
+        const std::string key = std::string("account/") + step.id;
+        const std::string before = StoredDigest(conninfo_, key);
+        EXPECT_EQ(db.Prove(kAccountIdentity, step.id, step.secret).error, step.error) << step.what;
+        const std::string after = StoredDigest(conninfo_, key);
+        switch (step.row) {
+            case Row::Unchanged:
+                EXPECT_EQ(after, before) << step.what;
+                break;
+            case Row::None:
+                EXPECT_EQ(after, "") << step.what;
+                break;
+            case Row::NewVerifier:
+                EXPECT_NE(after, before) << step.what;
+                EXPECT_EQ(after.rfind("$argon2id$", 0), 0u) << step.what << ": " << after;
+                break;
+        }
+    }
+    EXPECT_NE(StoredDigest(conninfo_, "account/old"), StoredDigest(conninfo_, "account/fresh"))
+        << "one secret gave two ids the same verifier: not salted";
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// `--store` naming another program's SQLite file or a device: one line on stderr and exit 1
+// before anything is made, the file and its folder as they were.
+TEST(TreeServerStoreFile, AnotherProgramsFileOrADeviceIsRefusedUntouched) {
+    TempDir dir;
+    const auto foreign = dir.path() / "theirs.sqlite3";
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "PRAGMA application_id = 1234; PRAGMA user_version = 1; CREATE "
+                               "TABLE notes (body text); INSERT INTO notes VALUES ('mine');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const std::string foreignBytes = FileBytes(foreign);
+    struct Case {
+        const char* what;
+        std::filesystem::path store;
+    };
+    const Case cases[] = {{"another program's file", foreign}, {"a device", "/dev/null"}};
+    for (const Case& c : cases) {
+        const auto keys = dir.path() / "keys";
+        const std::string command = engine::testing::ServerExecutable().string() +
+                                    " --db-port 0 --bind 127.0.0.1 --keys '" + keys.string() +
+                                    "' --store '" + c.store.string() + "' 2>&1";
+        FILE* p = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(p);
+        std::string said;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p)) said += buffer;
+        const int status = ::pclose(p);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.what << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.store.string()), std::string::npos) << c.what << ": " << said;
+        EXPECT_FALSE(std::filesystem::exists(keys)) << c.what << ": keys were made";
+        for (const char* beside : {".lock", "-journal", "-wal", "-shm"})
+            EXPECT_FALSE(std::filesystem::exists(c.store.string() + beside))
+                << c.what << " got " << beside;
+    }
+    EXPECT_EQ(FileBytes(foreign), foreignBytes) << "the other program's file was changed";
 }
 
 TEST_P(TreeServerTest, EveryFlowCompletesOverALossyNetwork) {
