@@ -135,9 +135,9 @@ struct Reader {
         return true;
     }
 
-    bool ReadField(const FieldSpec& spec, const msgpack::object& o, Json* out, std::size_t depth) {
-        const std::string where(spec.name);
-        switch (spec.type) {
+    bool ReadField(const FieldSpec& shape, const msgpack::object& o, Json* out, std::size_t depth) {
+        const std::string where(shape.name);
+        switch (shape.type) {
             case FieldType::Uint:
                 if (o.type != msgpack::type::POSITIVE_INTEGER)
                     return Fail(where + ": not an unsigned integer");
@@ -267,13 +267,13 @@ std::optional<Message> Decode(std::string_view bytes, std::string* error) {
     const msgpack::object& kind = top.via.array.ptr[0];
     const msgpack::object& request = top.via.array.ptr[1];
     const msgpack::object& body = top.via.array.ptr[2];
-    const KindSpec* spec =
+    const KindSpec* shape =
         kind.type == msgpack::type::POSITIVE_INTEGER ? FindKind(kind.via.u64) : nullptr;
-    if (!spec) {
+    if (!shape) {
         *error = "unknown message kind";
         return std::nullopt;
     }
-    const std::string name(spec->name);
+    const std::string name(shape->name);
     if (request.type != msgpack::type::POSITIVE_INTEGER) {
         *error = name + ": request number not an unsigned integer";
         return std::nullopt;
@@ -283,7 +283,7 @@ std::optional<Message> Decode(std::string_view bytes, std::string* error) {
         return std::nullopt;
     }
     Message message;
-    message.kind = spec->kind;
+    message.kind = shape->kind;
     message.request = request.via.u64;
     Reader reader{error};
     for (std::uint32_t i = 0; i < body.via.map.size; ++i) {
@@ -291,7 +291,7 @@ std::optional<Message> Decode(std::string_view bytes, std::string* error) {
         std::string key;
         if (!reader.ReadText(kv.key, &key, name + " field name")) return std::nullopt;
         const FieldSpec* field = nullptr;
-        for (const FieldSpec& f : spec->fields)
+        for (const FieldSpec& f : shape->fields)
             if (f.name == key) field = &f;
         if (!field) {
             *error = name + ": unknown field '" + key.substr(0, 32) + "'";
@@ -308,7 +308,7 @@ std::optional<Message> Decode(std::string_view bytes, std::string* error) {
         }
         message.body[key] = std::move(value);
     }
-    for (const FieldSpec& f : spec->fields)
+    for (const FieldSpec& f : shape->fields)
         if (f.required && !message.body.contains(f.name)) {
             *error = name + ": field '" + std::string(f.name) + "' missing";
             return std::nullopt;

@@ -100,8 +100,8 @@ inline constexpr KindSpec kKinds[] = {
 
 // Null for a number that names no kind.
 inline const KindSpec* FindKind(std::uint64_t number) {
-    for (const KindSpec& spec : kKinds)
-        if (static_cast<std::uint64_t>(spec.kind) == number) return &spec;
+    for (const KindSpec& entry : kKinds)
+        if (static_cast<std::uint64_t>(entry.kind) == number) return &entry;
     return nullptr;
 }
 
