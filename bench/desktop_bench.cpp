@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "build_paths.h"
 #include "engine/core/engine.h"
 #include "engine/desktop/desktop.h"
 #include "engine/desktop/virtual_display.h"  // tests/engine/desktop

@@ -1,5 +1,7 @@
 #include "engine/core/engine.h"
 
+#include "build_paths.h"
+
 #include <algorithm>
 
 #include "engine/core/assets.h"
@@ -7,6 +9,10 @@
 #include "engine/core/scenes.h"
 
 namespace engine {
+
+std::string BuiltInAssetsDir() {
+    return THARNVALE_ASSETS_DIR;
+}
 namespace {
 Engine* currentEngine = nullptr;
 }  // namespace

@@ -61,8 +61,11 @@ public:
     virtual void SceneLoaded(const std::string&) {}
 };
 
+// The assets folder of the source tree this engine was built from.
+std::string BuiltInAssetsDir();
+
 struct EngineOptions {
-    std::string assetsDir = THARNVALE_ASSETS_DIR;
+    std::string assetsDir = BuiltInAssetsDir();
     // Where this run keeps what it stores (settings, caches, the embedded database); empty
     // means nothing is stored on disk.
     std::string profileDir;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "fuzz_targets.h"
 
 namespace tharnvale::fuzz {

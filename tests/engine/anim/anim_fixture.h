@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animators.h"
 #include "engine/core/engine.h"

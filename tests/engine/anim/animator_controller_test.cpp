@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/assets.h"
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "build_paths.h"
 #include "engine/anim/animation_curve.h"
 #include "engine/anim/gradient.h"
 #include "engine/core/assets.h"

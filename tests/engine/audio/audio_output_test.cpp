@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/audio_source.h"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "build_paths.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"

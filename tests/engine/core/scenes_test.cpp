@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "build_paths.h"
 #include "engine/core/assets.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"

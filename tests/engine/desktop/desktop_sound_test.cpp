@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "build_paths.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/scenes.h"

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "build_paths.h"
 #include "virtual_display.h"
 
 namespace engine::testing {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "build_paths.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_sprite.h"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "build_paths.h"
 #include "engine/core/engine.h"
 #include "engine/desktop/desktop.h"
 #include "engine/ui/ui_events.h"

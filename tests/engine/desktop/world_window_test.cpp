@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "build_paths.h"
 #include "engine/core/log.h"
 #include "engine/core/scenes.h"
 #include "engine/desktop/desktop_front_end.h"

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "build_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/scenes.h"
 #include "engine/fx/effects.h"

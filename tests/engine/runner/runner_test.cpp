@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "build_paths.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/runner/options.h"

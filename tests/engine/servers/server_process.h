@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "build_paths.h"
 #include "engine/net/endpoint.h"
 #include "engine/net/secure_channel.h"
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "build_paths.h"
 #include "engine/core/component_registry.h"
 #include "engine/runner/runner.h"
 #include "engine/ui/ui_input.h"

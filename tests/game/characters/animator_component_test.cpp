@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "build_paths.h"
 #include "engine/anim/animators.h"
 #include "engine/core/name_hash.h"
 #include "game/characters/animation/animation_state_hooks.h"

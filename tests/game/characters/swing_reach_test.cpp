@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "build_paths.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/assets.h"
 #include "engine/core/math.h"

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 
+#include "build_paths.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "build_paths.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

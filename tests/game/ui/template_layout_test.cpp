@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "build_paths.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

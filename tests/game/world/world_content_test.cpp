@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "build_paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/data/storages/game_data.h"
