@@ -841,6 +841,46 @@ def death_window():
     ]))
 
 
+# ---- Item slots; the inventory, stats, loot and settings windows. ----
+
+SLOT_LABEL = dict(fontSize=22, **OUTLINE)
+
+
+def item_slot(name, path, pos=None, size=(120, 120), depth=6, empty="slot", scroll=False,
+              count=True):
+    """An item slot (MetaItemSlot): the slot's plate, the item's icon on it, its count in the
+    lower right corner and its enchant level in the upper right. `path` is the slot's path
+    from the template's root ("." for an entry template's own root); `scroll` lets the slot
+    drag the scroll view it lies in."""
+    def at(child):
+        return child if path == "." else f"{path}/{child}"
+    fields = dict(uISprite=at("Icon"), stateOfItem=at("State"), EmptySlotMetaItemType=empty)
+    if count:
+        fields["countOfItem"] = at("Count")
+    if scroll:
+        fields["uIDragScrollView"] = path
+    comps = [comp("UISprite", atlas="Common", spriteName="slot", size=list(size), depth=depth),
+             comp("UICollider"),
+             comp("MetaItemSlot", **fields)]
+    if scroll:
+        comps.append(comp("UIDragScrollView"))
+    w, h = size
+    kids = [sprite("Icon", "", (w - 16, h - 16), depth=depth + 1)]
+    if count:
+        kids.append(label("Count", "", (w * 0.6, 30), (w * 0.18, -h * 0.32), depth=depth + 2,
+                          **SLOT_LABEL))
+    kids.append(label("State", "", (w * 0.6, 30), (w * 0.18, h * 0.32), depth=depth + 2,
+                      **SLOT_LABEL))
+    return node(name, pos, comps, kids)
+
+
+def item_slot_entry():
+    """The entry of every item list (inventory, loot, shops): a slot that scrolls its list."""
+    tree = item_slot("MetaItemSlot", ".", depth=34, scroll=True)
+    tree["layer"] = "UI"
+    write("MetaItemSlot", {"objects": [tree]})
+
+
 def main():
     death_window()
     game_play_window()
@@ -864,6 +904,8 @@ def main():
     toast("StatusInvadePopUp", 85, "Text", (0, 400))
     toast("StatusPopUp", 85, "Label", (0, 350))
     warning_popup()
+    # Item slots; inventory, stats, loot and settings.
+    item_slot_entry()
 
 
 if __name__ == "__main__":
