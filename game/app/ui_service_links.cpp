@@ -26,6 +26,7 @@
 #include "game/ui/ui_singleton.h"
 #include "game/ui/windows/lobby_operations.h"
 #include "game/ui/windows/login_services.h"
+#include "game/ui/windows/settings_operations.h"
 
 namespace tharnvale {
 
@@ -268,6 +269,11 @@ private:
     }
 };
 
+class GameSettingsApplication final : public ISettingsApplication {
+public:
+    void ApplyApplicationSettings() override { AppHelper::ApplyApplicationSettings(); }
+};
+
 }  // namespace
 
 void InstallUIServiceLinks() {
@@ -277,12 +283,14 @@ void InstallUIServiceLinks() {
     static GamePlayerStats stats;
     static GamePlayerCharacterHud characterHud;
     static GameNpcHealthLabels npcLabels;
+    static GameSettingsApplication settings;
     ILoginServices::Set(&login);
     ILobbyOperations::Set(&lobby);
     IHudPlayer::Set(&hud);
     PlayerStatsLink::Set(&stats);
     PlayerCharacterHud::Set(&characterHud);
     NpcHealthLabels::SetCurrent(&npcLabels);
+    ISettingsApplication::Set(&settings);
 }
 
 }  // namespace tharnvale
