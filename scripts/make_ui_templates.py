@@ -1103,9 +1103,10 @@ def settings_window():
         world_button("closeButton", "Close", (600, 380), (200, 70), depth=32,
                      on_click="ForceClose"),
         tabs,
+        # One of the two shows, in the same place (the window picks it).
         node("btnsExit", None, [], [
-            text_button("0", "Back to the lobby", "btnsExit/0", (-220, -360), (400, 80)),
-            text_button("1", "Leave the arena", "btnsExit/1", (220, -360), (400, 80)),
+            text_button("0", "Back to the lobby", "btnsExit/0", (0, -360), (400, 80), active=False),
+            text_button("1", "Leave the arena", "btnsExit/1", (0, -360), (400, 80), active=False),
         ]),
     ]))
 
