@@ -332,8 +332,7 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
     body.syncedStamp = stamp;
     const Quaternion rotation = body.followsRotation ? world.rotation : Quaternion::identity();
     const Vector3 position = world.position + rotation * body.center;
-    if (!finiteScale || !IsFinite(position) ||
-        !IsFinite(Vector3(rotation.x, rotation.y, rotation.z)) || !std::isfinite(rotation.w)) {
+    if (!finiteScale || !IsFinite(position) || !IsFinite(rotation)) {
         // A broken pose would poison the broadphase tree: keep the last good one.
         if (!body.warnedBadPose)
             Log::Warning("Collider on '" + c.gameObject().name() +
