@@ -93,8 +93,7 @@ void AIEntity::SetDataAI(const NPCData& npc, bool ignoreAnimator, bool initFirst
     Move_Speed = npc.Base_Move_Speed;
     expReward = npc.ExpReward;
     if (CotrollableMovementComponent* movement = ControllableMovement()) {
-        const float speeds[] = {WalkSpeed(), RunSpeed(), kSprintSpeed};
-        movement->SetBaseMoveSpeed(speeds);
+        movement->SetBaseMoveSpeed({.walk = WalkSpeed(), .run = RunSpeed()});
     }
 
     fightModels = npc.FightModel;
