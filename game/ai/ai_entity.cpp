@@ -12,7 +12,7 @@
 #include "game/ai/states/peaceful_states.h"
 #include "game/characters/body/render_mesh_caller.h"
 #include "game/characters/entity/entity_manager.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "game/characters/weapons/weapon_object.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/progression/player_entity.h"

@@ -10,7 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/tween/tweens.h"
 #include "game/app/sound/audio_manager.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/body/humanoid_wrapper.h"
 #include "game/characters/effects/arm_box_behaviour.h"
 #include "game/characters/effects/effect_object.h"

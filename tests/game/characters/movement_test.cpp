@@ -10,7 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/time.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "game/data/static_info/character_static_info.h"
 #include "tests/game/characters/character_fixture.h"
 

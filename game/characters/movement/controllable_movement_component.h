@@ -1,3 +1,4 @@
+// file controllable_movement_component.h, class `CotrollableMovementComponent`
 #pragma once
 // Movement of every character that acts on its own (the player's, NPCs, scene allies): stick
 // input (or an NPC's steering axes) becomes camera-relative walking, running and sprinting,

@@ -1,4 +1,4 @@
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 
 #include <algorithm>
 #include <cmath>
