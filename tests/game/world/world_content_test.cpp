@@ -107,6 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
                "no section 2"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(WorldContent, AFightBlockerTheCameraLooksThroughIsNamed) {
+    Json scene = Scene("WorldScene");
+    for (Json& o : scene["objects"])
+        if (o.value("name", "") == "FogWall 1 Back") o.erase("layer");
+    const std::vector<std::string> problems = Problems("WorldScene", scene);
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find("'FogWall 1'"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("blocker 'FogWall 1 Back' is on layer 0, which does not stop the "
+                               "camera"),
+              std::string::npos)
+        << problems[0];
+}
+
 TEST_F(WorldContent, AWindowIdentifierOutsideTheWindowsIsNamed) {
     Json scene = Scene("RefugeCursedHumans");
     for (Json& o : scene["objects"])
