@@ -99,7 +99,7 @@ public:
     // Changes whenever what lies below this transform changes: a child added or taken away
     // anywhere under it, or the holder of the transform slots marking a change of what it
     // keeps there (TransformSlotKey::MarkSubtree).
-    // What was worked out for a subtree (the colliders under a body) holds while it stays.
+    // What was worked out for a subtree (what a system keeps below a body) holds while it stays.
     // The values come from the engine's hierarchy stamp, so no two transforms, alive or
     // gone, ever share one: what was kept for a freed transform never passes for another's.
     uint64_t subtreeStamp() const { return subtreeStamp_; }
