@@ -16,10 +16,7 @@ public:
     PlaceholderWindow() { WindowEnum = E; }
 };
 
-using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
-using EnchantItemWindow = PlaceholderWindow<UIWindowEnum::EnchantItemWindow>;
 using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
-using SellItemsWindow = PlaceholderWindow<UIWindowEnum::SellItemsWindow>;
 using SettingsWindow = PlaceholderWindow<UIWindowEnum::SettingsWindow>;
 using StatsPopUp = PlaceholderWindow<UIWindowEnum::StatsPopUp>;
 

@@ -22,23 +22,6 @@ std::string ItemIds(const std::vector<ItemContainer>& items) {
 
 }  // namespace
 
-void BuyItemWindow::SetItemContainers(std::vector<ItemContainer> list, const std::string& t,
-                                      bool price, bool arch) {
-    items = std::move(list);
-    title = t;
-    priceSort = price;
-    canAcrhSort = arch;
-    Log::Info("ItemVendorWindow.SetItemContainers(" + Quoted(title) + ": " + ItemIds(items) +
-              (priceSort ? ", by price" : "") + ")");
-}
-
-void SpellVendorWindow::SetSpells(std::vector<int> ids) {
-    spells = std::move(ids);
-    std::string list;
-    for (int id : spells) list += (list.empty() ? "" : " ") + std::to_string(id);
-    Log::Info("SpellVendorWindow.SetSpells(" + list + ")");
-}
-
 void PopUpLootPreview::SetItems(std::vector<ItemContainer> items, const std::string& t,
                                 const std::string& b) {
     loot = std::move(items);
