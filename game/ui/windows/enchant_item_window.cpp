@@ -141,6 +141,8 @@ void EnchantItemWindow::Cancel() {
 
 void EnchantItemWindow::Ended() {
     if (!chanting) return;
+    // The bar is full: from here the attempt waits for its stored outcome.
+    chanting = false;
     if (SimpleTextButton* action = previewButton.get()) {
         action->SetText(kPrepare);
         action->CantPress(true);
@@ -149,7 +151,6 @@ void EnchantItemWindow::Ended() {
     if (!item) {
         engine::Log::Warning("EnchantItemWindow: item " + chantedUid_ +
                              " is no longer held; nothing is paid");
-        chanting = false;
         ResetInfo();
         return;
     }
