@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "game/ui/window_factory.h"
 #include "game/ui/windows/enchant_item_window.h"
 #include "game/ui/windows/item_vendor_window.h"
 #include "vendor_fixture.h"
@@ -201,6 +202,24 @@ TEST_F(VendorWindowsTest, AnItemWithoutDefinitionIsLeftOutAndLoggedOnce) {
         shop->SetItemContainers({unknown, Offer(VendorItem::Herb)}, "Buy", false, false);
     EXPECT_THAT(Shown(*shop), ElementsAre(VendorItem::Herb));
     EXPECT_EQ(Logged("no item 777 is defined"), 1);
+}
+
+TEST_F(VendorWindowsTest, APartMissingFromTheTemplateIsNamedAndTheRestWorks) {
+    UIWindow* made = MakeWindow<SellItemsWindow>(ui->transform(), "SellItemsWindow");
+    ASSERT_NE(made, nullptr);
+    auto* sell = static_cast<SellItemsWindow*>(made);
+    engine::Destroy(&sell->transform().Find("goldLabel")->gameObject());
+    engine.Frame(0.01f);
+    sell->InitWindow();
+    EXPECT_EQ(Logged("SellItemsWindow: no such part 'goldLabel'"), 1);
+    SetGold(0);
+    Give(VendorItem::Herb, 2);
+    sell->Open();
+    Select(*sell, 0);
+    Press(sell->previewButton.get());
+    Choose(1);
+    EXPECT_EQ(Live().GetGold(), 7);
+    EXPECT_EQ(Held(VendorItem::Herb), 1);
 }
 
 class EnchantTest : public VendorWindowsTest {
