@@ -267,7 +267,8 @@ void GamePlayWindow::InvetoryChanged() {
 // Menu buttons.
 
 void GamePlayWindow::OpenSettingsWindow() {
-    if (UISingleton* ui = UISingleton::Current()) ui->ShowPopUp<SettingsWindow>();
+    if (UISingleton* ui = UISingleton::Current())
+        if (SettingsWindow* settings = ui->ShowPopUp<SettingsWindow>()) settings->SetInGame(InGame);
 }
 
 void GamePlayWindow::OpenInventoryWindow() {
@@ -276,7 +277,8 @@ void GamePlayWindow::OpenInventoryWindow() {
 }
 
 void GamePlayWindow::OpenStatsWindow() {
-    if (UISingleton* ui = UISingleton::Current()) ui->ShowPopUp<StatsPopUp>();
+    if (UISingleton* ui = UISingleton::Current())
+        if (StatsPopUp* stats = ui->ShowPopUp<StatsPopUp>()) stats->SetInGame(InGame);
 }
 
 void GamePlayWindow::OpenMMWindow() {
