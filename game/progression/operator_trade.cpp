@@ -89,9 +89,11 @@ bool PlayerEntityOperator::SellItem(const std::string& uid, int count, int goldE
                    " gold cannot be sold");
         return false;
     }
+    // No more pieces are paid for than the stack holds.
+    count = std::min(count, it->Count);
     const long long gain = static_cast<long long>(count) * goldEach;
     TradeChange change;
-    if (count >= it->Count && count > 0) {
+    if (count == it->Count && count > 0) {
         change.inventoryRemovals.push_back(it->UID);
         inventory.erase(it);
     } else {

@@ -112,8 +112,9 @@ public:
     // item joins the first stack of its id.
     static bool BuyItem(std::uint32_t metaId, int state, int count, int price);
     // `count` pieces of the inventory stack with that UID for `goldEach` gold a piece: a count
-    // below the stack's leaves the rest, the whole stack or more removes it; a count of 0 sells
-    // nothing and stores the stack again. `stored` runs once the change is stored.
+    // below the stack's leaves the rest, the whole stack or more removes it (and is paid for
+    // the pieces held); a count of 0 sells nothing and stores the stack again. `stored` runs
+    // once the change is stored.
     static bool SellItem(const std::string& uid, int count, int goldEach, engine::Action<> stored);
     // Learns the spell for `price` gold: refused when the gold does not cover it or the spell
     // is learned already. Raises GoldChanged; the shop raises SpellsAdded itself.

@@ -87,7 +87,7 @@ TEST_F(TradeTest, SellingPartOrAllOfAStack) {
     };
     const Case cases[] = {{7, 3, 7, 121, 4, true},
                           {4, 4, 7, 128, 0, false},
-                          {4, 9, 7, 163, 0, false},  // more than held: the stack goes
+                          {4, 9, 7, 128, 0, false},  // more than held: the stack goes, paid as held
                           {5, 0, 2, 100, 5, true}};  // nothing sold, stored again
     int n = 0;
     for (const Case& c : cases) {
