@@ -194,6 +194,29 @@ void PlayerSaveHandler::RemoveFromInventorItem(const std::string& guid, const st
         db->RemoveFromInventorItem(guid, uid, Posted(std::move(completed)));
 }
 
+void PlayerSaveHandler::StoreTrade(const std::string& guid, const TradeChange& change,
+                                   Done completed) {
+    if (OFFLINE) {
+        // Tried on a copy first: a part that does not take leaves the record as it was.
+        OfflineStore trial = Local();
+        bool took = trial.SetGold(guid, Int(change.gold));
+        for (const auto& [uid, item] : change.inventoryWrites)
+            took = took && trial.UploadInventoryItem(guid, uid, item);
+        for (const std::string& uid : change.inventoryRemovals)
+            took = took && trial.RemoveFromInventorItem(guid, uid);
+        if (change.learnedSpells) took = took && trial.AddSpell(guid, *change.learnedSpells);
+        if (!took) {
+            Log::Error("Trade of character " + guid + " not stored: the record refused a part");
+            return;
+        }
+        Local() = std::move(trial);
+        if (Rewrite(true) && completed) completed();
+        return;
+    }
+    if (auto* db = Online("StoreTrade"))
+        db->StoreTrade(guid, change, completed ? Posted(std::move(completed)) : Done{});
+}
+
 void PlayerSaveHandler::CreateCharacter(const std::string& name, const std::string& wrapperData,
                                         const Texts& equiped, const Texts& inventory,
                                         const std::vector<int>& characteristics, int level,

@@ -63,6 +63,10 @@ public:
                               Done completed);
     static void RemoveFromInventorItem(const std::string& guid, const std::string& uid,
                                        Done completed);
+    // Gold, inventory entries and learned spells of a purchase or a sale as one change: all of
+    // it is stored or none (offline, one rewrite of the record; online, one update).
+    // `completed` (may be empty) once it is stored.
+    static void StoreTrade(const std::string& guid, const TradeChange& change, Done completed);
     // Makes the new character's GUID; the lobby list carries it back. When the offline
     // store refuses the character, `refused` hears why and `completed` is never called
     // (online failures go to the disconnect state, as every database failure does).
