@@ -383,17 +383,11 @@ DbStatus PostgresTreeBackend::Prove(SessionId session, const Credential& credent
         std::lock_guard lock(s.mutex);
         if (!s.sessions.count(session)) return DbStatus::Fail(DbError::Offline, "no such session");
     }
-    if (credential.identity != kAccountIdentity && !s.rules.KnowsIdentity(credential.identity))
-        return DbStatus::Fail(DbError::BadCredential, "unknown identity kind");
-    if (!IsValidKey(credential.id))
-        return DbStatus::Fail(DbError::BadCredential, "malformed " + credential.identity + " id");
-    if (!IsWellFormedSecret(credential.secret))
-        return DbStatus::Fail(DbError::BadCredential,
-                              "malformed secret for " + credential.identity + " " + credential.id);
+    if (DbStatus shape = CheckCredential(credential, s.rules.KnowsIdentity(credential.identity));
+        !shape.ok())
+        return shape;
     const std::string key = credential.identity + "/" + credential.id;
-    const DbStatus claimed =
-        DbStatus::Fail(DbError::BadCredential,
-                       credential.identity + " " + credential.id + " is claimed by another secret");
+    const DbStatus claimed = ClaimedByAnother(credential);
     DbStatus status;
     std::optional<std::string> stored;
     {

@@ -70,4 +70,11 @@ inline constexpr std::size_t kMaxTextValueBytes = 64 * 1024;
 // no arrays, no text over kMaxTextValueBytes, no overlapping paths.
 DbStatus CheckUpdate(const std::vector<TreeWrite>& writes);
 
+// Checks a credential before a back end looks anything up: an identity kind the store
+// knows (`knownIdentity` says whether the rules name it; "account" is always known), a
+// valid key for the id, a well-formed secret. The refusals never quote the secret.
+DbStatus CheckCredential(const Credential& credential, bool knownIdentity);
+// The refusal of a proof whose secret is not the one the id was claimed with.
+DbStatus ClaimedByAnother(const Credential& credential);
+
 }  // namespace engine::db
