@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "engine/db/secret_hash.h"
@@ -91,24 +92,39 @@ struct Lock {
     bool operator<(const Lock& o) const { return std::tie(level, key) < std::tie(o.level, o.key); }
 };
 
-// What the writes of one transaction lock, merged and in the one order every writer keeps.
-std::vector<Lock> LocksFor(const std::vector<Path>& paths) {
+// What one transaction locks, merged and in the one order every writer keeps: for each
+// path it writes, and for each path the access rules read to decide (another record's
+// absent: or existed: node, a link). A read takes the same levels as a write of that path
+// would, shared at the record's level, so that it waits for the writers of what it reads
+// and they wait for it, while readers of one record do not wait for each other.
+std::vector<Lock> LocksFor(const std::vector<Path>& writes, const std::set<Path>& reads = {}) {
     std::map<std::pair<int, std::string>, bool> wanted;
     auto want = [&](int level, std::string key, bool exclusive) {
         bool& slot = wanted[{level, std::move(key)}];
         slot = slot || exclusive;
     };
-    for (const Path& p : paths) {
+    auto lock = [&](const Path& p, bool write) {
         want(0, "", p.empty());
-        if (p.empty()) continue;
+        if (p.empty()) return;
         want(1, p[0], p.size() == 1);
-        if (p.size() >= 2) want(2, p[0] + "/" + p[1], true);
-    }
+        if (p.size() >= 2) want(2, p[0] + "/" + p[1], write);
+    };
+    for (const Path& p : writes) lock(p, true);
+    for (const Path& p : reads) lock(p, false);
     std::vector<Lock> locks;
     for (const auto& [at, exclusive] : wanted)
         locks.push_back({at.first, std::to_string(at.first) + ":" + at.second, exclusive});
     std::sort(locks.begin(), locks.end());
     return locks;
+}
+
+// Whether the locks held already give every one of `needed`.
+bool Covers(const std::vector<Lock>& held, const std::vector<Lock>& needed) {
+    for (const Lock& n : needed) {
+        auto it = std::lower_bound(held.begin(), held.end(), n);
+        if (it == held.end() || it->key != n.key || (n.exclusive && !it->exclusive)) return false;
+    }
+    return true;
 }
 
 struct SubtreeKeys {
@@ -145,6 +161,8 @@ struct PostgresTreeBackend::Impl {
     std::map<SessionId, SessionIdentity> sessions;
     SessionId nextSession = 1;
     std::uint64_t changes = 0;
+    bool listening = true;  // `listen` holds its LISTEN
+    FeedLosses losses;
 
     explicit Impl(AccessRules r) : rules(std::move(r)) {}
     ~Impl() {
@@ -173,19 +191,33 @@ struct PostgresTreeBackend::Impl {
     }
     void Rollback() { Exec(db, "ROLLBACK"); }
 
-    bool Begin(DbStatus* status, const std::vector<Path>& writing) {
-        if (!Ready(status) || !Run("BEGIN", {}, status, "begin")) return false;
-        for (const Lock& lock : LocksFor(writing)) {
-            const char* sql = lock.exclusive
-                                  ? "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"
-                                  : "SELECT pg_advisory_xact_lock_shared(hashtextextended($1, 0))";
-            if (!Run(sql, {lock.key}, status, "lock")) {
-                Rollback();
-                return false;
-            }
+    // Takes the locks in their order, all in one statement (a function scan yields the
+    // array's elements in order).
+    bool TakeLocks(const std::vector<Lock>& locks, DbStatus* status) {
+        std::string keys = "{", exclusive = "{";
+        for (const Lock& lock : locks) {
+            if (keys.size() > 1) keys += ",", exclusive += ",";
+            keys += "\"" + lock.key + "\"";  // keys hold neither quotes nor backslashes
+            exclusive += lock.exclusive ? "t" : "f";
         }
-        return true;
+        keys += "}", exclusive += "}";
+        return Run(
+            "SELECT CASE WHEN x THEN pg_advisory_xact_lock(hashtextextended(k, 0)) ELSE "
+            "pg_advisory_xact_lock_shared(hashtextextended(k, 0)) END FROM "
+            "unnest($1::text[], $2::bool[]) AS t(k, x)",
+            {keys, exclusive}, status, "lock");
     }
+
+    // Begins a write of `writing` and decides it with `check`, holding the locks of what it
+    // writes and of every node `check` reads through its view, so that what the rules saw
+    // still holds at the commit. The nodes it reads are known only once it ran, so it runs
+    // first unlocked to learn them, then again under their locks; when that run reads
+    // something more (the tree moved in between), it all begins again with those locks
+    // too. False with *status on a storage failure; else the transaction stays open and
+    // *decision is check's answer under the locks.
+    bool BeginDecided(const std::vector<Path>& writing,
+                      const std::function<DbStatus(const TreeView&)>& check, DbStatus* decision,
+                      DbStatus* status);
 
     bool Commit(DbStatus* status, const std::vector<Path>& written) {
         std::string names;
@@ -287,11 +319,13 @@ struct PostgresTreeBackend::Impl {
 
 namespace {
 
-// The tree before the current write, read inside the write's transaction.
+// The tree before the current write, read inside the write's transaction; it notes each
+// node it is asked about when given a set to note them in.
 class View final : public TreeView {
 public:
-    explicit View(PGconn* db) : db_(db) {}
+    explicit View(PGconn* db, std::set<Path>* read = nullptr) : db_(db), read_(read) {}
     bool Exists(const Path& path) const override {
+        if (read_) read_->insert(path);
         if (path.empty()) return Exec(db_, "SELECT 1 FROM tharnvale_nodes LIMIT 1").rows() > 0;
         return Exec(db_,
                     "SELECT 1 FROM tharnvale_nodes WHERE path = $1 OR (path >= $2 AND path < $3) "
@@ -300,6 +334,7 @@ public:
                    .rows() > 0;
     }
     std::optional<std::string> LeafText(const Path& path) const override {
+        if (read_) read_->insert(path);
         Result r =
             Exec(db_, "SELECT value::text FROM tharnvale_nodes WHERE path = $1", {PathText(path)});
         if (!r.ok() || r.rows() == 0) return std::nullopt;
@@ -310,6 +345,7 @@ public:
 
 private:
     PGconn* db_;
+    std::set<Path>* read_;
 };
 
 // The server the connection string names, for messages: never its password.
@@ -322,6 +358,31 @@ std::string ServerName(PGconn* db) {
 }
 
 }  // namespace
+
+bool PostgresTreeBackend::Impl::BeginDecided(const std::vector<Path>& writing,
+                                             const std::function<DbStatus(const TreeView&)>& check,
+                                             DbStatus* decision, DbStatus* status) {
+    constexpr int kAttempts = 4;
+    if (!Ready(status) || !Run("BEGIN", {}, status, "begin")) return false;
+    std::set<Path> reads;
+    check(View(db, &reads));
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::vector<Lock> held = LocksFor(writing, reads);
+        if (!TakeLocks(held, status)) {
+            Rollback();
+            return false;
+        }
+        std::set<Path> readNow;
+        *decision = check(View(db, &readNow));
+        if (Covers(held, LocksFor(writing, readNow))) return true;
+        Rollback();
+        reads.insert(readNow.begin(), readNow.end());
+        if (!Run("BEGIN", {}, status, "begin")) return false;
+    }
+    Rollback();
+    *status = DbStatus::Fail(DbError::Storage, "what the rules read kept changing");
+    return false;
+}
 
 PostgresTreeBackend::PostgresTreeBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PostgresTreeBackend::~PostgresTreeBackend() = default;
@@ -465,14 +526,18 @@ DbStatus PostgresTreeBackend::Update(SessionId session, const std::vector<TreeWr
     if (!who) return DbStatus::Fail(DbError::Offline, "no such session");
     std::vector<Path> paths;
     for (const TreeWrite& w : writes) paths.push_back(w.path);
-    DbStatus status;
-    if (!s.Begin(&status, paths)) return status;
-    View view(s.db);
-    for (const TreeWrite& write : writes)
-        if (!s.rules.CanWrite(*who, view, write, writes)) {
-            s.Rollback();
-            return DbStatus::Fail(DbError::Denied, "write " + PathText(write.path));
-        }
+    DbStatus status, decision;
+    auto check = [&](const TreeView& view) {
+        for (const TreeWrite& write : writes)
+            if (!s.rules.CanWrite(*who, view, write, writes))
+                return DbStatus::Fail(DbError::Denied, "write " + PathText(write.path));
+        return DbStatus::Ok();
+    };
+    if (!s.BeginDecided(paths, check, &decision, &status)) return status;
+    if (!decision.ok()) {
+        s.Rollback();
+        return decision;
+    }
     for (const TreeWrite& write : writes)
         if (!s.WriteNode(write, &status)) {
             s.Rollback();
@@ -489,30 +554,29 @@ ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
     const SessionIdentity* who = s.Identity(session);
     if (!who) return {DbStatus::Fail(DbError::Offline, "no such session"), nullptr};
     ReadResult result;
-    if (!s.Begin(&result.status, {path})) return result;
-    View view(s.db);
-    if (!s.rules.CanRead(*who, view, path)) {
+    std::vector<TreeWrite> writes;
+    // The node is read and `change` called on each run of the check, the last under the
+    // locks; its answer then is the one written.
+    auto check = [&](const TreeView& view) {
+        writes.clear();
+        if (!s.rules.CanRead(*who, view, path))
+            return DbStatus::Fail(DbError::Denied, "read " + PathText(path));
+        DbStatus read;
+        const nlohmann::json current = s.ReadNode(path, &read);
+        if (!read.ok()) return read;
+        std::optional<nlohmann::json> next = change(current);
+        if (!next) return DbStatus::Fail(DbError::Aborted, "transaction at " + PathText(path));
+        writes.push_back({path, std::move(*next)});
+        if (DbStatus shape = CheckUpdate(writes); !shape.ok()) return shape;
+        if (!s.rules.CanWrite(*who, view, writes[0], writes))
+            return DbStatus::Fail(DbError::Denied, "write " + PathText(path));
+        return DbStatus::Ok();
+    };
+    DbStatus decision;
+    if (!s.BeginDecided({path}, check, &decision, &result.status)) return result;
+    if (!decision.ok()) {
         s.Rollback();
-        return {DbStatus::Fail(DbError::Denied, "read " + PathText(path)), nullptr};
-    }
-    const nlohmann::json current = s.ReadNode(path, &result.status);
-    if (!result.status.ok()) {
-        s.Rollback();
-        return result;
-    }
-    std::optional<nlohmann::json> next = change(current);
-    if (!next) {
-        s.Rollback();
-        return {DbStatus::Fail(DbError::Aborted, "transaction at " + PathText(path)), nullptr};
-    }
-    const std::vector<TreeWrite> writes{{path, *next}};
-    if (DbStatus shape = CheckUpdate(writes); !shape.ok()) {
-        s.Rollback();
-        return {shape, nullptr};
-    }
-    if (!s.rules.CanWrite(*who, view, writes[0], writes)) {
-        s.Rollback();
-        return {DbStatus::Fail(DbError::Denied, "write " + PathText(path)), nullptr};
+        return {decision, nullptr};
     }
     if (!s.WriteNode(writes[0], &result.status)) {
         s.Rollback();
@@ -526,19 +590,32 @@ ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
 std::uint64_t PostgresTreeBackend::ChangeCount() {
     std::lock_guard lock(impl_->mutex);
     Impl& s = *impl_;
-    if (PQstatus(s.listen) != CONNECTION_OK) {
-        // Commits may have been missed while it was down: listeners read again once it is back.
-        PQreset(s.listen);
-        if (PQstatus(s.listen) == CONNECTION_OK && Exec(s.listen, "LISTEN tharnvale_tree").ok())
-            ++s.changes;
-        return s.changes;
+    if (s.listening && (!PQconsumeInput(s.listen) || PQstatus(s.listen) != CONNECTION_OK)) {
+        // Commits made while it is down are never told: the listeners attached until now
+        // end with this, and those attached later hear what is committed once it is back.
+        s.listening = false;
+        ++s.losses.count;
+        s.losses.why =
+            DbStatus::Fail(DbError::Storage, "the change feed from " + ServerName(s.listen) +
+                                                 " was lost: " + LastError(s.listen));
     }
-    PQconsumeInput(s.listen);
+    if (!s.listening) {
+        PQreset(s.listen);
+        if (PQstatus(s.listen) != CONNECTION_OK || !Exec(s.listen, "LISTEN tharnvale_tree").ok())
+            return s.changes;
+        s.listening = true;
+        ++s.changes;
+    }
     while (PGnotify* n = PQnotifies(s.listen)) {
         ++s.changes;
         PQfreemem(n);
     }
     return s.changes;
+}
+
+ITreeBackend::FeedLosses PostgresTreeBackend::ChangeFeedLosses() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->losses;
 }
 
 }  // namespace engine::db

@@ -59,6 +59,16 @@ public:
     // A number that moves whenever any client of the store commits a change, this
     // process's or another's; the client re-reads its listened paths when it moves.
     virtual std::uint64_t ChangeCount() = 0;
+
+    // How often the store lost what tells it of changes (a shared server's listening
+    // connection, or the connection to the server), with the last cause. A listener
+    // attached before a loss may have missed a change that nothing will tell it of again,
+    // so the client ends it with that cause. Read after ChangeCount(), which notices them.
+    struct FeedLosses {
+        std::uint64_t count = 0;
+        DbStatus why;
+    };
+    virtual FeedLosses ChangeFeedLosses() { return {}; }
 };
 
 // The longest text one leaf may hold: far beyond any record of the game (an appearance or

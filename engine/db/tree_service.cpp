@@ -18,6 +18,7 @@ TreeService::TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> b
     : server_(server),
       backend_(std::move(backend)),
       seenChanges_(backend_->ChangeCount()),
+      seenLosses_(backend_->ChangeFeedLosses().count),
       worker_([this] { ProveOnWorker(); }) {}
 
 TreeService::~TreeService() {
@@ -188,6 +189,17 @@ void TreeService::Left(net::PeerId peer) {
 
 void TreeService::PushChanges() {
     const std::uint64_t changes = backend_->ChangeCount();
+    const ITreeBackend::FeedLosses losses = backend_->ChangeFeedLosses();
+    if (losses.count != seenLosses_) {
+        seenLosses_ = losses.count;
+        const nlohmann::json body = {
+            {"error",
+             static_cast<std::uint64_t>(losses.why.ok() ? DbError::Storage : losses.why.error)},
+            {"detail", losses.why.detail.substr(0, net::kMaxTextBytes)}};
+        for (const auto& [peer, sessions] : sessions_)
+            if (!sessions.empty())
+                server_.Send(peer, {MessageKind::DbFeedLost, 0, body}, net::kPushChannel);
+    }
     if (changes == seenChanges_) return;
     seenChanges_ = changes;
     for (const auto& [peer, sessions] : sessions_)

@@ -13,7 +13,9 @@
 //
 // After a commit (by any peer, or another process sharing the store), every peer with a
 // session is sent DbChanged on the push channel, at most once per Service turn; its
-// client re-reads what it listens to. Nothing is polled over the wire.
+// client re-reads what it listens to. Nothing is polled over the wire. When the back end
+// lost its feed of changes (PostgreSQL's listening connection), they are sent DbFeedLost
+// first, with the cause, and their clients end the listeners attached before it.
 //
 // A proof is tested on a worker thread of its own (a salted verifier takes a tenth of a
 // second or more), so that one peer signing in does not stall the others; its answer is
@@ -68,6 +70,7 @@ private:
     std::shared_ptr<ITreeBackend> backend_;
     std::map<net::PeerId, std::set<SessionId>> sessions_;
     std::uint64_t seenChanges_ = 0;
+    std::uint64_t seenLosses_ = 0;
     // A peer is here while a proof of its is under way, with what it sent after it.
     std::map<net::PeerId, std::deque<net::Message>> waiting_;
 
