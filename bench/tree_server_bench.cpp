@@ -2,8 +2,9 @@
 // connection and client, against its yardstick in the same run: the same one-row upserts
 // of the same keys straight through libpq, 8 connections. Each writer waits for each write
 // before the next, as a game's client does. Reported: both rates and their ratio (at least
-// 0.5 is the aim). Needs PostgreSQL's server binaries (Debian package postgresql); without
-// them it says so and measures nothing.
+// 0.5 is the aim), and beside them the server's store alone in this process, which
+// tells the database's share of a write from the network's. Needs PostgreSQL's server binaries
+// (Debian package postgresql); without them it says so and measures nothing.
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -104,6 +105,27 @@ double ServerRate(engine::testing::ServerProcess& server, const engine::net::Pub
     });
 }
 
+// The server's store alone, in this process: the same writers' updates on one
+// PostgresTreeBackend (one connection, as a server process has), no network between.
+double StoreRate(const std::string& conninfo) {
+    std::string error;
+    auto rules = engine::db::AccessRules::Parse(nlohmann::json::parse(kRules), &error);
+    auto store = engine::db::PostgresTreeBackend::Open(conninfo, *rules, {}, &error);
+    if (!store) return -1;
+    std::vector<engine::db::SessionId> sessions;
+    for (int w = 0; w < kWriters; ++w) {
+        sessions.push_back(store->OpenSession());
+        const std::string account = "s" + std::to_string(w);
+        if (!store->Prove(sessions.back(), {"account", account, engine::SecureRandomHex(32)}).ok())
+            return -1;
+    }
+    return Rate([&](int w, long n) {
+        const std::optional<engine::db::Path> path = engine::db::ParsePath(
+            "bench/s" + std::to_string(w) + "/k" + std::to_string(n % kKeysPerWriter));
+        return store->Update(sessions[w], {{*path, n}}).ok();
+    });
+}
+
 void BM_KeyWritesThroughTheServerAgainstLibpq(benchmark::State& state) {
     engine::Log::SetStderr(false);
     std::string why;
@@ -120,15 +142,17 @@ void BM_KeyWritesThroughTheServerAgainstLibpq(benchmark::State& state) {
     const auto key = engine::net::ReadPublicKeyFile(dir + "/keys/server.pub", &error);
     if (!key) return state.SkipWithError(error.c_str());
 
-    double libpq = 0, through = 0;
+    double libpq = 0, through = 0, store = 0;
     for (auto _ : state) {
         through = ServerRate(server, *key);
+        store = StoreRate(conninfo);
         libpq = LibpqRate(conninfo);
     }
     std::filesystem::remove_all(dir);
     if (libpq <= 0 || through <= 0) return state.SkipWithError("a write failed");
     state.counters["libpq_writes_per_s"] = libpq;
     state.counters["server_writes_per_s"] = through;
+    state.counters["store_alone_writes_per_s"] = store;
     state.counters["ratio"] = through / libpq;
 }
 BENCHMARK(BM_KeyWritesThroughTheServerAgainstLibpq)

@@ -134,6 +134,96 @@ struct SubtreeKeys {
     std::vector<std::string> params() const { return {exact, from, to}; }
 };
 
+struct Statement {
+    const char* sql;
+    std::vector<std::string> params;
+};
+
+// A text[] literal of `items`, each quoted (a key may hold quotes, backslashes, commas).
+std::string ArrayLiteral(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (const std::string& item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char c : item) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+// The locks in their order, all in one statement (a function scan yields the array's
+// elements in order).
+Statement LockStatement(const std::vector<Lock>& locks) {
+    std::vector<std::string> keys, exclusive;
+    for (const Lock& lock : locks) {
+        keys.push_back(lock.key);
+        exclusive.push_back(lock.exclusive ? "t" : "f");
+    }
+    return {
+        "SELECT CASE WHEN x THEN pg_advisory_xact_lock(hashtextextended(k, 0)) ELSE "
+        "pg_advisory_xact_lock_shared(hashtextextended(k, 0)) END FROM "
+        "unnest($1::text[], $2::bool[]) AS t(k, x)",
+        {ArrayLiteral(keys), ArrayLiteral(exclusive)}};
+}
+
+// What replaces the node at write.path with write.value: its old subtree and any leaf
+// above it go, its new leaves come, in three statements at most whatever its size.
+std::vector<Statement> WriteStatements(const TreeWrite& write) {
+    std::vector<Statement> out;
+    if (write.path.empty())
+        out.push_back({"DELETE FROM tharnvale_nodes", {}});
+    else
+        out.push_back({"DELETE FROM tharnvale_nodes WHERE path = $1 OR (path >= $2 AND path < $3)",
+                       SubtreeKeys(write.path).params()});
+    if (write.value.is_null()) return out;
+    std::vector<std::string> above;
+    for (std::size_t n = 1; n < write.path.size(); ++n)
+        above.push_back(PathText(Path(write.path.begin(), write.path.begin() + n)));
+    if (!above.empty())
+        out.push_back(
+            {"DELETE FROM tharnvale_nodes WHERE path = ANY($1::text[])", {ArrayLiteral(above)}});
+    std::vector<std::string> paths, values;
+    std::function<void(const Path&, const nlohmann::json&)> leaves = [&](const Path& at,
+                                                                         const nlohmann::json& v) {
+        if (!v.is_object()) {
+            paths.push_back(PathText(at));
+            values.push_back(LeafJson(v));
+            return;
+        }
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            Path child = at;
+            child.push_back(it.key());
+            leaves(child, it.value());
+        }
+    };
+    leaves(write.path, write.value);
+    if (!paths.empty())
+        out.push_back(
+            {"INSERT INTO tharnvale_nodes (path, value) SELECT p, v::jsonb FROM "
+             "unnest($1::text[], $2::text[]) AS t(p, v)",
+             {ArrayLiteral(paths), ArrayLiteral(values)}});
+    return out;
+}
+
+// The notification naming what one commit changed; pg_notify's payload must stay under
+// 8000 bytes, so the paths past kNotifyBytes are summed up.
+Statement NotifyStatement(const std::vector<Path>& written) {
+    std::string names;
+    for (const Path& p : written) {
+        const std::string text = PathText(p);
+        if (names.size() + text.size() + 1 > kNotifyBytes) {
+            names += "\n...";
+            break;
+        }
+        if (!names.empty()) names += "\n";
+        names += text;
+    }
+    return {"SELECT pg_notify($1, $2)", {kChannel, names}};
+}
+
 // Stores made before kept the old bare SHA-256 digest as 64 hexadecimal digits in the text
 // column; the shared check knows it as its 32 bytes. A verifier is never 64 hex digits.
 std::string StoredForm(const std::string& stored) {
@@ -191,21 +281,9 @@ struct PostgresTreeBackend::Impl {
     }
     void Rollback() { Exec(db, "ROLLBACK"); }
 
-    // Takes the locks in their order, all in one statement (a function scan yields the
-    // array's elements in order).
     bool TakeLocks(const std::vector<Lock>& locks, DbStatus* status) {
-        std::string keys = "{", exclusive = "{";
-        for (const Lock& lock : locks) {
-            if (keys.size() > 1) keys += ",", exclusive += ",";
-            keys += "\"" + lock.key + "\"";  // keys hold neither quotes nor backslashes
-            exclusive += lock.exclusive ? "t" : "f";
-        }
-        keys += "}", exclusive += "}";
-        return Run(
-            "SELECT CASE WHEN x THEN pg_advisory_xact_lock(hashtextextended(k, 0)) ELSE "
-            "pg_advisory_xact_lock_shared(hashtextextended(k, 0)) END FROM "
-            "unnest($1::text[], $2::bool[]) AS t(k, x)",
-            {keys, exclusive}, status, "lock");
+        const Statement lock = LockStatement(locks);
+        return Run(lock.sql, lock.params, status, "lock");
     }
 
     // Begins a write of `writing` and decides it with `check`, holding the locks of what it
@@ -215,22 +293,77 @@ struct PostgresTreeBackend::Impl {
     // something more (the tree moved in between), it all begins again with those locks
     // too. False with *status on a storage failure; else the transaction stays open and
     // *decision is check's answer under the locks.
+    // Whether `who` may make every write of the update, as the rules decide over `view`.
+    DbStatus Decide(const SessionIdentity& who, const TreeView& view,
+                    const std::vector<TreeWrite>& writes) const {
+        for (const TreeWrite& write : writes)
+            if (!rules.CanWrite(who, view, write, writes))
+                return DbStatus::Fail(DbError::Denied, "write " + PathText(write.path));
+        return DbStatus::Ok();
+    }
+    // An update decided and made in its own transaction, under the locks of what it writes
+    // and of what its rules read.
+    DbStatus UpdateLocked(const SessionIdentity& who, const std::vector<TreeWrite>& writes);
+
+    // Sends every group of statements in one pipeline, each group one implicit transaction
+    // (ended by its sync point, so a failure undoes that group alone); answers each group's
+    // outcome, a failure naming `what` of its group.
+    std::vector<DbStatus> Pipelined(const std::vector<std::vector<Statement>>& groups,
+                                    const std::vector<std::string>& what) {
+        std::vector<DbStatus> out(groups.size());
+        if (groups.empty()) return out;
+        DbStatus ready;
+        if (!Ready(&ready)) return std::vector<DbStatus>(groups.size(), ready);
+        if (PQenterPipelineMode(db) != 1)
+            return std::vector<DbStatus>(groups.size(), Failure("pipeline"));
+        bool sent = true;
+        for (const std::vector<Statement>& group : groups) {
+            for (const Statement& st : group) {
+                std::vector<const char*> values;
+                for (const std::string& v : st.params) values.push_back(v.c_str());
+                sent = sent && PQsendQueryParams(db, st.sql, static_cast<int>(values.size()),
+                                                 nullptr, values.data(), nullptr, nullptr, 0) == 1;
+            }
+            sent = sent && PQpipelineSync(db) == 1;
+        }
+        sent = sent && PQflush(db) == 0;
+        bool broken = !sent;
+        for (std::size_t k = 0; k < groups.size(); ++k) {
+            for (std::size_t n = 0; n < groups[k].size() && !broken; ++n) {
+                PGresult* r = PQgetResult(db);
+                if (!r) {
+                    broken = true;
+                    break;
+                }
+                const ExecStatusType st = PQresultStatus(r);
+                if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && out[k].ok()) {
+                    std::string e = PQresultErrorMessage(r);
+                    if (const std::size_t nl = e.find('\n'); nl != std::string::npos) e.resize(nl);
+                    out[k] = DbStatus::Fail(DbError::Storage,
+                                            what[k] + ": " + (e.empty() ? "not committed" : e));
+                }
+                PQclear(r);
+                while (PGresult* more = PQgetResult(db)) PQclear(more);  // to the query's end
+            }
+            if (!broken) {
+                PGresult* sync = PQgetResult(db);
+                broken = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+                PQclear(sync);
+            }
+            if (broken) out[k] = Failure(what[k]);
+        }
+        // A connection out of step is made again rather than trusted.
+        if (broken || PQexitPipelineMode(db) != 1) PQreset(db);
+        return out;
+    }
+
     bool BeginDecided(const std::vector<Path>& writing,
                       const std::function<DbStatus(const TreeView&)>& check, DbStatus* decision,
                       DbStatus* status);
 
     bool Commit(DbStatus* status, const std::vector<Path>& written) {
-        std::string names;
-        for (const Path& p : written) {
-            const std::string text = PathText(p);
-            if (names.size() + text.size() + 1 > kNotifyBytes) {
-                names += "\n...";
-                break;
-            }
-            if (!names.empty()) names += "\n";
-            names += text;
-        }
-        if (!Run("SELECT pg_notify($1, $2)", {kChannel, names}, status, "notify") ||
+        const Statement notify = NotifyStatement(written);
+        if (!Run(notify.sql, notify.params, status, "notify") ||
             !Run("COMMIT", {}, status, "commit")) {
             Rollback();
             return false;
@@ -267,35 +400,10 @@ struct PostgresTreeBackend::Impl {
     }
 
     bool WriteNode(const TreeWrite& write, DbStatus* status) {
-        const std::string where = "write " + PathText(write.path);
-        if (write.path.empty()) {
-            if (!Run("DELETE FROM tharnvale_nodes", {}, status, where)) return false;
-        } else if (!Run("DELETE FROM tharnvale_nodes WHERE path = $1 OR (path >= $2 AND path < $3)",
-                        SubtreeKeys(write.path).params(), status, where)) {
-            return false;
-        }
-        if (write.value.is_null()) return true;
-        for (std::size_t n = 1; n < write.path.size(); ++n)
-            if (!Run("DELETE FROM tharnvale_nodes WHERE path = $1",
-                     {PathText(Path(write.path.begin(), write.path.begin() + n))}, status, where))
+        for (const Statement& statement : WriteStatements(write))
+            if (!Run(statement.sql, statement.params, status, "write " + PathText(write.path)))
                 return false;
-        bool ok = true;
-        std::function<void(const Path&, const nlohmann::json&)> insert =
-            [&](const Path& at, const nlohmann::json& v) {
-                if (!ok) return;
-                if (v.is_object()) {
-                    for (auto it = v.begin(); it != v.end(); ++it) {
-                        Path child = at;
-                        child.push_back(it.key());
-                        insert(child, it.value());
-                    }
-                    return;
-                }
-                ok = Run("INSERT INTO tharnvale_nodes (path, value) VALUES ($1, $2::jsonb)",
-                         {PathText(at), LeafJson(v)}, status, where);
-            };
-        insert(write.path, write.value);
-        return ok;
+        return true;
     }
 
     // The verifier (or old digest) stored for "identity/id"; nullopt when none (or *status
@@ -519,32 +627,79 @@ ReadResult PostgresTreeBackend::Get(SessionId session, const Path& path) {
 }
 
 DbStatus PostgresTreeBackend::Update(SessionId session, const std::vector<TreeWrite>& writes) {
-    if (DbStatus shape = CheckUpdate(writes); !shape.ok()) return shape;
-    std::lock_guard lock(impl_->mutex);
-    Impl& s = *impl_;
-    const SessionIdentity* who = s.Identity(session);
-    if (!who) return DbStatus::Fail(DbError::Offline, "no such session");
+    return UpdateEach({{session, writes}}).front();
+}
+
+DbStatus PostgresTreeBackend::Impl::UpdateLocked(const SessionIdentity& who,
+                                                 const std::vector<TreeWrite>& writes) {
     std::vector<Path> paths;
     for (const TreeWrite& w : writes) paths.push_back(w.path);
     DbStatus status, decision;
-    auto check = [&](const TreeView& view) {
-        for (const TreeWrite& write : writes)
-            if (!s.rules.CanWrite(*who, view, write, writes))
-                return DbStatus::Fail(DbError::Denied, "write " + PathText(write.path));
-        return DbStatus::Ok();
-    };
-    if (!s.BeginDecided(paths, check, &decision, &status)) return status;
+    if (!BeginDecided(
+            paths, [&](const TreeView& view) { return Decide(who, view, writes); }, &decision,
+            &status))
+        return status;
     if (!decision.ok()) {
-        s.Rollback();
+        Rollback();
         return decision;
     }
     for (const TreeWrite& write : writes)
-        if (!s.WriteNode(write, &status)) {
-            s.Rollback();
+        if (!WriteNode(write, &status)) {
+            Rollback();
             return status;
         }
-    s.Commit(&status, paths);
+    Commit(&status, paths);
     return status;
+}
+
+std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionUpdate>& updates) {
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    std::vector<DbStatus> out(updates.size());
+    std::vector<std::size_t> piped, oneByOne;
+    std::vector<std::vector<Statement>> groups;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        const std::vector<TreeWrite>& writes = updates[i].writes;
+        if (out[i] = CheckUpdate(writes); !out[i].ok()) continue;
+        const SessionIdentity* who = s.Identity(updates[i].session);
+        if (!who) {
+            out[i] = DbStatus::Fail(DbError::Offline, "no such session");
+            continue;
+        }
+        if (!s.Ready(&out[i])) continue;
+        // Rules that read nothing of the tree decide the same whenever they run.
+        std::set<Path> reads;
+        const DbStatus decision = s.Decide(*who, View(s.db, &reads), writes);
+        if (!reads.empty()) {
+            oneByOne.push_back(i);
+            continue;
+        }
+        if (!decision.ok()) {
+            out[i] = decision;
+            continue;
+        }
+        std::vector<Path> paths;
+        for (const TreeWrite& w : writes) paths.push_back(w.path);
+        std::vector<Statement> group{LockStatement(LocksFor(paths))};
+        for (const TreeWrite& w : writes)
+            for (Statement& st : WriteStatements(w)) group.push_back(std::move(st));
+        group.push_back(NotifyStatement(paths));
+        groups.push_back(std::move(group));
+        names.push_back("write " + PathText(paths.front()));
+        piped.push_back(i);
+    }
+    const std::vector<DbStatus> committed = s.Pipelined(groups, names);
+    for (std::size_t k = 0; k < piped.size(); ++k) {
+        out[piped[k]] = committed[k];
+        if (committed[k].ok()) ++s.changes;
+    }
+    for (std::size_t i : oneByOne) {
+        const SessionIdentity* who = s.Identity(updates[i].session);
+        out[i] = who ? s.UpdateLocked(*who, updates[i].writes)
+                     : DbStatus::Fail(DbError::Offline, "no such session");
+    }
+    return out;
 }
 
 ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,

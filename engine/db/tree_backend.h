@@ -52,6 +52,17 @@ public:
     virtual ReadResult Get(SessionId session, const Path& path) = 0;
     // All writes or none; paths must not overlap.
     virtual DbStatus Update(SessionId session, const std::vector<TreeWrite>& writes) = 0;
+    // Several sessions' updates, each all or none and its own commit as by Update, answered
+    // in order. A store may run them together, in fewer round trips to its database.
+    struct SessionUpdate {
+        SessionId session = 0;
+        std::vector<TreeWrite> writes;
+    };
+    virtual std::vector<DbStatus> UpdateEach(const std::vector<SessionUpdate>& updates) {
+        std::vector<DbStatus> out;
+        for (const SessionUpdate& u : updates) out.push_back(Update(u.session, u.writes));
+        return out;
+    }
     // Reads, calls `change` and writes its answer in one commit; answers the value stored.
     virtual ReadResult Transaction(SessionId session, const Path& path,
                                    const TransactionFunction& change) = 0;

@@ -22,6 +22,7 @@ TreeService::TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> b
       worker_([this] { ProveOnWorker(); }) {}
 
 TreeService::~TreeService() {
+    RunGathered();
     {
         std::lock_guard lock(proofsMutex_);
         stopping_ = true;
@@ -64,7 +65,21 @@ void TreeService::Received(net::PeerId peer, Message&& m) {
     held->second.push_back(std::move(m));
 }
 
+void TreeService::RunGathered() {
+    if (gathered_.empty()) return;
+    std::vector<GatheredUpdate> batch = std::move(gathered_);
+    gathered_.clear();
+    gatheredPeers_.clear();
+    std::vector<ITreeBackend::SessionUpdate> updates;
+    for (const GatheredUpdate& g : batch) updates.push_back(g.update);
+    const std::vector<DbStatus> answers = backend_->UpdateEach(updates);
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        Reply(batch[i].peer, batch[i].request, answers[i]);
+}
+
 void TreeService::Handle(net::PeerId peer, Message&& m) {
+    // What this peer sent before goes first.
+    if (gatheredPeers_.count(peer)) RunGathered();
     if (m.kind == MessageKind::DbOpenSession) {
         std::set<SessionId>& mine = sessions_[peer];
         if (mine.size() >= kMaxSessionsPerPeer) {
@@ -112,7 +127,10 @@ void TreeService::Handle(net::PeerId peer, Message&& m) {
                     return Reply(peer, m.request, DbStatus::Fail(DbError::BadPath, "bad path"));
                 writes.push_back({std::move(*path), pair[1]});
             }
-            return Reply(peer, m.request, backend_->Update(session, writes));
+            gathered_.push_back({peer, m.request, {session, std::move(writes)}});
+            gatheredPeers_.insert(peer);
+            if (gathered_.size() >= kMaxGathered) RunGathered();
+            return;
         }
         case MessageKind::DbCompareAndSet: {
             const std::optional<Path> path = ParsePath(m.Text("path"));
@@ -155,6 +173,7 @@ void TreeService::ProveOnWorker() {
 }
 
 void TreeService::DeliverProofs() {
+    RunGathered();
     std::deque<Proof> done;
     {
         std::lock_guard lock(proofsMutex_);
@@ -180,6 +199,7 @@ void TreeService::DeliverProofs() {
 }
 
 void TreeService::Left(net::PeerId peer) {
+    if (gatheredPeers_.count(peer)) RunGathered();  // received, so made, before its sessions go
     waiting_.erase(peer);
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
@@ -188,6 +208,7 @@ void TreeService::Left(net::PeerId peer) {
 }
 
 void TreeService::PushChanges() {
+    RunGathered();
     const std::uint64_t changes = backend_->ChangeCount();
     const ITreeBackend::FeedLosses losses = backend_->ChangeFeedLosses();
     if (losses.count != seenLosses_) {
