@@ -53,7 +53,8 @@ public:
     // All writes or none; paths must not overlap.
     virtual DbStatus Update(SessionId session, const std::vector<TreeWrite>& writes) = 0;
     // Several sessions' updates, each all or none and its own commit as by Update, answered
-    // in order. A store may run them together, in fewer round trips to its database.
+    // in order. A store may run them together, in fewer round trips to its database, and
+    // commit them in another order: give it only updates that need none among them.
     struct SessionUpdate {
         SessionId session = 0;
         std::vector<TreeWrite> writes;

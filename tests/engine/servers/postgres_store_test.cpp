@@ -110,6 +110,43 @@ TEST_F(PostgresStoreTest, WhatTheRulesReadHoldsUntilTheWriteCommits) {
         << "both of two exclusive keys were written";
 }
 
+// Updates run together answer each for itself, in order: one refused or malformed takes
+// nothing of the others with it, and the one whose rules read the tree is still decided.
+TEST_F(PostgresStoreTest, UpdatesRunTogetherAnswerEachForItself) {
+    auto store = Open(kExclusiveRules, {{"names", {{"taken", 1}}}});
+    const SessionId session = store->OpenSession();
+    using Update = ITreeBackend::SessionUpdate;
+    const std::vector<Update> updates = {
+        {session, {{{"hold", "a"}, 1}}},
+        {session, {{{"claims", "taken"}, 1}}},  // its name exists: refused
+        {session, {{{"claims", "free"}, 1}}},
+        {session, {{{"hold", "b"}, nlohmann::json::array({1})}}},  // no arrays in the tree
+        {session + 100, {{{"hold", "c"}, 1}}},
+        {session, {{{"hold"}, {{"d", {{"e", 2}}}, {"f", "g"}}}}},
+    };
+    const std::vector<DbError> expected = {DbError::None,     DbError::Denied,  DbError::None,
+                                           DbError::BadValue, DbError::Offline, DbError::None};
+    const std::vector<DbStatus> answers = store->UpdateEach(updates);
+    ASSERT_EQ(answers.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(answers[i].error, expected[i]) << i << ": " << answers[i].ToString();
+    EXPECT_EQ(store->Get(session, {"claims", "free"}).value, 1);
+    EXPECT_TRUE(store->Get(session, {"claims", "taken"}).value.is_null());
+    EXPECT_EQ(store->Get(session, {"hold"}).value, (nlohmann::json{{"d", {{"e", 2}}}, {"f", "g"}}));
+}
+
+// Keys may hold what array and text literals quote: they are stored and locked as they are.
+TEST_F(PostgresStoreTest, KeysWithQuotesBackslashesAndBracesAreKeptAsTheyAre) {
+    auto store = Open(kExclusiveRules, {});
+    const SessionId session = store->OpenSession();
+    const nlohmann::json value = {
+        {"a\"b", 1}, {"c\\d", 2}, {"e,f", 3}, {"{g}", 4}, {"h'i", {{"\\\"", "x"}}}};
+    ASSERT_TRUE(store->Update(session, {{{"hold", "q\"\\{,}"}, value}}).ok());
+    EXPECT_EQ(store->Get(session, {"hold", "q\"\\{,}"}).value, value);
+    ASSERT_TRUE(store->Update(session, {{{"hold", "q\"\\{,}", "c\\d"}, nullptr}}).ok());
+    EXPECT_FALSE(store->Get(session, {"hold", "q\"\\{,}"}).value.contains("c\\d"));
+}
+
 // Through a server: the connection that hears PostgreSQL's notifications is cut. Its
 // clients' listeners cannot know what they missed, so they end with the cause; a listener
 // attached afterwards hears writes again.
