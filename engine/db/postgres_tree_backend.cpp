@@ -659,6 +659,8 @@ std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionU
     std::vector<std::size_t> piped, oneByOne;
     std::vector<std::vector<Statement>> groups;
     std::vector<std::string> names;
+    std::vector<Statement> together;
+    std::vector<Path> allPaths;
     for (std::size_t i = 0; i < updates.size(); ++i) {
         const std::vector<TreeWrite>& writes = updates[i].writes;
         if (out[i] = CheckUpdate(writes); !out[i].ok()) continue;
@@ -680,14 +682,34 @@ std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionU
             continue;
         }
         std::vector<Path> paths;
-        for (const TreeWrite& w : writes) paths.push_back(w.path);
+        std::vector<Statement> made;
+        for (const TreeWrite& w : writes) {
+            paths.push_back(w.path);
+            for (Statement& st : WriteStatements(w)) made.push_back(std::move(st));
+        }
+        allPaths.insert(allPaths.end(), paths.begin(), paths.end());
         std::vector<Statement> group{LockStatement(LocksFor(paths))};
-        for (const TreeWrite& w : writes)
-            for (Statement& st : WriteStatements(w)) group.push_back(std::move(st));
+        group.insert(group.end(), made.begin(), made.end());
+        together.insert(together.end(), std::make_move_iterator(made.begin()),
+                        std::make_move_iterator(made.end()));
         group.push_back(NotifyStatement(paths));
         groups.push_back(std::move(group));
         names.push_back("write " + PathText(paths.front()));
         piped.push_back(i);
+    }
+    // First all in one transaction, which PostgreSQL commits (and notifies) once: its
+    // notifying commits are made one at a time across the database, so fewer is faster.
+    // Each update is still all or none; if the whole fails, each is made alone to find out
+    // which.
+    if (piped.size() > 1) {
+        together.insert(together.begin(), LockStatement(LocksFor(allPaths)));
+        together.push_back(NotifyStatement(allPaths));
+        if (s.Pipelined({together}, {"write"}).front().ok()) {
+            for (std::size_t i : piped) out[i] = DbStatus::Ok();
+            ++s.changes;
+            groups.clear();
+            piped.clear();
+        }
     }
     const std::vector<DbStatus> committed = s.Pipelined(groups, names);
     for (std::size_t k = 0; k < piped.size(); ++k) {

@@ -50,9 +50,11 @@ public:
     DbStatus Prove(SessionId session, const Credential& credential) override;
     ReadResult Get(SessionId session, const Path& path) override;
     DbStatus Update(SessionId session, const std::vector<TreeWrite>& writes) override;
-    // The updates whose rules read nothing from the tree are sent in one pipeline, each its
-    // own implicit transaction with its locks and its notification: one round trip for all.
-    // The others run one by one as Update does.
+    // The updates whose rules read nothing from the tree are made in one transaction, with
+    // the locks of all and one notification, sent as one pipeline: one round trip and one
+    // commit for all. Should it fail, each is made in a transaction of its own (still one
+    // pipeline), so that one update's failure is its alone. The others run one by one as
+    // Update does.
     std::vector<DbStatus> UpdateEach(const std::vector<SessionUpdate>& updates) override;
     ReadResult Transaction(SessionId session, const Path& path,
                            const TransactionFunction& change) override;

@@ -44,7 +44,7 @@ enum class MessageKind : std::uint8_t {
                            //   when `expected` no longer holds: Aborted with `current`
     DbReply = 16,          // error (a DbError, 0 for success), detail, value, current, session
     DbChanged = 17,        // server -> client push: something was committed; re-read
-    DbFeedLost = 18,       // server -> client push: the store's feed of changes was cut
+    DbFeedLost = 19,       // server -> client push: the store's feed of changes was cut
                            //   (error, detail); listeners attached before it end
 };
 
