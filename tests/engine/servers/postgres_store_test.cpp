@@ -110,8 +110,9 @@ TEST_F(PostgresStoreTest, WhatTheRulesReadHoldsUntilTheWriteCommits) {
         << "both of two exclusive keys were written";
 }
 
-// Updates run together answer each for itself, in order: one refused or malformed takes
-// nothing of the others with it, and the one whose rules read the tree is still decided.
+// Updates run together (none depending on another) answer each for itself, in order: one refused or
+// malformed takes nothing of the others with it, and the one whose rules read the tree is still
+// decided.
 TEST_F(PostgresStoreTest, UpdatesRunTogetherAnswerEachForItself) {
     auto store = Open(kExclusiveRules, {{"names", {{"taken", 1}}}});
     const SessionId session = store->OpenSession();
@@ -122,7 +123,7 @@ TEST_F(PostgresStoreTest, UpdatesRunTogetherAnswerEachForItself) {
         {session, {{{"claims", "free"}, 1}}},
         {session, {{{"hold", "b"}, nlohmann::json::array({1})}}},  // no arrays in the tree
         {session + 100, {{{"hold", "c"}, 1}}},
-        {session, {{{"hold"}, {{"d", {{"e", 2}}}, {"f", "g"}}}}},
+        {session, {{{"hold", "w"}, {{"d", {{"e", 2}}}, {"f", "g"}}}}},
     };
     const std::vector<DbError> expected = {DbError::None,     DbError::Denied,  DbError::None,
                                            DbError::BadValue, DbError::Offline, DbError::None};
@@ -132,7 +133,22 @@ TEST_F(PostgresStoreTest, UpdatesRunTogetherAnswerEachForItself) {
         EXPECT_EQ(answers[i].error, expected[i]) << i << ": " << answers[i].ToString();
     EXPECT_EQ(store->Get(session, {"claims", "free"}).value, 1);
     EXPECT_TRUE(store->Get(session, {"claims", "taken"}).value.is_null());
-    EXPECT_EQ(store->Get(session, {"hold"}).value, (nlohmann::json{{"d", {{"e", 2}}}, {"f", "g"}}));
+    EXPECT_EQ(store->Get(session, {"hold"}).value,
+              (nlohmann::json{{"a", 1}, {"w", {{"d", {{"e", 2}}}, {"f", "g"}}}}));
+
+    // One that the database itself refuses (jsonb holds no NUL) fails alone.
+    const std::vector<DbStatus> again = store->UpdateEach({
+        {session, {{{"hold", "x"}, 1}}},
+        {session, {{{"hold", "y"}, std::string("a\0b", 3)}}},
+        {session, {{{"hold", "z"}, 2}}},
+    });
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_TRUE(again[0].ok()) << again[0].ToString();
+    EXPECT_EQ(again[1].error, DbError::Storage) << again[1].ToString();
+    EXPECT_TRUE(again[2].ok()) << again[2].ToString();
+    EXPECT_EQ(store->Get(session, {"hold", "x"}).value, 1);
+    EXPECT_TRUE(store->Get(session, {"hold", "y"}).value.is_null());
+    EXPECT_EQ(store->Get(session, {"hold", "z"}).value, 2);
 }
 
 // Keys may hold what array and text literals quote: they are stored and locked as they are.
