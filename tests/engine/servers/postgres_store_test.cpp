@@ -202,16 +202,9 @@ TEST_F(PostgresStoreTest, ALostListeningConnectionEndsTheListenersWithAnError) {
     EXPECT_EQ(why.error, DbError::Storage) << why.ToString();
     EXPECT_NE(why.detail.find("change feed"), std::string::npos) << why.ToString();
 
-    std::promise<void> heard, again;
-    client.Listen(
-        "room/state", TreeClient::ListenKind::Value,
-        [&](const Snapshot& s) {
-            if (s.value() == "open") heard.set_value();
-        },
-        [&](const DbStatus&) { again.set_value(); });
-    again.get_future().wait();
+    std::future<void> heard = Sync(client).ListenUntil("room/state", "open");
     ASSERT_TRUE(Sync(client).Set("room/state", "open").ok());
-    EXPECT_EQ(heard.get_future().wait_for(10s), std::future_status::ready)
+    EXPECT_EQ(heard.wait_for(10s), std::future_status::ready)
         << "a listener attached after the feed came back heard nothing";
 }
 
