@@ -480,6 +480,7 @@ void RealtimeDbProcessor::SubcribeChangeStat(const std::string& guid,
             // A copy, so that a later change cannot alter what this call hands over.
             Post([record, copy] { record->NewDefRate(copy); });
         },
+        [path](const DbStatus& s) { Failed(s, "listen " + path); },
         [path](const DbStatus& s) { Failed(s, "listen " + path); });
     refreshList.push_back({guid, id, record});
 }

@@ -13,7 +13,9 @@
 // posted value is the one that arrived; nothing is read again when the action runs.
 //
 // Online without a database client nothing is stored and nothing answers (an error line
-// says so), as when the client fails an operation.
+// says so), as when the client fails an operation. Offline, a change with a completion that
+// does not take (no such character) or whose record cannot be rewritten ends the same way a
+// failed online operation does: an error line, the disconnected state, no completion.
 
 #include <cstdint>
 #include <string>
