@@ -8,8 +8,10 @@
 //               10, 50, 200 and 500 NPCs (the same ring, so the per-NPC figures compare); the
 //               counter "brains_share" is the brains' part of it, "allocs_per_frame" the heap
 //               blocks asked for in a frame, "still_share" the NPC-frames that moved less than
-//               5 mm, and the "*_us" counters split the whole, in microseconds per NPC-second,
-//               by where the engine was:
+//               5 mm, "searches_per_npc_second" the agents' full path searches (a chase moves
+//               its path over the mesh instead, while the target stays near its end), and the
+//               "*_us" counters split the whole, in microseconds per NPC-second, by where the
+//               engine was:
 //                 fixed     FixedUpdate: the entity manager's physics step (controllers'
 //                           moves, attacks);
 //                 agents    the navigation agents' step;
@@ -35,6 +37,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/box_collider.h"
 #include "game/ai/ai_entity.h"
@@ -169,6 +172,12 @@ struct Fight {
                 {std::cos(angle) * 2, 0, std::sin(angle) * 2});
         engine.Frame(kFrame);
     }
+    long PathSearches() {
+        long n = 0;
+        for (const engine::NavAgent* agent : engine.FindAll<engine::NavAgent>(true))
+            n += agent->pathSearches();
+        return n;
+    }
     void Brains() {
         for (AIEntity* npc : npcs)
             if (npc->AI_Behaviour) npc->AI_Behaviour->Execute();
@@ -231,6 +240,7 @@ void NpcFight(benchmark::State& state) {
     std::uint64_t allocations = 0;
     long frames = 0;
     Stillness stillness(fight);
+    const long searchesBefore = fight.PathSearches();
     Laps& laps = fight.laps;
     laps.seconds = {};
     for (auto _ : state) {
@@ -264,6 +274,8 @@ void NpcFight(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         bench::HeapCountWorks() ? static_cast<double>(allocations) / frames : -1;
     state.counters["still_share"] = stillness.Share();
+    state.counters["searches_per_npc_second"] =
+        static_cast<double>(fight.PathSearches() - searchesBefore) / npcSeconds;
 }
 // The fight goes on from one iteration to the next, so a count the library picked by speed
 // would time a different stretch of it in a faster build: every run times the same minute.

@@ -185,10 +185,14 @@ TEST_F(Npc, FeetAndHeadPassesRunOnlyWhileACameraSeesTheNpcAlsoAfterItRises) {
         mesh->ForceVisibility(seen);
         engine.System<engine::Rendering>().UpdateVisibility();
     };
+    const engine::Animator* animator = body->Animator.get();
+    ASSERT_TRUE(animator);
     npc->ExecuteRessurection(true);
     EXPECT_FALSE(body->IKIterationActive) << "unseen after rising";
+    EXPECT_TRUE(animator->onAnimatorIK.Empty()) << "nothing listens to the pass unseen";
     look(true);
     EXPECT_TRUE(body->IKIterationActive) << "seen";
+    EXPECT_EQ(animator->onAnimatorIK.Count(), 1u);
     npc->ExecuteRessurection(true);
     EXPECT_TRUE(body->IKIterationActive) << "seen after rising";
     look(false);
