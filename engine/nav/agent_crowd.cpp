@@ -504,9 +504,7 @@ void AgentCrowd::PrepareStep(int id) {
                 limit * std::min(kMaxSlowingUndone, slowRadius / std::max(d, kMinEndDistance));
         }
     }
-    // An agent holding its place has no speed to share out: the crowd's avoidance would
-    // sample velocities of length 0 and its separation is clamped to 0, so neither runs.
-    dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd && !holding);
+    dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd);
     // The crowd shortcuts a corridor by casting a ray from its first polygon, and keeps
     // what the ray crossed only where the ray meets a later polygon of the corridor: a
     // corridor of one polygon never changes by it, so it is spared the ray. Nothing in the
