@@ -31,6 +31,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/heap_count.h"
@@ -172,10 +173,16 @@ struct Fight {
                 {std::cos(angle) * 2, 0, std::sin(angle) * 2});
         engine.Frame(kFrame);
     }
-    long PathSearches() {
+    // Full path searches since the last call; an agent put on the mesh again starts its count
+    // afresh, so what it shows then is all new.
+    long NewPathSearches() {
         long n = 0;
-        for (const engine::NavAgent* agent : engine.FindAll<engine::NavAgent>(true))
-            n += agent->pathSearches();
+        for (const engine::NavAgent* agent : engine.FindAll<engine::NavAgent>(true)) {
+            const int now = agent->pathSearches();
+            int& seen = searchesSeen[agent];
+            n += now >= seen ? now - seen : now;
+            seen = now;
+        }
         return n;
     }
     void Brains() {
@@ -190,6 +197,7 @@ struct Fight {
     bool walking = true;
     float angle = 0;
     Laps laps;
+    std::unordered_map<const engine::NavAgent*, int> searchesSeen;
 };
 
 // NPC-frames in which an NPC moved less than 5 mm, counted over the frames it watches.
@@ -240,7 +248,8 @@ void NpcFight(benchmark::State& state) {
     std::uint64_t allocations = 0;
     long frames = 0;
     Stillness stillness(fight);
-    const long searchesBefore = fight.PathSearches();
+    fight.NewPathSearches();
+    long searches = 0;
     Laps& laps = fight.laps;
     laps.seconds = {};
     for (auto _ : state) {
@@ -263,6 +272,7 @@ void NpcFight(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
         totalSeconds += std::chrono::duration<double>(mid - start).count();
         stillness.Look();
+        searches += fight.NewPathSearches();
         state.ResumeTiming();
     }
     const double npcSeconds = static_cast<double>(state.iterations()) * count;
@@ -274,8 +284,7 @@ void NpcFight(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         bench::HeapCountWorks() ? static_cast<double>(allocations) / frames : -1;
     state.counters["still_share"] = stillness.Share();
-    state.counters["searches_per_npc_second"] =
-        static_cast<double>(fight.PathSearches() - searchesBefore) / npcSeconds;
+    state.counters["searches_per_npc_second"] = static_cast<double>(searches) / npcSeconds;
 }
 // The fight goes on from one iteration to the next, so a count the library picked by speed
 // would time a different stretch of it in a faster build: every run times the same minute.
