@@ -44,6 +44,8 @@ enum class MessageKind : std::uint8_t {
                            //   when `expected` no longer holds: Aborted with `current`
     DbReply = 16,          // error (a DbError, 0 for success), detail, value, current, session
     DbChanged = 17,        // server -> client push: something was committed; re-read
+    DbFeedLost = 19,       // server -> client push: the store's feed of changes was cut
+                           //   (error, detail); listeners attached before it end
 };
 
 enum class FieldType : std::uint8_t {
@@ -96,6 +98,7 @@ inline constexpr KindSpec kKinds[] = {
     {MessageKind::DbCompareAndSet, "DbCompareAndSet", fields::kCompareAndSet},
     {MessageKind::DbReply, "DbReply", fields::kReply},
     {MessageKind::DbChanged, "DbChanged", {}},
+    {MessageKind::DbFeedLost, "DbFeedLost", fields::kRefused},
 };
 
 // Null for a number that names no kind.

@@ -94,11 +94,12 @@ TEST(UIScriptedRun, SettingAndQualityChecksRefuseUnknownNamesAndReportWhatTheyHo
             engine::RunGame(options, [](engine::Engine& e) { RegisterWindowScriptCommands(e); });
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, c.code) << err;
-        if (c.code == engine::kExitBadArguments)
+        if (c.code == engine::kExitBadArguments) {
             EXPECT_THAT(err, ::testing::HasSubstr(c.says));
-        else if (c.code == engine::kExitFailure)
+        } else if (c.code == engine::kExitFailure) {
             EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.says))
                 << ::testing::PrintToString(log.texts());
+        }
     }
 }
 
