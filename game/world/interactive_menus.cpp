@@ -60,7 +60,7 @@ void InteractiveTrader::BeginExecInteract() {
     auto buy = [life = std::weak_ptr(life()), this](
                    std::vector<std::uint32_t> InteractiveTrader::*list, const char* title,
                    bool priceSort) {
-        return engine::Action<>([=] {
+        return engine::Action<>([=, this] {
             if (auto flag = life.lock(); flag && flag->alive)
                 OpenBuyList(this->*list, title, priceSort);
         });

@@ -354,9 +354,10 @@ TEST_P(TemplateLayout, EveryLabelReadsOnWhatLiesBehindIt) {
             if (under.empty()) {
                 EXPECT_NE(label->effect(), engine::UILabelEffect::None)
                     << t.PathOf(*o) << " stands over the world without an outline or a shadow";
-                if (label->effect() != engine::UILabelEffect::None)
+                if (label->effect() != engine::UILabelEffect::None) {
                     EXPECT_GE(Contrast(text, label->effectColor()), kMinContrast)
                         << t.PathOf(*o) << " against its outline";
+                }
                 continue;
             }
             // The top sprite in each of its looks, over what lies below it as it normally looks.
