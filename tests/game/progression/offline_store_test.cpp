@@ -92,7 +92,9 @@ TEST_F(OfflineStoreTest, BadCreationsChangeNothing) {
     for (const CharacterCreation& c :
          {shortEquipment, badItem, tooManyCharacteristics, Creation("g1", "Again"),
           Creation("g5", "  "), Creation("g6", std::string(25, 'n')), Creation("g7", "a\x01b"),
-          Creation("g8", "a\xFF" "b")})
+          Creation("g8",
+                   "a\xFF"
+                   "b")})
         EXPECT_FALSE(store->CreateCharacter(c)) << c.guid;
     EXPECT_EQ(store->record(), before);
 }
