@@ -45,6 +45,11 @@ public:
     std::uint64_t ChangeCount() override;
 
     bool connected() const;
+    // A room ticket (room_ticket.h) for one of the proven account's characters: the value
+    // is its text. Denied when the session has not proven the account or the account does
+    // not list the character.
+    ReadResult RoomTicket(SessionId session, const std::string& account,
+                          const std::string& character);
 
     struct Impl;
     explicit RemoteTreeBackend(std::unique_ptr<Impl> impl);
