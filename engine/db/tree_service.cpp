@@ -45,12 +45,20 @@ void TreeService::IssueTicket(net::PeerId peer, const Message& m, SessionId sess
     if (!IsValidKey(account) || !IsValidKey(character))
         return Reply(peer, m.request,
                      DbStatus::Fail(DbError::BadPath, "the account or character is not a key"));
-    std::optional<Path> owner = ParsePath(ticketOwnerTemplate_);
-    if (!owner) return Reply(peer, m.request, DbStatus::Fail(DbError::Storage, "no owner path"));
-    for (std::string& key : *owner) {
+    // The template's "$" keys are no keys of the tree: they are replaced before it is one.
+    std::string ownerText;
+    std::size_t at = 0;
+    while (at <= ticketOwnerTemplate_.size()) {
+        std::size_t end = ticketOwnerTemplate_.find('/', at);
+        if (end == std::string::npos) end = ticketOwnerTemplate_.size();
+        std::string key = ticketOwnerTemplate_.substr(at, end - at);
         if (key == "$account") key = account;
         if (key == "$character") key = character;
+        ownerText += (ownerText.empty() ? "" : "/") + key;
+        at = end + 1;
     }
+    const std::optional<Path> owner = ParsePath(ownerText);
+    if (!owner) return Reply(peer, m.request, DbStatus::Fail(DbError::Storage, "no owner path"));
     const ReadResult read = backend_->Get(session, *owner);
     if (!read.status.ok() || read.value.is_null())
         return Reply(

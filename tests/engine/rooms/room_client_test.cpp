@@ -11,12 +11,15 @@
 #include "engine/net/net_server.h"
 #include "engine/rooms/room_client.h"
 #include "engine/rooms/room_service.h"
+#include "room_players.h"
 
 namespace engine::rooms {
 namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
+using testing::Player;
+using testing::Until;
 
 class LocalRoomServer {
 public:
@@ -54,41 +57,6 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
-
-// A client and everything it heard, polled as a frame would.
-struct Player {
-    explicit Player(RoomClient::Settings s) : client(std::move(s)) {}
-    RoomClient client;
-    std::vector<RoomNotification> heard;
-
-    void Poll() {
-        for (RoomNotification& n : client.Poll()) heard.push_back(std::move(n));
-    }
-    // The first notification of `kind` heard since `from` that `also` accepts.
-    const RoomNotification* Find(
-        RoomNotice kind, std::size_t from = 0,
-        const std::function<bool(const RoomNotification&)>& also = {}) const {
-        for (std::size_t i = from; i < heard.size(); ++i)
-            if (heard[i].kind == kind && (!also || also(heard[i]))) return &heard[i];
-        return nullptr;
-    }
-    std::vector<RoomNotice> KindsSince(std::size_t from) const {
-        std::vector<RoomNotice> out;
-        for (std::size_t i = from; i < heard.size(); ++i) out.push_back(heard[i].kind);
-        return out;
-    }
-};
-
-// Polls every player until `done` holds; false after five seconds.
-bool Until(std::vector<Player*> players, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (Player* p : players) p->Poll();
-        if (done()) return true;
-        std::this_thread::sleep_for(2ms);
-    }
-    return false;
-}
 
 TEST(RoomClient, AHostAndAGuestGoThroughARoomAndHearItInOrder) {
     LocalRoomServer server;

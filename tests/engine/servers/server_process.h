@@ -60,7 +60,8 @@ public:
         while ((db && port_ == 0) || (rooms && roomPort_ == 0)) {
             if (!std::fgets(line, sizeof line, stream)) break;
             int port = 0;
-            if (std::sscanf(line, "db-port %d", &port) == 1) port_ = static_cast<std::uint16_t>(port);
+            if (std::sscanf(line, "db-port %d", &port) == 1)
+                port_ = static_cast<std::uint16_t>(port);
             if (std::sscanf(line, "room-port %d", &port) == 1)
                 roomPort_ = static_cast<std::uint16_t>(port);
         }
