@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the character animator controllers, one per weapon move set, into assets/animators/.
+"""Writes the character animator controllers, one per weapon move set, into assets/animators/,
+and one for each NPC that fights with attacks of its own (its custom combo, its specials),
+named after the NPC and named by its record's runtimeAnimator.
 
 Every controller carries the parameters, the five layers and the states the character code
 drives (game/characters/animation/animator_vocabulary.h lists them); only the clip lengths
@@ -7,7 +9,10 @@ differ per move set: the attack states take the lengths of the move set's attack
 (assets/data/Character_Attack_Info.json), the other actions the times of the balance data.
 The melee attack states also swing the hands (their bone curves) so that what a hand holds
 sweeps the space in front of the body while the step's hit windows are open.
-Run it again after changing either file:  python3 scripts/make_animators.py
+An NPC's own controller is its weapon's move set with its own combo steps in the attack
+states and its specials swung in the "Sealed N" states, so that its blows land in the windows
+its data opens (assets/data/Npc_Constructor.json).
+Run it again after changing any of these files:  python3 scripts/make_animators.py
 """
 import json
 import math
@@ -116,7 +121,7 @@ def swing_bones(hit, length, punch, backhand):
     return [dict(path=path, **curves) for path, curves in keys.items()]
 
 
-def base_layer(attack, balance, move_set=""):
+def base_layer(attack, balance, move_set="", specials=None):
     states = [
         {"name": "Idle", "tag": "Movement", "loop": True, "length": 2.0,
          "behaviours": ["ArmsLayerRestore"],
@@ -210,7 +215,11 @@ def base_layer(attack, balance, move_set=""):
         any_state.append(to(cast, cond(spell)))
     for n in range(SEALED_SPECIALS):
         name = "Sealed %d" % n
-        states.append(dict(on_fire, name=name, length=1.5, transitions=[back()]))
+        special = specials[n] if specials and n < len(specials) else None
+        if special is None:
+            states.append(dict(on_fire, name=name, length=1.5, transitions=[back()]))
+        else:
+            states.append(attack_state(name, special, backhand=n % 2 == 1))
         any_state.append(to(name, cond("SEALED SPELL"), cond("SSPELL NUMBER", "Equals", n)))
     return {"name": "Base Layer", "weight": 1, "ikPass": True, "defaultState": "Idle",
             "states": states, "anyStateTransitions": any_state}
@@ -225,7 +234,7 @@ def small_layer(name, weight, state, extra=None):
     return layer
 
 
-def controller(attack, balance, move_set):
+def controller(attack, balance, move_set, specials=None):
     params = ([{"name": n, "type": "Trigger"} for n in TRIGGERS] +
               [{"name": n, "type": "Int", "default": 0} for n in INTS] +
               [{"name": n, "type": "Float", "default": 0.0} for n in FLOATS] +
@@ -237,24 +246,53 @@ def controller(attack, balance, move_set):
                          "transitions": [back("Arms Idle", 1.0)]}],
              "any": [to("Equip Weapon", cond("Weapon_Equip"))]}
     return {"parameters": params,
-            "layers": [base_layer(attack, balance, move_set),
+            "layers": [base_layer(attack, balance, move_set, specials),
                        small_layer("Arms", 1, "Arms Idle", equip),
                        small_layer("Left Arm", 0, "Shield Hold"),
                        small_layer("Cast Walk", 0, "Cast Walking"),
                        small_layer("Bow", 0, "Bow Aim")]}
 
 
+# The move set a weapon's kind fights with, for the NPCs that get controllers of their own.
+MOVE_SET_OF_KIND = {"Sword": "OneHandedSword", "Great sword": "GreatSword", "Rapier": "Rapier",
+                    "Dagger": "Dagger", "Axe": "AxeBlunt", "Spear": "Spear"}
+
+
+def load(name):
+    with open(os.path.join(DATA, name)) as f:
+        return json.load(f)
+
+
+def write(name, data):
+    with open(os.path.join(OUT, name + ".json"), "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+    print("assets/animators/%s.json" % name)
+
+
+def npc_controllers(move_sets, balance):
+    """(name, controller) for each NPC whose record names a controller of its own."""
+    items = {item["MetaID"]: item for item in load("Meta_Items_Storage.json")["Items"]}
+    for npc in load("Npc_Constructor.json")["NPC"]:
+        name = npc.get("runtimeAnimator")
+        if not name:
+            continue
+        kind = items[npc["WeaponID"]]["TypeName"]
+        move_set = MOVE_SET_OF_KIND[kind]
+        attack = npc["customAttackInfo"] if npc.get("CustomAttackInfo") else move_sets[move_set]
+        specials = (npc.get("specialInfo") or {}).get("ComboHits")
+        yield name, controller(attack, balance, move_set, specials)
+
+
 def main():
-    with open(os.path.join(DATA, "Character_Attack_Info.json")) as f:
-        attacks = json.load(f)
-    with open(os.path.join(DATA, "Character_Balance.json")) as f:
-        balance = json.load(f)
+    attacks = load("Character_Attack_Info.json")
+    balance = load("Character_Balance.json")
     os.makedirs(OUT, exist_ok=True)
-    for name, attack in zip(attacks["AnimationWeaponMoveSet"], attacks["AttacksInfo"]):
-        with open(os.path.join(OUT, name + ".json"), "w") as f:
-            json.dump(controller(attack, balance, name), f, indent=1)
-            f.write("\n")
-        print("assets/animators/%s.json" % name)
+    move_sets = dict(zip(attacks["AnimationWeaponMoveSet"], attacks["AttacksInfo"]))
+    for name, attack in move_sets.items():
+        write(name, controller(attack, balance, name))
+    for name, data in npc_controllers(move_sets, balance):
+        write(name, data)
 
 
 if __name__ == "__main__":

@@ -414,6 +414,35 @@ def location(name):
     return c, [0, 0, 0, 0]
 
 
+def prompt_icon():
+    """The mark of a world object's prompt: a hand's reach, a ring around a dot."""
+    c = Canvas(64, 64)
+    c.circle(32, 32, 31, (0.06, 0.07, 0.09))
+    c.ring(32, 32, 27, 5, (0.95, 0.8, 0.45))
+    c.circle(32, 32, 9, (0.95, 0.8, 0.45))
+    return c, [0, 0, 0, 0]
+
+
+def scene_icons():
+    """(atlas, name, maker) for every prompt icon the scenes and templates name."""
+    out = []
+
+    def walk(node):
+        if isinstance(node, dict):
+            if isinstance(node.get("atlas"), str) and isinstance(node.get("nameIcon"), str):
+                out.append((node["atlas"], node["nameIcon"], prompt_icon))
+            for value in node.values():
+                walk(value)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value)
+
+    for folder in ("scenes", "templates"):
+        for path in sorted((ROOT / "assets" / folder).glob("*.json")):
+            walk(json.loads(path.read_text()))
+    return out
+
+
 def data_icons():
     """(atlas, name, maker) for every icon the data files name."""
     out = []
@@ -444,7 +473,7 @@ def data_icons():
 
 
 def main():
-    makers = [("Common", name, make) for name, make in COMMON.items()] + OTHER + data_icons()
+    makers = [("Common", name, make) for name, make in COMMON.items()] + OTHER + data_icons() + scene_icons()
     table = {}
     for atlas, name, make in makers:
         key = f"{atlas}/{name}"

@@ -140,6 +140,8 @@ def box(name, position, size, layer=0, trigger=False, walkable=False):
 # the worlds: the open world holds 0 (the placeholder every list starts with, always down)
 # to 3, the single arena 4, its earlier positions left empty.
 WORLD_VOLUME_LAYER = 13
+# Level geometry that shortens the camera boom (the camera follow state's mask).
+LEVEL_LAYER = 17
 NO_SHRINE_KEY = -199451
 
 
@@ -159,11 +161,13 @@ def prompt(guid, text, icon="Interact", offset=(0, 2.2, 0)):
     return {"Guid": guid, "text": text, "nameIcon": icon, "atlas": "Icons", "offset": list(offset)}
 
 
-def solid(name, position, size, active=True):
+def solid(name, position, size, active=True, layer=0):
     obj = {"name": name, "position": position,
            "components": [{"type": "BoxCollider", "fields": {"size": size}}]}
     if not active:
         obj["active"] = False
+    if layer:
+        obj["layer"] = layer
     return obj
 
 
@@ -200,8 +204,12 @@ def fog_wall(index, boss, at, arena_length=16.0):
                                                 "fields": {"playOnAwake": True, "loop": True}}]}]
     return [volume(name, [x, y, z], [2.5, 2.5, 10], "InteractiveBossFight", fields,
                    children=children),
-            solid(name + " Exit", [x + arena_length + 1, y + 2, z], [0.4, 4, 10], active=False),
-            solid(name + " Back", [x + 1.4, y + 2, z], [0.4, 4, 10], active=False)]
+            # The fight's walls are level geometry, so the camera's boom stops at them
+            # instead of looking at the player through the fog from outside the arena.
+            solid(name + " Exit", [x + arena_length + 1, y + 2, z], [0.4, 4, 10], active=False,
+                  layer=LEVEL_LAYER),
+            solid(name + " Back", [x + 1.4, y + 2, z], [0.4, 4, 10], active=False,
+                  layer=LEVEL_LAYER)]
 
 
 def progress_gate(index, at, up_progress, full_time=3.0):

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "game/camera_input/camera_follow_state.h"
 #include "game/data/storages/indexed_storages.h"
 #include "game/data/storages/meta_item_storage.h"
 #include "game/data/storages/world_storages.h"
@@ -50,6 +51,7 @@ public:
             const std::string path = parent.empty() ? name : parent + "/" + name;
             const std::string at = pointer + "/" + std::to_string(i);
             paths_.insert(path);
+            layers_[path] = o.value("layer", 0);
             if (auto c = o.find("components"); c != o.end() && c->is_array())
                 for (size_t k = 0; k < c->size(); ++k) {
                     const Json& comp = (*c)[k];
@@ -171,6 +173,17 @@ private:
             for (const Json& b : *blocks)
                 twoBlocks &= b.is_string() && paths_.count(b.get<std::string>());
         if (!twoBlocks) Problem(c, "blockExit", "lacks its two exit blockers");
+        // Inside the fight the camera's boom must stop at the walls, or it looks at the
+        // player from outside the arena through them.
+        if (twoBlocks)
+            for (const Json& b : *blocks) {
+                const int layer = layers_[b.get<std::string>()];
+                if (layer < 0 || layer > 31 ||
+                    !(CameraFollowState::collisionByteMask & (1 << layer)))
+                    Problem(c, "blockExit",
+                            "blocker '" + b.get<std::string>() + "' is on layer " +
+                                std::to_string(layer) + ", which does not stop the camera");
+            }
         Need(c, "trigCollider", "trigger");
         Need(c, "parent", "wall");
         walls_[c.path] = {&c, Int(c, "GlobalIndex", 0)};
@@ -227,6 +240,7 @@ private:
     const GameData& data_;
     WorldCheckLimits limits_;
     std::set<std::string, std::less<>> paths_;
+    std::map<std::string, int, std::less<>> layers_;
     std::vector<Component> components_;
     std::map<std::string, std::pair<const Component*, int>> walls_;
     std::vector<ContentProblem> problems_;

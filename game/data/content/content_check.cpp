@@ -337,9 +337,18 @@ private:
             Report(asset, "/HumanSkinTexture", "the skin-tone strip needs at least 4 rows");
     }
 
+    // A segment's swing runs for its Duration and arms the weapon only inside it: a window
+    // opening at or after the end never hits, one closing after it is cut short.
     void CheckHit(std::string_view asset, const std::string& base, const HitInfo& hit) {
         if (!hit.SoundKey.empty() && d_.AudioContainer && !d_.AudioContainer->Has(hit.SoundKey))
             Report(asset, base + "/SoundKey", "no sound '" + hit.SoundKey + "'");
+        for (size_t k = 0; k < hit.HSegments.size(); ++k) {
+            const HitSegment& s = hit.HSegments[k];
+            if (s.CollisionTime < s.Duration && s.EndCollisionTime <= s.Duration) continue;
+            Report(asset, At(base + "/HSegments", k),
+                   "the hit window " + Number(s.CollisionTime) + ".." + Number(s.EndCollisionTime) +
+                       " s does not lie within the segment's " + Number(s.Duration) + " s");
+        }
     }
 
     void CheckAttack(std::string_view asset, const std::string& base, const AttackInfo& info) {
@@ -397,6 +406,10 @@ private:
                 Report(asset, base + "/customAttackInfo", "CustomAttackInfo is set but empty");
             if (n.customAttackInfo)
                 CheckAttack(asset, base + "/customAttackInfo", *n.customAttackInfo);
+            if (n.specialInfo)
+                for (size_t j = 0; j < n.specialInfo->ComboHits.size(); ++j)
+                    CheckHit(asset, At(base + "/specialInfo/ComboHits", j),
+                             n.specialInfo->ComboHits[j]);
         }
         for (const char* companion : {"_ComXX", "_ComX"})
             if (!d_.NPCConstructor->Find(companion))

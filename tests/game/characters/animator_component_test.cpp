@@ -254,7 +254,8 @@ TEST(CharacterControllers, EveryMoveSetControllerHasWhatTheActionsWaitFor) {
         EXPECT_EQ(CheckCharacterController(*controller), std::vector<std::string>{}) << name;
         ++checked;
     }
-    EXPECT_EQ(checked, 17);
+    // The 17 move sets and the 4 bosses that fight with attacks of their own.
+    EXPECT_EQ(checked, 21);
     engine::Log::SetStderr(true);
 }
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -43,11 +46,70 @@ bool InChest(const Vector3& p, float foeDistance) {
            std::abs(p.z - foeDistance) <= kChestHalfDepth;
 }
 
+using Steps = std::vector<std::pair<std::string, nlohmann::json>>;
+
+// Checks every segment of every step: the hand of its box carries the held length through the
+// chest of a foe that far in front while the segment's window is open. Returns the checks made.
+int CheckSwings(const engine::Assets& assets, const std::string& controllerName, const Steps& steps,
+                float length, float foe) {
+    std::string error;
+    auto controller = engine::AnimatorController::Load(assets, controllerName, &error);
+    EXPECT_TRUE(controller) << error;
+    if (!controller) return 0;
+    const engine::AnimatorLayer& base = controller->layers()[0];
+    int checked = 0;
+    for (const auto& [stateName, step] : steps) {
+        SCOPED_TRACE(controllerName + " " + stateName);
+        const int index = base.FindState(engine::NameHash(stateName));
+        EXPECT_GE(index, 0);
+        if (index < 0) continue;
+        const engine::AnimatorState& state = base.states[static_cast<size_t>(index)];
+        float start = kReadyAfter;
+        for (const auto& segment : step["HSegments"]) {
+            const int box = segment.value("WeaponBoxNumber", 0);
+            for (const bool left : {false, true}) {
+                if ((box == 0 && left) || (box == 1 && !left)) continue;
+                const std::string path = left ? "Spine/Hand.L" : "Spine/Hand.R";
+                const engine::BoneCurves* hand = nullptr;
+                for (const engine::BoneCurves& b : state.bones)
+                    if (b.path == path) hand = &b;
+                EXPECT_TRUE(hand) << path;
+                if (!hand) continue;
+                const float open = start + segment.value("CollisionTime", 0.0f);
+                const float close = start + segment.value("EndCollisionTime", 0.0f);
+                EXPECT_LE(close, state.length) << path << ": the window outlasts the clip";
+                bool met = false;
+                for (int i = 0; i <= 60 && !met; ++i) {
+                    const float t =
+                        (open + (close - open) * static_cast<float>(i) / 60) / state.length;
+                    const Vector3 rest(left ? -kHandSide : kHandSide, kSpineHeight, kHandForward);
+                    const Vector3 at =
+                        rest + Vector3(At(hand->x, t), At(hand->y, t), At(hand->z, t));
+                    const engine::Quaternion turn = engine::Quaternion::Euler(
+                        At(hand->pitch, t), At(hand->yaw, t), At(hand->roll, t));
+                    // Along the held length, not only at its tip: the sweep rays run to the
+                    // base as well.
+                    for (float along = 0.3f; along <= 1.0f && !met; along += 0.1f)
+                        met = InChest(at + turn * Vector3(0, length * along, 0), foe);
+                }
+                EXPECT_TRUE(met) << path << " window " << open << ".." << close << " s";
+                ++checked;
+            }
+            start += segment.value("Duration", 0.0f);
+        }
+    }
+    return checked;
+}
+
+nlohmann::json ReadData(const std::filesystem::path& root, const char* file) {
+    std::ifstream in(root / "data" / file);
+    EXPECT_TRUE(in.is_open()) << file;
+    return in.is_open() ? nlohmann::json::parse(in) : nlohmann::json::object();
+}
+
 TEST(SwingReach, EveryMeleeAttackCarriesTheHeldTipThroughAFoeInFrontDuringItsWindows) {
     const std::filesystem::path root(THARNVALE_ASSETS_DIR);
-    std::ifstream in(root / "data" / "Character_Attack_Info.json");
-    ASSERT_TRUE(in.is_open());
-    const nlohmann::json data = nlohmann::json::parse(in);
+    const nlohmann::json data = ReadData(root, "Character_Attack_Info.json");
     const engine::Assets assets(root);
     const auto& names = data["AnimationWeaponMoveSet"];
     const auto& sets = data["AttacksInfo"];
@@ -56,57 +118,46 @@ TEST(SwingReach, EveryMeleeAttackCarriesTheHeldTipThroughAFoeInFrontDuringItsWin
         const std::string set = names[m].get<std::string>();
         if (set == "Bow") continue;
         const bool fists = set == "Unarmed" || set == "FistWeapon";
-        const float length = fists ? kFistLength : kBladeLength;
-        const float foe = fists ? 1.5f : std::sqrt(3.0f);
-        std::string error;
-        auto controller = engine::AnimatorController::Load(assets, set, &error);
-        ASSERT_TRUE(controller) << error;
-        const engine::AnimatorLayer& base = controller->layers()[0];
-        std::vector<std::pair<std::string, nlohmann::json>> steps;
+        Steps steps;
         for (size_t i = 0; i < sets[m]["ComboHits"].size(); ++i)
             steps.emplace_back("Attack " + std::to_string(i), sets[m]["ComboHits"][i]);
         steps.emplace_back("Sprint Attack", sets[m]["SprintAttack"]);
         steps.emplace_back("Dodge Attack", sets[m]["DodgeAttack"]);
-        for (const auto& [stateName, step] : steps) {
-            SCOPED_TRACE(set + " " + stateName);
-            const int index = base.FindState(engine::NameHash(stateName));
-            ASSERT_GE(index, 0);
-            const engine::AnimatorState& state = base.states[static_cast<size_t>(index)];
-            float start = kReadyAfter;
-            for (const auto& segment : step["HSegments"]) {
-                const int box = segment.value("WeaponBoxNumber", 0);
-                for (const bool left : {false, true}) {
-                    if ((box == 0 && left) || (box == 1 && !left)) continue;
-                    const std::string path = left ? "Spine/Hand.L" : "Spine/Hand.R";
-                    const engine::BoneCurves* hand = nullptr;
-                    for (const engine::BoneCurves& b : state.bones)
-                        if (b.path == path) hand = &b;
-                    ASSERT_TRUE(hand) << path;
-                    const float open = start + segment.value("CollisionTime", 0.0f);
-                    const float close = start + segment.value("EndCollisionTime", 0.0f);
-                    bool met = false;
-                    for (int i = 0; i <= 60 && !met; ++i) {
-                        const float t =
-                            (open + (close - open) * static_cast<float>(i) / 60) / state.length;
-                        const Vector3 rest(left ? -kHandSide : kHandSide, kSpineHeight,
-                                           kHandForward);
-                        const Vector3 at =
-                            rest + Vector3(At(hand->x, t), At(hand->y, t), At(hand->z, t));
-                        const engine::Quaternion turn = engine::Quaternion::Euler(
-                            At(hand->pitch, t), At(hand->yaw, t), At(hand->roll, t));
-                        // Along the held length, not only at its tip: the sweep rays run to
-                        // the base as well.
-                        for (float along = 0.3f; along <= 1.0f && !met; along += 0.1f)
-                            met = InChest(at + turn * Vector3(0, length * along, 0), foe);
-                    }
-                    EXPECT_TRUE(met) << path << " window " << open << ".." << close << " s";
-                    ++checked;
-                }
-                start += segment.value("Duration", 0.0f);
-            }
-        }
+        checked += CheckSwings(assets, set, steps, fists ? kFistLength : kBladeLength,
+                               fists ? 1.5f : std::sqrt(3.0f));
     }
     EXPECT_GT(checked, 40);
+}
+
+// The bosses fight with combo steps and specials of their own, timed apart from any move
+// set's: the controller their record names swings each of them through a foe in its window.
+TEST(SwingReach, AnNpcWithAttacksOfItsOwnSwingsThemInItsOwnWindows) {
+    const std::filesystem::path root(THARNVALE_ASSETS_DIR);
+    const nlohmann::json npcs = ReadData(root, "Npc_Constructor.json");
+    const engine::Assets assets(root);
+    int withOwnAttacks = 0, checked = 0;
+    for (const auto& npc : npcs["NPC"]) {
+        const bool custom = npc.value("CustomAttackInfo", false);
+        const bool specials = npc.contains("specialInfo") && !npc["specialInfo"].is_null();
+        if (!custom && !specials) continue;
+        ++withOwnAttacks;
+        const std::string key = npc["Key"].get<std::string>();
+        const std::string controller = npc.value("runtimeAnimator", std::string());
+        EXPECT_FALSE(controller.empty()) << key << " names no controller of its own";
+        if (controller.empty()) continue;
+        Steps steps;
+        if (custom)
+            for (size_t i = 0; i < npc["customAttackInfo"]["ComboHits"].size(); ++i)
+                steps.emplace_back("Attack " + std::to_string(i),
+                                   npc["customAttackInfo"]["ComboHits"][i]);
+        if (specials)
+            for (size_t i = 0; i < npc["specialInfo"]["ComboHits"].size(); ++i)
+                steps.emplace_back("Sealed " + std::to_string(i),
+                                   npc["specialInfo"]["ComboHits"][i]);
+        checked += CheckSwings(assets, controller, steps, kBladeLength, std::sqrt(3.0f));
+    }
+    EXPECT_GE(withOwnAttacks, 4);
+    EXPECT_GT(checked, 10);
 }
 
 }  // namespace

@@ -237,6 +237,22 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "data/Npc_Constructor.json /NPC/1/customAttackInfo/ComboHits: the FirstBoss "
                  "boss needs 4 combo steps, it has 3"},
+        Breakage{"NPC hit window after its swing",
+                 [](GameData& d) {
+                     Edit(d.NPCConstructor, [](auto& s) {
+                         s.NPC[1].customAttackInfo->ComboHits[0].HSegments[0].Duration = 0.3f;
+                     });
+                 },
+                 "data/Npc_Constructor.json /NPC/1/customAttackInfo/ComboHits/0/HSegments/0: the "
+                 "hit window 0.6..0.9 s does not lie within the segment's 0.3 s"},
+        Breakage{"boss special's window cut short",
+                 [](GameData& d) {
+                     Edit(d.NPCConstructor, [](auto& s) {
+                         s.NPC[2].specialInfo->ComboHits[1].HSegments[0].Duration = 0.3f;
+                     });
+                 },
+                 "data/Npc_Constructor.json /NPC/2/specialInfo/ComboHits/1/HSegments/0: the hit "
+                 "window 0.2..0.4 s does not lie within the segment's 0.3 s"},
         Breakage{"NPC death effect",
                  [](GameData& d) {
                      Edit(d.NPCConstructor, [](auto& s) { s.NPC[1].ParticleAfterDeath = "Ash"; });

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "build_paths.h"
 #include "engine/core/engine.h"
@@ -106,6 +110,51 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"section_outside", "SectionCaller", "wantedSegmentIndex", Json::array({2}),
                "no section 2"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(WorldContent, AFightBlockerTheCameraLooksThroughIsNamed) {
+    Json scene = Scene("WorldScene");
+    for (Json& o : scene["objects"])
+        if (o.value("name", "") == "FogWall 1 Back") o.erase("layer");
+    const std::vector<std::string> problems = Problems("WorldScene", scene);
+    ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find("'FogWall 1'"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("blocker 'FogWall 1 Back' is on layer 0, which does not stop the "
+                               "camera"),
+              std::string::npos)
+        << problems[0];
+}
+
+// A prompt whose icon the sprite table lacks shows the renderer's missing-sprite checker.
+TEST(WorldPromptIcons, EveryIconAWorldObjectNamesIsASprite) {
+    const std::filesystem::path assets(THARNVALE_ASSETS_DIR);
+    std::ifstream table(assets / "ui" / "sprites" / "sprites.json");
+    ASSERT_TRUE(table.is_open());
+    const Json sprites = Json::parse(table)["sprites"];
+    std::vector<std::string> missing;
+    int named = 0;
+    std::function<void(const Json&, const std::string&)> walk = [&](const Json& node,
+                                                                    const std::string& file) {
+        if (node.is_object()) {
+            if (node.contains("atlas") && node.contains("nameIcon") && node["atlas"].is_string() &&
+                node["nameIcon"].is_string()) {
+                ++named;
+                const std::string key =
+                    node["atlas"].get<std::string>() + "/" + node["nameIcon"].get<std::string>();
+                if (!sprites.contains(key)) missing.push_back(file + ": " + key);
+            }
+            for (const auto& [k, v] : node.items()) walk(v, file);
+        } else if (node.is_array()) {
+            for (const Json& v : node) walk(v, file);
+        }
+    };
+    for (const char* folder : {"scenes", "templates"})
+        for (const auto& entry : std::filesystem::directory_iterator(assets / folder)) {
+            std::ifstream in(entry.path());
+            walk(Json::parse(in), entry.path().filename().string());
+        }
+    EXPECT_GT(named, 10);
+    EXPECT_EQ(missing, std::vector<std::string>{});
+}
 
 TEST_F(WorldContent, AWindowIdentifierOutsideTheWindowsIsNamed) {
     Json scene = Scene("RefugeCursedHumans");
