@@ -49,7 +49,7 @@ public:
     // is its text. Denied when the session has not proven the account or the account does
     // not list the character.
     ReadResult RoomTicket(SessionId session, const std::string& account,
-                          const std::string& character);
+                          const std::string& character) override;
 
     struct Impl;
     explicit RemoteTreeBackend(std::unique_ptr<Impl> impl);

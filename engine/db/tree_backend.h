@@ -59,6 +59,13 @@ public:
     // A number that moves whenever any client of the store commits a change, this
     // process's or another's; the client re-reads its listened paths when it moves.
     virtual std::uint64_t ChangeCount() = 0;
+
+    // A room ticket (engine/net/room_ticket.h) for one of the proven account's characters,
+    // its text as the value. Only a database server signs them; a local store is Denied.
+    virtual ReadResult RoomTicket(SessionId, const std::string&, const std::string&) {
+        return {DbStatus::Fail(DbError::Denied, "room tickets come from a database server"),
+                nullptr};
+    }
 };
 
 // The longest text one leaf may hold: far beyond any record of the game (an appearance or
