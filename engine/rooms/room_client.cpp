@@ -389,6 +389,8 @@ void RoomClient::TakeJoined(Message& m, std::vector<RoomNotification>* out) {
     RoomNotification joined = Notice(RoomNotice::JoinedRoom);
     joined.name = room_->name;
     joined.actor = room_->you;
+    joined.players = room_->actors.size();
+    joined.master = room_->master;
     out->push_back(std::move(joined));
     for (RoomNotification& n : after) out->push_back(std::move(n));
 }

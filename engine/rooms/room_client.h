@@ -8,7 +8,9 @@
 // frame; every request is queued and sent in order (those made before the sign-in is
 // answered go after it). What the service sends is turned into notifications and state
 // only in Poll(), which the engine's frame calls on the main thread once a frame: the
-// state below is the main thread's, as of the last Poll().
+// state below is the main thread's, as of the end of the last Poll(). A notification
+// carries what it reports as it was at that moment (a joined room's players and master),
+// since later news of the same Poll has already moved the state on.
 //
 // Notifications, in the order things happened:
 //   Connected (signed in, in the lobby), LobbyChanged, CreatedRoom (creator only, just
@@ -109,6 +111,8 @@ struct RoomNotification {
     ObjectId object = 0;
     std::uint64_t code = 0;     // an event's code
     std::uint64_t request = 0;  // the request it answers (ObjectCreated, RequestFailed)
+    std::size_t players = 0;    // JoinedRoom: the room's players then, yourself included
+    ActorNumber master = 0;     // JoinedRoom: its master then
     std::string name;           // a room's, a message's or a player's nickname
     nlohmann::json data;        // a message's arguments, a record, an event's data
     net::MessageKind failed = net::MessageKind::Refused;  // RequestFailed: what was refused

@@ -17,7 +17,6 @@ using engine::rooms::RoomNotification;
 
 void LogNotification(engine::rooms::RoomConnection& rooms, const RoomNotification& n) {
     engine::rooms::RoomClient* client = rooms.client();
-    const auto& room = client ? client->room() : std::nullopt;
     switch (n.kind) {
         case RoomNotice::Connected:
             return engine::Log::Info("rooms: connected as " + client->nickname());
@@ -31,10 +30,9 @@ void LogNotification(engine::rooms::RoomConnection& rooms, const RoomNotificatio
         case RoomNotice::CreatedRoom:
             return engine::Log::Info("rooms: created " + n.name);
         case RoomNotice::JoinedRoom:
-            return engine::Log::Info("rooms: joined " + n.name + " as actor " +
-                                     std::to_string(room->you) + " with " +
-                                     std::to_string(room->actors.size()) + " players, master " +
-                                     std::to_string(room->master));
+            return engine::Log::Info(
+                "rooms: joined " + n.name + " as actor " + std::to_string(n.actor) + " with " +
+                std::to_string(n.players) + " players, master " + std::to_string(n.master));
         case RoomNotice::LeftRoom:
             return engine::Log::Info("rooms: left " + n.name);
         case RoomNotice::PlayerEntered:

@@ -58,6 +58,8 @@ TEST(RoomClient, AHostAndAGuestGoThroughARoomAndHearItInOrder) {
                                        RoomNotice::Event}))
         << "the room whole: its objects, then its cached events";
     EXPECT_EQ(b.Find(RoomNotice::Event, mark)->sender, 1u);
+    EXPECT_EQ(b.Find(RoomNotice::JoinedRoom, mark)->players, 2u);
+    EXPECT_EQ(b.Find(RoomNotice::JoinedRoom, mark)->master, 1u);
     EXPECT_EQ(b.client.room()->objects.at(object).pose.position[2], 3.0);
     EXPECT_EQ(b.client.room()->actors.at(1), "ch-a");
     EXPECT_EQ(a.Find(RoomNotice::PlayerEntered)->name, "ch-b");
