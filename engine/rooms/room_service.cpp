@@ -55,13 +55,20 @@ void RoomService::Ok(PeerId peer, std::uint64_t request, Json value) {
 // Everything reliable the service sends goes in one order on one channel: a room's whole
 // state, then each change to it, as the changes were made.
 void RoomService::Push(PeerId peer, const Message& message, bool reliable) {
-    peers_.Send(peer, message, reliable ? net::kPushChannel : net::kStreamChannel, reliable);
+    Push(peer, message, net::Encode(message), reliable);
+}
+
+void RoomService::Push(PeerId peer, const Message& message, const std::string& encoded,
+                       bool reliable) {
+    peers_.Send(peer, message, encoded, reliable ? net::kPushChannel : net::kStreamChannel,
+                reliable);
 }
 
 void RoomService::ToRoom(const Room& room, const Message& message, ActorNumber except,
                          bool reliable) {
+    const std::string encoded = net::Encode(message);
     for (const auto& [number, actor] : room.actors)
-        if (number != except) Push(actor.peer, message, reliable);
+        if (number != except) Push(actor.peer, message, encoded, reliable);
 }
 
 Json RoomService::Summary(const Room& room) const {

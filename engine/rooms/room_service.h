@@ -52,17 +52,18 @@ using ObjectId = std::uint64_t;
 class RoomPeers {
 public:
     virtual ~RoomPeers() = default;
-    virtual void Send(PeerId peer, const net::Message& message, std::uint8_t channel,
-                      bool reliable) = 0;
+    // `encoded` is Encode(message), made once for all the peers a message goes to.
+    virtual void Send(PeerId peer, const net::Message& message, const std::string& encoded,
+                      std::uint8_t channel, bool reliable) = 0;
     virtual void CountRefusal(PeerId peer, const std::string& why) = 0;
 };
 
 class NetServerPeers final : public RoomPeers {
 public:
     explicit NetServerPeers(net::NetServer& server) : server_(server) {}
-    void Send(PeerId peer, const net::Message& message, std::uint8_t channel,
+    void Send(PeerId peer, const net::Message&, const std::string& encoded, std::uint8_t channel,
               bool reliable) override {
-        server_.Send(peer, message, channel, reliable);
+        server_.SendEncoded(peer, encoded, channel, reliable);
     }
     void CountRefusal(PeerId peer, const std::string& why) override {
         server_.CountRefusal(peer, why);
@@ -159,6 +160,7 @@ private:
     void Refuse(PeerId peer, std::uint64_t request, RoomError error, const std::string& detail);
     void Ok(PeerId peer, std::uint64_t request, nlohmann::json value = nullptr);
     void Push(PeerId peer, const net::Message& message, bool reliable = true);
+    void Push(PeerId peer, const net::Message& message, const std::string& encoded, bool reliable);
     void ToRoom(const Room& room, const net::Message& message, ActorNumber except = 0,
                 bool reliable = true);
     nlohmann::json Whole(const Room& room, ActorNumber you) const;

@@ -24,10 +24,14 @@ struct Sent {
 
 class RecordingPeers final : public RoomPeers {
 public:
-    void Send(PeerId peer, const Message& message, std::uint8_t channel, bool reliable) override {
-        // What the service sends must itself be a well-formed message of the table.
+    void Send(PeerId peer, const Message& message, const std::string& encoded, std::uint8_t channel,
+              bool reliable) override {
+        // What the service sends must itself be a well-formed message of the table, and
+        // the bytes it hands on that message.
         std::string error;
-        EXPECT_TRUE(net::Decode(net::Encode(message), &error)) << error;
+        const std::optional<Message> decoded = net::Decode(encoded, &error);
+        EXPECT_TRUE(decoded) << error;
+        if (decoded) EXPECT_EQ(decoded->body, net::Decode(net::Encode(message), nullptr)->body);
         sent[peer].push_back({message, channel, reliable});
     }
     void CountRefusal(PeerId peer, const std::string&) override { ++refusals[peer]; }
