@@ -31,6 +31,7 @@ std::string Hex(const std::uint8_t* bytes, std::size_t size) {
 
 std::optional<std::vector<std::uint8_t>> FromHex(std::string_view text) {
     if (text.size() % 2 != 0) return std::nullopt;
+    if (text.empty()) return std::vector<std::uint8_t>();
     std::vector<std::uint8_t> out(text.size() / 2);
     std::size_t written = 0;
     const char* end = nullptr;
