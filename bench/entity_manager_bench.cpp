@@ -17,7 +17,7 @@
 #include "engine/physics/box_collider.h"
 #include "game/characters/demo/character_content.h"
 #include "game/characters/entity/entity_manager.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "game/data/static_info/character_static_info.h"
 
 namespace {

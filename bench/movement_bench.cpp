@@ -19,7 +19,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/character_controller.h"
 #include "game/characters/animation/animator_component.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "game/data/static_info/character_static_info.h"
 
 namespace {

@@ -841,6 +841,276 @@ def death_window():
     ]))
 
 
+# ---- Item slots; the inventory, stats, loot and settings windows. ----
+
+SLOT_LABEL = dict(fontSize=22, **OUTLINE)
+
+
+def item_slot(name, path, pos=None, size=(120, 120), depth=6, empty="slot", scroll=False,
+              count=True):
+    """An item slot (MetaItemSlot): the slot's plate, the item's icon on it, its count in the
+    lower right corner and its enchant level in the upper right. `path` is the slot's path
+    from the template's root ("." for an entry template's own root); `scroll` lets the slot
+    drag the scroll view it lies in."""
+    def at(child):
+        return child if path == "." else f"{path}/{child}"
+    fields = dict(uISprite=at("Icon"), stateOfItem=at("State"), EmptySlotMetaItemType=empty)
+    if count:
+        fields["countOfItem"] = at("Count")
+    if scroll:
+        fields["uIDragScrollView"] = path
+    comps = [comp("UISprite", atlas="Common", spriteName="slot", size=list(size), depth=depth),
+             comp("UICollider"),
+             comp("MetaItemSlot", **fields)]
+    if scroll:
+        comps.append(comp("UIDragScrollView"))
+    w, h = size
+    kids = [sprite("Icon", "", (w - 16, h - 16), depth=depth + 1)]
+    if count:
+        kids.append(label("Count", "", (w * 0.6, 30), (w * 0.18, -h * 0.32), depth=depth + 2,
+                          **SLOT_LABEL))
+    kids.append(label("State", "", (w * 0.6, 30), (w * 0.18, h * 0.32), depth=depth + 2,
+                      **SLOT_LABEL))
+    return node(name, pos, comps, kids)
+
+
+def item_slot_entry():
+    """The entry of every item list (inventory, loot, shops): a slot that scrolls its list."""
+    tree = item_slot("MetaItemSlot", ".", depth=34, scroll=True)
+    tree["layer"] = "UI"
+    write("MetaItemSlot", {"objects": [tree]})
+
+
+def text_button(name, text, path, pos, size=(220, 70), depth=32, component="SimpleTextButton",
+                active=None, font=None):
+    """A dark text button of the item and settings windows (SimpleTextButton by default)."""
+    made = creation_text_button(name, text, path, pos, size, depth, component)
+    if font:
+        made["children"][0]["components"][0]["fields"]["fontSize"] = font
+    if active is not None:
+        made["active"] = active
+    return made
+
+
+def caption(name, text, pos, size=(280, 56), depth=32, **extra):
+    return label(name, text, size, pos, depth=depth, **extra)
+
+
+def sheet(name, size, title, children, depth=30):
+    """A pop-up window over the heads-up display: the shade, its panel and its title."""
+    return window(name, depth, [
+        blocker(depth=depth),
+        sprite("Back", "panel", size, depth=depth + 1, color=WORLD_PANEL),
+        label("Title", title, (600, 70), (0, size[1] / 2 - 60), depth=depth + 2, fontSize=40),
+    ] + list(children))
+
+
+def item_list(path, pos, size, per_line, cell=130, depth=32):
+    """A scroll view of item slots made at run time, `per_line` to a row, under `grid`."""
+    w, h = size
+    return node(path, pos, [comp("UIWidget", size=list(size), depth=depth),
+                            comp("UIScrollView", content=f"{path}/grid")], [
+        node("grid", (-w / 2 + cell / 2, h / 2 - cell / 2),
+             [comp("UIGrid", cellWidth=cell, cellHeight=cell, arrangement="horizontal",
+                   maxPerLine=per_line)]),
+    ])
+
+
+FAMILIES = ["Weapon", "Armor", "Jewels", "Etc"]
+CHARACTERISTICS = ["Strength", "Dexterity", "Intellect", "Vitality", "Endurance", "Wisdom",
+                   "Poise", "Faith"]
+SHORT_CHARACTERISTICS = ["Str", "Dex", "Int", "Vit", "End", "Wis", "Poi", "Fth"]
+
+
+def inventory_popup():
+    """Equipment slots on the left (widget i shows slot i), the list with its filters in the
+    middle, the preview of the chosen item on the right."""
+    slots = node("equipedSlots", None, [], [
+        item_slot(str(i), f"equipedSlots/{i}", (-820 + 130 * (i % 4), 300 - 130 * (i // 4)),
+                  depth=32) for i in range(13)])
+    filters = [text_button("stopSortedButton", "All", "stopSortedButton", (-240, 365), (120, 64),
+                           font=22)]
+    filters.append(node("sortingButtons", None, [], [
+        text_button(str(i), name, f"sortingButtons/{i}", (-110 + 130 * i, 365), (120, 64),
+                    font=22) for i, name in enumerate(FAMILIES)]))
+    pw = "previewWidget"
+    info = node("infoModul", (0, 160), [
+        comp("InfoModul", optionalLabel=[f"{pw}/infoModul/{i}" for i in range(7)],
+             thisWidget=f"{pw}/infoModul"),
+        comp("UIWidget", size=[460, 160], depth=33),
+    ], [caption(str(i), "-", (-90, 60 - 50 * i), (260, 44), 34, fontSize=24) for i in range(3)] +
+       [caption(str(3 + i), "-", (150, 60 - 50 * i), (160, 44), 34, fontSize=24)
+        for i in range(3)] +
+       [caption("6", "", (0, -110), (460, 80), 34, fontSize=22)])
+    # Each bonus under the short name of its characteristic.
+    bonuses = node("statBonus", (0, -177), [], [
+        caption(str(i), "-", (-165 + 110 * (i % 4), -64 * (i // 4)), (100, 34), 33, fontSize=22)
+        for i in range(8)])
+    bonus_names = node("statBonusNames", (0, -147), [], [
+        caption(str(i), n, (-165 + 110 * (i % 4), -64 * (i // 4)), (100, 24), 33, fontSize=16)
+        for i, n in enumerate(SHORT_CHARACTERISTICS)])
+    preview = node(pw, (640, 0), [comp("UIWidget", size=[500, 900], depth=32, alpha=0)], [
+        item_slot("previewSlot", f"{pw}/previewSlot", (-160, 330), (140, 140), depth=33,
+                  count=False),
+        caption("previerwNameLabel", "", (80, 360), (300, 50), 33),
+        caption("itemType", "", (80, 300), (300, 44), 33, fontSize=24),
+        info,
+        caption("statName", "", (0, -70), (460, 44), 33, fontSize=24),
+        bonus_names,
+        bonuses,
+        text_button("previewButton", "Equip", f"{pw}/previewButton", (0, -340), (260, 80), 33,
+                    active=False),
+        node("twoRingSlots", None, [], [
+            text_button(str(i), f"Ring {i + 1}", f"{pw}/twoRingSlots/{i}", (-110 + 220 * i, -340),
+                        (200, 80), 33) for i in range(2)], active=False),
+        node("thirdWeaponSlots", None, [], [
+            text_button(str(i), f"Hand {i + 1}", f"{pw}/thirdWeaponSlots/{i}",
+                        (-160 + 160 * i, -340), (150, 80), 33) for i in range(3)], active=False),
+    ])
+    write("InventoryPopUp", sheet("InventoryPopUp", (1860, 1000), "Inventory", [
+        text_button("closeButton", "Close", "closeButton", (800, 440), (200, 70)),
+        slots,
+        caption("GoldCaption", "Gold", (-800, -420), (160, 56)),
+        caption("goldLabel", "0", (-620, -420), (200, 56)),
+        *filters,
+        item_list("uIScrollView", (20, -60), (540, 720), 4),
+        preview,
+    ]))
+
+
+def stats_popup():
+    rows = []
+    for i, name in enumerate(CHARACTERISTICS):
+        y = 230 - 68 * i
+        path = f"plusMinusButtons/{i}"
+        rows.append(caption(f"Name{i}", name, (-560, y), (240, 56)))
+        rows.append(node(str(i), (-160, y), [
+            comp("UIWidget", size=[200, 60], depth=32),
+            comp("PlusMinusButtons", minusButton=f"{path}/minusButton",
+                 plusButton=f"{path}/plusButton", widget=path)], [
+            text_button("minusButton", "-", f"{path}/minusButton", (-50, 0), (80, 56),
+                        component="SimpleSpriteButton"),
+            text_button("plusButton", "+", f"{path}/plusButton", (50, 0), (80, 56),
+                        component="SimpleSpriteButton"),
+        ]))
+    pairs = node("plusMinusButtons", None, [], [r for r in rows if r["name"].isdigit()])
+    names = [r for r in rows if not r["name"].isdigit()]
+    values = node("uilabelCharacteristics", None, [], [
+        caption(str(i), "0", (-350, 230 - 68 * i), (120, 56)) for i in range(8)])
+    rate_names = ["Physical attack", "Magic attack", "Physical defence", "Magic defence",
+                  "Balance"]
+    rates = node("uilabelRates", None, [], [
+        caption(str(i), "0", (520, 230 - 62 * i), (160, 56)) for i in range(5)])
+    rate_captions = [caption(f"Rate{i}", n, (230, 230 - 62 * i), (360, 56))
+                     for i, n in enumerate(rate_names)]
+    bar_rows = []
+    for i, (name, color) in enumerate((("Health", [0.8, 0.1, 0.1, 1]),
+                                       ("Mana", [0.1, 0.3, 0.9, 1]),
+                                       ("Stamina", [0.2, 0.8, 0.2, 1]))):
+        y = -110 - 70 * i
+        path = f"tickElemSliders/{i}"
+        bar_rows.append(caption(f"Bar{i}", name, (110, y), (160, 50)))
+        bar_rows.append(node(str(i), (320, y), [
+            comp("UISprite", atlas="Common", spriteName="bar", size=[240, 22], depth=33,
+                 color=color),
+            comp("TickValueSliderWithMaxMinText", foreground=path, indexTickElements=i,
+                 LabelValue=f"{path}/Value", wantLerp=True),
+        ], [caption("Value", "", (250, 0), (240, 44), 33, fontSize=24)]))
+    bars = node("tickElemSliders", None, [], [b for b in bar_rows if b["name"].isdigit()])
+    write("StatsPopUp", sheet("StatsPopUp", (1500, 1000), "Characteristics", [
+        caption("uiNickNameLabel", "", (-420, 350), (440, 60)),
+        caption("LevelCaption", "Level", (40, 350), (160, 56)),
+        caption("uiLevelLabel", "1", (160, 350), (100, 56)),
+        caption("ExpCaption", "Experience %", (380, 350), (240, 56)),
+        caption("expFieldLabel", "0", (560, 350), (120, 56)),
+        caption("FreeCaption", "Free points", (-520, -340), (240, 56)),
+        caption("freePointsLabel", "0", (-330, -340), (120, 56)),
+        *names, values, pairs, *rate_captions, rates,
+        *[b for b in bar_rows if not b["name"].isdigit()], bars,
+        text_button("applyButton", "Confirm", "applyButton", (100, -420), (440, 80),
+                    active=False),
+        world_button("closeButton", "Close", (560, -420), (240, 80), depth=32, on_click="SClose"),
+    ]))
+
+
+def loot_preview():
+    write("PopUpLootPreview", sheet("PopUpLootPreview", (820, 760), "", [
+        caption("label", "", (0, 300), (700, 64), fontSize=36),
+        item_list("uIScrollView", (0, 30), (650, 390), 5),
+        text_button("TakeButton", "Pick up", "TakeButton", (-180, -290), (300, 80)),
+        text_button("CloseButton", "Close", "CloseButton", (180, -290), (300, 80)),
+    ]))
+
+
+def settings_window():
+    # Every page is off in the template; the window opens the first.
+    root = "Tabs"
+
+    def slider_row(tab, name, text, y):
+        return [caption(f"{name}Caption", text, (-420, y), (320, 56), 33),
+                creation_slider(name, f"{root}/{tab}/{name}", (120, y), (520, 28), depth=34)]
+
+    def button_row(tab, group, text, y, labels, width=170):
+        return [caption(f"{group}Caption", text, (-480, y), (300, 56), 33),
+                node(group, None, [], [
+                    text_button(str(i), t, f"{root}/{tab}/{group}/{i}",
+                                (-230 + (width + 20) * i, y), (width, 64), 33, font=24)
+                    for i, t in enumerate(labels)])]
+
+    def group_paths(tab, group, count):
+        return [f"{root}/{tab}/{group}/{i}" for i in range(count)]
+
+    sound = creation_tab("Sound", f"{root}/Sound", "AudioSettings", None, [
+        *slider_row("Sound", "SFX", "Effects", 150),
+        *slider_row("Sound", "Music", "Music", 50),
+        *slider_row("Sound", "Ambient", "Ambience", -50),
+        *slider_row("Sound", "Interface", "Interface", -150),
+    ], active=False, **{k: f"{root}/Sound/{k}" for k in ("SFX", "Music", "Ambient", "Interface")})
+    gameplay = creation_tab("Gameplay", f"{root}/Gameplay", "GamePlaySettings", None, [
+        *slider_row("Gameplay", "XcameraRotationSpeedSlider", "Camera turn", 150),
+        *slider_row("Gameplay", "YcameraRotationSpeedSlider", "Camera tilt", 50),
+        *button_row("Gameplay", "lockTargetButtons", "Auto lock-on", -80, ["Off", "On"], 200),
+    ], active=False,
+        XcameraRotationSpeedSlider=f"{root}/Gameplay/XcameraRotationSpeedSlider",
+        YcameraRotationSpeedSlider=f"{root}/Gameplay/YcameraRotationSpeedSlider",
+        lockTargetButtons=group_paths("Gameplay", "lockTargetButtons", 2))
+    quality = creation_tab("Quality", f"{root}/Quality", "QualityLevelTab", None, [
+        *button_row("Quality", "screenResolutionButtons", "Screen size", 170,
+                    ["Small", "Medium", "Large", "Full"]),
+        *button_row("Quality", "qualityFPSButtons", "Frame rate", 70, ["20", "30", "45", "60"]),
+        *button_row("Quality", "qualityAnimationButtons", "Skinning", -30,
+                    ["1 bone", "2 bones", "4 bones"]),
+        *button_row("Quality", "postEffectProfiles", "Detail", -130, ["Low", "Medium", "High"]),
+    ], active=False,
+        screenResolutionButtons=group_paths("Quality", "screenResolutionButtons", 4),
+        qualityFPSButtons=group_paths("Quality", "qualityFPSButtons", 4),
+        qualityAnimationButtons=group_paths("Quality", "qualityAnimationButtons", 3),
+        postEffectProfiles=group_paths("Quality", "postEffectProfiles", 3))
+    controls = creation_tab("Input", f"{root}/Input", "InputTab", None, [
+        caption("Text", "Move with the stick or W A S D; the camera follows a drag.", (0, 60),
+                (1100, 60), 33),
+    ], active=False)
+    strip = node("Buttons", (-345, 300), [], [
+        text_button(b, b, f"{root}/Buttons/{b}", (230 * i, 0), (220, 70), 33)
+        for i, b in enumerate(("Sound", "Gameplay", "Quality", "Input"))])
+    tabs = node(root, None, [comp("ContextButtonsSwitcher",
+                                  contextTabs=[f"{root}/{t}" for t in
+                                               ("Sound", "Gameplay", "Quality", "Input")],
+                                  simpleTextButtons=[f"{root}/Buttons/{b}" for b in
+                                                     ("Sound", "Gameplay", "Quality", "Input")])],
+                [strip, sound, gameplay, quality, controls])
+    write("SettingsWindow", sheet("SettingsWindow", (1500, 900), "Settings", [
+        world_button("closeButton", "Close", (600, 380), (200, 70), depth=32,
+                     on_click="ForceClose"),
+        tabs,
+        # One of the two shows, in the same place (the window picks it).
+        node("btnsExit", None, [], [
+            text_button("0", "Back to the lobby", "btnsExit/0", (0, -360), (400, 80), active=False),
+            text_button("1", "Leave the arena", "btnsExit/1", (0, -360), (400, 80), active=False),
+        ]),
+    ]))
+
+
 def main():
     death_window()
     game_play_window()
@@ -864,6 +1134,12 @@ def main():
     toast("StatusInvadePopUp", 85, "Text", (0, 400))
     toast("StatusPopUp", 85, "Label", (0, 350))
     warning_popup()
+    # Item slots; inventory, stats, loot and settings.
+    item_slot_entry()
+    inventory_popup()
+    stats_popup()
+    loot_preview()
+    settings_window()
 
 
 if __name__ == "__main__":

@@ -52,6 +52,15 @@ void Engine::SetKeepMoveJournal(bool keep) {
     if (!keep) ClearMovedTransforms();
 }
 
+TransformSlotKey Engine::ClaimTransformSlots() {
+    if (transformSlotsClaimed_) {
+        Log::Error("The transform slots are claimed already");
+        std::abort();
+    }
+    transformSlotsClaimed_ = true;
+    return TransformSlotKey(*this);
+}
+
 Engine& Engine::Current() {
     if (!currentEngine) {
         Log::Error("No engine is running");

@@ -125,6 +125,10 @@ public:
     uint64_t componentStamp() const { return componentStamp_; }
     void ClearMovedTransforms();
     void SetKeepMoveJournal(bool keep);
+    // Hands the slots of this engine's transforms (see transform_slot.h) to the caller until
+    // the key goes. Stops the program when another key is out: two systems would read each
+    // other's notes.
+    TransformSlotKey ClaimTransformSlots();
 
     // Objects.
     SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -178,6 +182,7 @@ private:
     friend class Scenes;
     friend class SceneBuilder;
     friend class Transform;
+    friend class TransformSlotKey;
 
     static bool Usable(const Component* c, bool includeInactive) {
         return !c->destroyed_ && (includeInactive || c->gameObject().activeInHierarchy());
@@ -235,6 +240,7 @@ private:
     // Declared before the objects, so it outlives every transform that points into it.
     std::vector<Transform*> moveJournal_;
     bool keepMoveJournal_ = false;
+    bool transformSlotsClaimed_ = false;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     // Destroyed since the last release: most frames destroy nothing, and a look at every

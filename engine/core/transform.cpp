@@ -20,10 +20,6 @@ Transform::~Transform() {
     ++engine.hierarchyStamp_;
 }
 
-uint64_t Transform::NewNoteRound(Engine& engine) {
-    return ++engine.hierarchyStamp_;
-}
-
 void Transform::Touch() {
     changeStamp_ = ++owner_->engine().poseStamp_;
     Rejournal();
@@ -40,6 +36,29 @@ void Transform::Rejournal() {
 void Transform::TouchSubtree() {
     const uint64_t stamp = ++owner_->engine().hierarchyStamp_;
     for (Transform* t = this; t; t = t->parent_) t->subtreeStamp_ = stamp;
+}
+
+TransformSlotKey::TransformSlotKey(Engine& engine) : engine_(engine) {}
+
+TransformSlotKey::~TransformSlotKey() {
+    engine_.transformSlotsClaimed_ = false;
+}
+
+TransformSlot& TransformSlotKey::operator[](const Transform& t) const {
+    return t.slot_;
+}
+
+uint64_t TransformSlotKey::NewRound() const {
+    // Hierarchy stamps only grow, from above the zero round a new slot starts with.
+    return ++engine_.hierarchyStamp_;
+}
+
+void TransformSlotKey::Rejournal(Transform& t) const {
+    t.Rejournal();
+}
+
+void TransformSlotKey::MarkSubtree(Transform& t) const {
+    t.TouchSubtree();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {

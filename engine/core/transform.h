@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/transform_slot.h"
 
 namespace engine {
 
 class Engine;
 class SceneObject;
-namespace physics_detail {
-class World;
-}
 
 enum class Space { World, Self };
 
@@ -99,8 +97,9 @@ public:
     // Whether it is in the engine's journal of moved transforms (Engine::movedTransforms()).
     bool inMoveJournal() const { return journalSlot_ != kNotJournaled; }
     // Changes whenever what lies below this transform changes: a child added or taken away
-    // anywhere under it, or a collider the physics world watches put on or taken off there.
-    // What was worked out for a subtree (the colliders under a body) holds while it stays.
+    // anywhere under it, or the holder of the transform slots marking a change of what it
+    // keeps there (TransformSlotKey::MarkSubtree).
+    // What was worked out for a subtree (what a system keeps below a body) holds while it stays.
     // The values come from the engine's hierarchy stamp, so no two transforms, alive or
     // gone, ever share one: what was kept for a freed transform never passes for another's.
     uint64_t subtreeStamp() const { return subtreeStamp_; }
@@ -108,10 +107,9 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
-    friend class physics_detail::World;
+    friend class TransformSlotKey;
     void Touch();
-    // Back into the engine's journal of moved transforms without a new stamp: the physics
-    // world leaves a moving body's own colliders for its next sync.
+    // Back into the engine's journal of moved transforms without a new stamp.
     void Rejournal();
     // Gives this transform and every one above it a new subtree stamp.
     void TouchSubtree();
@@ -128,17 +126,10 @@ private:
     SceneObject* owner_;
     std::vector<Transform*> children_;
     uint64_t subtreeStamp_;
-    // How many colliders the physics world keeps on this transform: a sync walking a moved
-    // subtree looks up only the transforms that carry some.
-    uint32_t colliderCount_ = 0;
-    // Where the physics world keeps what it worked out for this subtree, valid while its
-    // round is the world's: every query's sync asks for each body moved since the one
-    // before, and the note lies on a line the sync reads anyway.
-    mutable void* physicsNote_ = nullptr;
-    mutable uint64_t physicsNoteRound_ = 0;
-    // A value of the engine's hierarchy stamps no transform ever takes: a physics world
-    // starts a round of notes with one.
-    static uint64_t NewNoteRound(Engine& engine);
+    // The slot the engine hands to one system (see transform_slot.h). On the second line,
+    // which a walk over moved transforms reads anyway: the holder asks for its note of each
+    // of them at every visit.
+    mutable TransformSlot slot_;
 };
 
 }  // namespace engine

@@ -103,9 +103,7 @@ dtPolyRef DetourMesh::Nearest(const Vector3& point, const Vector3& halfExtents,
 bool DetourMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance,
                                 int areaMask) {
     hit = NavMeshHit{};
-    if (!(maxDistance >= 0.0f) || !std::isfinite(source.x) || !std::isfinite(source.y) ||
-        !std::isfinite(source.z))
-        return false;
+    if (!(maxDistance >= 0.0f) || !IsFinite(source)) return false;
     const float reach = std::min(maxDistance, 1e6f);
     Vector3 onMesh;
     const dtPolyRef ref = Nearest(source, {reach, reach, reach}, Filter(areaMask), onMesh);

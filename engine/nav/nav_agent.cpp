@@ -185,8 +185,7 @@ Vector3 NavAgent::velocity() const {
 }
 
 void NavAgent::SetVelocity(const Vector3& v) {
-    if (crowdId_ >= 0 && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
-        navigation_->crowd()->SetVelocity(crowdId_, v);
+    if (crowdId_ >= 0 && IsFinite(v)) navigation_->crowd()->SetVelocity(crowdId_, v);
 }
 
 Vector3 NavAgent::desiredVelocity() const {

@@ -13,9 +13,7 @@ std::string NavGeometry::Check(std::span<const Vector3> vertices, std::span<cons
     if (vertices.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 3))
         return "too many vertices";
     for (size_t i = 0; i < vertices.size(); ++i) {
-        const Vector3& v = vertices[i];
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-            return "vertex " + std::to_string(i) + " is not a finite point";
+        if (!IsFinite(vertices[i])) return "vertex " + std::to_string(i) + " is not a finite point";
     }
     const auto count = static_cast<long long>(vertices.size());
     for (size_t i = 0; i < triangles.size(); ++i)

@@ -53,7 +53,7 @@ Bounds Collider::bounds() const {
 
 Vector3 Collider::ClosestPoint(const Vector3& position) const {
     const btCollisionObject* body = World::CurrentBody(*this);
-    if (!body || !physics_detail::IsFinite(position)) return position;
+    if (!body || !IsFinite(position)) return position;
     return physics_detail::ClosestPointOn(*body, position);
 }
 
@@ -61,8 +61,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     using physics_detail::FromBt;
     using physics_detail::ToBt;
     const Vector3 dir = ray.direction.normalized();
-    if (!physics_detail::IsFinite(ray.origin) || dir == Vector3::zero() || !(maxDistance > 0.0f))
-        return false;
+    if (!IsFinite(ray.origin) || dir == Vector3::zero() || !(maxDistance > 0.0f)) return false;
     const btCollisionObject* body = World::CurrentBody(*this);
     if (!body) return false;
     // An infinite ray becomes one that just reaches past the far side of the collider.

@@ -6,7 +6,6 @@
 
 namespace engine {
 
-using physics_detail::IsFinite;
 using physics_detail::World;
 
 namespace {

@@ -14,6 +14,7 @@
 #include "engine/ui/ui_path.h"
 #include "engine/ui/ui_progress_bar.h"
 #include "engine/ui/ui_root.h"
+#include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_sprite.h"
 #include "engine/ui/ui_texture.h"
 #include "engine/ui/ui_toggle.h"
@@ -76,6 +77,13 @@ std::string CheckDrag(const std::vector<std::string>& a) {
     return {};
 }
 
+std::string CheckSlide(const std::vector<std::string>& a) {
+    auto v = ScriptNumber(a[1]);
+    if (!v || *v < 0.0f || *v > 1.0f)
+        return "slide " + a[0] + " takes a value from 0 to 1, got '" + a[1] + "'";
+    return {};
+}
+
 std::string CheckCheck(const std::vector<std::string>& a) {
     const std::string& what = a[1];
     if (what == "active" && !ParseBool(a[2]))
@@ -102,6 +110,8 @@ UIScriptCommands::UIScriptCommands(Engine& engine) : engine_(engine) {
     driver->Register("click", 1, 1, [this](const Args& a) { return Click(a); });
     driver->Register(
         "drag", 3, 3, [this](const Args& a) { return Drag(a); }, CheckDrag);
+    driver->Register(
+        "slide", 2, 2, [this](const Args& a) { return Slide(a); }, CheckSlide);
     driver->Register("type", 2, 2, [this](const Args& a) { return Type(a); });
     driver->Register("submit", 1, 1, [this](const Args& a) { return Submit(a); });
     driver->Register(
@@ -205,6 +215,44 @@ ScriptStep UIScriptCommands::Drag(const Args& a) {
         [this, finger, to = at + delta] { engine_.System<Input>().MoveTouch(finger, to); });
     queued_.push_back([this, finger] { engine_.System<Input>().EndTouch(finger); });
     return Frames(3);
+}
+
+ScriptStep UIScriptCommands::Slide(const Args& a) {
+    auto value = ScriptNumber(a[1]);
+    if (!value || *value < 0.0f || *value > 1.0f)
+        return ScriptStep::Fail("slide " + a[0] + " takes a value from 0 to 1, got '" + a[1] + "'");
+    if (held_.count(a[0])) return ScriptStep::Fail("slide: '" + a[0] + "' is already pressed");
+    SceneObject* object = FindUIObject(engine_, a[0]);
+    if (!object) return ScriptStep::Fail("slide: no widget at '" + a[0] + "'");
+    const UISlider* slider = object->GetComponent<UISlider>();
+    if (!slider) return ScriptStep::Fail("slide: no slider at '" + a[0] + "'");
+    if (!object->activeInHierarchy())
+        return ScriptStep::Fail("slide: widget '" + a[0] + "' is not active");
+    const UIWidget* track = slider->track();
+    const UIRoot* root = track ? track->root() : nullptr;
+    if (!root) return ScriptStep::Fail("slide: slider '" + a[0] + "' has no track under a UIRoot");
+    const UIRect r = track->localRect();
+    const bool vertical = slider->vertical();
+    auto screenAt = [&](float along) {
+        const Vector2 local = vertical ? Vector2(r.center().x, r.min.y + r.height() * along)
+                                       : Vector2(r.min.x + r.width() * along, r.center().y);
+        return root->WorldToScreen(track->transform().TransformPoint(Vector3(local)));
+    };
+    // An end of the track is its edge, where a touch may miss it by a rounding: the touch
+    // goes down a hair inside and moves past the end, where the slider reads the end exactly.
+    const float length = vertical ? r.height() : r.width();
+    const float inset = length > 0.0f ? 0.01f / length : 0.0f;
+    const bool atEnd = *value <= inset || *value >= 1.0f - inset;
+    const float down = Mathf::Clamp(*value, inset, 1.0f - inset);
+    const int finger = nextFinger_++;
+    engine_.System<Input>().BeginTouch(finger, screenAt(down));
+    if (atEnd) {
+        const Vector2 past = screenAt(*value < 0.5f ? -0.01f : 1.01f);
+        queued_.push_back(
+            [this, finger, past] { engine_.System<Input>().MoveTouch(finger, past); });
+    }
+    queued_.push_back([this, finger] { engine_.System<Input>().EndTouch(finger); });
+    return Frames(atEnd ? 3 : 2);
 }
 
 ScriptStep UIScriptCommands::Type(const Args& a) {

@@ -5,6 +5,9 @@
 //   click PATH              down, then up a frame later (two frames)
 //   drag PATH DX DY         moves the touch holding PATH by DX, DY pixels (one frame); when
 //                           nothing holds it: down, move, up (three frames)
+//   slide PATH VALUE        presses a slider's track where it shows VALUE (0..1) and lets
+//                           go (two frames; three at the ends, where the touch goes down
+//                           just inside the track and moves past its end before letting go)
 //   type PATH "text"        sets a text input's text, as if typed
 //   submit PATH             submits a text input
 //   check PATH text|alpha|sprite|active|value VALUE
@@ -53,6 +56,7 @@ private:
     ScriptStep Release(const Args& a);
     ScriptStep Click(const Args& a);
     ScriptStep Drag(const Args& a);
+    ScriptStep Slide(const Args& a);
     ScriptStep Type(const Args& a);
     ScriptStep Submit(const Args& a);
     ScriptStep Check(const Args& a);

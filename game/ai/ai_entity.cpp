@@ -12,7 +12,7 @@
 #include "game/ai/states/peaceful_states.h"
 #include "game/characters/body/render_mesh_caller.h"
 #include "game/characters/entity/entity_manager.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "game/characters/weapons/weapon_object.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/progression/player_entity.h"
@@ -93,8 +93,7 @@ void AIEntity::SetDataAI(const NPCData& npc, bool ignoreAnimator, bool initFirst
     Move_Speed = npc.Base_Move_Speed;
     expReward = npc.ExpReward;
     if (CotrollableMovementComponent* movement = ControllableMovement()) {
-        const float speeds[] = {WalkSpeed(), RunSpeed(), kSprintSpeed};
-        movement->SetBaseMoveSpeed(speeds);
+        movement->SetBaseMoveSpeed({.walk = WalkSpeed(), .run = RunSpeed()});
     }
 
     fightModels = npc.FightModel;

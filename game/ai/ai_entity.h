@@ -37,7 +37,6 @@ public:
     static constexpr float kTpDist = 5;
     static constexpr int kMaxMp = 500;
     static constexpr int kMpRegen = 55;
-    static constexpr float kSprintSpeed = 5.6f;
     static constexpr float kAlive = 9999;
 
     AIEntity();

@@ -12,7 +12,7 @@
 #include "game/ai/ai_entity.h"
 #include "game/ai/models/ai_models.h"
 #include "game/ai/npc_rewards.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/animation/animator_component.h"
 #include "game/characters/body/entity_wrapper.h"
 #include "game/characters/effects/effect_object.h"

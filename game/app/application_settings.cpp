@@ -6,7 +6,7 @@
 #include "engine/core/platform.h"
 #include "engine/core/text/number_text.h"
 #include "game/app/app_helper.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/input_wrapper.h"
 #include "game/progression/player_entity.h"
 

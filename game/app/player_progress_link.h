@@ -6,7 +6,7 @@
 // Answers go through the application's queue, so they arrive at the earliest one pass later
 // even where the offline store answers within the call.
 
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 
 namespace tharnvale {
 

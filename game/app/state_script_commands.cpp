@@ -12,12 +12,12 @@
 #include "game/app/game_state_loader.h"
 #include "game/app/game_state_switcher.h"
 #include "game/app/states/state_services.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/body/entity_wrapper.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/player/main_character_entity.h"
-#include "game/characters/world_entry.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 #include "game/progression/player_entity.h"
 
 namespace tharnvale {

@@ -8,11 +8,11 @@
 #include "game/app/app_helper.h"
 #include "game/app/states/state_services.h"
 #include "game/base/application.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/player/player_hud_link.h"
-#include "game/characters/world_entry.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/online/realtime_db_processor.h"
 #include "game/online/user_authorization.h"
@@ -26,6 +26,7 @@
 #include "game/ui/ui_singleton.h"
 #include "game/ui/windows/lobby_operations.h"
 #include "game/ui/windows/login_services.h"
+#include "game/ui/windows/settings_operations.h"
 
 namespace tharnvale {
 
@@ -268,6 +269,11 @@ private:
     }
 };
 
+class GameSettingsApplication final : public ISettingsApplication {
+public:
+    void ApplyApplicationSettings() override { AppHelper::ApplyApplicationSettings(); }
+};
+
 }  // namespace
 
 void InstallUIServiceLinks() {
@@ -277,12 +283,14 @@ void InstallUIServiceLinks() {
     static GamePlayerStats stats;
     static GamePlayerCharacterHud characterHud;
     static GameNpcHealthLabels npcLabels;
+    static GameSettingsApplication settings;
     ILoginServices::Set(&login);
     ILobbyOperations::Set(&lobby);
     IHudPlayer::Set(&hud);
     PlayerStatsLink::Set(&stats);
     PlayerCharacterHud::Set(&characterHud);
     NpcHealthLabels::SetCurrent(&npcLabels);
+    ISettingsApplication::Set(&settings);
 }
 
 }  // namespace tharnvale

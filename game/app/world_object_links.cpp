@@ -1,7 +1,7 @@
 #include "game/app/world_object_links.h"
 
 #include "game/app/states/state_services.h"
-#include "game/characters/world_entry.h"
+#include "game/characters/world_entry/world_entry.h"
 #include "game/ui/world_object_screens.h"
 #include "game/world/world_screens.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/runner/script.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/desktop_input_system.h"
 #include "game/camera_input/input_wrapper.h"
 

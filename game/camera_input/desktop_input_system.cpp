@@ -12,7 +12,7 @@
 #include "engine/ui/ui_event_receiver.h"
 #include "engine/ui/ui_panel.h"
 #include "engine/ui/ui_path.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/controls/touch_zone_rotation.h"
 
 namespace tharnvale {

@@ -4,7 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_events.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/controls/touch_zone_rotation.h"
 
 namespace tharnvale {

@@ -108,6 +108,13 @@ bool PlayerEntity::SavePlayerLocalConfigs() {
     return prefs->SetString(SH::ApplicationString::PrefsKey, EncodeSettingsRecord(LocalConfig));
 }
 
+std::optional<PlayerData> PlayerEntity::StoredPlayerLocalConfigs() {
+    engine::Prefs* prefs = StoredSettings();
+    const std::string_view key = SH::ApplicationString::PrefsKey;
+    if (!prefs || !prefs->HasKey(key)) return std::nullopt;
+    return DecodeSettingsRecord(prefs->GetString(key), nullptr);
+}
+
 void PlayerEntity::LoadPlayerLocalData() {
     engine::Prefs* prefs = StoredSettings();
     StoredState& state = State();

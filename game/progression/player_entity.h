@@ -7,6 +7,7 @@
 // uses another folder, the records loaded from the first one are dropped with its handle.
 // Without a profile folder everything is kept in memory only.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     // When it cannot be set aside, SavePlayerLocalConfigs refuses until a later load.
     static void LoadPlayerLocalConfigs();
     static bool SavePlayerLocalConfigs();
+    // The settings record as it is stored now; none when none is stored or it cannot be read.
+    static std::optional<PlayerData> StoredPlayerLocalConfigs();
 
     // Reads the offline account record once; later calls do nothing.
     static void LoadPlayerLocalData();

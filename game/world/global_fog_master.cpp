@@ -6,7 +6,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
-#include "game/characters/world_entry.h"
+#include "game/characters/world_entry/world_entry.h"
 #include "game/online/room_service_manager.h"
 #include "game/progression/player_entity_operator.h"
 

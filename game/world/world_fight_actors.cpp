@@ -2,7 +2,7 @@
 #include "engine/core/transform.h"
 #include "game/ai/ai_entity.h"
 #include "game/app/sound/audio_manager.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/movement/movement_component.h"
 #include "game/characters/player/main_character_entity.h"

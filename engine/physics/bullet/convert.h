@@ -27,11 +27,4 @@ inline btTransform Pose(const Vector3& position, const Quaternion& rotation = Qu
     return btTransform(ToBt(rotation), ToBt(position));
 }
 
-inline bool IsFinite(float f) {
-    return std::isfinite(f);
-}
-inline bool IsFinite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 }  // namespace engine::physics_detail

@@ -33,9 +33,10 @@ bool QueryFilter::Accepts(const Collider& c) const {
 
 World::World(Engine& engine)
     : engine_(engine),
+      slots_(engine.ClaimTransformSlots()),
       dispatcher_(&config_),
       world_(&dispatcher_, &broadphase_, &config_),
-      sync_(Transform::NewNoteRound(engine)) {
+      sync_(slots_.NewRound()) {
     engine_.SetKeepMoveJournal(true);
     broadphase_.SetListener(this);
 }
@@ -71,8 +72,8 @@ void World::Watch(Collider& c) {
     if (std::find(here->begin(), here->end(), &c) != here->end()) return;
     if (!added && here->empty()) --idleWatches_;  // a kept entry back in use
     here->push_back(&c);
-    ++c.transform().colliderCount_;
-    c.transform().TouchSubtree();
+    ++slots_[c.transform()].count;
+    slots_.MarkSubtree(c.transform());
 }
 
 void World::Unwatch(Collider& c) {
@@ -84,7 +85,7 @@ void World::Unwatch(Collider& c) {
         Note(c, *here);
     }
     const auto removed = static_cast<uint32_t>(std::erase(*here, &c));
-    c.transform().colliderCount_ -= removed;
+    slots_[c.transform()].count -= removed;
     if (here->empty()) {
         // A pooled object's collider goes and comes back with every use: its entry and the
         // list's room wait for it, unless the object goes for good. Entries left by objects
@@ -101,7 +102,7 @@ void World::Unwatch(Collider& c) {
     // A destroyed object's parents may be freed already; the subtree it left was marked
     // when it was taken off its living parent, and nothing asks for what lies under a
     // destroyed transform.
-    if (!c.gameObject().destroyed()) c.transform().TouchSubtree();
+    if (!c.gameObject().destroyed()) slots_.MarkSubtree(c.transform());
 }
 
 void World::DropIdleWatches() {

@@ -161,6 +161,9 @@ private:
     void SyncAll(uint64_t trees, std::vector<Collider*>& lost);
 
     Engine& engine_;
+    // The world is the system the engine hands its transform slots to: what the sync keeps
+    // per transform lies there (see ColliderSync).
+    TransformSlotKey slots_;
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_;
     LayeredBroadphase broadphase_;

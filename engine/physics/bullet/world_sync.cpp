@@ -201,14 +201,15 @@ std::vector<Watched>& World::CollidersUnder(const Transform& t) {
     // Lists of transforms long gone would pile up: start afresh now and then.
     if (sync_.under.size() > ColliderSync::kMaxKeptSubtrees + 2 * watched_.size()) {
         sync_.under.clear();
-        sync_.noteRound = Transform::NewNoteRound(engine_);
+        sync_.noteRound = slots_.NewRound();
     }
     // Entries of sync_.under never move while it is not cleared.
-    if (t.physicsNoteRound_ != sync_.noteRound) {
-        t.physicsNote_ = &sync_.under[&t];
-        t.physicsNoteRound_ = sync_.noteRound;
+    TransformSlot& slot = slots_[t];
+    if (slot.round != sync_.noteRound) {
+        slot.note = &sync_.under[&t];
+        slot.round = sync_.noteRound;
     }
-    Subtree& kept = *static_cast<Subtree*>(t.physicsNote_);
+    Subtree& kept = *static_cast<Subtree*>(slot.note);
     if (kept.stamp == t.subtreeStamp()) {
         if (kept.entryChanges != sync_.entryChanges) {
             kept.entryChanges = sync_.entryChanges;
@@ -223,7 +224,7 @@ std::vector<Watched>& World::CollidersUnder(const Transform& t) {
     while (!sync_.walk.empty()) {
         const Transform* at = sync_.walk.back();
         sync_.walk.pop_back();
-        if (at->colliderCount_ > 0)
+        if (slots_[*at].count > 0)
             if (const auto w = watched_.find(at); w != watched_.end())
                 for (Collider* c : w->second) kept.colliders.push_back({c, c->body_.get(), at});
         sync_.walk.insert(sync_.walk.end(), at->children().begin(), at->children().end());
@@ -297,7 +298,7 @@ void World::SyncTrees(Transform* mover, uint64_t trees) {
             left = SyncMoved(moved, mover, trees, lost);
         engine_.ClearMovedTransforms();
         // What was left out waits in the journal, and the world counts as behind until then.
-        if (left) mover->Rejournal();
+        if (left) slots_.Rejournal(*mover);
     }
     SyncDeferred(trees, lost);
     for (Collider* c : lost) {
@@ -332,8 +333,7 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
     body.syncedStamp = stamp;
     const Quaternion rotation = body.followsRotation ? world.rotation : Quaternion::identity();
     const Vector3 position = world.position + rotation * body.center;
-    if (!finiteScale || !IsFinite(position) ||
-        !IsFinite(Vector3(rotation.x, rotation.y, rotation.z)) || !std::isfinite(rotation.w)) {
+    if (!finiteScale || !IsFinite(position) || !IsFinite(rotation)) {
         // A broken pose would poison the broadphase tree: keep the last good one.
         if (!body.warnedBadPose)
             Log::Warning("Collider on '" + c.gameObject().name() +

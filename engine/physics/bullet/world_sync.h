@@ -15,7 +15,7 @@
 //   find: it then waits in `deferred`, in the list of its tree, its body's `deferredSlot`
 //   says where, and the tree's bit is set in `deferredTrees`. The one other collider a sync
 //   leaves is one of SyncBut's mover: its transform goes back into the journal
-//   (Transform::Rejournal), and the world's `syncedStamp` stays behind until it is read.
+//   (TransformSlotKey::Rejournal), and the world's `syncedStamp` stays behind until it is read.
 // - A query is promised that every collider in the trees its filter may reach is current
 //   when it looks; the colliders of other trees may still stand at an older pose, and the
 //   next sync that may reach them brings them first.
@@ -89,7 +89,7 @@ struct ColliderSync {
     uint64_t syncedStamp = 0;
     uint64_t layerStamp = 0;  // the engine's, when the entries last took their layers
     std::unordered_map<const Transform*, Subtree> under;
-    // Transforms note the entry of `under` they were last given (Transform's physics slot); a
+    // Transforms note the entry of `under` they were last given (in their TransformSlot); a
     // note holds while its round is this one, which changes when `under` is cleared, and no
     // other world (in this engine or another) ever had the same round.
     uint64_t noteRound;

@@ -23,6 +23,12 @@ class AIstate {
 public:
     // A random side is this far to either side.
     static constexpr float kSideStep = 0.5f;
+    // The agent's turning speed in degrees a second: every state's but a few bosses'.
+    static constexpr float kFullTurn = 360.0f;
+    // Forward axis values of the movement shapes below.
+    static constexpr float kRunAhead = 1.0f;
+    static constexpr float kWalkAhead = 0.5f;
+    static constexpr float kStepBack = -0.5f;
 
     AIstate(AINavigator& agent, AIBrainHost& aiEntity) : agent(agent), aiEntity(aiEntity) {}
     virtual ~AIstate() = default;
@@ -43,6 +49,22 @@ public:
     std::optional<float> GetDistanceForTarget() const;
     bool CheckDistanceForAttack() const;
     void Movement(float speed, float angularSpeed, float forward, float side, bool closes = false);
+    // The shapes of Movement the states share. Unlocked, the body turns with the agent;
+    // locked (`closes`), it faces the target and the side axis circles it.
+    // Runs at the target, unlocked: axes (1, 0).
+    void Charge(float speed, float angularSpeed = kFullTurn) {
+        Movement(speed, angularSpeed, kRunAhead, 0, /*closes=*/false);
+    }
+    // Walks toward the target, unlocked: axes (0.5, 0).
+    void Approach(float speed, float angularSpeed = kFullTurn) {
+        Movement(speed, angularSpeed, kWalkAhead, 0, /*closes=*/false);
+    }
+    // Walks toward the target facing it: axes (0.5, 0), locked.
+    void ApproachFacing(float speed) { Movement(speed, kFullTurn, kWalkAhead, 0, /*closes=*/true); }
+    // Steps back facing the target: axes (-0.5, 0), locked.
+    void BackOff(float speed) { Movement(speed, kFullTurn, kStepBack, 0, /*closes=*/true); }
+    // Circles the target facing it, to the side `side` gives: axes (0, side), locked.
+    void Strafe(float speed, float side) { Movement(speed, kFullTurn, 0, side, /*closes=*/true); }
     void LookNavigator();
     void CastSealed(int index);
 

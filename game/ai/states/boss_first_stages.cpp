@@ -47,19 +47,19 @@ void AIState_BossF_FirstStage::Activate() {
 }
 
 void AIState_BossF_FirstStage::CloseDistance(float) {
-    Movement(aiEntity.WalkSpeed(), 140, 0.5f, 0, false);
+    Approach(aiEntity.WalkSpeed(), kFirstStageTurn);
 }
 
 void AIState_BossF_DashingStage::CloseDistance(float d) {
     // The exact values 15 and 45 fall to the long approach.
     if (d < shortDastDist)
-        Movement(aiEntity.WalkSpeed(), 320, 0.5f, 0, false);
+        Approach(aiEntity.WalkSpeed(), kDashingStageTurn);
     else if (BossRange{shortDastDist, longDashDist}.Holds(d))
         CastSealed(1);
     else if (BossRange{longDashDist, maxLongDashDist}.Holds(d))
         CastSealed(0);
     else
-        Movement(FarSpeed(), 320, 1, 0, false);
+        Charge(FarSpeed(), kDashingStageTurn);
 }
 
 bool AIState_BossF_SecondStage::BeforeStrike() {

@@ -43,7 +43,8 @@ void AIState_BossBlackKnight::Execute() {
     if (!Measure(d)) return;
     curDistance = d;
     if (d >= runMinDistTreshold) {
-        Movement(aiEntity.RunSpeed(), 360, 1, 0, true);
+        // A charge facing the target.
+        Movement(aiEntity.RunSpeed(), kFullTurn, kRunAhead, 0, /*closes=*/true);
         LowerShield();
         return;
     }
@@ -60,7 +61,7 @@ void AIState_BossBlackKnight::CloseRangeStep(float d) {
     const float walk = aiEntity.WalkSpeed();
     if (d >= aiEntity._distanceAttack) {
         if (!aiEntity.ShieldRaised()) aiEntity.ExecuteBlock(true);
-        Movement(walk, 360, 0.5f, 0, true);
+        ApproachFacing(walk);
         return;
     }
     if (prikonytsya) {
@@ -86,7 +87,7 @@ void AIState_BossBlackKnight::CloseRangeStep(float d) {
         aiEntity.ExecuteRoll(-1, 0);
         return;
     }
-    Movement(walk, 360, 0.5f, 0, true);
+    ApproachFacing(walk);
 }
 
 // --- the duellist ---
@@ -118,7 +119,7 @@ void AIState_BossFaith::Execute() {
         if (!_bow) SwapWeapon(true);
         if (!ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true)) return;
         // It advances while it shoots.
-        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0, true);
+        ApproachFacing(aiEntity.WalkSpeed());
         return;
     }
     if (_bow) SwapWeapon(false);
@@ -148,18 +149,18 @@ void AIState_BossFaith::CloseRangeStep(float d) {
             movingBack = true;
             aiEntity.ExecuteBlock(false);
         } else {
-            Movement(walk, 360, -0.5f, 0, true);
+            BackOff(walk);
         }
         return;
     }
     if (aiEntity.hitCounter > 0) {
-        Movement(aiEntity.RunSpeed(), 360, 1, 0, false);
+        Charge(aiEntity.RunSpeed());
     } else if (movingBack) {
-        Movement(walk, 360, -0.5f, 0, true);
+        BackOff(walk);
         timerWalkBack -= Time::fixedDeltaTime();
         movingBack = timerWalkBack > 0;
     } else {
-        Movement(walk, 360, 0, lastSign, true);
+        Strafe(walk, lastSign);
     }
 }
 

@@ -114,6 +114,8 @@ protected:
 
 class AIState_BossF_FirstStage : public AIState_BossF_Stage {
 public:
+    // Its approach turns slowly, degrees a second.
+    static constexpr float kFirstStageTurn = 140;
     using AIState_BossF_Stage::AIState_BossF_Stage;
     void Activate() override;
     const char* Label() const override { return "first stage"; }
@@ -126,6 +128,8 @@ protected:
 // The later stages dash or bash across the middle distances.
 class AIState_BossF_DashingStage : public AIState_BossF_Stage {
 public:
+    // The turning speed of its approaches, degrees a second.
+    static constexpr float kDashingStageTurn = 320;
     float shortDastDist = 15;
     float longDashDist = 45;
     float maxLongDashDist = 80;

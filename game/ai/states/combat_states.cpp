@@ -14,11 +14,11 @@ AIState_PauseFighter::AIState_PauseFighter(AINavigator& agent, AIBrainHost& npc)
 void AIState_PauseFighter::CloseRangeStep() {
     if (pause_ > 0) pause_ -= Time::deltaTime();
     const float walk = aiEntity.WalkSpeed();
-    if (pause_ <= 0) Movement(walk, 360, 0.5f, 0, true);
+    if (pause_ <= 0) ApproachFacing(walk);
     if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true))
         pause_ = kPauseAfterStrike;
     else
-        Movement(walk, 360, 0.5f, 0, true);
+        ApproachFacing(walk);
 }
 
 void AIState_MeleeSimpleCombator::Execute() {
@@ -27,9 +27,9 @@ void AIState_MeleeSimpleCombator::Execute() {
     if (d < aiEntity._distanceAttack)
         CloseRangeStep();
     else if (d > G_ / 3)
-        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+        Charge(aiEntity.RunSpeed());
     else
-        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
+        Approach(aiEntity.WalkSpeed());
 }
 
 void AIState_CombaterBerserk::Execute() {
@@ -37,9 +37,9 @@ void AIState_CombaterBerserk::Execute() {
     if (!CombatStart(G_, d)) return;
     const float AD = aiEntity._distanceAttack;
     if (d > AD * 1.3f)
-        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+        Charge(aiEntity.RunSpeed());
     else if (d >= AD)
-        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
+        Approach(aiEntity.WalkSpeed());
     else
         CloseRangeStep();
 }
@@ -55,7 +55,7 @@ void AIState_Defender::Execute() {
     const float walk = aiEntity.WalkSpeed();
     if (d >= aiEntity._distanceAttack) {
         aiEntity.ExecuteBlock(true);
-        Movement(walk, 360, 0.5f, 0);
+        Approach(walk);
         return;
     }
     if (ShortDistanceLogic(/*ignoreSee=*/false, /*decreases=*/true)) {
@@ -63,7 +63,7 @@ void AIState_Defender::Execute() {
         return;
     }
     aiEntity.ExecuteBlock(true);
-    Movement(walk, 360, 0, side_, true);
+    Strafe(walk, side_);
 }
 
 // --- the shield fighters ---
@@ -83,19 +83,19 @@ void AIState_Elite_Knight::Execute() {
             aiEntity.ExecuteBlock(false);
         } else {
             aiEntity.ExecuteBlock(true);
-            Movement(walk, 360, -0.5f, 0, true);
+            BackOff(walk);
         }
         return;
     }
     aiEntity.ExecuteBlock(true);
     if (aiEntity.hitCounter > 0) {
-        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+        Charge(aiEntity.RunSpeed());
     } else if (movingBack_) {
-        Movement(walk, 360, -0.5f, 0, true);
+        BackOff(walk);
         timerWalkBack_ -= Time::fixedDeltaTime();
         movingBack_ = timerWalkBack_ > 0;
     } else {
-        Movement(walk, 360, 0, lastSign_, true);
+        Strafe(walk, lastSign_);
     }
 }
 
@@ -114,12 +114,12 @@ void AIState_Ranger::Execute() {
     if (!CombatStart(G_, d)) return;
     const float AD = aiEntity._distanceAttack;
     if (d >= N_) {
-        Movement(aiEntity.RunSpeed(), 280, 1, 0);
+        Charge(aiEntity.RunSpeed(), kChargeTurn);
     } else if (d >= AD) {
-        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
+        Approach(aiEntity.WalkSpeed());
     } else if (!ShortDistanceLogic(/*ignoreSee=*/true, /*decreases=*/true)) {
         if (AD - 12 < d && d < AD - 6)
-            Movement(aiEntity.WalkSpeed(), 360, -0.5f, 0, true);
+            BackOff(aiEntity.WalkSpeed());
         else
             aiEntity.SetAxesDirect(0, 0);
     }
@@ -135,7 +135,7 @@ void AIState_RogueEvader::Execute() {
     float d = 0;
     if (!CombatStart(G_, d)) return;
     if (d >= aiEntity._distanceAttack) {
-        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+        Charge(aiEntity.RunSpeed());
         return;
     }
     if (timerEvade_ < 0) {
@@ -146,7 +146,8 @@ void AIState_RogueEvader::Execute() {
     if (aiEntity.hitCounter > 0)
         ShortDistanceLogic(/*ignoreSee=*/true, /*decreases=*/false);
     else
-        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0.5f, true);
+        // A diagonal step facing the target.
+        Movement(aiEntity.WalkSpeed(), kFullTurn, kWalkAhead, kSideStep, /*closes=*/true);
 }
 
 // --- the mage ---
@@ -160,11 +161,11 @@ void AIState_MageSorc::Execute() {
     if (!CombatStart(G_, d)) return;
     const float AD = aiEntity._distanceAttack;
     if (d > AD * 1.3f) {
-        Movement(aiEntity.RunSpeed(), 360, 1, 0);
+        Charge(aiEntity.RunSpeed());
         return;
     }
     if (d >= AD) {
-        Movement(aiEntity.WalkSpeed(), 360, 0.5f, 0);
+        Approach(aiEntity.WalkSpeed());
         return;
     }
     for (int i = 0; i < 3; ++i) {

@@ -83,6 +83,8 @@ public:
 class AIState_Ranger : public AIstate {
 public:
     static constexpr float kNearMargin = 100;
+    // It turns slower on the long run in, degrees a second.
+    static constexpr float kChargeTurn = 280;
     AIState_Ranger(AINavigator& agent, AIBrainHost& npc);
     void Execute() override;
 

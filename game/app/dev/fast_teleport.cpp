@@ -1,25 +1,17 @@
 #include "game/app/dev/fast_teleport.h"
 
-#include <cmath>
 #include <string>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/movement/movement_component.h"
 #include "game/progression/player_entity.h"
 
 namespace tharnvale {
-
-namespace {
-
-bool Finite(const engine::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-}  // namespace
 
 std::string FastTeleport::Label(size_t index) {
     return " 1- " + std::to_string(index) + " ";
@@ -37,7 +29,7 @@ void FastTeleport::OnDisable() {
 void FastTeleport::OnDebugGui(engine::DebugGui& gui) {
     bool bad = false;
     for (size_t i = 0; i < teleportPoint.size(); ++i) {
-        if (!Finite(teleportPoint[i])) {
+        if (!engine::IsFinite(teleportPoint[i])) {
             if (!reported_)
                 engine::Log::Error("FastTeleport: point " + std::to_string(i) +
                                    " is not finite; it gets no button");

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "game/app/states/state_services.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 #include "game/data/pool/entity_objects_system.h"
 
 namespace tharnvale {

@@ -1,9 +1,9 @@
 #include "game/app/states/character_creation_state.h"
 
 #include "game/app/states/state_services.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/input_wrapper.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 
 namespace tharnvale {
 

@@ -3,9 +3,9 @@
 #include "game/app/states/state_services.h"
 #include "game/base/application.h"
 #include "game/base/timer_systems.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/input_wrapper.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 #include "game/data/pool/entity_objects_system.h"
 
 namespace tharnvale {

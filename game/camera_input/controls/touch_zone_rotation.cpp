@@ -3,7 +3,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui_events.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/progression/player_entity.h"
 
 namespace tharnvale {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "game/characters/controllable/controllable_character.h"
@@ -43,10 +44,6 @@ int Amount(int value) {
     return std::clamp(value, 0, kMaxAmount);
 }
 
-bool IsFinite(const engine::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool IsTickResource(int type) {
     return type >= Resource::Hp && type <= Resource::Stamina;
 }
@@ -64,7 +61,8 @@ void ControllableCharacter::GettedDamage(const std::string& sender, int damaged,
                                          const engine::Vector3& particlePoint) {
     if (dead || InfoComponent.IgnoreIncomeDamage) return;
     // A point that is not one is no point: no hit effect, and it lies in front of nobody.
-    const engine::Vector3 point = IsFinite(particlePoint) ? particlePoint : engine::Vector3::zero();
+    const engine::Vector3 point =
+        engine::IsFinite(particlePoint) ? particlePoint : engine::Vector3::zero();
     disBalance = Amount(disBalance);
     const bool front = CheckVisiblePoint(point);
     const ItemContainer* shield = InfoComponent.ShieldInfo ? &*InfoComponent.ShieldInfo : nullptr;
@@ -91,7 +89,8 @@ void ControllableCharacter::GettedDamage(const std::string& sender, int damaged,
 
 void ControllableCharacter::DamageView(int show, const engine::Vector3& particlePoint) {
     if (dead) return;
-    const engine::Vector3 point = IsFinite(particlePoint) ? particlePoint : engine::Vector3::zero();
+    const engine::Vector3 point =
+        engine::IsFinite(particlePoint) ? particlePoint : engine::Vector3::zero();
     CharacterEntity::GettedDamage({}, show, 0, point);
 }
 

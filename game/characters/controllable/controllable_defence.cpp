@@ -9,7 +9,7 @@
 #include "engine/core/time.h"
 #include "game/characters/controllable/controllable_character.h"
 #include "game/characters/entity/entity_manager.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "game/characters/weapons/weapon_object.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/online/stream_component.h"

@@ -11,11 +11,11 @@
 // the body first) gives up without healing, and its end never unlocks an action that began
 // after it.
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "game/app/sound/audio_manager.h"
@@ -47,10 +47,6 @@ std::string Number(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
     return text;
-}
-
-bool Finite(const engine::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace
@@ -178,7 +174,7 @@ void ControllableCharacter::CastSpellLogic(const std::shared_ptr<const MetaSpell
     const std::string caster = InfoComponent.GUID;
     nuke->OnCollised.push_back([caster, spellInfo](const engine::Vector3& point) {
         auto* self = dynamic_cast<ControllableCharacter*>(Manager().GetCharacterEntity(caster));
-        if (!self || !Finite(point)) return;
+        if (!self || !engine::IsFinite(point)) return;
         engine::Log::Info("character " + caster + ": spell " + std::to_string(spellInfo->MetaID) +
                           " impact");
         self->SphereCastArea(point, spellInfo);

@@ -17,7 +17,7 @@
 #include "engine/runner/script.h"
 #include "game/characters/animation/animation_state_hooks.h"
 #include "game/characters/animation/animator_component.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/data/storages/character_balance_storage.h"
 #include "game/data/storages/data_manager.h"

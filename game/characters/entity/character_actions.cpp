@@ -6,10 +6,11 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/tween/tweens.h"
 #include "game/app/sound/audio_manager.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/body/humanoid_wrapper.h"
 #include "game/characters/effects/arm_box_behaviour.h"
 #include "game/characters/effects/effect_object.h"
@@ -33,14 +34,6 @@ constexpr float kThirdStaggerAtMost = 45;
 
 EntityManager& Manager() {
     return Singleton<EntityManager>::Current();
-}
-
-bool IsFinite(const engine::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool IsFinite(const engine::Quaternion& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 EntityObjectsSystem& Pool() {
@@ -374,7 +367,7 @@ void CharacterEntity::ExecuteCastSpell(int id, std::shared_ptr<const MetaSpell> 
 
 EffectObject* CharacterEntity::RealiseSpell(int id, const engine::Vector3& gde,
                                             const engine::Quaternion& kyda) {
-    if (!IsFinite(gde) || !IsFinite(kyda)) {
+    if (!engine::IsFinite(gde) || !engine::IsFinite(kyda)) {
         engine::Log::Error("character " + InfoComponent.GUID + ": spell effect " +
                            std::to_string(id) + " released at a pose that is not finite");
         return nullptr;
@@ -479,7 +472,7 @@ void CharacterEntity::ShotNuke(const engine::Vector3& startPos, const engine::Ve
     // No arrow in hand (a shot heard before its preparation, or one already back in the
     // pool): nothing to shoot.
     if (!nuke || !HoldsArrow(*nuke)) return;
-    if (!IsFinite(startPos) || !IsFinite(lookPoint)) {
+    if (!engine::IsFinite(startPos) || !engine::IsFinite(lookPoint)) {
         engine::Log::Error("character " + InfoComponent.GUID +
                            ": a shot from a pose that is "
                            "not finite; the arrow goes back");

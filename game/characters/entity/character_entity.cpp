@@ -6,7 +6,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/animation/animator_vocabulary.h"
 #include "game/characters/body/humanoid_wrapper.h"
 #include "game/characters/entity/entity_manager.h"

@@ -1,6 +1,6 @@
 #include "game/characters/entity/entity_manager_player_link.h"
 
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/model/meta_item.h"
 #include "game/data/storages/game_data.h"

@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/characters/entity/entity_manager.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 #include "game/data/storages/world_storages.h"
 #include "game/online/room_service_manager.h"
 

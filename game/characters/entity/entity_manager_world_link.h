@@ -7,7 +7,7 @@
 // the look, placed, and becomes the streaming's tracking point; the preview character is a
 // plain character. A stored death (DeadBy) goes to the player's character's own DeadBy.
 
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 
 namespace tharnvale {
 

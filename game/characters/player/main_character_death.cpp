@@ -6,7 +6,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "game/base/application.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/player/main_character_entity.h"
 #include "game/characters/player/player_death_services.h"

@@ -9,7 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/input_wrapper.h"
 #include "game/characters/body/entity_wrapper.h"
 #include "game/characters/movement/movement_component.h"

@@ -2,7 +2,7 @@
 // the camera shakes that go with them.
 
 #include "engine/core/transform.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/player/main_character_entity.h"
 #include "game/characters/player/player_hud_link.h"

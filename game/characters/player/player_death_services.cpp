@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "game/base/application.h"
-#include "game/characters/world_entry_executor.h"
+#include "game/characters/world_entry/world_entry_executor.h"
 #include "game/online/room_service_manager.h"
 #include "game/progression/player_entity_operator.h"
 

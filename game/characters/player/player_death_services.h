@@ -17,7 +17,7 @@
 
 #include "engine/core/action.h"
 #include "engine/core/math.h"
-#include "game/characters/world_entry.h"
+#include "game/characters/world_entry/world_entry.h"
 
 namespace tharnvale {
 

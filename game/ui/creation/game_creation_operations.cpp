@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "game/base/application.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/body/skin_component.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/pool/entity_objects_system.h"

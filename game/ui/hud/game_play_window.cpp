@@ -266,7 +266,8 @@ void GamePlayWindow::InvetoryChanged() {
 // Menu buttons.
 
 void GamePlayWindow::OpenSettingsWindow() {
-    if (UISingleton* ui = UISingleton::Current()) ui->ShowPopUp<SettingsWindow>();
+    if (UISingleton* ui = UISingleton::Current())
+        if (SettingsWindow* settings = ui->ShowPopUp<SettingsWindow>()) settings->SetInGame(InGame);
 }
 
 void GamePlayWindow::OpenInventoryWindow() {
@@ -275,7 +276,8 @@ void GamePlayWindow::OpenInventoryWindow() {
 }
 
 void GamePlayWindow::OpenStatsWindow() {
-    if (UISingleton* ui = UISingleton::Current()) ui->ShowPopUp<StatsPopUp>();
+    if (UISingleton* ui = UISingleton::Current())
+        if (StatsPopUp* stats = ui->ShowPopUp<StatsPopUp>()) stats->SetInGame(InGame);
 }
 
 void GamePlayWindow::OpenMMWindow() {

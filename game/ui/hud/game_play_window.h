@@ -25,7 +25,7 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_progress_bar.h"
 #include "engine/ui/ui_sprite.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/controls/joystick_controller.h"
 #include "game/camera_input/controls/touch_element.h"
 #include "game/characters/stats/base_tick_element.h"

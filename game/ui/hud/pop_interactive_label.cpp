@@ -8,7 +8,7 @@
 #include "engine/ui/ui_camera.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/ui/widgets/drag_cancel_button.h"
 
 namespace tharnvale {

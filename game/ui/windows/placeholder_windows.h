@@ -5,7 +5,11 @@
 // what they were given (recorded_placeholders.h), so a run can press their entries.
 
 #include "game/ui/ui_window.h"
+#include "game/ui/windows/inventory_popup.h"
+#include "game/ui/windows/loot_preview.h"
 #include "game/ui/windows/recorded_placeholders.h"
+#include "game/ui/windows/settings_window.h"
+#include "game/ui/windows/stats_popup.h"
 
 namespace tharnvale {
 
@@ -18,9 +22,6 @@ public:
 
 using AttuneSpellsWindow = PlaceholderWindow<UIWindowEnum::AttuneSpellsWindow>;
 using EnchantItemWindow = PlaceholderWindow<UIWindowEnum::EnchantItemWindow>;
-using InventoryPopUp = PlaceholderWindow<UIWindowEnum::InventoryPopUp>;
 using SellItemsWindow = PlaceholderWindow<UIWindowEnum::SellItemsWindow>;
-using SettingsWindow = PlaceholderWindow<UIWindowEnum::SettingsWindow>;
-using StatsPopUp = PlaceholderWindow<UIWindowEnum::StatsPopUp>;
 
 }  // namespace tharnvale

@@ -39,26 +39,4 @@ void SpellVendorWindow::SetSpells(std::vector<int> ids) {
     Log::Info("SpellVendorWindow.SetSpells(" + list + ")");
 }
 
-void PopUpLootPreview::SetItems(std::vector<ItemContainer> items, const std::string& t,
-                                const std::string& b) {
-    loot = std::move(items);
-    title = t;
-    button = b;
-    Log::Info("PopUpLootPreview.SetItems(" + ItemIds(loot) + ", " + Quoted(title) + ", " +
-              Quoted(button) + ")");
-}
-
-void PopUpLootPreview::PickUp(engine::Action<> action) {
-    picked = std::move(action);
-}
-
-bool PopUpLootPreview::PressPickUp() {
-    if (!picked) return false;
-    engine::Action<> action = std::move(picked);
-    picked = {};
-    Log::Info("PopUpLootPreview: " + Quoted(button) + " pressed");
-    action();
-    return true;
-}
-
 }  // namespace tharnvale

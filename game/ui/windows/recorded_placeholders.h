@@ -4,8 +4,6 @@
 // tests. The names and arguments are those the screens will have.
 //  - BuyItemWindow (an item vendor): SetItemContainers(items, title, priceSort, canAcrhSort).
 //  - SpellVendorWindow.SetSpells(ids).
-//  - PopUpLootPreview.SetItems(loot, title, button) and PickUp(action): PressPickUp() runs it
-//    once.
 
 #include <string>
 #include <vector>
@@ -38,23 +36,6 @@ public:
     void SetSpells(std::vector<int> ids);
 
     std::vector<int> spells;
-};
-
-class PopUpLootPreview final : public UIWindow {
-public:
-    static constexpr UIWindowEnum kWindowEnum = UIWindowEnum::PopUpLootPreview;
-    PopUpLootPreview() { WindowEnum = kWindowEnum; }
-
-    void SetItems(std::vector<ItemContainer> loot, const std::string& title,
-                  const std::string& button);
-    void PickUp(engine::Action<> picked);
-    // The button: the action given last, once; false when there is none.
-    bool PressPickUp();
-
-    std::vector<ItemContainer> loot;
-    std::string title;
-    std::string button;
-    engine::Action<> picked;
 };
 
 }  // namespace tharnvale

@@ -186,5 +186,22 @@ TEST(Vector, ConversionsAndIndexing) {
     EXPECT_EQ(h.w, 9);
 }
 
+TEST(Vector, IsFiniteRefusesANaNOrInfinityInAnyComponent) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kMax = std::numeric_limits<float>::max();
+    EXPECT_TRUE(IsFinite(Vector3(-kMax, 0, kMax)));
+    EXPECT_TRUE(IsFinite(Quaternion(0, -kMax, kMax, 1)));
+    for (const float bad : {kNaN, kInf, -kInf})
+        for (int i = 0; i < 4; ++i) {
+            Quaternion q(0, 0, 0, 1);
+            (i == 0 ? q.x : i == 1 ? q.y : i == 2 ? q.z : q.w) = bad;
+            EXPECT_FALSE(IsFinite(q)) << "component " << i << " = " << bad;
+            if (i == 3) continue;
+            Vector3 v = Vector3::one();
+            v[i] = bad;
+            EXPECT_FALSE(IsFinite(v)) << "component " << i << " = " << bad;
+        }
+}
+
 }  // namespace
 }  // namespace engine

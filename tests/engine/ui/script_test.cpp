@@ -106,6 +106,21 @@ TEST_F(UIScriptRun, DragsASliderFromItsCentreAndHeldPressesMoveTheirTouch) {
     EXPECT_EQ(code, kExitOk) << ::testing::PrintToString(log.texts());
 }
 
+TEST_F(UIScriptRun, SlidesASliderToAValueAndToBothEndsExactly) {
+    const int code =
+        Run("frames 1\n"
+            "slide TinyWindow/Volume 0.3\n"
+            "check TinyWindow/Volume value 0.3\n"
+            "slide TinyWindow/Volume 0\n"
+            "check TinyWindow/Volume value 0\n"
+            "slide TinyWindow/Volume 1\n"
+            "check TinyWindow/Volume value 1\n"
+            // A second slide on the same slider: the first let go.
+            "slide TinyWindow/Volume 0.8\n"
+            "check TinyWindow/Volume value 0.8\n");
+    EXPECT_EQ(code, kExitOk) << ::testing::PrintToString(log.texts());
+}
+
 struct FailCase {
     const char* script;
     const char* cause;
@@ -137,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"press TinyWindow/Blocker", "press: widget 'TinyWindow/Blocker' is not active"},
         FailCase{"release TinyWindow/PlayButton",
                  "release: 'TinyWindow/PlayButton' was not pressed"},
+        FailCase{"slide TinyWindow/PlayButton 0.5", "slide: no slider at 'TinyWindow/PlayButton'"},
         FailCase{"type TinyWindow/Status hello", "type: no text input at 'TinyWindow/Status'"},
         FailCase{"check TinyWindow/PlayButton pressable false",
                  "check TinyWindow/PlayButton pressable: expected \"false\", shows \"true\""},
@@ -165,6 +181,8 @@ TEST_F(UIScriptRun, BadArgumentsAreRefusedBeforeTheRunWithFileAndLine) {
          "script.txt:2: check TinyWindow/PlayButton fill needs"},
         {"check TinyWindow/Blocker active maybe", "script.txt:2: check TinyWindow/Blocker active"},
         {"drag TinyWindow/Volume 1 far", "script.txt:2: drag needs two numbers"},
+        {"slide TinyWindow/Volume 1.5", "script.txt:2: slide TinyWindow/Volume takes a value"},
+        {"slide TinyWindow/Volume half", "script.txt:2: slide TinyWindow/Volume takes a value"},
         {"check TinyWindow/PlayButton pressable maybe",
          "script.txt:2: check TinyWindow/PlayButton pressable takes true or false"},
         {"check TinyWindow/PlayButton position 0;1",

@@ -13,9 +13,9 @@
 #include "game/app/app_helper.h"
 #include "game/app/sound/audio_manager.h"
 #include "game/app/states/state_services.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/input_wrapper.h"
-#include "game/characters/world_entry.h"
+#include "game/characters/world_entry/world_entry.h"
 #include "game/data/storages/game_data.h"
 #include "world_state_fakes.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app_test_support.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/progression/player_save_handler.h"
 

@@ -4,7 +4,7 @@
 #include "app_test_support.h"
 #include "engine/core/platform.h"
 #include "game/app/screen_presets.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 
 namespace tharnvale {
 namespace {

@@ -25,7 +25,7 @@
 #include "game/app/states/state_services.h"
 #include "game/base/application.h"
 #include "game/base/state_task_executor.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 #include "game/test_support/temp_profile.h"
 
 namespace tharnvale::testing {

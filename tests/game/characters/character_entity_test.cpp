@@ -6,7 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/time.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/body/humanoid_wrapper.h"
 #include "game/characters/effects/effect_object.h"
 #include "game/characters/weapons/weapon_object.h"

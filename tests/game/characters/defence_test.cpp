@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "engine/physics/box_collider.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "tests/game/characters/controllable_fixture.h"
 
 namespace tharnvale::testing {

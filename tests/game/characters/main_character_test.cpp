@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "game/base/timer_systems.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/input_wrapper.h"
 #include "game/characters/body/entity_wrapper.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "game/characters/player/main_character_entity.h"
 #include "game/characters/player/player_hud_link.h"
 #include "game/characters/weapons/weapon_object.h"

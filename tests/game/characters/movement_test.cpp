@@ -10,7 +10,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/time.h"
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "game/data/static_info/character_static_info.h"
 #include "tests/game/characters/character_fixture.h"
 
@@ -106,11 +106,8 @@ TEST_F(MovementTest, SpeedFollowsTheStickThresholds) {
     }
 }
 
-TEST_F(MovementTest, OwnSpeedsReplaceTheTablesAndALongerListIsRefusedWhole) {
-    const float npc[] = {2.0f, 5.0f};
-    movement->SetBaseMoveSpeed(npc);
-    const float tooMany[] = {1.0f, 1.0f, 1.0f, 1.0f};
-    EXPECT_THROW(movement->SetBaseMoveSpeed(tooMany), std::length_error);
+TEST_F(MovementTest, OwnSpeedsReplaceTheTables) {
+    movement->SetBaseMoveSpeed({.walk = 2.0f, .run = 5.0f});
     Stick(0.3f);
     Frames(1);
     EXPECT_FLOAT_EQ(movement->GetMoveSpeedByDirections(), 2.0f);
@@ -125,9 +122,8 @@ TEST_F(MovementTest, OwnSpeedsReplaceTheTablesAndALongerListIsRefusedWhole) {
     CotrollableMovementComponent fromLongTable(body->GetComponent<engine::CharacterController>(),
                                                1.15f);
     CharacterStaticInfo::Base_Move_Speed = shared;
-    ASSERT_EQ(fromLongTable.BaseMoveSpeed().size(), 3u);
-    EXPECT_FLOAT_EQ(fromLongTable.BaseMoveSpeed()[0], 1.5f);
-    EXPECT_FLOAT_EQ(fromLongTable.BaseMoveSpeed()[1], 3.5f);
+    EXPECT_FLOAT_EQ(fromLongTable.BaseMoveSpeed().walk, 1.5f);
+    EXPECT_FLOAT_EQ(fromLongTable.BaseMoveSpeed().run, 3.5f);
 }
 
 TEST_F(MovementTest, WalksAndRunsAlongTheFacingAtTheTableSpeeds) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 #include "tests/game/characters/character_fixture.h"
 
 namespace tharnvale::testing {

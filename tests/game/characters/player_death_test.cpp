@@ -10,7 +10,7 @@
 
 #include "engine/core/log.h"
 #include "game/base/application.h"
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/characters/player/main_character_entity.h"
 #include "game/characters/player/player_death_services.h"
 #include "game/progression/player_entity.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/camera_input/input_wrapper.h"
 
 #include "game/ui/hud/game_play_window.h"

@@ -1,4 +1,4 @@
-#include "game/characters/world_entry_stand_ins.h"
+#include "game/characters/world_entry/world_entry_stand_ins.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

@@ -8,7 +8,7 @@
 
 #include "game/base/singleton.h"
 #include "game/base/state_task_executor.h"
-#include "game/characters/world_entry.h"
+#include "game/characters/world_entry/world_entry.h"
 
 namespace tharnvale {
 

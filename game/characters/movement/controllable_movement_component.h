@@ -1,3 +1,4 @@
+// file controllable_movement_component.h, class `CotrollableMovementComponent`
 #pragma once
 // Movement of every character that acts on its own (the player's, NPCs, scene allies): stick
 // input (or an NPC's steering axes) becomes camera-relative walking, running and sprinting,
@@ -34,14 +35,19 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "game/base/functor_handler.h"
-#include "game/base/inline_list.h"
 #include "game/characters/movement/movement_component.h"
 
 namespace tharnvale {
+
+// The speeds a walk and a run move at, in units per second. The sprint has none of its own:
+// every character sprints at the shared table's speed.
+struct MoveSpeeds {
+    float walk = 0.0f;
+    float run = 0.0f;
+};
 
 // The character's stamina as movement sees it: its current value and its spend (which also
 // pauses its regeneration).
@@ -103,7 +109,7 @@ public:
     float lastDeltaAnimHorizontal = 0.0f;
     float lastDeltaAnimVertical = 0.0f;
     float lastSqrDistLockTarget = 0.0f;
-    InlineList<float, 3> baseMoveSpeed;  // walk, run, sprint
+    MoveSpeeds baseMoveSpeed;
     float latestAxeVert = 0.0f;
     float latestAxeHor = 0.0f;
     engine::Vector3 wtf;
@@ -134,11 +140,9 @@ public:
     void SetMoving(bool locked, bool sprinting);
     float GetMoveSpeedByDirections() const;
 
-    // NPCs bring their own walk and run speeds (at most three values: walk, run, sprint).
-    void SetBaseMoveSpeed(std::span<const float> speeds) {
-        baseMoveSpeed.assign(speeds.begin(), speeds.end());
-    }
-    const InlineList<float, 3>& BaseMoveSpeed() const { return baseMoveSpeed; }
+    // NPCs bring their own walk and run speeds.
+    void SetBaseMoveSpeed(const MoveSpeeds& speeds) { baseMoveSpeed = speeds; }
+    const MoveSpeeds& BaseMoveSpeed() const { return baseMoveSpeed; }
 
     // State, for the animation feed, the tests and the demonstration.
     bool wantsSprint() const { return wantSprint; }

@@ -1,4 +1,4 @@
-#include "game/camera_input/camera_proccesor.h"
+#include "game/camera_input/camera_processor.h"
 
 #include <vector>
 

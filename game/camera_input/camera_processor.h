@@ -1,3 +1,4 @@
+// file camera_processor.h, class `CameraProccesor`
 #pragma once
 // The one third-person camera. The processor's own object is the rig (physics layer 15,
 // carrying the lock-on wedge as a convex trigger); its child "camTransform" carries the

@@ -1,11 +1,11 @@
-#include "game/characters/world_entry.h"
+#include "game/characters/world_entry/world_entry.h"
 
 #include <vector>
 
 #include "engine/core/log.h"
 #include "game/base/application.h"
-#include "game/camera_input/camera_proccesor.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/camera_input/camera_processor.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 #include "game/data/index_vocabulary.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/data/storages/game_data.h"

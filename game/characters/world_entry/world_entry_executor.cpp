@@ -1,4 +1,4 @@
-#include "game/characters/world_entry_executor.h"
+#include "game/characters/world_entry/world_entry_executor.h"
 
 #include "engine/core/component_registry.h"
 #include "engine/core/engine.h"

@@ -1,7 +1,8 @@
-#include "game/characters/movement/cotrollable_movement_component.h"
+#include "game/characters/movement/controllable_movement_component.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/core/time.h"
 #include "game/base/math_appx.h"
@@ -32,9 +33,10 @@ CotrollableMovementComponent::CotrollableMovementComponent(engine::CharacterCont
                                                            float yCenter)
     : MovementComponent(c, yCenter) {
     // The balance table may carry more than walk, run and sprint; this reads only walk and
-    // run (the sprint reads the table itself).
+    // run (the sprint reads the table itself), and a speed the table lacks is 0.
     const std::span<const float> shared = CharacterStaticInfo::Base_Move_Speed;
-    SetBaseMoveSpeed(shared.first(std::min(shared.size(), baseMoveSpeed.capacity())));
+    baseMoveSpeed.walk = shared.size() > 0 ? shared[0] : 0.0f;
+    baseMoveSpeed.run = shared.size() > 1 ? shared[1] : 0.0f;
 }
 
 void CotrollableMovementComponent::UnsubFull() {
@@ -61,8 +63,7 @@ void CotrollableMovementComponent::SpendStamina(int amount) {
 
 float CotrollableMovementComponent::GetMoveSpeedByDirections() const {
     if (movementFactor <= kWalkThreshold) return 0.0f;
-    const size_t index = movementFactor <= kRunThreshold ? 0 : 1;
-    return index < baseMoveSpeed.size() ? baseMoveSpeed[index] : 0.0f;
+    return movementFactor <= kRunThreshold ? baseMoveSpeed.walk : baseMoveSpeed.run;
 }
 
 void CotrollableMovementComponent::DropSprint() {

@@ -1,16 +1,17 @@
 #pragma once
 // Stand-ins for the entity registry and the player operations where the game has not
 // connected the real ones (the application installs the entity manager's and the player
-// operations' links at start-up; unit tests run without them): each call is logged ("[stand-in] ..."), so a run shows what
-// the states asked for. The registry's player character is a plain scene object at the entry position;
-// the progress keeps its values in memory and answers through the application's queue.
+// operations' links at start-up; unit tests run without them): each call is logged ("[stand-in]
+// ..."), so a run shows what the states asked for. The registry's player character is a plain scene
+// object at the entry position; the progress keeps its values in memory and answers through the
+// application's queue.
 
 #include <set>
 #include <string>
 
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
-#include "game/characters/world_entry_ports.h"
+#include "game/characters/world_entry/world_entry_ports.h"
 
 namespace tharnvale {
 
