@@ -352,6 +352,8 @@ COMMON = {
     "swatch": swatch,
     "field": field,
     "outline": outline,
+    # The mark of an attuned spell in the trainer's lists.
+    "StaminaBarBG": lambda: badge("A", (0.35, 0.6, 0.95)),
 }
 
 # Sprites of other atlases that are not icons of a data file: (atlas, name, maker).

@@ -1111,6 +1111,204 @@ def settings_window():
     ]))
 
 
+# ---- The trader's, the blacksmith's and the trainer's windows; spell buttons. ----
+
+# Captions of the bonus labels, by characteristic index.
+CHARACTERISTIC_CAPTIONS = ["Power", "Skill", "Mana", "Health", "Stamina", "Magic", "Balance",
+                           "Faith"]
+VENDOR_DEPTH = 30
+ARCH_FILTERS = ["Weapons", "Armor", "Jewelry", "Other"]
+
+
+def vendor_button(name, text, path, pos, size=(300, 80), depth=VENDOR_DEPTH + 2):
+    """A text button of the vendor windows; `path` is its own path from the window's root."""
+    return creation_text_button(name, text, path, pos, size, depth)
+
+
+def clipped_scroll(name, pos, content, clip_center, clip_size, widget_size, widget_pivot,
+                   children, depth=VENDOR_DEPTH + 1):
+    """A scroll view whose content springs to fixed places: a panel of its own clips it to
+    the region given in the view's local plane, and its widget covers the same region."""
+    return node(name, pos, [
+        comp("UIWidget", size=list(widget_size), pivot=list(widget_pivot), depth=depth),
+        comp("UIPanel", depth=depth, clipping=True, clipCenter=list(clip_center),
+             clipSize=list(clip_size)),
+        comp("UIScrollView", content=content),
+    ], children)
+
+
+def vendor_window(name, title, extra_preview=()):
+    """The shared layout of the buy, sell and enchant windows: filters and the slot grid on
+    the left, the preview with its action button on the right."""
+    d = VENDOR_DEPTH
+    filters = [vendor_button("stopSortedButton", "All", "sortingWidget/stopSortedButton",
+                             (-750, 0), (150, 64))]
+    filters.append(node("sortingButtons", None, [], [
+        vendor_button(str(i), text, f"sortingWidget/sortingButtons/{i}", (-585 + 165 * i, 0),
+                      (150, 64)) for i, text in enumerate(ARCH_FILTERS)]))
+    # The slot grid's first cell sits at the view's local (0, 250): the region reaches from
+    # half a cell left of it to six columns right, and from its top row down.
+    region = ((-75, -420), (745, 310))
+    size = (region[1][0] - region[0][0], region[1][1] - region[0][1])
+    center = ((region[0][0] + region[1][0]) / 2, (region[0][1] + region[1][1]) / 2)
+    pivot = (-region[0][0] / size[0], -region[0][1] / size[1])
+    grid = clipped_scroll("uIScrollView", (-760, -40), "uIScrollView/grid", center, size, size,
+                          pivot, [node("grid", (0, 250), [comp("UIGrid", cellWidth=125,
+                                                               cellHeight=125, maxPerLine=6)])])
+    column = [label(f"Name{i}", "", (300, 50), (-170, 90 - 60 * i), depth=d + 3)
+              for i in range(3)]
+    column += [label(f"Value{i}", "", (300, 50), (170, 90 - 60 * i), depth=d + 3)
+               for i in range(3)]
+    column.append(label("Description", "", (700, 80), (0, -120), depth=d + 3, fontSize=24))
+    paths = [f"widgetShowInfo/infoModul/{c['name']}" for c in column]
+    bonuses = []
+    for i, caption in enumerate(CHARACTERISTIC_CAPTIONS):
+        x, y = (-170 if i < 4 else 170), 150 - 45 * (i % 4)
+        bonuses.append(label(f"Caption{i}", caption, (160, 40), (x - 70, y), depth=d + 3,
+                             fontSize=24))
+        bonuses.append(label(str(i), "-", (120, 40), (x + 80, y), depth=d + 3, fontSize=24))
+    preview = node("widgetShowInfo", (460, 0), [comp("UIWidget", size=[800, 860], depth=d + 1,
+                                                     alpha=0)], [
+        label("itemName", "", (520, 60), (90, 390), depth=d + 3, fontSize=36),
+        label("itemType", "", (520, 50), (90, 335), depth=d + 3),
+        item_slot("previewSlot", "widgetShowInfo/previewSlot", (-300, 240), (140, 140),
+                  depth=d + 2),
+        label("statName", "", (520, 50), (90, 255), depth=d + 3),
+        node("statBonus", (100, 0), [], bonuses),
+        node("infoModul", (0, -135), [comp("InfoModul", optionalLabel=paths,
+                                           thisWidget="widgetShowInfo")], column),
+        *extra_preview,
+        vendor_button("previewButton", "", "widgetShowInfo/previewButton", (0, -385), (600, 90)),
+    ])
+    write(name, window(name, d, [
+        blocker(depth=d),
+        sprite("Back", "panel", (1880, 1040), depth=d + 1, color=WORLD_PANEL),
+        label("windowLabel", title, (800, 70), (-400, 470), depth=d + 3, fontSize=40),
+        label("GoldCaption", "Gold", (160, 60), (240, 470), depth=d + 3),
+        label("goldLabel", "0", (240, 60), (420, 470), depth=d + 3),
+        world_button("Close", "Close", (780, 470), (220, 70), depth=d + 2, on_click="SClose"),
+        node("sortingWidget", (0, 380), [comp("UIWidget", size=[820, 64], depth=d + 1)], filters),
+        node("dumpSortingWidget", (-420, 380), [comp("UIWidget", size=[820, 64], depth=d + 1)], [
+            sprite("Bar", "plate", (820, 64), depth=d + 2)]),
+        grid,
+        preview,
+    ]))
+
+
+def enchant_bar():
+    """The bar of one enchant attempt, over the action button."""
+    d = VENDOR_DEPTH
+    path = "widgetShowInfo/enchantProgressModul"
+    return node("enchantProgressModul", (0, -315), [comp("EnchantModul",
+                                                         progressBar=f"{path}/Fill",
+                                                         timeShow=2.0)], [
+        sprite("Frame", "barFrame", (610, 40), depth=d + 2),
+        node("Fill", None, [
+            comp("UISprite", atlas="Common", spriteName="bar", size=[590, 24], depth=d + 3,
+                 color=[0.85, 0.6, 0.2, 1]),
+            comp("UIProgressBar", foreground=f"{path}/Fill", value=0),
+        ]),
+    ])
+
+
+def spells_button_entry():
+    """The entry of the spell lists: the spell's icon on a slot, its attunement mark in the
+    corner; a drag on it scrolls its list."""
+    tree = node("SpellsButton", None, [
+        comp("UISprite", atlas="Common", spriteName="slot", size=[110, 110], depth=34),
+        comp("UICollider"),
+        comp("SpellsButton", uISprite="Icon", similarIcon="Similar", uIdrag="."),
+        comp("UIDragScrollView"),
+    ], [sprite("Icon", "", (94, 94), depth=35, atlas="Spells"),
+        sprite("Similar", "", (40, 40), (36, 36), depth=36)], layer="UI")
+    write("SpellsButton", {"objects": [tree]})
+
+
+def spell_list_window(name, title, right):
+    """The list on the left (its grid at the view's local (90, 360)), the description in the
+    middle, and `right`, the window's own buttons."""
+    d = VENDOR_DEPTH
+    region = ((20, -380), (580, 430))
+    size = (region[1][0] - region[0][0], region[1][1] - region[0][1])
+    center = ((region[0][0] + region[1][0]) / 2, (region[0][1] + region[1][1]) / 2)
+    pivot = (-region[0][0] / size[0], -region[0][1] / size[1])
+    scroll = clipped_scroll("uIScrollView", (-900, -20), "uIScrollView/spellGrid", center, size,
+                            size, pivot, [node("spellGrid", (90, 360), [
+                                comp("UIGrid", cellWidth=130, cellHeight=130, maxPerLine=4)])])
+
+    def column(index, x, captions):
+        labels = [label(str(i), "", (200, 50), (x + 110, 60 - 60 * i), depth=d + 3)
+                  for i in range(3)]
+        caps = [label(f"Caption{i}", text, (200, 50), (x - 100, 60 - 60 * i), depth=d + 3)
+                for i, text in enumerate(captions)]
+        return node(str(index), None, [comp(
+            "InfoModul", optionalLabel=[f"infoModuls/{index}/{i}" for i in range(3)])],
+            caps + labels)
+    write(name, window(name, d, [
+        blocker(depth=d),
+        sprite("Back", "panel", (1880, 1000), depth=d + 1, color=WORLD_PANEL),
+        label("Title", title, (700, 70), (-560, 450), depth=d + 3, fontSize=40),
+        world_button("Close", "Close", (780, 430), (220, 70), depth=d + 2, on_click="SClose"),
+        scroll,
+        sprite("selectedSpellIcon", "", (130, 130), (0, 330), depth=d + 3, atlas="Spells"),
+        label("selectedSpellName", "", (520, 60), (0, 220), depth=d + 3, fontSize=34),
+        node("infoModuls", (0, 0), [], [
+            column(0, -100, ["Kind", "Radius", "Cast time"]),
+            column(1, 320, ["Health", "Mana", "Stamina"])]),
+        label("selectedSpellDescription", "", (820, 150), (100, -210), depth=d + 3, fontSize=24),
+        *right,
+    ]))
+
+
+def spell_vendor_window():
+    spell_list_window("SpellVendorWindow", "Learn Spells", [
+        vendor_button("textButtonGet", "Not selected Spell", "textButtonGet", (70, -380),
+                      (520, 90))])
+
+
+def attune_spells_window():
+    d = VENDOR_DEPTH
+    places = node("attunedSpells", (720, 0), [], [
+        node(str(i), (-80 + 160 * (i % 2), 250 - 160 * (i // 2)), [
+            comp("UISprite", atlas="Common", spriteName="slot", size=[130, 130], depth=d + 2),
+            comp("UICollider"),
+            comp("SpellsButton", uISprite=f"attunedSpells/{i}/Icon",
+                 similarIcon=f"attunedSpells/{i}/Similar"),
+        ], [sprite("Icon", "", (110, 110), depth=d + 3, atlas="Spells"),
+            sprite("Similar", "", (40, 40), (42, 42), depth=d + 4)])
+        for i in range(6)])
+    # The place choices and the removal stand in one place; the window shows one of them.
+    choices = node("setOnSlotsWidget", (120, -380), [comp("UIWidget", size=[840, 90],
+                                                          depth=d + 1)], [
+        label("Caption", "Attune into", (220, 60), (-340, 0), depth=d + 3),
+        node("setOnSlotsButtons", None, [], [
+            vendor_button(str(i), str(i + 1), f"setOnSlotsWidget/setOnSlotsButtons/{i}",
+                          (-170 + 100 * i, 0), (90, 80))
+            for i in range(6)])], active=False)
+    spell_list_window("AttuneSpellsWindow", "Attune Spells", [
+        label("PlacesCaption", "Attuned", (300, 60), (720, 370), depth=d + 3),
+        places,
+        choices,
+        off(vendor_button("buttonRemoveSpellFromAttuned", "Remove from attuned",
+                          "buttonRemoveSpellFromAttuned", (120, -380), (520, 90))),
+    ])
+
+
+def off(tree):
+    """Switched off in the template: the window shows it when it applies."""
+    tree["active"] = False
+    return tree
+
+
+def trade_windows():
+    spells_button_entry()
+    vendor_window("BuyItemWindow", "")
+    vendor_window("SellItemsWindow", "Sell Items")
+    vendor_window("EnchantItemWindow", "Enchant Items", [enchant_bar()])
+    spell_vendor_window()
+    attune_spells_window()
+
+
 def main():
     death_window()
     game_play_window()
@@ -1140,6 +1338,8 @@ def main():
     stats_popup()
     loot_preview()
     settings_window()
+    # The trader's, blacksmith's and trainer's windows.
+    trade_windows()
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "engine/db/secret_hash.h"
@@ -91,24 +92,39 @@ struct Lock {
     bool operator<(const Lock& o) const { return std::tie(level, key) < std::tie(o.level, o.key); }
 };
 
-// What the writes of one transaction lock, merged and in the one order every writer keeps.
-std::vector<Lock> LocksFor(const std::vector<Path>& paths) {
+// What one transaction locks, merged and in the one order every writer keeps: for each
+// path it writes, and for each path the access rules read to decide (another record's
+// absent: or existed: node, a link). A read takes the same levels as a write of that path
+// would, shared at the record's level, so that it waits for the writers of what it reads
+// and they wait for it, while readers of one record do not wait for each other.
+std::vector<Lock> LocksFor(const std::vector<Path>& writes, const std::set<Path>& reads = {}) {
     std::map<std::pair<int, std::string>, bool> wanted;
     auto want = [&](int level, std::string key, bool exclusive) {
         bool& slot = wanted[{level, std::move(key)}];
         slot = slot || exclusive;
     };
-    for (const Path& p : paths) {
+    auto lock = [&](const Path& p, bool write) {
         want(0, "", p.empty());
-        if (p.empty()) continue;
+        if (p.empty()) return;
         want(1, p[0], p.size() == 1);
-        if (p.size() >= 2) want(2, p[0] + "/" + p[1], true);
-    }
+        if (p.size() >= 2) want(2, p[0] + "/" + p[1], write);
+    };
+    for (const Path& p : writes) lock(p, true);
+    for (const Path& p : reads) lock(p, false);
     std::vector<Lock> locks;
     for (const auto& [at, exclusive] : wanted)
         locks.push_back({at.first, std::to_string(at.first) + ":" + at.second, exclusive});
     std::sort(locks.begin(), locks.end());
     return locks;
+}
+
+// Whether the locks held already give every one of `needed`.
+bool Covers(const std::vector<Lock>& held, const std::vector<Lock>& needed) {
+    for (const Lock& n : needed) {
+        auto it = std::lower_bound(held.begin(), held.end(), n);
+        if (it == held.end() || it->key != n.key || (n.exclusive && !it->exclusive)) return false;
+    }
+    return true;
 }
 
 struct SubtreeKeys {
@@ -117,6 +133,96 @@ struct SubtreeKeys {
         : exact(PathText(path)), from(exact + "/"), to(exact + "0") {}
     std::vector<std::string> params() const { return {exact, from, to}; }
 };
+
+struct Statement {
+    const char* sql;
+    std::vector<std::string> params;
+};
+
+// A text[] literal of `items`, each quoted (a key may hold quotes, backslashes, commas).
+std::string ArrayLiteral(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (const std::string& item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char c : item) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+// The locks in their order, all in one statement (a function scan yields the array's
+// elements in order).
+Statement LockStatement(const std::vector<Lock>& locks) {
+    std::vector<std::string> keys, exclusive;
+    for (const Lock& lock : locks) {
+        keys.push_back(lock.key);
+        exclusive.push_back(lock.exclusive ? "t" : "f");
+    }
+    return {
+        "SELECT CASE WHEN x THEN pg_advisory_xact_lock(hashtextextended(k, 0)) ELSE "
+        "pg_advisory_xact_lock_shared(hashtextextended(k, 0)) END FROM "
+        "unnest($1::text[], $2::bool[]) AS t(k, x)",
+        {ArrayLiteral(keys), ArrayLiteral(exclusive)}};
+}
+
+// What replaces the node at write.path with write.value: its old subtree and any leaf
+// above it go, its new leaves come, in three statements at most whatever its size.
+std::vector<Statement> WriteStatements(const TreeWrite& write) {
+    std::vector<Statement> out;
+    if (write.path.empty())
+        out.push_back({"DELETE FROM tharnvale_nodes", {}});
+    else
+        out.push_back({"DELETE FROM tharnvale_nodes WHERE path = $1 OR (path >= $2 AND path < $3)",
+                       SubtreeKeys(write.path).params()});
+    if (write.value.is_null()) return out;
+    std::vector<std::string> above;
+    for (std::size_t n = 1; n < write.path.size(); ++n)
+        above.push_back(PathText(Path(write.path.begin(), write.path.begin() + n)));
+    if (!above.empty())
+        out.push_back(
+            {"DELETE FROM tharnvale_nodes WHERE path = ANY($1::text[])", {ArrayLiteral(above)}});
+    std::vector<std::string> paths, values;
+    std::function<void(const Path&, const nlohmann::json&)> leaves = [&](const Path& at,
+                                                                         const nlohmann::json& v) {
+        if (!v.is_object()) {
+            paths.push_back(PathText(at));
+            values.push_back(LeafJson(v));
+            return;
+        }
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            Path child = at;
+            child.push_back(it.key());
+            leaves(child, it.value());
+        }
+    };
+    leaves(write.path, write.value);
+    if (!paths.empty())
+        out.push_back(
+            {"INSERT INTO tharnvale_nodes (path, value) SELECT p, v::jsonb FROM "
+             "unnest($1::text[], $2::text[]) AS t(p, v)",
+             {ArrayLiteral(paths), ArrayLiteral(values)}});
+    return out;
+}
+
+// The notification naming what one commit changed; pg_notify's payload must stay under
+// 8000 bytes, so the paths past kNotifyBytes are summed up.
+Statement NotifyStatement(const std::vector<Path>& written) {
+    std::string names;
+    for (const Path& p : written) {
+        const std::string text = PathText(p);
+        if (names.size() + text.size() + 1 > kNotifyBytes) {
+            names += "\n...";
+            break;
+        }
+        if (!names.empty()) names += "\n";
+        names += text;
+    }
+    return {"SELECT pg_notify($1, $2)", {kChannel, names}};
+}
 
 // Stores made before kept the old bare SHA-256 digest as 64 hexadecimal digits in the text
 // column; the shared check knows it as its 32 bytes. A verifier is never 64 hex digits.
@@ -145,6 +251,8 @@ struct PostgresTreeBackend::Impl {
     std::map<SessionId, SessionIdentity> sessions;
     SessionId nextSession = 1;
     std::uint64_t changes = 0;
+    bool listening = true;  // `listen` holds its LISTEN
+    FeedLosses losses;
 
     explicit Impl(AccessRules r) : rules(std::move(r)) {}
     ~Impl() {
@@ -173,32 +281,89 @@ struct PostgresTreeBackend::Impl {
     }
     void Rollback() { Exec(db, "ROLLBACK"); }
 
-    bool Begin(DbStatus* status, const std::vector<Path>& writing) {
-        if (!Ready(status) || !Run("BEGIN", {}, status, "begin")) return false;
-        for (const Lock& lock : LocksFor(writing)) {
-            const char* sql = lock.exclusive
-                                  ? "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"
-                                  : "SELECT pg_advisory_xact_lock_shared(hashtextextended($1, 0))";
-            if (!Run(sql, {lock.key}, status, "lock")) {
-                Rollback();
-                return false;
-            }
-        }
-        return true;
+    bool TakeLocks(const std::vector<Lock>& locks, DbStatus* status) {
+        const Statement lock = LockStatement(locks);
+        return Run(lock.sql, lock.params, status, "lock");
     }
 
-    bool Commit(DbStatus* status, const std::vector<Path>& written) {
-        std::string names;
-        for (const Path& p : written) {
-            const std::string text = PathText(p);
-            if (names.size() + text.size() + 1 > kNotifyBytes) {
-                names += "\n...";
-                break;
+    // Begins a write of `writing` and decides it with `check`, holding the locks of what it
+    // writes and of every node `check` reads through its view, so that what the rules saw
+    // still holds at the commit. The nodes it reads are known only once it ran, so it runs
+    // first unlocked to learn them, then again under their locks; when that run reads
+    // something more (the tree moved in between), it all begins again with those locks
+    // too. False with *status on a storage failure; else the transaction stays open and
+    // *decision is check's answer under the locks.
+    // Whether `who` may make every write of the update, as the rules decide over `view`.
+    DbStatus Decide(const SessionIdentity& who, const TreeView& view,
+                    const std::vector<TreeWrite>& writes) const {
+        for (const TreeWrite& write : writes)
+            if (!rules.CanWrite(who, view, write, writes))
+                return DbStatus::Fail(DbError::Denied, "write " + PathText(write.path));
+        return DbStatus::Ok();
+    }
+    // An update decided and made in its own transaction, under the locks of what it writes
+    // and of what its rules read.
+    DbStatus UpdateLocked(const SessionIdentity& who, const std::vector<TreeWrite>& writes);
+
+    // Sends every group of statements in one pipeline, each group one implicit transaction
+    // (ended by its sync point, so a failure undoes that group alone); answers each group's
+    // outcome, a failure naming `what` of its group.
+    std::vector<DbStatus> Pipelined(const std::vector<std::vector<Statement>>& groups,
+                                    const std::vector<std::string>& what) {
+        std::vector<DbStatus> out(groups.size());
+        if (groups.empty()) return out;
+        DbStatus ready;
+        if (!Ready(&ready)) return std::vector<DbStatus>(groups.size(), ready);
+        if (PQenterPipelineMode(db) != 1)
+            return std::vector<DbStatus>(groups.size(), Failure("pipeline"));
+        bool sent = true;
+        for (const std::vector<Statement>& group : groups) {
+            for (const Statement& st : group) {
+                std::vector<const char*> values;
+                for (const std::string& v : st.params) values.push_back(v.c_str());
+                sent = sent && PQsendQueryParams(db, st.sql, static_cast<int>(values.size()),
+                                                 nullptr, values.data(), nullptr, nullptr, 0) == 1;
             }
-            if (!names.empty()) names += "\n";
-            names += text;
+            sent = sent && PQpipelineSync(db) == 1;
         }
-        if (!Run("SELECT pg_notify($1, $2)", {kChannel, names}, status, "notify") ||
+        sent = sent && PQflush(db) == 0;
+        bool broken = !sent;
+        for (std::size_t k = 0; k < groups.size(); ++k) {
+            for (std::size_t n = 0; n < groups[k].size() && !broken; ++n) {
+                PGresult* r = PQgetResult(db);
+                if (!r) {
+                    broken = true;
+                    break;
+                }
+                const ExecStatusType st = PQresultStatus(r);
+                if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && out[k].ok()) {
+                    std::string e = PQresultErrorMessage(r);
+                    if (const std::size_t nl = e.find('\n'); nl != std::string::npos) e.resize(nl);
+                    out[k] = DbStatus::Fail(DbError::Storage,
+                                            what[k] + ": " + (e.empty() ? "not committed" : e));
+                }
+                PQclear(r);
+                while (PGresult* more = PQgetResult(db)) PQclear(more);  // to the query's end
+            }
+            if (!broken) {
+                PGresult* sync = PQgetResult(db);
+                broken = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+                PQclear(sync);
+            }
+            if (broken) out[k] = Failure(what[k]);
+        }
+        // A connection out of step is made again rather than trusted.
+        if (broken || PQexitPipelineMode(db) != 1) PQreset(db);
+        return out;
+    }
+
+    bool BeginDecided(const std::vector<Path>& writing,
+                      const std::function<DbStatus(const TreeView&)>& check, DbStatus* decision,
+                      DbStatus* status);
+
+    bool Commit(DbStatus* status, const std::vector<Path>& written) {
+        const Statement notify = NotifyStatement(written);
+        if (!Run(notify.sql, notify.params, status, "notify") ||
             !Run("COMMIT", {}, status, "commit")) {
             Rollback();
             return false;
@@ -235,35 +400,10 @@ struct PostgresTreeBackend::Impl {
     }
 
     bool WriteNode(const TreeWrite& write, DbStatus* status) {
-        const std::string where = "write " + PathText(write.path);
-        if (write.path.empty()) {
-            if (!Run("DELETE FROM tharnvale_nodes", {}, status, where)) return false;
-        } else if (!Run("DELETE FROM tharnvale_nodes WHERE path = $1 OR (path >= $2 AND path < $3)",
-                        SubtreeKeys(write.path).params(), status, where)) {
-            return false;
-        }
-        if (write.value.is_null()) return true;
-        for (std::size_t n = 1; n < write.path.size(); ++n)
-            if (!Run("DELETE FROM tharnvale_nodes WHERE path = $1",
-                     {PathText(Path(write.path.begin(), write.path.begin() + n))}, status, where))
+        for (const Statement& statement : WriteStatements(write))
+            if (!Run(statement.sql, statement.params, status, "write " + PathText(write.path)))
                 return false;
-        bool ok = true;
-        std::function<void(const Path&, const nlohmann::json&)> insert =
-            [&](const Path& at, const nlohmann::json& v) {
-                if (!ok) return;
-                if (v.is_object()) {
-                    for (auto it = v.begin(); it != v.end(); ++it) {
-                        Path child = at;
-                        child.push_back(it.key());
-                        insert(child, it.value());
-                    }
-                    return;
-                }
-                ok = Run("INSERT INTO tharnvale_nodes (path, value) VALUES ($1, $2::jsonb)",
-                         {PathText(at), LeafJson(v)}, status, where);
-            };
-        insert(write.path, write.value);
-        return ok;
+        return true;
     }
 
     // The verifier (or old digest) stored for "identity/id"; nullopt when none (or *status
@@ -287,11 +427,13 @@ struct PostgresTreeBackend::Impl {
 
 namespace {
 
-// The tree before the current write, read inside the write's transaction.
+// The tree before the current write, read inside the write's transaction; it notes each
+// node it is asked about when given a set to note them in.
 class View final : public TreeView {
 public:
-    explicit View(PGconn* db) : db_(db) {}
+    explicit View(PGconn* db, std::set<Path>* read = nullptr) : db_(db), read_(read) {}
     bool Exists(const Path& path) const override {
+        if (read_) read_->insert(path);
         if (path.empty()) return Exec(db_, "SELECT 1 FROM tharnvale_nodes LIMIT 1").rows() > 0;
         return Exec(db_,
                     "SELECT 1 FROM tharnvale_nodes WHERE path = $1 OR (path >= $2 AND path < $3) "
@@ -300,6 +442,7 @@ public:
                    .rows() > 0;
     }
     std::optional<std::string> LeafText(const Path& path) const override {
+        if (read_) read_->insert(path);
         Result r =
             Exec(db_, "SELECT value::text FROM tharnvale_nodes WHERE path = $1", {PathText(path)});
         if (!r.ok() || r.rows() == 0) return std::nullopt;
@@ -310,6 +453,7 @@ public:
 
 private:
     PGconn* db_;
+    std::set<Path>* read_;
 };
 
 // The server the connection string names, for messages: never its password.
@@ -322,6 +466,31 @@ std::string ServerName(PGconn* db) {
 }
 
 }  // namespace
+
+bool PostgresTreeBackend::Impl::BeginDecided(const std::vector<Path>& writing,
+                                             const std::function<DbStatus(const TreeView&)>& check,
+                                             DbStatus* decision, DbStatus* status) {
+    constexpr int kAttempts = 4;
+    if (!Ready(status) || !Run("BEGIN", {}, status, "begin")) return false;
+    std::set<Path> reads;
+    check(View(db, &reads));
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::vector<Lock> held = LocksFor(writing, reads);
+        if (!TakeLocks(held, status)) {
+            Rollback();
+            return false;
+        }
+        std::set<Path> readNow;
+        *decision = check(View(db, &readNow));
+        if (Covers(held, LocksFor(writing, readNow))) return true;
+        Rollback();
+        reads.insert(readNow.begin(), readNow.end());
+        if (!Run("BEGIN", {}, status, "begin")) return false;
+    }
+    Rollback();
+    *status = DbStatus::Fail(DbError::Storage, "what the rules read kept changing");
+    return false;
+}
 
 PostgresTreeBackend::PostgresTreeBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PostgresTreeBackend::~PostgresTreeBackend() = default;
@@ -383,17 +552,11 @@ DbStatus PostgresTreeBackend::Prove(SessionId session, const Credential& credent
         std::lock_guard lock(s.mutex);
         if (!s.sessions.count(session)) return DbStatus::Fail(DbError::Offline, "no such session");
     }
-    if (credential.identity != kAccountIdentity && !s.rules.KnowsIdentity(credential.identity))
-        return DbStatus::Fail(DbError::BadCredential, "unknown identity kind");
-    if (!IsValidKey(credential.id))
-        return DbStatus::Fail(DbError::BadCredential, "malformed " + credential.identity + " id");
-    if (!IsWellFormedSecret(credential.secret))
-        return DbStatus::Fail(DbError::BadCredential,
-                              "malformed secret for " + credential.identity + " " + credential.id);
+    if (DbStatus shape = CheckCredential(credential, s.rules.KnowsIdentity(credential.identity));
+        !shape.ok())
+        return shape;
     const std::string key = credential.identity + "/" + credential.id;
-    const DbStatus claimed =
-        DbStatus::Fail(DbError::BadCredential,
-                       credential.identity + " " + credential.id + " is claimed by another secret");
+    const DbStatus claimed = ClaimedByAnother(credential);
     DbStatus status;
     std::optional<std::string> stored;
     {
@@ -464,28 +627,101 @@ ReadResult PostgresTreeBackend::Get(SessionId session, const Path& path) {
 }
 
 DbStatus PostgresTreeBackend::Update(SessionId session, const std::vector<TreeWrite>& writes) {
-    if (DbStatus shape = CheckUpdate(writes); !shape.ok()) return shape;
-    std::lock_guard lock(impl_->mutex);
-    Impl& s = *impl_;
-    const SessionIdentity* who = s.Identity(session);
-    if (!who) return DbStatus::Fail(DbError::Offline, "no such session");
+    return UpdateEach({{session, writes}}).front();
+}
+
+DbStatus PostgresTreeBackend::Impl::UpdateLocked(const SessionIdentity& who,
+                                                 const std::vector<TreeWrite>& writes) {
     std::vector<Path> paths;
     for (const TreeWrite& w : writes) paths.push_back(w.path);
-    DbStatus status;
-    if (!s.Begin(&status, paths)) return status;
-    View view(s.db);
+    DbStatus status, decision;
+    if (!BeginDecided(
+            paths, [&](const TreeView& view) { return Decide(who, view, writes); }, &decision,
+            &status))
+        return status;
+    if (!decision.ok()) {
+        Rollback();
+        return decision;
+    }
     for (const TreeWrite& write : writes)
-        if (!s.rules.CanWrite(*who, view, write, writes)) {
-            s.Rollback();
-            return DbStatus::Fail(DbError::Denied, "write " + PathText(write.path));
-        }
-    for (const TreeWrite& write : writes)
-        if (!s.WriteNode(write, &status)) {
-            s.Rollback();
+        if (!WriteNode(write, &status)) {
+            Rollback();
             return status;
         }
-    s.Commit(&status, paths);
+    Commit(&status, paths);
     return status;
+}
+
+std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionUpdate>& updates) {
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    std::vector<DbStatus> out(updates.size());
+    std::vector<std::size_t> piped, oneByOne;
+    std::vector<std::vector<Statement>> groups;
+    std::vector<std::string> names;
+    std::vector<Statement> together;
+    std::vector<Path> allPaths;
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        const std::vector<TreeWrite>& writes = updates[i].writes;
+        if (out[i] = CheckUpdate(writes); !out[i].ok()) continue;
+        const SessionIdentity* who = s.Identity(updates[i].session);
+        if (!who) {
+            out[i] = DbStatus::Fail(DbError::Offline, "no such session");
+            continue;
+        }
+        if (!s.Ready(&out[i])) continue;
+        // Rules that read nothing of the tree decide the same whenever they run.
+        std::set<Path> reads;
+        const DbStatus decision = s.Decide(*who, View(s.db, &reads), writes);
+        if (!reads.empty()) {
+            oneByOne.push_back(i);
+            continue;
+        }
+        if (!decision.ok()) {
+            out[i] = decision;
+            continue;
+        }
+        std::vector<Path> paths;
+        std::vector<Statement> made;
+        for (const TreeWrite& w : writes) {
+            paths.push_back(w.path);
+            for (Statement& st : WriteStatements(w)) made.push_back(std::move(st));
+        }
+        allPaths.insert(allPaths.end(), paths.begin(), paths.end());
+        std::vector<Statement> group{LockStatement(LocksFor(paths))};
+        group.insert(group.end(), made.begin(), made.end());
+        together.insert(together.end(), std::make_move_iterator(made.begin()),
+                        std::make_move_iterator(made.end()));
+        group.push_back(NotifyStatement(paths));
+        groups.push_back(std::move(group));
+        names.push_back("write " + PathText(paths.front()));
+        piped.push_back(i);
+    }
+    // First all in one transaction, which PostgreSQL commits (and notifies) once: its
+    // notifying commits are made one at a time across the database, so fewer is faster.
+    // Each update is still all or none; if the whole fails, each is made alone to find out
+    // which.
+    if (piped.size() > 1) {
+        together.insert(together.begin(), LockStatement(LocksFor(allPaths)));
+        together.push_back(NotifyStatement(allPaths));
+        if (s.Pipelined({together}, {"write"}).front().ok()) {
+            for (std::size_t i : piped) out[i] = DbStatus::Ok();
+            ++s.changes;
+            groups.clear();
+            piped.clear();
+        }
+    }
+    const std::vector<DbStatus> committed = s.Pipelined(groups, names);
+    for (std::size_t k = 0; k < piped.size(); ++k) {
+        out[piped[k]] = committed[k];
+        if (committed[k].ok()) ++s.changes;
+    }
+    for (std::size_t i : oneByOne) {
+        const SessionIdentity* who = s.Identity(updates[i].session);
+        out[i] = who ? s.UpdateLocked(*who, updates[i].writes)
+                     : DbStatus::Fail(DbError::Offline, "no such session");
+    }
+    return out;
 }
 
 ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
@@ -495,30 +731,29 @@ ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
     const SessionIdentity* who = s.Identity(session);
     if (!who) return {DbStatus::Fail(DbError::Offline, "no such session"), nullptr};
     ReadResult result;
-    if (!s.Begin(&result.status, {path})) return result;
-    View view(s.db);
-    if (!s.rules.CanRead(*who, view, path)) {
+    std::vector<TreeWrite> writes;
+    // The node is read and `change` called on each run of the check, the last under the
+    // locks; its answer then is the one written.
+    auto check = [&](const TreeView& view) {
+        writes.clear();
+        if (!s.rules.CanRead(*who, view, path))
+            return DbStatus::Fail(DbError::Denied, "read " + PathText(path));
+        DbStatus read;
+        const nlohmann::json current = s.ReadNode(path, &read);
+        if (!read.ok()) return read;
+        std::optional<nlohmann::json> next = change(current);
+        if (!next) return DbStatus::Fail(DbError::Aborted, "transaction at " + PathText(path));
+        writes.push_back({path, std::move(*next)});
+        if (DbStatus shape = CheckUpdate(writes); !shape.ok()) return shape;
+        if (!s.rules.CanWrite(*who, view, writes[0], writes))
+            return DbStatus::Fail(DbError::Denied, "write " + PathText(path));
+        return DbStatus::Ok();
+    };
+    DbStatus decision;
+    if (!s.BeginDecided({path}, check, &decision, &result.status)) return result;
+    if (!decision.ok()) {
         s.Rollback();
-        return {DbStatus::Fail(DbError::Denied, "read " + PathText(path)), nullptr};
-    }
-    const nlohmann::json current = s.ReadNode(path, &result.status);
-    if (!result.status.ok()) {
-        s.Rollback();
-        return result;
-    }
-    std::optional<nlohmann::json> next = change(current);
-    if (!next) {
-        s.Rollback();
-        return {DbStatus::Fail(DbError::Aborted, "transaction at " + PathText(path)), nullptr};
-    }
-    const std::vector<TreeWrite> writes{{path, *next}};
-    if (DbStatus shape = CheckUpdate(writes); !shape.ok()) {
-        s.Rollback();
-        return {shape, nullptr};
-    }
-    if (!s.rules.CanWrite(*who, view, writes[0], writes)) {
-        s.Rollback();
-        return {DbStatus::Fail(DbError::Denied, "write " + PathText(path)), nullptr};
+        return {decision, nullptr};
     }
     if (!s.WriteNode(writes[0], &result.status)) {
         s.Rollback();
@@ -532,19 +767,32 @@ ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
 std::uint64_t PostgresTreeBackend::ChangeCount() {
     std::lock_guard lock(impl_->mutex);
     Impl& s = *impl_;
-    if (PQstatus(s.listen) != CONNECTION_OK) {
-        // Commits may have been missed while it was down: listeners read again once it is back.
-        PQreset(s.listen);
-        if (PQstatus(s.listen) == CONNECTION_OK && Exec(s.listen, "LISTEN tharnvale_tree").ok())
-            ++s.changes;
-        return s.changes;
+    if (s.listening && (!PQconsumeInput(s.listen) || PQstatus(s.listen) != CONNECTION_OK)) {
+        // Commits made while it is down are never told: the listeners attached until now
+        // end with this, and those attached later hear what is committed once it is back.
+        s.listening = false;
+        ++s.losses.count;
+        s.losses.why =
+            DbStatus::Fail(DbError::Storage, "the change feed from " + ServerName(s.listen) +
+                                                 " was lost: " + LastError(s.listen));
     }
-    PQconsumeInput(s.listen);
+    if (!s.listening) {
+        PQreset(s.listen);
+        if (PQstatus(s.listen) != CONNECTION_OK || !Exec(s.listen, "LISTEN tharnvale_tree").ok())
+            return s.changes;
+        s.listening = true;
+        ++s.changes;
+    }
     while (PGnotify* n = PQnotifies(s.listen)) {
         ++s.changes;
         PQfreemem(n);
     }
     return s.changes;
+}
+
+ITreeBackend::FeedLosses PostgresTreeBackend::ChangeFeedLosses() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->losses;
 }
 
 }  // namespace engine::db

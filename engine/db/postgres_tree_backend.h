@@ -12,11 +12,16 @@
 // writes of one record wait for each other and writes of different records do not: a write
 // at depth one or more takes its first key exclusive when it is that short, else shared,
 // and its first two keys exclusive; the root is taken shared by all but a write of the
-// whole tree. In the same transaction `pg_notify('tharnvale_tree', paths)` names what
-// changed; a second connection LISTENs, and every notification (this process's or
-// another's) moves ChangeCount(). A lost connection is made again at the next call (what
-// was under way on it ends with Storage); when it is the listening one, ChangeCount() moves
-// once it is back, so that listeners read again what they may have missed.
+// whole tree. What the access rules read to decide a write (another record's absent: or
+// existed: node, a link) is locked in the same order, shared at the record's level, so
+// that a decision still holds when the write commits, whatever is written meanwhile.
+// A transaction's function may be called more than once. In the same transaction
+// `pg_notify('tharnvale_tree', paths)` names what changed; a second connection LISTENs,
+// and every notification (this process's or another's) moves ChangeCount(). A lost
+// connection is made again at the next call (what was under way on it ends with Storage).
+// When it is the listening one, what was committed meanwhile is never told, so
+// ChangeFeedLosses() moves with the cause (the listeners of this process's clients end
+// with it) and ChangeCount() moves again once it is back.
 //
 // Claimed identities keep a verifier as the embedded store does (secret_hash.h), in
 // `tharnvale_credentials`; an old bare SHA-256 digest (64 hexadecimal digits) is accepted
@@ -45,9 +50,16 @@ public:
     DbStatus Prove(SessionId session, const Credential& credential) override;
     ReadResult Get(SessionId session, const Path& path) override;
     DbStatus Update(SessionId session, const std::vector<TreeWrite>& writes) override;
+    // The updates whose rules read nothing from the tree are made in one transaction, with
+    // the locks of all and one notification, sent as one pipeline: one round trip and one
+    // commit for all. Should it fail, each is made in a transaction of its own (still one
+    // pipeline), so that one update's failure is its alone. The others run one by one as
+    // Update does.
+    std::vector<DbStatus> UpdateEach(const std::vector<SessionUpdate>& updates) override;
     ReadResult Transaction(SessionId session, const Path& path,
                            const TransactionFunction& change) override;
     std::uint64_t ChangeCount() override;
+    FeedLosses ChangeFeedLosses() override;
 
     struct Impl;
     explicit PostgresTreeBackend(std::unique_ptr<Impl> impl);

@@ -41,6 +41,7 @@ struct RemoteTreeBackend::Impl {
     std::string lostWhy;
 
     std::atomic<std::uint64_t> changes{0};
+    FeedLosses losses;  // under `mutex`
     std::atomic<bool> stop{false};
     std::thread thread;
 
@@ -61,7 +62,9 @@ struct RemoteTreeBackend::Impl {
                 std::lock_guard lock(mutex);
                 lost = true;
                 lostWhy = why.empty() ? "the connection to " + name + " was lost" : why;
-                // Listeners read again, and hear of it.
+                // Listeners hear of it: nothing will tell them of changes any more.
+                ++losses.count;
+                losses.why = DbStatus::Fail(DbError::Offline, lostWhy);
                 changes.fetch_add(1);
                 answered.notify_all();
                 return;
@@ -75,6 +78,13 @@ struct RemoteTreeBackend::Impl {
             return;
         }
         std::lock_guard lock(mutex);
+        if (m.kind == MessageKind::DbFeedLost) {
+            const DbStatus cause = StatusOf(m);
+            ++losses.count;
+            losses.why = DbStatus::Fail(cause.ok() ? DbError::Storage : cause.error,
+                                        name + ": " + cause.detail);
+            return;
+        }
         auto it = waiting.find(m.request);
         if (it == waiting.end()) return;  // the caller gave up on it
         it->second = std::move(m);
@@ -225,6 +235,11 @@ ReadResult RemoteTreeBackend::RoomTicket(SessionId session, const std::string& a
 
 std::uint64_t RemoteTreeBackend::ChangeCount() {
     return impl_->changes.load();
+}
+
+ITreeBackend::FeedLosses RemoteTreeBackend::ChangeFeedLosses() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->losses;
 }
 
 }  // namespace engine::db

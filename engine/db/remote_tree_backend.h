@@ -4,10 +4,10 @@
 // behaves as over the embedded file, listeners included.
 //
 // One connection, serviced by a thread of this object: it sends the requests and matches
-// the answers to them by number; a DbChanged push moves ChangeCount(). Credentials go to the
-// server inside the sealed session and nowhere else. A transaction is a compare-and-set
-// run again (with the value the server says is there now) until it holds, at most
-// kTransactionAttempts times.
+// the answers to them by number; a DbChanged push moves ChangeCount(), a DbFeedLost push (or the
+// connection's loss) ChangeFeedLosses(). Credentials go to the server inside the sealed session and
+// nowhere else. A transaction is a compare-and-set run again (with the value the server says is
+// there now) until it holds, at most kTransactionAttempts times.
 //
 // When the connection is lost every call under way and every later one ends with Offline,
 // naming the server; the back end does not reconnect by itself (its sessions' proofs are
@@ -43,6 +43,7 @@ public:
     ReadResult Transaction(SessionId session, const Path& path,
                            const TransactionFunction& change) override;
     std::uint64_t ChangeCount() override;
+    FeedLosses ChangeFeedLosses() override;
 
     bool connected() const;
     // A room ticket (room_ticket.h) for one of the proven account's characters: the value

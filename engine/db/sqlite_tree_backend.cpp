@@ -423,17 +423,11 @@ DbStatus SqliteTreeBackend::Prove(SessionId session, const Credential& credentia
         std::lock_guard lock(mutex_);
         if (!sessions_.count(session)) return DbStatus::Fail(DbError::Offline, "no such session");
     }
-    if (credential.identity != kAccountIdentity && !rules_.KnowsIdentity(credential.identity))
-        return DbStatus::Fail(DbError::BadCredential, "unknown identity kind");
-    if (!IsValidKey(credential.id))
-        return DbStatus::Fail(DbError::BadCredential, "malformed " + credential.identity + " id");
-    if (!IsWellFormedSecret(credential.secret))
-        return DbStatus::Fail(DbError::BadCredential,
-                              "malformed secret for " + credential.identity + " " + credential.id);
+    if (DbStatus shape = CheckCredential(credential, rules_.KnowsIdentity(credential.identity));
+        !shape.ok())
+        return shape;
     const std::string key = credential.identity + "/" + credential.id;
-    const DbStatus claimed =
-        DbStatus::Fail(DbError::BadCredential,
-                       credential.identity + " " + credential.id + " is claimed by another secret");
+    const DbStatus claimed = ClaimedByAnother(credential);
     DbStatus status;
     std::optional<std::string> stored;
     {

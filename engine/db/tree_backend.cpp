@@ -1,5 +1,7 @@
 #include "engine/db/tree_backend.h"
 
+#include "engine/db/secret_hash.h"
+
 namespace engine::db {
 namespace {
 
@@ -38,6 +40,22 @@ DbStatus CheckUpdate(const std::vector<TreeWrite>& writes) {
                                                             PathText(writes[i].path));
     }
     return DbStatus::Ok();
+}
+
+DbStatus CheckCredential(const Credential& credential, bool knownIdentity) {
+    if (credential.identity != kAccountIdentity && !knownIdentity)
+        return DbStatus::Fail(DbError::BadCredential, "unknown identity kind");
+    if (!IsValidKey(credential.id))
+        return DbStatus::Fail(DbError::BadCredential, "malformed " + credential.identity + " id");
+    if (!IsWellFormedSecret(credential.secret))
+        return DbStatus::Fail(DbError::BadCredential,
+                              "malformed secret for " + credential.identity + " " + credential.id);
+    return DbStatus::Ok();
+}
+
+DbStatus ClaimedByAnother(const Credential& credential) {
+    return DbStatus::Fail(DbError::BadCredential, credential.identity + " " + credential.id +
+                                                      " is claimed by another secret");
 }
 
 }  // namespace engine::db

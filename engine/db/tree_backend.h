@@ -52,6 +52,18 @@ public:
     virtual ReadResult Get(SessionId session, const Path& path) = 0;
     // All writes or none; paths must not overlap.
     virtual DbStatus Update(SessionId session, const std::vector<TreeWrite>& writes) = 0;
+    // Several sessions' updates, each all or none and its own commit as by Update, answered
+    // in order. A store may run them together, in fewer round trips to its database, and
+    // commit them in another order: give it only updates that need none among them.
+    struct SessionUpdate {
+        SessionId session = 0;
+        std::vector<TreeWrite> writes;
+    };
+    virtual std::vector<DbStatus> UpdateEach(const std::vector<SessionUpdate>& updates) {
+        std::vector<DbStatus> out;
+        for (const SessionUpdate& u : updates) out.push_back(Update(u.session, u.writes));
+        return out;
+    }
     // Reads, calls `change` and writes its answer in one commit; answers the value stored.
     virtual ReadResult Transaction(SessionId session, const Path& path,
                                    const TransactionFunction& change) = 0;
@@ -66,6 +78,16 @@ public:
         return {DbStatus::Fail(DbError::Denied, "room tickets come from a database server"),
                 nullptr};
     }
+
+    // How often the store lost what tells it of changes (a shared server's listening
+    // connection, or the connection to the server), with the last cause. A listener
+    // attached before a loss may have missed a change that nothing will tell it of again,
+    // so the client ends it with that cause. Read after ChangeCount(), which notices them.
+    struct FeedLosses {
+        std::uint64_t count = 0;
+        DbStatus why;
+    };
+    virtual FeedLosses ChangeFeedLosses() { return {}; }
 };
 
 // The longest text one leaf may hold: far beyond any record of the game (an appearance or
@@ -76,5 +98,12 @@ inline constexpr std::size_t kMaxTextValueBytes = 64 * 1024;
 // Checks the shape of an update before any back end sees it: valid keys in every value,
 // no arrays, no text over kMaxTextValueBytes, no overlapping paths.
 DbStatus CheckUpdate(const std::vector<TreeWrite>& writes);
+
+// Checks a credential before a back end looks anything up: an identity kind the store
+// knows (`knownIdentity` says whether the rules name it; "account" is always known), a
+// valid key for the id, a well-formed secret. The refusals never quote the secret.
+DbStatus CheckCredential(const Credential& credential, bool knownIdentity);
+// The refusal of a proof whose secret is not the one the id was claimed with.
+DbStatus ClaimedByAnother(const Credential& credential);
 
 }  // namespace engine::db

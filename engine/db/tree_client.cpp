@@ -204,6 +204,17 @@ void TreeClient::PollListeners() {
         for (auto& [id, listener] : listeners_) watching.push_back(listener);
     }
     const std::uint64_t changes = backend_->ChangeCount();
+    const ITreeBackend::FeedLosses losses = backend_->ChangeFeedLosses();
+    for (const auto& listener : watching) {
+        if (!listener->primed.load() || listener->losses == losses.count) continue;
+        {
+            std::lock_guard lock(listenersMutex_);
+            listeners_.erase(listener->id);
+        }
+        // Unlisten may have come first: then it is not told.
+        if (listener->active.exchange(false) && listener->ended)
+            Guarded("a listener's end", [&] { listener->ended(losses.why); });
+    }
     if (changes == seenChanges_) return;
     seenChanges_ = changes;
     for (const auto& listener : watching) {
@@ -300,12 +311,13 @@ void TreeClient::Transaction(std::string_view text, TransactionFunction change, 
 }
 
 TreeClient::ListenerId TreeClient::Listen(std::string_view text, ListenKind kind, Handler handler,
-                                          Done attached) {
+                                          Done attached, Done ended) {
     auto finish = std::make_shared<DoneOnce>(std::move(attached));
     auto listener = std::make_shared<Listener>();
     listener->id = nextId_.fetch_add(1);
     listener->kind = kind;
     listener->handler = std::move(handler);
+    listener->ended = std::move(ended);
     const ListenerId id = listener->id;
     {
         // Listed at once, so that an Unlisten before the attachment ran finds it.
@@ -323,6 +335,7 @@ TreeClient::ListenerId TreeClient::Listen(std::string_view text, ListenKind kind
             };
             if (!path) return drop(BadPath(size));
             listener->path = *path;
+            listener->losses = backend_->ChangeFeedLosses().count;
             ReadResult read = backend_->Get(session_, *path);
             if (!read.status.ok()) return drop(read.status);
             listener->last = read.value;

@@ -16,6 +16,9 @@
 // the client reads each listened path again and calls, on its worker thread:
 //   Value:        the handler with the node, once when attached and after each change;
 //   ChildChanged: the handler with each child whose value changed (not added or removed).
+// A listener ends by itself only when the store lost its feed of changes after it was
+// attached (tree_backend.h): it is then dropped and `ended` hears the cause, once, on the
+// worker; never after Unlisten.
 
 #include <atomic>
 #include <chrono>
@@ -73,7 +76,8 @@ public:
     // value is its text (ITreeBackend::RoomTicket).
     void RoomTicket(std::string account, std::string character, ReadDone done);
 
-    ListenerId Listen(std::string_view path, ListenKind kind, Handler handler, Done attached);
+    ListenerId Listen(std::string_view path, ListenKind kind, Handler handler, Done attached,
+                      Done ended = nullptr);
     // Any thread; after it returns the handler is not started again.
     void Unlisten(ListenerId id);
 
@@ -83,6 +87,8 @@ private:
         Path path;
         ListenKind kind = ListenKind::Value;
         Handler handler;
+        Done ended;
+        std::uint64_t losses = 0;  // the store's feed losses when it was attached
         nlohmann::json last;
         std::atomic<bool> active{true};
         std::atomic<bool> primed{false};  // attached: path and last value known

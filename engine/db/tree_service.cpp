@@ -18,9 +18,11 @@ TreeService::TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> b
     : server_(server),
       backend_(std::move(backend)),
       seenChanges_(backend_->ChangeCount()),
+      seenLosses_(backend_->ChangeFeedLosses().count),
       worker_([this] { ProveOnWorker(); }) {}
 
 TreeService::~TreeService() {
+    RunGathered();
     {
         std::lock_guard lock(proofsMutex_);
         stopping_ = true;
@@ -102,7 +104,21 @@ void TreeService::Received(net::PeerId peer, Message&& m) {
     held->second.push_back(std::move(m));
 }
 
+void TreeService::RunGathered() {
+    if (gathered_.empty()) return;
+    std::vector<GatheredUpdate> batch = std::move(gathered_);
+    gathered_.clear();
+    gatheredPeers_.clear();
+    std::vector<ITreeBackend::SessionUpdate> updates;
+    for (const GatheredUpdate& g : batch) updates.push_back(g.update);
+    const std::vector<DbStatus> answers = backend_->UpdateEach(updates);
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        Reply(batch[i].peer, batch[i].request, answers[i]);
+}
+
 void TreeService::Handle(net::PeerId peer, Message&& m) {
+    // What this peer sent before goes first.
+    if (gatheredPeers_.count(peer)) RunGathered();
     if (m.kind == MessageKind::DbOpenSession) {
         std::set<SessionId>& mine = sessions_[peer];
         if (mine.size() >= kMaxSessionsPerPeer) {
@@ -150,7 +166,10 @@ void TreeService::Handle(net::PeerId peer, Message&& m) {
                     return Reply(peer, m.request, DbStatus::Fail(DbError::BadPath, "bad path"));
                 writes.push_back({std::move(*path), pair[1]});
             }
-            return Reply(peer, m.request, backend_->Update(session, writes));
+            gathered_.push_back({peer, m.request, {session, std::move(writes)}});
+            gatheredPeers_.insert(peer);
+            if (gathered_.size() >= kMaxGathered) RunGathered();
+            return;
         }
         case MessageKind::DbCompareAndSet: {
             const std::optional<Path> path = ParsePath(m.Text("path"));
@@ -195,6 +214,7 @@ void TreeService::ProveOnWorker() {
 }
 
 void TreeService::DeliverProofs() {
+    RunGathered();
     std::deque<Proof> done;
     {
         std::lock_guard lock(proofsMutex_);
@@ -220,6 +240,7 @@ void TreeService::DeliverProofs() {
 }
 
 void TreeService::Left(net::PeerId peer) {
+    if (gatheredPeers_.count(peer)) RunGathered();  // received, so made, before its sessions go
     waiting_.erase(peer);
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
@@ -228,7 +249,19 @@ void TreeService::Left(net::PeerId peer) {
 }
 
 void TreeService::PushChanges() {
+    RunGathered();
     const std::uint64_t changes = backend_->ChangeCount();
+    const ITreeBackend::FeedLosses losses = backend_->ChangeFeedLosses();
+    if (losses.count != seenLosses_) {
+        seenLosses_ = losses.count;
+        const nlohmann::json body = {
+            {"error",
+             static_cast<std::uint64_t>(losses.why.ok() ? DbError::Storage : losses.why.error)},
+            {"detail", losses.why.detail.substr(0, net::kMaxTextBytes)}};
+        for (const auto& [peer, sessions] : sessions_)
+            if (!sessions.empty())
+                server_.Send(peer, {MessageKind::DbFeedLost, 0, body}, net::kPushChannel);
+    }
     if (changes == seenChanges_) return;
     seenChanges_ = changes;
     for (const auto& [peer, sessions] : sessions_)

@@ -13,7 +13,14 @@
 //
 // After a commit (by any peer, or another process sharing the store), every peer with a
 // session is sent DbChanged on the push channel, at most once per Service turn; its
-// client re-reads what it listens to. Nothing is polled over the wire.
+// client re-reads what it listens to. Nothing is polled over the wire. When the back end
+// lost its feed of changes (PostgreSQL's listening connection), they are sent DbFeedLost
+// first, with the cause, and their clients end the listeners attached before it.
+//
+// Updates are gathered over a Service turn, one per peer at a time, and run together
+// (ITreeBackend::UpdateEach: on PostgreSQL one round trip for all); a peer's next request
+// first sends its gathered one on, so each peer's requests still run in the order it sent
+// them. DeliverProofs() and PushChanges() answer what is gathered, as does the destructor.
 //
 // A proof is tested on a worker thread of its own (a salted verifier takes a tenth of a
 // second or more), so that one peer signing in does not stall the others; its answer is
@@ -33,6 +40,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "engine/db/tree_backend.h"
 #include "engine/net/net_server.h"
@@ -60,6 +68,14 @@ public:
     void DeliverProofs();
 
 private:
+    struct GatheredUpdate {
+        net::PeerId peer;
+        std::uint64_t request;
+        ITreeBackend::SessionUpdate update;
+    };
+    // The most updates gathered before they are run.
+    static constexpr std::size_t kMaxGathered = 64;
+    void RunGathered();
     struct Proof {
         net::PeerId peer;
         std::uint64_t request;
@@ -80,8 +96,11 @@ private:
     std::uint64_t seenChanges_ = 0;
     std::optional<net::TicketSigner> signer_;
     std::string ticketOwnerTemplate_;
+    std::uint64_t seenLosses_ = 0;
     // A peer is here while a proof of its is under way, with what it sent after it.
     std::map<net::PeerId, std::deque<net::Message>> waiting_;
+    std::vector<GatheredUpdate> gathered_;
+    std::set<net::PeerId> gatheredPeers_;
 
     std::mutex proofsMutex_;
     std::condition_variable proofsReady_;

@@ -48,27 +48,31 @@ enum class MessageKind : std::uint8_t {
     DbReply = 16,          // error (a DbError, 0 for success), detail, value, current, session
     DbChanged = 17,        // server -> client push: something was committed; re-read
     DbRoomTicket = 18,     // session, account, character -> DbReply with value = the ticket
+    DbFeedLost = 19,       // server -> client push: the store's feed of changes was cut
+                           //   (error, detail); listeners attached before it end
 
     // The rooms. A client signs in with a ticket the database service signed (its nickname
     // is the ticket's character), then hears the lobby and may be in one room at a time,
     // as one of its actors. A request numbered 0 gets no answer; a refused one still counts.
     RoomSignIn = 30,         // ticket -> RoomReply with value = {nickname, account}
-    RoomCreate = 31,         // name, maxPlayers, open, visible, custom -> RoomReply, RoomJoined
-    RoomJoin = 32,           // name -> RoomReply, then RoomJoined
-    RoomJoinRandom = 33,     // -> RoomReply, then RoomJoined
-    RoomLeave = 34,          // -> RoomReply
+    RoomCreate = 31,         // name, maxPlayers, open, visible, custom -> RoomJoined with the
+                             //   request's number (a refusal: RoomReply with its error)
+    RoomJoin = 32,           // name -> RoomJoined, as RoomCreate
+    RoomJoinRandom = 33,     // -> RoomJoined, as RoomCreate
+    RoomLeave = 34,          // -> RoomReply, then the whole lobby
     RoomSetProperties = 35,  // open, visible, custom (each optional; master only) -> RoomReply
-    RoomCreateObject = 36,   // template, pose, data -> RoomReply with value = the object
-    RoomDestroyObject = 37,  // object (its owner only)
-    RoomGrantObject = 38,    // object, actor (its owner only): the actor owns it now
-    RoomSendObject = 39,     // object, to, actor, name, args, reliable (see RoomTarget)
+    RoomCreateObject = 36,   // template, pose, data -> RoomObjectCreated with the request's
+                             //   number to its maker
+    RoomDestroyObject = 37,  // object (its owner only) -> RoomReply
+    RoomGrantObject = 38,    // object, actor (its owner only): the actor owns it -> RoomReply
+    RoomSendObject = 39,     // object, to, actor, name, args, reliable (see ObjectTarget)
     RoomSendStream = 40,     // records = [[object, record], ...] of the sender's own objects
     RoomRaiseEvent = 41,     // code, data, to, actors, reliable, cache (see EventTarget)
 
     RoomReply = 50,              // error (a RoomError, 0 for success), detail, value
     RoomLobby = 51,              // rooms = [{name, players, maxPlayers, open, visible}], whole,
                                  //   removed = [names] (a change list only)
-    RoomJoined = 52,             // room = the whole room (see room_state.h)
+    RoomJoined = 52,             // room = the whole room (see room_service.h)
     RoomActorEntered = 53,       // actor, nickname
     RoomActorLeft = 54,          // actor, master
     RoomPropertiesChanged = 55,  // sender, open, visible, custom (the whole set)
@@ -198,6 +202,7 @@ inline constexpr KindSpec kKinds[] = {
     {MessageKind::DbReply, "DbReply", fields::kReply},
     {MessageKind::DbChanged, "DbChanged", {}},
     {MessageKind::DbRoomTicket, "DbRoomTicket", fields::kRoomTicket},
+    {MessageKind::DbFeedLost, "DbFeedLost", fields::kRefused},
     {MessageKind::RoomSignIn, "RoomSignIn", fields::kRoomSignIn},
     {MessageKind::RoomCreate, "RoomCreate", fields::kRoomCreate},
     {MessageKind::RoomJoin, "RoomJoin", fields::kRoomName},

@@ -95,6 +95,8 @@ void RealtimeDbProcessor::WatchMarker(engine::db::TreeClient& client, std::uint6
             }
             CloseConnection(client, generation);
         },
+        [path](const DbStatus& s) { Failed(s, "listen " + path); },
+        // A watch that can no longer hear another sign-in ends this one.
         [path](const DbStatus& s) { Failed(s, "listen " + path); });
     std::lock_guard lock(markerMutex_);
     if (generation == markerGeneration_)

@@ -197,6 +197,30 @@ void RealtimeDbProcessor::UploadCharacteristics(const std::string& guid,
     });
 }
 
+void RealtimeDbProcessor::StoreTrade(const std::string& guid, const TradeChange& change,
+                                     Done completed) {
+    if (!CheckGuid(guid, "character id")) return;
+    const std::string inventory = "/" + CharacterPath(guid, NRP::CharInventory) + "/";
+    engine::db::TreeClient::Writes writes;
+    writes.push_back({"/" + CharacterPath(guid, NRP::CharacterGold), Decimal(change.gold)});
+    for (const auto& [uid, item] : change.inventoryWrites) {
+        if (!CheckKey(uid, "item id") || uid == NRP::Reserved) return;
+        writes.push_back({inventory + uid, item});
+    }
+    for (const std::string& uid : change.inventoryRemovals) {
+        if (!CheckKey(uid, "item id") || uid == NRP::Reserved) return;
+        writes.push_back({inventory + uid, nullptr});
+    }
+    if (change.learnedSpells)
+        writes.push_back({"/" + CharacterPath(guid, NRP::GettedSpells), *change.learnedSpells});
+    engine::db::TreeClient* client = Client();
+    if (!client) return RequestDisconnect("no database");
+    client->Update(std::move(writes), [this, completed](const DbStatus& s) {
+        if (Failed(s, "trade write")) return FailConnection(completed);
+        if (completed) completed();
+    });
+}
+
 void RealtimeDbProcessor::Dead(const std::string& guid, int v, Done success) {
     WriteKey(guid, NRP::DeadStatus, Decimal(v), [success] { success(); });
 }
@@ -456,6 +480,7 @@ void RealtimeDbProcessor::SubcribeChangeStat(const std::string& guid,
             // A copy, so that a later change cannot alter what this call hands over.
             Post([record, copy] { record->NewDefRate(copy); });
         },
+        [path](const DbStatus& s) { Failed(s, "listen " + path); },
         [path](const DbStatus& s) { Failed(s, "listen " + path); });
     refreshList.push_back({guid, id, record});
 }

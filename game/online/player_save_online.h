@@ -22,7 +22,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/action.h"
@@ -47,6 +49,16 @@ struct AccountCharacterList {
     std::vector<std::string> keys;                  // character GUIDs
     std::vector<std::vector<std::string>> equiped;  // item strings ("-1" empty)
     std::vector<std::vector<std::string>> slotsEq;  // their slot keys "0".."12"
+};
+
+// A purchase or a sale: the character's gold after it, with the inventory entries it writes
+// and removes and, for a spell, the learned list after it. Stored all or none, so that no
+// failure can leave the gold paid without the goods or the goods gone without the gold.
+struct TradeChange {
+    int gold = 0;
+    std::vector<std::pair<std::string, std::string>> inventoryWrites;  // UID, item string
+    std::vector<std::string> inventoryRemovals;                        // UIDs
+    std::optional<std::string> learnedSpells;                          // "gsps" text
 };
 
 class IPlayerSaveOnline {
@@ -96,6 +108,9 @@ public:
     // "Characteristics"/i = param[i] (numbers) and "Fp" in one update; `completed` after it.
     virtual void UploadCharacteristics(const std::string& guid, const std::vector<int>& param,
                                        int fp, Done completed) = 0;
+    // "chGold", the "Inventory"/UID entries and "gsps" of the change in one update;
+    // `completed` after it.
+    virtual void StoreTrade(const std::string& guid, const TradeChange& change, Done completed) = 0;
     // "dead" = the decimal text of v; `success` after the write, on the client's thread.
     virtual void Dead(const std::string& guid, int v, Done success) = 0;
     // The account's list entry, the name and every key of a new character node; `completed`

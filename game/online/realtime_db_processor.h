@@ -113,6 +113,7 @@ public:
                                 Done completed) override;
     void UploadCharacteristics(const std::string& guid, const std::vector<int>& param, int fp,
                                Done completed) override;
+    void StoreTrade(const std::string& guid, const TradeChange& change, Done completed) override;
     void Dead(const std::string& guid, int v, Done success) override;
     void CreateCharacter(const std::string& guid, const std::string& charName,
                          const std::string& charWrapData, const Texts& equipedData,

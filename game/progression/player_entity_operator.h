@@ -101,6 +101,25 @@ public:
     static void UploadEquipedItem(std::optional<ItemContainer> item, int slot,
                                   engine::Action<> success);
 
+    // ---- Trade (operator_trade.cpp) ----
+    // A purchase or a sale changes the gold and the goods in memory together and stores them
+    // as one change (PlayerSaveHandler::StoreTrade), so that no failure between two stores
+    // leaves one without the other. Sums are computed wide and the gold stays in its range.
+    // Each answers false, changes nothing and logs why when it cannot take place.
+    //
+    // `count` pieces of item `metaId` at `state` for `price` gold each: refused when the gold
+    // does not cover the sum, the count is below 1 or no definition has the id. A stackable
+    // item joins the first stack of its id.
+    static bool BuyItem(std::uint32_t metaId, int state, int count, int price);
+    // `count` pieces of the inventory stack with that UID for `goldEach` gold a piece: a count
+    // below the stack's leaves the rest, the whole stack or more removes it (and is paid for
+    // the pieces held); a count of 0 sells nothing and stores the stack again. `stored` runs
+    // once the change is stored.
+    static bool SellItem(const std::string& uid, int count, int goldEach, engine::Action<> stored);
+    // Learns the spell for `price` gold: refused when the gold does not cover it or the spell
+    // is learned already. Raises GoldChanged; the shop raises SpellsAdded itself.
+    static bool BuySpell(int metaSpellId, int price);
+
     // ---- Experience, characteristics, spells ----
     static void AddExp(std::uint32_t exp, bool submit);
     static void AddFp(int newpnt);

@@ -7,6 +7,7 @@
 #include "engine/core/text/guid.h"
 #include "engine/core/text/number_text.h"
 #include "game/base/application.h"
+#include "game/base/game_states.h"
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/progression/save_formats.h"
@@ -21,10 +22,22 @@ OfflineStore& Local() {
     return PlayerEntity::LocalData();
 }
 
-// Rewrites the whole offline record after a change that took.
+// Rewrites the whole offline record after a change that took; true when both held.
 bool Rewrite(bool changed) {
-    if (changed) PlayerEntity::SavePlayerLocalData();
-    return changed;
+    return changed && PlayerEntity::SavePlayerLocalData();
+}
+
+// An offline change with a completion that did not take, or whose record could not be
+// rewritten, ends as a failed online operation does: the completion is not called, and the
+// game leaves for the disconnected state, which takes the player back to the login screen.
+void Completed(bool stored, std::string_view operation, const engine::Action<>& completed) {
+    if (stored) {
+        if (completed) completed();
+        return;
+    }
+    Log::Error("Offline record: " + std::string(operation) + " was not stored");
+    IApplication::Post(
+        [] { IApplication::Current().AddNextState(GameStates::DisconnectState, false); });
 }
 
 IPlayerSaveOnline* Online(std::string_view operation) {
@@ -62,7 +75,7 @@ std::string Int(long long v) {
 
 void PlayerSaveHandler::SendBosses(const std::string& guid, const std::string& v) {
     if (OFFLINE) return void(Rewrite(Local().SetBosses(guid, v)));
-    Log::Error(v);
+    Log::Debug(v);
     if (auto* db = Online("SendBosses")) db->SetBosses(guid, v);
 }
 
@@ -146,8 +159,8 @@ void PlayerSaveHandler::UploadCharacteristics(const std::string& guid,
                                               const std::vector<int>& param, int freePoints,
                                               Done completed) {
     if (OFFLINE) {
-        if (Rewrite(Local().UploadCharacteristics(guid, param, freePoints))) completed();
-        return;
+        return Completed(Rewrite(Local().UploadCharacteristics(guid, param, freePoints)),
+                         "UploadCharacteristics", completed);
     }
     if (auto* db = Online("UploadCharacteristics"))
         db->UploadCharacteristics(guid, param, freePoints, Posted(std::move(completed)));
@@ -155,8 +168,7 @@ void PlayerSaveHandler::UploadCharacteristics(const std::string& guid,
 
 void PlayerSaveHandler::SendDead(const std::string& guid, int dead, Done completed) {
     if (OFFLINE) {
-        if (Rewrite(Local().Dead(guid, dead))) completed();
-        return;
+        return Completed(Rewrite(Local().Dead(guid, dead)), "SendDead", completed);
     }
     // Handed on unchanged: it runs where the database client runs it, often a worker
     // thread, so the caller posts whatever it does to the main thread itself.
@@ -166,8 +178,8 @@ void PlayerSaveHandler::SendDead(const std::string& guid, int dead, Done complet
 void PlayerSaveHandler::UploadInventoryItem(const std::string& guid, const std::string& uid,
                                             const std::string& itemString, Done completed) {
     if (OFFLINE) {
-        if (Rewrite(Local().UploadInventoryItem(guid, uid, itemString)) && completed) completed();
-        return;
+        return Completed(Rewrite(Local().UploadInventoryItem(guid, uid, itemString)),
+                         "UploadInventoryItem", completed);
     }
     if (auto* db = Online("UploadInventoryItem"))
         db->UploadInventoryItem(guid, uid, itemString,
@@ -177,8 +189,8 @@ void PlayerSaveHandler::UploadInventoryItem(const std::string& guid, const std::
 void PlayerSaveHandler::UploadEquiped(const std::string& guid, int slot,
                                       const std::string& itemString, Done completed) {
     if (OFFLINE) {
-        if (Rewrite(Local().UploadEquiped(guid, slot, itemString))) completed();
-        return;
+        return Completed(Rewrite(Local().UploadEquiped(guid, slot, itemString)), "UploadEquiped",
+                         completed);
     }
     if (auto* db = Online("UploadEquiped"))
         db->UploadEquiped(guid, slot, itemString, Posted(std::move(completed)));
@@ -187,11 +199,34 @@ void PlayerSaveHandler::UploadEquiped(const std::string& guid, int slot,
 void PlayerSaveHandler::RemoveFromInventorItem(const std::string& guid, const std::string& uid,
                                                Done completed) {
     if (OFFLINE) {
-        if (Rewrite(Local().RemoveFromInventorItem(guid, uid))) completed();
-        return;
+        return Completed(Rewrite(Local().RemoveFromInventorItem(guid, uid)),
+                         "RemoveFromInventorItem", completed);
     }
     if (auto* db = Online("RemoveFromInventorItem"))
         db->RemoveFromInventorItem(guid, uid, Posted(std::move(completed)));
+}
+
+void PlayerSaveHandler::StoreTrade(const std::string& guid, const TradeChange& change,
+                                   Done completed) {
+    if (OFFLINE) {
+        // Tried on a copy first: a part that does not take leaves the record as it was.
+        OfflineStore trial = Local();
+        bool took = trial.SetGold(guid, Int(change.gold));
+        for (const auto& [uid, item] : change.inventoryWrites)
+            took = took && trial.UploadInventoryItem(guid, uid, item);
+        for (const std::string& uid : change.inventoryRemovals)
+            took = took && trial.RemoveFromInventorItem(guid, uid);
+        if (change.learnedSpells) took = took && trial.AddSpell(guid, *change.learnedSpells);
+        if (!took) {
+            Log::Error("Trade of character " + guid + " not stored: the record refused a part");
+            return;
+        }
+        Local() = std::move(trial);
+        if (Rewrite(true) && completed) completed();
+        return;
+    }
+    if (auto* db = Online("StoreTrade"))
+        db->StoreTrade(guid, change, completed ? Posted(std::move(completed)) : Done{});
 }
 
 void PlayerSaveHandler::CreateCharacter(const std::string& name, const std::string& wrapperData,
@@ -205,10 +240,11 @@ void PlayerSaveHandler::CreateCharacter(const std::string& name, const std::stri
             guid, name, wrapperData, equiped, inventory, characteristics, level, learnedSpells};
         // A refused creation has logged why; the caller is not told it was made.
         std::string reason;
-        if (Rewrite(Local().CreateCharacter(creation, &reason)))
+        const bool made = Local().CreateCharacter(creation, &reason);
+        if (Rewrite(made))
             completed();
         else if (refused)
-            refused(reason);
+            refused(made ? "the offline record could not be stored" : reason);
         return;
     }
     if (auto* db = Online("CreateCharacter"))
@@ -219,9 +255,9 @@ void PlayerSaveHandler::CreateCharacter(const std::string& name, const std::stri
 void PlayerSaveHandler::DeleteCharacter(const std::string& guid, Done completed) {
     if (OFFLINE) {
         // An unknown character is gone already: the lobby may go on.
-        Rewrite(Local().DeleteCharacter(guid));
-        completed();
-        return;
+        const bool removed = Local().DeleteCharacter(guid);
+        return Completed(!removed || PlayerEntity::SavePlayerLocalData(), "DeleteCharacter",
+                         completed);
     }
     if (auto* db = Online("DeleteCharacter"))
         db->DeleteCharacter(guid, Posted(std::move(completed)));

@@ -13,7 +13,9 @@
 // posted value is the one that arrived; nothing is read again when the action runs.
 //
 // Online without a database client nothing is stored and nothing answers (an error line
-// says so), as when the client fails an operation.
+// says so), as when the client fails an operation. Offline, a change with a completion that
+// does not take (no such character) or whose record cannot be rewritten ends the same way a
+// failed online operation does: an error line, the disconnected state, no completion.
 
 #include <cstdint>
 #include <string>
@@ -63,6 +65,10 @@ public:
                               Done completed);
     static void RemoveFromInventorItem(const std::string& guid, const std::string& uid,
                                        Done completed);
+    // Gold, inventory entries and learned spells of a purchase or a sale as one change: all of
+    // it is stored or none (offline, one rewrite of the record; online, one update).
+    // `completed` (may be empty) once it is stored.
+    static void StoreTrade(const std::string& guid, const TradeChange& change, Done completed);
     // Makes the new character's GUID; the lobby list carries it back. When the offline
     // store refuses the character, `refused` hears why and `completed` is never called
     // (online failures go to the disconnect state, as every database failure does).

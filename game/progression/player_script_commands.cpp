@@ -191,6 +191,13 @@ std::optional<std::string> Observe(const Args& a) {
         for (int k : Op::weKnowCP) text += (text.empty() ? "" : "_") + Text(k);
         return text;
     }
+    if (what == "spells" || what == "attuned") {
+        std::vector<int> ids = c.CharacterSpells;
+        if (what == "attuned") ids.assign(c.AttunedSpells.begin(), c.AttunedSpells.end());
+        std::string text;
+        for (int id : ids) text += (text.empty() ? "" : ",") + Text(id);
+        return text;
+    }
     if (what == "shield-rule")
         return std::string(Op::shieldStatAdded == Op::CanBlockShield() ? "kept" : "broken");
     if (what == "count" && a.size() == 3) {
@@ -240,7 +247,8 @@ ScriptStep Check(const Args& a) {
 std::string CheckArgs(const Args& a) {
     static const std::vector<std::string> two = {
         "name",   "gold",  "level",       "exp",         "free-points",    "hand",
-        "health", "known", "shield-rule", "stored-dead", "stored-position"};
+        "health", "known", "shield-rule", "stored-dead", "stored-position", "spells",
+        "attuned"};
     static const std::vector<std::string> three = {"count", "enchant", "slot", "look"};
     for (const auto& n : two)
         if (a[0] == n) return a.size() == 2 ? "" : "player-check " + n + " takes one value";

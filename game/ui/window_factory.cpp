@@ -12,12 +12,15 @@
 #include "game/ui/windows/action_list_windows.h"
 #include "game/ui/windows/character_creation_window.h"
 #include "game/ui/windows/death_window.h"
+#include "game/ui/windows/enchant_item_window.h"
 #include "game/ui/windows/failed_version.h"
+#include "game/ui/windows/item_vendor_window.h"
 #include "game/ui/windows/loading_tips_window.h"
 #include "game/ui/windows/lobby_window.h"
 #include "game/ui/windows/login_window.h"
 #include "game/ui/windows/placeholder_windows.h"
 #include "game/ui/windows/shrine_window.h"
+#include "game/ui/windows/spell_windows.h"
 #include "game/ui/windows/summon_window.h"
 
 namespace tharnvale {

@@ -6,8 +6,11 @@
 #include "game/ui/popups/message_popups.h"
 #include "game/ui/ui_singleton.h"
 #include "game/ui/windows/action_list_windows.h"
+#include "game/ui/windows/enchant_item_window.h"
+#include "game/ui/windows/item_vendor_window.h"
 #include "game/ui/windows/placeholder_windows.h"
 #include "game/ui/windows/shrine_window.h"
+#include "game/ui/windows/spell_windows.h"
 
 namespace tharnvale {
 

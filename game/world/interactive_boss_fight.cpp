@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/world/fight_actors.h"
+#include "game/world/interaction_prompt.h"
 #include "game/world/room_guard.h"
 #include "game/world/world_screens.h"
 
@@ -153,8 +154,7 @@ void InteractiveBossFight::ProgressUp() {
     actors.BossCancel(BOSSENTITY);
     actors.BossForget(BOSSENTITY, DefeatedAction());
     BOSSENTITY.clear();
-    WorldScreens::Current().PromptDown(Guid);
-    showed = false;
+    TakePromptDown(*this);
     gameObject().SetActive(false);
 }
 

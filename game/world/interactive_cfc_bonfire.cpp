@@ -8,6 +8,7 @@
 #include "game/characters/body/humanoid_wrapper.h"
 #include "game/data/pool/entity_objects_system.h"
 #include "game/progression/player_entity_operator.h"
+#include "game/world/interaction_prompt.h"
 #include "game/world/interactive_in_game_object.h"
 #include "game/world/world_object_layers.h"
 #include "game/world/world_screens.h"
@@ -33,32 +34,21 @@ void InteractiveCFCBonfire::Start() {
 
 void InteractiveCFCBonfire::OnTriggerEnter(engine::Collider& other) {
     HumanoidWrapper* body = InteractiveInGameObject::BodyOf(other);
-    if (!body || !InteractiveInGameObject::IsPlayers(*body)) return;
-    IWorldScreens& screens = WorldScreens::Current();
-    if (showed) screens.PromptDown(Guid);
-    screens.PromptUp(transform().position() + offset, Guid, atlas, nameIcon, text,
-                     [life = std::weak_ptr(life()), this] {
-                         if (auto flag = life.lock(); flag && flag->alive)
-                             onInteractiveActived.Raise();
-                     });
-    showed = true;
+    if (body && InteractiveInGameObject::IsPlayers(*body)) PutPromptUp(*this);
 }
 
 void InteractiveCFCBonfire::OnTriggerExit(engine::Collider& other) {
     HumanoidWrapper* body = InteractiveInGameObject::BodyOf(other);
-    if (!body || !InteractiveInGameObject::IsPlayers(*body)) return;
-    WorldScreens::Current().PromptDown(Guid);
-    showed = false;
+    if (body && InteractiveInGameObject::IsPlayers(*body)) TakePromptDown(*this);
 }
 
 void InteractiveCFCBonfire::BeginExecuteInteractive() {
-    IWorldScreens& screens = WorldScreens::Current();
-    screens.PromptDown(Guid);
-    showed = false;
-    screens.ShowLootPreview(loot, kPreviewTitle, kPreviewButton,
-                            [life = std::weak_ptr(life()), this] {
-                                if (auto flag = life.lock(); flag && flag->alive) Picked();
-                            });
+    TakePromptDown(*this);
+    WorldScreens::Current().ShowLootPreview(loot, kPreviewTitle, kPreviewButton,
+                                            [life = std::weak_ptr(life()), this] {
+                                                if (auto flag = life.lock(); flag && flag->alive)
+                                                    Picked();
+                                            });
 }
 
 int InteractiveCFCBonfire::Picked() {

@@ -7,6 +7,7 @@
 #include "engine/physics/collider.h"
 #include "game/characters/body/humanoid_wrapper.h"
 #include "game/progression/player_entity.h"
+#include "game/world/interaction_prompt.h"
 #include "game/world/world_object_layers.h"
 #include "game/world/world_screens.h"
 
@@ -21,8 +22,7 @@ void InteractiveInGameObject::SomeDo(HumanoidWrapper&) {}
 void InteractiveInGameObject::Out() {}
 
 void InteractiveInGameObject::BeginExecuteInteractive() {
-    WorldScreens::Current().PromptDown(Guid);
-    showed = false;
+    TakePromptDown(*this);
     Out();
 }
 
@@ -40,14 +40,7 @@ HumanoidWrapper* InteractiveInGameObject::BodyOf(engine::Collider& collider) {
 }
 
 void InteractiveInGameObject::PutPromptUp() {
-    IWorldScreens& screens = WorldScreens::Current();
-    if (showed) screens.PromptDown(Guid);
-    screens.PromptUp(transform().position() + offset, Guid, atlas, nameIcon, text,
-                     [this, life = std::weak_ptr(life())] {
-                         if (auto flag = life.lock(); flag && flag->alive)
-                             onInteractiveActived.Raise();
-                     });
-    showed = true;
+    tharnvale::PutPromptUp(*this);
 }
 
 void InteractiveInGameObject::OnTriggerEnter(engine::Collider& other) {
@@ -61,8 +54,7 @@ void InteractiveInGameObject::OnTriggerEnter(engine::Collider& other) {
 void InteractiveInGameObject::OnTriggerExit(engine::Collider& other) {
     HumanoidWrapper* body = BodyOf(other);
     if (!body || !IsPlayers(*body)) return;
-    WorldScreens::Current().PromptDown(Guid);
-    showed = false;
+    TakePromptDown(*this);
     Out();
 }
 

@@ -11,6 +11,7 @@
 #include "game/data/pool/subject_entity.h"
 #include "game/data/storages/game_data.h"
 #include "game/progression/player_entity_operator.h"
+#include "game/world/interaction_prompt.h"
 #include "game/world/interactive_in_game_object.h"
 #include "game/world/world_object_layers.h"
 #include "game/world/world_screens.h"
@@ -30,30 +31,18 @@ void InteractiveLoot::SetItemContainers(std::string guid, std::vector<ItemContai
 
 void InteractiveLoot::OnTriggerEnter(engine::Collider& other) {
     HumanoidWrapper* body = InteractiveInGameObject::BodyOf(other);
-    if (!body || !InteractiveInGameObject::IsPlayers(*body)) return;
-    IWorldScreens& screens = WorldScreens::Current();
-    if (showed) screens.PromptDown(Guid);
-    screens.PromptUp(transform().position() + offset, Guid, atlas, nameIcon, text,
-                     [life = std::weak_ptr(life()), this] {
-                         if (auto flag = life.lock(); flag && flag->alive)
-                             onInteractiveActived.Raise();
-                     });
-    showed = true;
+    if (body && InteractiveInGameObject::IsPlayers(*body)) PutPromptUp(*this);
 }
 
 void InteractiveLoot::OnTriggerExit(engine::Collider& other) {
     HumanoidWrapper* body = InteractiveInGameObject::BodyOf(other);
-    if (!body || !InteractiveInGameObject::IsPlayers(*body)) return;
-    WorldScreens::Current().PromptDown(Guid);
-    showed = false;
+    if (body && InteractiveInGameObject::IsPlayers(*body)) TakePromptDown(*this);
 }
 
 void InteractiveLoot::BeginExecuteInteractive() {
-    IWorldScreens& screens = WorldScreens::Current();
-    screens.PromptDown(Guid);
-    showed = false;
-    screens.ShowLootPreview(loot, kPreviewTitle, kPreviewButton,
-                            engine::Bind(this, &InteractiveLoot::Picked));
+    TakePromptDown(*this);
+    WorldScreens::Current().ShowLootPreview(loot, kPreviewTitle, kPreviewButton,
+                                            engine::Bind(this, &InteractiveLoot::Picked));
 }
 
 void InteractiveLoot::Picked() {

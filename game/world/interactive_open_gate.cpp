@@ -6,6 +6,7 @@
 #include "engine/core/transform.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/world/fight_actors.h"
+#include "game/world/interaction_prompt.h"
 #include "game/world/room_guard.h"
 #include "game/world/world_screens.h"
 
@@ -90,8 +91,7 @@ void InteractiveOpenGate::OnPrepared() {
     actors.CameraToRig();
     IWorldScreens& screens = WorldScreens::Current();
     screens.ShowHudExclusive();
-    screens.PromptDown(Guid);
-    showed = false;
+    TakePromptDown(*this);
     SegmentOpened(true);
     screens.FadeOut(engine::Bind(this, &InteractiveOpenGate::ProgressUp), false);
 }

@@ -11,6 +11,7 @@
 #include "game/ui/popups/message_popups.h"
 #include "game/ui/ui_singleton.h"
 #include "game/ui/windows/placeholder_windows.h"
+#include "game/ui/windows/spell_windows.h"
 
 namespace tharnvale {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -36,7 +37,8 @@ inline AccessRules TestRules() {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tharnvale-db-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tharnvale-db-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
         path_ = pattern;
     }
@@ -53,7 +55,8 @@ private:
 inline std::shared_ptr<SqliteTreeBackend> OpenStore(const std::filesystem::path& file,
                                                     nlohmann::json seed = {{"ro", 900}}) {
     std::string error;
-    std::shared_ptr<SqliteTreeBackend> store = SqliteTreeBackend::Open(file, TestRules(), seed, &error);
+    std::shared_ptr<SqliteTreeBackend> store =
+        SqliteTreeBackend::Open(file, TestRules(), seed, &error);
     EXPECT_TRUE(store) << error;
     return store;
 }
@@ -70,6 +73,23 @@ public:
         const std::string secret = SecureRandomHex(32);
         EXPECT_TRUE(Prove(kAccountIdentity, id, secret).ok());
         return secret;
+    }
+    // Attaches a listener to `path` and waits until it is attached; the future is ready
+    // once the listener hears the node hold `value`.
+    std::future<void> ListenUntil(const std::string& path, nlohmann::json value) {
+        auto heard = std::make_shared<std::promise<void>>();
+        auto once = std::make_shared<std::atomic<bool>>(false);
+        std::future<void> future = heard->get_future();
+        std::promise<DbStatus> attached;
+        client_.Listen(
+            path, TreeClient::ListenKind::Value,
+            [heard, once, value](const Snapshot& s) {
+                if (s.value() == value && !once->exchange(true)) heard->set_value();
+            },
+            [&attached](const DbStatus& s) { attached.set_value(s); });
+        const DbStatus status = attached.get_future().get();
+        EXPECT_TRUE(status.ok()) << status.ToString();
+        return future;
     }
     std::pair<DbStatus, Snapshot> Get(const std::string& path) {
         std::promise<std::pair<DbStatus, Snapshot>> p;

@@ -7,7 +7,6 @@
 // Absent binaries skip the test, naming the package; with THARNVALE_REQUIRE_POSTGRES set
 // (CI sets it) they fail it instead, so CI proves the real database.
 
-#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -34,12 +33,14 @@ public:
         std::filesystem::remove_all(dir_, ignored);
     }
 
-    // A connection string to a new, empty database.
+    // A connection string to a new, empty database; a failure to make it is written to
+    // stderr, and connecting then fails naming the missing database.
     std::string FreshDatabase() {
         const std::string name = "t" + std::to_string(++databases_);
         PGconn* admin = PQconnectdb(Conninfo("postgres").c_str());
         PGresult* r = PQexec(admin, ("CREATE DATABASE " + name).c_str());
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(admin);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            std::fprintf(stderr, "CREATE DATABASE %s: %s", name.c_str(), PQerrorMessage(admin));
         PQclear(r);
         PQfinish(admin);
         return Conninfo(name);
@@ -104,7 +105,8 @@ private:
     int databases_ = 0;
 };
 
-// Skips the test (or fails it where PostgreSQL is required) when there is no cluster.
+// Skips the test (or fails it where PostgreSQL is required) when there is no cluster; for
+// tests, which include gtest themselves.
 #define THARNVALE_NEED_POSTGRES(cluster)                                      \
     do {                                                                      \
         std::string thv_why;                                                  \

@@ -3,7 +3,6 @@
 // does: started with any free port for each service it runs, which it prints, stopped with
 // SIGTERM (Stop() answers its exit status) or SIGKILL.
 
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>

@@ -306,16 +306,9 @@ TEST_P(TreeServerTest, TwoServersOnOnePostgresShareTheTreeAndItsListeners) {
     EXPECT_EQ(Sync(writer).Prove(kAccountIdentity, "r1", SecureRandomHex(32)).error,
               DbError::BadCredential)
         << "a claim made through one server did not hold on the other";
-    std::promise<void> attached, changed;
-    reader.Listen(
-        "room/state", TreeClient::ListenKind::Value,
-        [&](const Snapshot& s) {
-            if (s.value() == "open") changed.set_value();
-        },
-        [&](const DbStatus&) { attached.set_value(); });
-    attached.get_future().wait();
+    std::future<void> changed = Sync(reader).ListenUntil("room/state", "open");
     ASSERT_TRUE(Sync(writer).Set("room/state", "open").ok());
-    EXPECT_EQ(changed.get_future().wait_for(5s), std::future_status::ready)
+    EXPECT_EQ(changed.wait_for(5s), std::future_status::ready)
         << "a write through the second server was not heard through the first";
 
     // Increments through both servers at once: the records' locks lose none.

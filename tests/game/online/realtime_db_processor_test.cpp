@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/core/log.h"
@@ -96,6 +97,59 @@ TEST_F(ProcessorTest, ACreatedCharacterReadsBackWithItsDefaults) {
                                                       {"params", "3 8 8"},
                                                       {"data", "look-Ann 13 12=1_0_1_abcd1234"}};
     EXPECT_EQ(got, expected);
+}
+
+TEST_F(ProcessorTest, ATradeWritesGoldGoodsAndSpellsInOneUpdate) {
+    SignInAsGuest();
+    const std::string guid = Create("Ann");
+    TradeChange change;
+    change.gold = 75;
+    change.inventoryWrites = {{"feedbeef", "5_0_1_feedbeef"}, {"0000000a", "7_0_2_0000000a"}};
+    change.inventoryRemovals = {"c0ffee00"};
+    change.learnedSpells = "4,7,9";
+    std::atomic<bool> done{false};
+    Db().StoreTrade(guid, change, [&] { done = true; });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    std::mutex m;
+    std::optional<int> gold;
+    std::optional<std::string> spells;
+    std::optional<std::vector<std::string>> inventory;
+    Db().GetGold(guid, [&](int v) {
+        std::lock_guard lock(m);
+        gold = v;
+    });
+    Db().GetSpells(guid, [&](const std::string& v) {
+        std::lock_guard lock(m);
+        spells = v;
+    });
+    Db().GetCharacterInventory(guid, [&](const std::vector<std::string>& v) {
+        std::lock_guard lock(m);
+        inventory = v;
+    });
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard lock(m);
+        return gold && spells && inventory;
+    }));
+    EXPECT_EQ(*gold, 75);
+    EXPECT_EQ(*spells, "4,7,9");
+    std::vector<std::string> items = *inventory;
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"5_0_1_feedbeef", "7_0_2_0000000a"}));
+    // A malformed item id refuses the whole change: nothing of it is written.
+    change.gold = 1;
+    change.inventoryRemovals = {"x/y"};
+    Db().StoreTrade(guid, change, [&] { ADD_FAILURE() << "a refused trade completed"; });
+    gold.reset();
+    Db().GetGold(guid, [&](int v) {
+        std::lock_guard lock(m);
+        gold = v;
+    });
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard lock(m);
+        return gold.has_value();
+    }));
+    EXPECT_EQ(*gold, 75);
+    EXPECT_FALSE(Disconnected());
 }
 
 TEST_F(ProcessorTest, TheListLoadsOnceAndDeletionRemovesBothEntryAndNode) {

@@ -250,6 +250,14 @@ public:
         Note("UploadCharacteristics " + std::to_string(fp));
         Answer(std::move(c));
     }
+    void StoreTrade(const std::string&, const TradeChange& change, Done c) override {
+        std::string text = "StoreTrade " + std::to_string(change.gold);
+        for (const auto& [uid, item] : change.inventoryWrites) text += " +" + item;
+        for (const std::string& uid : change.inventoryRemovals) text += " -" + uid;
+        if (change.learnedSpells) text += " spells " + *change.learnedSpells;
+        Note(text);
+        Answer(std::move(c));
+    }
     void Dead(const std::string&, int v, Done s) override;
     void CreateCharacter(const std::string& guid, const std::string& name, const std::string&,
                          const Texts&, const Texts&, const std::vector<int>&, int,

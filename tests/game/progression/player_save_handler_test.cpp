@@ -2,6 +2,7 @@
 // database that answers on its own thread; the value formats it owns.
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/store/prefs.h"
@@ -199,6 +200,42 @@ TEST_F(SaveHandlerTest, OfflineCreationMakesAGuidAndTheListCarriesIt) {
     EXPECT_EQ(bo.GUID[8], '-');
 }
 
+// A change that cannot be stored never passes for one that was: the completion stays
+// silent and the game goes to the disconnected state, as after a failed online write.
+TEST_F(SaveHandlerTest, OfflineAChangeThatIsNotStoredEndsInTheDisconnectedState) {
+    constexpr const char* kUnknown = "00000000-0000-4000-8000-000000000000";
+    const std::vector<std::pair<const char*, std::function<void(Handler::Done)>>> changes = {
+        {"UploadCharacteristics",
+         [&](Handler::Done d) { Handler::UploadCharacteristics(kUnknown, {1}, 1, d); }},
+        {"SendDead", [&](Handler::Done d) { Handler::SendDead(kUnknown, 1, d); }},
+        {"UploadInventoryItem",
+         [&](Handler::Done d) {
+             Handler::UploadInventoryItem(kUnknown, "0c000002", "1_0_1_0c000002", d);
+         }},
+        {"UploadEquiped",
+         [&](Handler::Done d) { Handler::UploadEquiped(kUnknown, 3, "2003_1_1_0c000001", d); }},
+        {"RemoveFromInventorItem",
+         [&](Handler::Done d) { Handler::RemoveFromInventorItem(kUnknown, "0c000002", d); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        app.states.clear();
+        engine::LogCapture log;
+        int done = 0;
+        change([&] { ++done; });
+        app.Drain();
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(app.states, std::vector<GameStates>{GameStates::DisconnectState});
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, name));
+    }
+    // Deleting a character that is not there is no failure: the lobby goes on.
+    app.states.clear();
+    int deleted = 0;
+    Handler::DeleteCharacter(kUnknown, [&] { ++deleted; });
+    EXPECT_EQ(deleted, 1);
+    EXPECT_TRUE(app.states.empty());
+}
+
 class OnlineHandlerTest : public SaveHandlerTest {
 protected:
     void SetUp() override {
@@ -267,6 +304,12 @@ TEST_F(OnlineHandlerTest, ChangesGoToTheDatabaseUnderTheirNames) {
     // Nothing reached the offline record.
     EXPECT_EQ(Stored().chGold, "0");
     EXPECT_EQ(app.Drain(), 0);
+}
+
+TEST_F(OnlineHandlerTest, TheBossListIsNoErrorInTheLog) {
+    engine::LogCapture log;
+    Handler::SendBosses(kGuid, "0_2_2");
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "0_2_2"));
 }
 
 TEST_F(OnlineHandlerTest, TheHealthTextIsParsedAndABadOneIsFullHealth) {

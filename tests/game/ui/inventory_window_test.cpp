@@ -119,12 +119,15 @@ TEST_F(InventoryWindowTest, PreviewsEachFamilyWithItsRowsHeadingGradesAndButtons
         window->ShowInventoryPreview(0);
         EXPECT_EQ(Preview("statName"), c.heading);
         for (int i = 0; i < 7; ++i)
-            if (c.rows[i])
+            if (c.rows[i]) {
                 EXPECT_EQ(Preview(("infoModul/" + std::to_string(i)).c_str()), c.rows[i]);
+            }
         for (const auto& [label, text] : c.bonuses)
             EXPECT_EQ(Preview(("statBonus/" + std::to_string(label)).c_str()), text);
         EXPECT_EQ(PreviewShows("previewButton"), c.button != nullptr);
-        if (c.button) EXPECT_EQ(Preview("previewButton/Label"), c.button);
+        if (c.button) {
+            EXPECT_EQ(Preview("previewButton/Label"), c.button);
+        }
         EXPECT_EQ(PreviewShows("twoRingSlots"), c.rings);
         EXPECT_EQ(PreviewShows("thirdWeaponSlots"), c.weapons);
         window->Close();

@@ -147,9 +147,13 @@ TEST_F(SettingsWindowTest, EachControlWritesItsFieldAndTakesEffectAtOnce) {
         else
             Press(Get<SimpleTextButton>(c.control));
         EXPECT_TRUE(c.written(Record()));
-        if (c.effect) EXPECT_TRUE(c.effect());
+        if (c.effect) {
+            EXPECT_TRUE(c.effect());
+        }
         EXPECT_EQ(app.applied, c.applications);
-        if (c.value < 0) EXPECT_TRUE(Marked(c.control));
+        if (c.value < 0) {
+            EXPECT_TRUE(Marked(c.control));
+        }
         window->Close();
     }
 }

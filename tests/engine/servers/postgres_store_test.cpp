@@ -1,0 +1,212 @@
+// The PostgreSQL store under what only a shared database brings: writers in other
+// processes deciding on the same records at once, and the loss of the connection that
+// hears their commits.
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "engine/db/postgres_tree_backend.h"
+#include "engine/db/remote_tree_backend.h"
+#include "postgres_cluster.h"
+#include "server_process.h"
+#include "tests/engine/db/db_fixture.h"
+
+namespace engine::db {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::testing::PostgresCluster;
+using testing::Sync;
+using testing::TempDir;
+
+// A claim and a name of the same key exclude each other: each may be written only while the
+// other is absent. "hold" is free for all.
+constexpr const char* kExclusiveRules = R"({"rules": [
+  {"path": "claims/$n", "read": ["anyone"], "write": ["absent:names/$n"]},
+  {"path": "names/$n", "read": ["anyone"], "write": ["absent:claims/$n"]},
+  {"path": "hold", "read": ["anyone"], "write": ["anyone"]}]})";
+
+class Connection {
+public:
+    explicit Connection(const std::string& conninfo) : db_(PQconnectdb(conninfo.c_str())) {}
+    ~Connection() { PQfinish(db_); }
+    // The first column of the first row ("" when none); the test fails on an error.
+    std::string Query(const std::string& sql) {
+        PGresult* r = PQexec(db_, sql.c_str());
+        const ExecStatusType status = PQresultStatus(r);
+        EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            << sql << ": " << PQerrorMessage(db_);
+        std::string out = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+        PQclear(r);
+        return out;
+    }
+    // Waits until at least `count` lock requests wait in the database; false past `limit`.
+    bool WaitForWaiters(int count, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (std::stoi(Query("SELECT count(*) FROM pg_locks WHERE NOT granted")) >= count)
+                return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+private:
+    PGconn* db_;
+};
+
+class PostgresStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PostgresCluster* cluster = nullptr;
+        THARNVALE_NEED_POSTGRES(cluster);
+        conninfo_ = cluster->FreshDatabase();
+    }
+    std::shared_ptr<PostgresTreeBackend> Open(const char* rules, const nlohmann::json& seed) {
+        std::string error;
+        auto parsed = AccessRules::Parse(nlohmann::json::parse(rules), &error);
+        EXPECT_TRUE(parsed) << error;
+        std::shared_ptr<PostgresTreeBackend> store =
+            PostgresTreeBackend::Open(conninfo_, *parsed, seed, &error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+    std::string conninfo_;
+};
+
+// Two server processes decide on one key at once: the first has passed its check and is held
+// up in its write (a row it rewrites is locked by the test) while the second checks. What the
+// first's rules read must stay locked until it commits, so the second, deciding after it,
+// sees the claim and is refused.
+TEST_F(PostgresStoreTest, WhatTheRulesReadHoldsUntilTheWriteCommits) {
+    auto first = Open(kExclusiveRules, {{"hold", {{"a", 1}}}});
+    auto second = Open(kExclusiveRules, {});
+    const SessionId one = first->OpenSession(), two = second->OpenSession();
+
+    Connection test(conninfo_);
+    test.Query("BEGIN");
+    test.Query("SELECT 1 FROM tharnvale_nodes WHERE path = 'hold/a' FOR UPDATE");
+    auto claim = std::async(std::launch::async, [&] {
+        return first->Update(one, {{{"claims", "x"}, 1}, {{"hold", "a"}, 2}});
+    });
+    ASSERT_TRUE(test.WaitForWaiters(1, 10s)) << "the first write never reached the held row";
+    auto name = std::async(std::launch::async, [&] {
+        return second->Update(two, {{{"names", "x"}, 1}});
+    });
+    // The second either finishes (nothing held it) or waits for the first's locks.
+    if (name.wait_for(2s) != std::future_status::ready) test.WaitForWaiters(2, 5s);
+    test.Query("COMMIT");
+
+    const DbStatus claimed = claim.get(), named = name.get();
+    EXPECT_TRUE(claimed.ok()) << claimed.ToString();
+    EXPECT_EQ(named.error, DbError::Denied) << named.ToString();
+    EXPECT_FALSE(first->Get(one, {"claims", "x"}).value.is_null() &&
+                 !first->Get(one, {"names", "x"}).value.is_null())
+        << "both of two exclusive keys were written";
+}
+
+// Updates run together (none depending on another) answer each for itself, in order: one refused or
+// malformed takes nothing of the others with it, and the one whose rules read the tree is still
+// decided.
+TEST_F(PostgresStoreTest, UpdatesRunTogetherAnswerEachForItself) {
+    auto store = Open(kExclusiveRules, {{"names", {{"taken", 1}}}});
+    const SessionId session = store->OpenSession();
+    using Update = ITreeBackend::SessionUpdate;
+    const std::vector<Update> updates = {
+        {session, {{{"hold", "a"}, 1}}},
+        {session, {{{"claims", "taken"}, 1}}},  // its name exists: refused
+        {session, {{{"claims", "free"}, 1}}},
+        {session, {{{"hold", "b"}, nlohmann::json::array({1})}}},  // no arrays in the tree
+        {session + 100, {{{"hold", "c"}, 1}}},
+        {session, {{{"hold", "w"}, {{"d", {{"e", 2}}}, {"f", "g"}}}}},
+    };
+    const std::vector<DbError> expected = {DbError::None,     DbError::Denied,  DbError::None,
+                                           DbError::BadValue, DbError::Offline, DbError::None};
+    const std::vector<DbStatus> answers = store->UpdateEach(updates);
+    ASSERT_EQ(answers.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(answers[i].error, expected[i]) << i << ": " << answers[i].ToString();
+    EXPECT_EQ(store->Get(session, {"claims", "free"}).value, 1);
+    EXPECT_TRUE(store->Get(session, {"claims", "taken"}).value.is_null());
+    EXPECT_EQ(store->Get(session, {"hold"}).value,
+              (nlohmann::json{{"a", 1}, {"w", {{"d", {{"e", 2}}}, {"f", "g"}}}}));
+
+    // One that the database itself refuses (jsonb holds no NUL) fails alone.
+    const std::vector<DbStatus> again = store->UpdateEach({
+        {session, {{{"hold", "x"}, 1}}},
+        {session, {{{"hold", "y"}, std::string("a\0b", 3)}}},
+        {session, {{{"hold", "z"}, 2}}},
+    });
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_TRUE(again[0].ok()) << again[0].ToString();
+    EXPECT_EQ(again[1].error, DbError::Storage) << again[1].ToString();
+    EXPECT_TRUE(again[2].ok()) << again[2].ToString();
+    EXPECT_EQ(store->Get(session, {"hold", "x"}).value, 1);
+    EXPECT_TRUE(store->Get(session, {"hold", "y"}).value.is_null());
+    EXPECT_EQ(store->Get(session, {"hold", "z"}).value, 2);
+}
+
+// Keys may hold what array and text literals quote: they are stored and locked as they are.
+TEST_F(PostgresStoreTest, KeysWithQuotesBackslashesAndBracesAreKeptAsTheyAre) {
+    auto store = Open(kExclusiveRules, {});
+    const SessionId session = store->OpenSession();
+    const nlohmann::json value = {
+        {"a\"b", 1}, {"c\\d", 2}, {"e,f", 3}, {"{g}", 4}, {"h'i", {{"\\\"", "x"}}}};
+    ASSERT_TRUE(store->Update(session, {{{"hold", "q\"\\{,}"}, value}}).ok());
+    EXPECT_EQ(store->Get(session, {"hold", "q\"\\{,}"}).value, value);
+    ASSERT_TRUE(store->Update(session, {{{"hold", "q\"\\{,}", "c\\d"}, nullptr}}).ok());
+    EXPECT_FALSE(store->Get(session, {"hold", "q\"\\{,}"}).value.contains("c\\d"));
+}
+
+// Through a server: the connection that hears PostgreSQL's notifications is cut. Its
+// clients' listeners cannot know what they missed, so they end with the cause; a listener
+// attached afterwards hears writes again.
+TEST_F(PostgresStoreTest, ALostListeningConnectionEndsTheListenersWithAnError) {
+    TempDir dir;
+    std::ofstream(dir.path() / "rules.json") << testing::kTestRules;
+    engine::testing::ServerProcess server({"--keys", (dir.path() / "keys").string(), "--rules",
+                                           (dir.path() / "rules.json").string(), "--postgres",
+                                           conninfo_});
+    ASSERT_TRUE(server.started());
+    std::string error;
+    const auto key = net::ReadPublicKeyFile(dir.path() / "keys" / "server.pub", &error);
+    ASSERT_TRUE(key) << error;
+    auto backend = RemoteTreeBackend::Connect(server.endpoint(), *key, 5s, &error);
+    ASSERT_TRUE(backend) << error;
+    TreeClient client(backend);
+    Sync(client).SignInNewAccount("a1");
+
+    std::promise<DbStatus> ended;
+    std::promise<void> attached;
+    client.Listen(
+        "room/state", TreeClient::ListenKind::Value, [](const Snapshot&) {},
+        [&](const DbStatus& s) {
+            EXPECT_TRUE(s.ok()) << s.ToString();
+            attached.set_value();
+        },
+        [&](const DbStatus& s) { ended.set_value(s); });
+    attached.get_future().wait();
+
+    Connection test(conninfo_);
+    EXPECT_EQ(test.Query("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                         "query = 'LISTEN tharnvale_tree' AND pid <> pg_backend_pid()"),
+              "1");
+    auto end = ended.get_future();
+    ASSERT_EQ(end.wait_for(10s), std::future_status::ready) << "the listener never ended";
+    const DbStatus why = end.get();
+    EXPECT_EQ(why.error, DbError::Storage) << why.ToString();
+    EXPECT_NE(why.detail.find("change feed"), std::string::npos) << why.ToString();
+
+    std::future<void> heard = Sync(client).ListenUntil("room/state", "open");
+    ASSERT_TRUE(Sync(client).Set("room/state", "open").ok());
+    EXPECT_EQ(heard.wait_for(10s), std::future_status::ready)
+        << "a listener attached after the feed came back heard nothing";
+}
+
+}  // namespace
+}  // namespace engine::db
