@@ -197,7 +197,8 @@ int RunChecked(const RunOptions& options, const std::function<void(Engine&)>& pr
                                      std::to_string(line.number) + ": " + step.error);
         }
         if (step.quit) {
-            Log::Info("Script asked to quit");
+            Log::Info("Script asked to quit after " + std::to_string(engine.time().frameCount) +
+                      " frames");
             return kExitOk;
         }
         for (long long i = 0; i < step.frames && !stopNow(); ++i) frame();
@@ -225,7 +226,8 @@ int RunChecked(const RunOptions& options, const std::function<void(Engine&)>& pr
         return Fail(options, "Stopped by a signal before the script finished");
     // A script with no commands is finished before it starts.
     if (scripted && !options.frames && !options.seconds) {
-        Log::Info("Script finished");
+        Log::Info("Script finished after " + std::to_string(engine.time().frameCount) +
+                  " frames");
         return kExitOk;
     }
     while (!stopNow()) frame();

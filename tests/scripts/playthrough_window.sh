@@ -26,4 +26,7 @@ shots=$(find "$work/shots" -name '*.png' -size +1k | wc -l)
 if [ "$shots" -ne "$steps" ]; then
   echo "playthrough window: $shots screenshots of $steps steps in $work/shots"; exit 1
 fi
-echo "playthrough window: $steps steps, a screenshot of each in $work/shots, $(echo "$end - $start" | bc) s"
+frames=$(sed -n 's/.*Script asked to quit after \([0-9]*\) frames.*/\1/p' "$work/window.log" | tail -1)
+seconds=$(echo "$end - $start" | bc)
+echo "playthrough window: $steps steps, a screenshot of each in $work/shots;" \
+  "$frames frames in $seconds s, $(echo "scale=1; $frames / $seconds" | bc) frames a second"
