@@ -4,9 +4,14 @@
 // compared directly:
 //   NpcBrains   one frame of every brain alone (model, state, destination), per NPC;
 //   NpcFight    one simulated second (60 frames of 1/60 s, 50 physics steps) of the whole
-//               game loop, per NPC, over a minute of the fight once the crowd has settled; the
-//               counter "brains_share" is the brains' part of it, and the "*_share" counters split
-//               the whole by where the engine was:
+//               game loop, per NPC, over a minute of the fight once the crowd has settled, at
+//               10, 50, 200 and 500 NPCs (the same ring, so the per-NPC figures compare); the
+//               counter "brains_share" is the brains' part of it, "allocs_per_frame" the heap
+//               blocks asked for in a frame, "still_share" the NPC-frames that moved less than
+//               5 mm, "searches_per_npc_second" the agents' full path searches (a chase moves
+//               its path over the mesh instead, while the target stays near its end), and the
+//               "*_us" counters split the whole, in microseconds per NPC-second, by where the
+//               engine was:
 //                 fixed     FixedUpdate: the entity manager's physics step (controllers'
 //                           moves, attacks);
 //                 agents    the navigation agents' step;
@@ -15,6 +20,9 @@
 //                 animation the animators after Update, with the IK passes (the feet's
 //                           rays);
 //                 rest      the other systems and the frame's own edges.
+//   NpcStandingOverMoving  the physics step (fixed, agents, triggers) per NPC of the same
+//               50-NPC ring when the player stands still (the NPCs hold their places round
+//               it) over the step when the player walks its circle; "still_share" of each.
 
 #include <benchmark/benchmark.h>
 
@@ -23,11 +31,14 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "bench/heap_count.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/box_collider.h"
 #include "game/ai/ai_entity.h"
@@ -48,9 +59,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Where the time of a frame goes: marks at the edges of the engine's phases, each adding the
 // time since the last mark to the phase that just ended.
 enum Phase { kFixed, kAgents, kTriggers, kUpdate, kAnimation, kRest, kPhases };
-constexpr std::array<const char*, kPhases> kPhaseNames = {"fixed_share",     "agents_share",
-                                                          "triggers_share",  "update_share",
-                                                          "animation_share", "rest_share"};
+constexpr std::array<const char*, kPhases> kPhaseNames = {
+    "fixed_us", "agents_us", "triggers_us", "update_us", "animation_us", "rest_us"};
 
 struct Laps {
     using Clock = std::chrono::steady_clock;
@@ -157,11 +167,23 @@ struct Fight {
         PlayerEntity::CurrentCharacter.GUID.clear();
     }
     void Frame() {
-        angle += kFrame * 0.5f;
+        if (walking) angle += kFrame * 0.5f;
         if (player->MovementComponent)
             player->MovementComponent->ForceSetPosition(
                 {std::cos(angle) * 2, 0, std::sin(angle) * 2});
         engine.Frame(kFrame);
+    }
+    // Full path searches since the last call; an agent put on the mesh again starts its count
+    // afresh, so what it shows then is all new.
+    long NewPathSearches() {
+        long n = 0;
+        for (const engine::NavAgent* agent : engine.FindAll<engine::NavAgent>(true)) {
+            const int now = agent->pathSearches();
+            int& seen = searchesSeen[agent];
+            n += now >= seen ? now - seen : now;
+            seen = now;
+        }
+        return n;
     }
     void Brains() {
         for (AIEntity* npc : npcs)
@@ -172,8 +194,34 @@ struct Fight {
     EntityManager* manager = nullptr;
     CharacterEntity* player = nullptr;
     std::vector<AIEntity*> npcs;
+    bool walking = true;
     float angle = 0;
     Laps laps;
+    std::unordered_map<const engine::NavAgent*, int> searchesSeen;
+};
+
+// NPC-frames in which an NPC moved less than 5 mm, counted over the frames it watches.
+struct Stillness {
+    explicit Stillness(const Fight& fight) : fight(fight) { Look(); }
+    void Look() {
+        last.resize(fight.npcs.size());
+        for (size_t i = 0; i < fight.npcs.size(); ++i) {
+            const engine::Vector3 now = fight.npcs[i]->BrainBody()->position();
+            if (looked) {
+                ++npcFrames;
+                if (engine::Vector3::Distance(now, last[i]) < 0.005f) ++still;
+            }
+            last[i] = now;
+        }
+        looked = true;
+    }
+    double Share() const { return npcFrames ? static_cast<double>(still) / npcFrames : 0; }
+
+    const Fight& fight;
+    std::vector<engine::Vector3> last;
+    bool looked = false;
+    long npcFrames = 0;
+    long still = 0;
 };
 
 void NpcBrains(benchmark::State& state) {
@@ -192,13 +240,20 @@ constexpr int kSettleSeconds = 30;
 constexpr int kTimedSeconds = 60;
 
 void NpcFight(benchmark::State& state) {
-    Fight fight(static_cast<int>(state.range(0)));
+    const int count = static_cast<int>(state.range(0));
+    Fight fight(count);
     for (int f = 0; f < kSettleSeconds * 60; ++f) fight.Frame();
     double brainSeconds = 0;
     double totalSeconds = 0;
+    std::uint64_t allocations = 0;
+    long frames = 0;
+    Stillness stillness(fight);
+    fight.NewPathSearches();
+    long searches = 0;
     Laps& laps = fight.laps;
     laps.seconds = {};
     for (auto _ : state) {
+        const std::uint64_t heapBefore = bench::HeapAllocations();
         const auto start = std::chrono::steady_clock::now();
         laps.running = true;
         laps.last = start;
@@ -206,24 +261,85 @@ void NpcFight(benchmark::State& state) {
         laps.Mark(kRest);
         laps.running = false;
         const auto mid = std::chrono::steady_clock::now();
-        // The brains' part, measured apart on the same fight.
+        allocations += bench::HeapAllocations() - heapBefore;
+        frames += 60;
+        // The brains' part, measured apart on the same fight, and the stillness, looked at
+        // once a second outside the timed frames (a still NPC is still over the whole second).
         state.PauseTiming();
         const auto b0 = std::chrono::steady_clock::now();
         for (int f = 0; f < 60; ++f) fight.Brains();
         brainSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
         totalSeconds += std::chrono::duration<double>(mid - start).count();
+        stillness.Look();
+        searches += fight.NewPathSearches();
         state.ResumeTiming();
     }
-    state.counters["per_npc_second"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double npcSeconds = static_cast<double>(state.iterations()) * count;
+    state.counters["per_npc_second"] =
+        benchmark::Counter(npcSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["brains_share"] = totalSeconds > 0 ? brainSeconds / totalSeconds : 0;
     for (int p = 0; p < kPhases; ++p)
-        state.counters[kPhaseNames[p]] = totalSeconds > 0 ? laps.seconds[p] / totalSeconds : 0;
+        state.counters[kPhaseNames[p]] = laps.seconds[p] * 1e6 / npcSeconds;
+    state.counters["allocs_per_frame"] =
+        bench::HeapCountWorks() ? static_cast<double>(allocations) / frames : -1;
+    state.counters["still_share"] = stillness.Share();
+    state.counters["searches_per_npc_second"] = static_cast<double>(searches) / npcSeconds;
 }
 // The fight goes on from one iteration to the next, so a count the library picked by speed
 // would time a different stretch of it in a faster build: every run times the same minute.
-BENCHMARK(NpcFight)->Arg(10)->Arg(50)->Iterations(kTimedSeconds)->Unit(benchmark::kMillisecond);
+BENCHMARK(NpcFight)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(500)
+    ->Iterations(kTimedSeconds)
+    ->Unit(benchmark::kMillisecond);
+
+// The physics step's share of one fight, per NPC and physics step, after the settling
+// half-minute; the stillness looked at each frame.
+struct StepCost {
+    double seconds = 0;
+    double still = 0;
+};
+StepCost PhysicsStepCost(bool walking) {
+    constexpr int kCount = 50;
+    Fight fight(kCount);
+    fight.walking = walking;
+    for (int f = 0; f < kSettleSeconds * 60; ++f) fight.Frame();
+    Stillness stillness(fight);
+    fight.laps.seconds = {};
+    for (int second = 0; second < kTimedSeconds / 4; ++second) {
+        fight.laps.running = true;
+        fight.laps.last = std::chrono::steady_clock::now();
+        for (int f = 0; f < 60; ++f) {
+            fight.Frame();
+            fight.laps.Mark(kRest);
+            fight.laps.running = false;
+            stillness.Look();
+            fight.laps.running = true;
+            fight.laps.last = std::chrono::steady_clock::now();
+        }
+        fight.laps.running = false;
+    }
+    const double steps = 50.0 * (kTimedSeconds / 4);
+    const auto& s = fight.laps.seconds;
+    return {(s[kFixed] + s[kAgents] + s[kTriggers]) / (steps * kCount), stillness.Share()};
+}
+
+void NpcStandingOverMoving(benchmark::State& state) {
+    StepCost standing, moving;
+    for (auto _ : state) {
+        standing = PhysicsStepCost(false);
+        moving = PhysicsStepCost(true);
+    }
+    state.counters["standing_step_us"] = standing.seconds * 1e6;
+    state.counters["moving_step_us"] = moving.seconds * 1e6;
+    state.counters["standing_over_moving"] =
+        moving.seconds > 0 ? standing.seconds / moving.seconds : 0;
+    state.counters["standing_still_share"] = standing.still;
+    state.counters["moving_still_share"] = moving.still;
+}
+BENCHMARK(NpcStandingOverMoving)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

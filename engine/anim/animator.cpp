@@ -326,7 +326,9 @@ void Animator::ApplyRootMotion(const RootMotionDelta& rm) {
 }
 
 void Animator::RunIKPass() {
-    if (!controller_) return;
+    // No one to move the goals: the pass would only read the skeleton (and the goals keep
+    // where the last pass left them).
+    if (!controller_ || onAnimatorIK.Empty()) return;
     bool any = false;
     for (const AnimatorLayer& l : controller_->layers()) any = any || l.ikPass;
     if (!any) return;

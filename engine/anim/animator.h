@@ -9,7 +9,7 @@
 //  3. Root motion of layer 0: with applyRootMotion, to the first enabled RootMotionReceiver
 //     on the object, else to the transform.
 //  4. The inverse-kinematics pass: IK goals start at their skeleton anchors, then
-//     onAnimatorIK(layer) for each layer with ikPass.
+//     onAnimatorIK(layer) for each layer with ikPass. With no listener it is skipped.
 // Setting a parameter never moves the state machine: a trigger set now fires in the next
 // update. Play and CrossFade also wait for it.
 //

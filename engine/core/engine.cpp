@@ -74,12 +74,11 @@ Engine* Engine::CurrentOrNull() {
 }
 
 void Engine::ForEachSystem(const std::function<void(EngineSystem&)>& fn) {
-    // A snapshot: a hook may create a system, which then joins from the next hook on.
+    // A hook may create a system, which then joins from the next hook on: the walk holds the
+    // order it started with, and an addition makes a new order rather than changing that one.
     // Systems live as long as the engine, so the pointers stay valid.
-    std::vector<EngineSystem*> snapshot;
-    snapshot.reserve(systems_.size());
-    for (auto& s : systems_) snapshot.push_back(s.get());
-    for (EngineSystem* s : snapshot) fn(*s);
+    const std::shared_ptr<const std::vector<EngineSystem*>> order = systemOrder_;
+    for (EngineSystem* s : *order) fn(*s);
 }
 
 EngineSystem* Engine::FindSystem(const std::type_info& type) const {
@@ -97,6 +96,10 @@ void Engine::AddSystem(const std::type_info& type, std::unique_ptr<EngineSystem>
     auto pos = std::upper_bound(systems_.begin(), systems_.end(), raw->Priority(),
                                 [](int p, const auto& s) { return p < s->Priority(); });
     systems_.insert(pos, std::move(system));
+    auto order = std::make_shared<std::vector<EngineSystem*>>();
+    order->reserve(systems_.size());
+    for (const auto& s : systems_) order->push_back(s.get());
+    systemOrder_ = std::move(order);
 }
 
 SceneObject& Engine::CreateObject(std::string name, Transform* parent) {

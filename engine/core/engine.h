@@ -260,6 +260,10 @@ private:
     std::vector<std::unique_ptr<Component>> deadComponents_;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // The systems in priority order as ForEachSystem walks them; replaced, never changed,
+    // when one is added.
+    std::shared_ptr<const std::vector<EngineSystem*>> systemOrder_ =
+        std::make_shared<const std::vector<EngineSystem*>>();
     std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
     // The same systems by the address of their type's typeid object: hot paths (a particle
     // system or collider switching on) ask for a system many times per step, and comparing

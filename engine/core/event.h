@@ -2,8 +2,13 @@
 // Multicast list of actions. Subscribing removes an equal action first, so a listener that
 // subscribes twice is called once. Raising works on a snapshot: listeners may subscribe or
 // unsubscribe (themselves or others) from inside a call without disturbing this raise.
+//
+// The snapshot is the list itself, held by the raise: a change made while a raise (or a copy
+// of the event) holds it goes to a fresh copy, so a raise costs no copy and no allocation
+// unless a listener changes the list from inside it. Main thread only.
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/core/action.h"
@@ -17,12 +22,13 @@ public:
 
     void Subscribe(const Listener& listener) {
         if (!listener) return;
-        Unsubscribe(listener);
-        listeners_.push_back(listener);
+        List& list = Writable();
+        RemoveLast(list, listener);
+        list.push_back(listener);
     }
     void Unsubscribe(const Listener& listener) {
-        auto it = std::find(listeners_.rbegin(), listeners_.rend(), listener);
-        if (it != listeners_.rend()) listeners_.erase(std::next(it).base());
+        if (!Contains(listener)) return;
+        RemoveLast(Writable(), listener);
     }
     Event& operator+=(const Listener& l) {
         Subscribe(l);
@@ -34,21 +40,37 @@ public:
     }
 
     void Raise(Args... args) const {
-        if (listeners_.empty()) return;
-        const std::vector<Listener> snapshot = listeners_;
-        for (const Listener& l : snapshot) l(args...);
+        if (Empty()) return;
+        const std::shared_ptr<const List> snapshot = listeners_;
+        for (const Listener& l : *snapshot) l(args...);
     }
     void operator()(Args... args) const { Raise(args...); }
 
     bool Contains(const Listener& l) const {
-        return std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end();
+        return listeners_ &&
+               std::find(listeners_->begin(), listeners_->end(), l) != listeners_->end();
     }
-    size_t Count() const { return listeners_.size(); }
-    bool Empty() const { return listeners_.empty(); }
-    void Clear() { listeners_.clear(); }
+    size_t Count() const { return listeners_ ? listeners_->size() : 0; }
+    bool Empty() const { return Count() == 0; }
+    void Clear() { listeners_.reset(); }
 
 private:
-    std::vector<Listener> listeners_;
+    using List = std::vector<Listener>;
+
+    static void RemoveLast(List& list, const Listener& listener) {
+        auto it = std::find(list.rbegin(), list.rend(), listener);
+        if (it != list.rend()) list.erase(std::next(it).base());
+    }
+    // The list to change: this event's own, or a copy when a raise or another event holds it.
+    List& Writable() {
+        if (!listeners_)
+            listeners_ = std::make_shared<List>();
+        else if (listeners_.use_count() > 1)
+            listeners_ = std::make_shared<List>(*listeners_);
+        return *listeners_;
+    }
+
+    std::shared_ptr<List> listeners_;
 };
 
 }  // namespace engine

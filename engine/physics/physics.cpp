@@ -90,6 +90,12 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
     World& w = CurrentWorld();
     return w.RaycastAll(origin, direction, maxDistance, w.Filter(layerMask, triggers));
 }
+void Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                         int layerMask, QueryTriggerInteraction triggers,
+                         std::vector<RaycastHit>& hits) {
+    World& w = CurrentWorld();
+    w.RaycastAll(origin, direction, maxDistance, w.Filter(layerMask, triggers), hits);
+}
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
                                             QueryTriggerInteraction triggers) {
     return RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, triggers);

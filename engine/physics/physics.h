@@ -119,6 +119,11 @@ public:
     static std::vector<RaycastHit> RaycastAll(
         const Ray& ray, float maxDistance = Infinity, int layerMask = AllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // RaycastAll's hits into `hits` (emptied first): a caller that keeps the vector asks the
+    // heap for nothing once it has room.
+    static void RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                           int layerMask, QueryTriggerInteraction triggers,
+                           std::vector<RaycastHit>& hits);
     static bool Linecast(const Vector3& start, const Vector3& end, int layerMask = AllLayers,
                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,

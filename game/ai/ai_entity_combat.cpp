@@ -331,6 +331,9 @@ void AIEntity::ExecuteRessurection(bool immediatly) {
     penalty = false;
     net_latestTimeResp = kAlive;
     ControllableCharacter::ExecuteRessurection(immediatly);
+    // The character's resurrection turns the feet and head passes on; an NPC no camera sees
+    // keeps them off, as its render state says.
+    if (SkinComponent) SkinComponent->ActiveIK(SkinComponent->Renderable);
     if (AI_Behaviour) AI_Behaviour->BrainOn();
 }
 

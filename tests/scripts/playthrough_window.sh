@@ -19,6 +19,9 @@ awk -v shots="$work/shots" '
   }' "$scripts/playthrough_offline_first.txt" > "$work/playthrough_window.txt"
 steps=$(grep -c '^log "step: ' "$scripts/playthrough_offline_first.txt")
 start=$(date +%s.%N)
+# Mesa and SDL's D-Bus link keep allocations of their own at exit, which a sanitized game
+# would report as its leaks (as the window tests, tests/engine/desktop/leak_check_options.cpp).
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
 xvfb-run -a -s "-screen 0 1280x720x24" "$game" --window --frame-time 0.02 --quiet --seed 2 \
   --profile "$work/profile" --log "$work/window.log" --script "$work/playthrough_window.txt"
 end=$(date +%s.%N)

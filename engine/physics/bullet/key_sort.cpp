@@ -9,16 +9,20 @@ namespace {
 
 // The widest digit: its counts (8 KiB) stay in the core's first cache.
 constexpr int kMaxDigitBits = 11;
-// Below this a comparison sort is as quick and needs no counting.
+// Below this an insertion sort is as quick, needs no counting and, unlike the library's
+// stable sort, no buffer from the heap.
 constexpr size_t kRadixFrom = 64;
 
 }  // namespace
 
 void SortByKey(std::vector<KeyedPlace>& entries, std::vector<KeyedPlace>& scratch, int keyBits) {
     if (entries.size() < kRadixFrom) {
-        std::stable_sort(
-            entries.begin(), entries.end(),
-            [](const KeyedPlace& x, const KeyedPlace& y) { return x.first < y.first; });
+        for (size_t i = 1; i < entries.size(); ++i) {
+            const KeyedPlace e = entries[i];
+            size_t j = i;
+            for (; j > 0 && e.first < entries[j - 1].first; --j) entries[j] = entries[j - 1];
+            entries[j] = e;
+        }
         return;
     }
     keyBits = std::clamp(keyBits, 1, 64);

@@ -22,6 +22,14 @@
 
 namespace engine::physics_detail {
 
+// One collider's nearest hit so far while a RaycastAll gathers them.
+struct RayRecord {
+    Collider* collider;
+    btScalar fraction;
+    btVector3 point;
+    btVector3 normal;
+};
+
 // Which colliders a query may report.
 struct QueryFilter {
     uint32_t layerMask = ~0u;
@@ -96,6 +104,9 @@ public:
                      const QueryFilter& filter, std::span<RaycastHit> hits, std::span<bool> found);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                        float maxDistance, const QueryFilter& filter);
+    // The same hits into `hits` (emptied first), whose room is kept from call to call.
+    void RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                    const QueryFilter& filter, std::vector<RaycastHit>& hits);
     bool ConvexCast(const btConvexShape& shape, const Vector3& origin, const Quaternion& rotation,
                     const Vector3& direction, float maxDistance, const QueryFilter& filter,
                     RaycastHit* hit);
@@ -184,6 +195,8 @@ private:
     ColliderSync sync_;
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;
+    // RaycastAll's gathering room, kept so that a warm query allocates nothing.
+    std::vector<RayRecord> rayRecords_;
 };
 
 }  // namespace engine::physics_detail

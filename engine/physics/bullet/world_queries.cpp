@@ -27,13 +27,7 @@ struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
     QueryFilter filter;
 };
 
-// One entry per collider: its nearest hit.
-struct Nearest {
-    Collider* collider;
-    btScalar fraction;
-    btVector3 point;
-    btVector3 normal;
-};
+using Nearest = RayRecord;
 
 // Keeps the nearest hit of `collider` and returns how far that collider still needs
 // searching (a mesh stops looking at triangles behind it).
@@ -49,8 +43,11 @@ btScalar Record(std::vector<Nearest>& hits, Collider* collider, btScalar fractio
 }
 
 struct AllRays : btCollisionWorld::RayResultCallback {
-    AllRays(const btVector3& from, const btVector3& to, const QueryFilter& filter)
-        : from(from), to(to), filter(filter) {}
+    AllRays(const btVector3& from, const btVector3& to, const QueryFilter& filter,
+            std::vector<Nearest>& hits)
+        : from(from), to(to), filter(filter), hits(hits) {
+        hits.clear();
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         m_collisionObject = r.m_collisionObject;
@@ -64,7 +61,7 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     }
     btVector3 from, to;
     QueryFilter filter;
-    std::vector<Nearest> hits;
+    std::vector<Nearest>& hits;
 };
 
 struct AllSweeps : btCollisionWorld::ConvexResultCallback {
@@ -141,11 +138,15 @@ RaycastHit ToHit(const Nearest& n, float length) {
     return hit;
 }
 
-std::vector<RaycastHit> SortedHits(std::vector<Nearest>& found, float length) {
+void SortHits(std::vector<Nearest>& found) {
     std::sort(found.begin(), found.end(), [](const Nearest& a, const Nearest& b) {
         if (a.fraction != b.fraction) return a.fraction < b.fraction;
         return ById(a.collider, b.collider);
     });
+}
+
+std::vector<RaycastHit> SortedHits(std::vector<Nearest>& found, float length) {
+    SortHits(found);
     std::vector<RaycastHit> out;
     out.reserve(found.size());
     for (const Nearest& n : found) out.push_back(ToHit(n, length));
@@ -250,15 +251,24 @@ void World::RaycastEach(std::span<const Ray> rays, std::span<const float> maxDis
 
 std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction,
                                           float maxDistance, const QueryFilter& filter) {
+    std::vector<RaycastHit> hits;
+    RaycastAll(origin, direction, maxDistance, filter, hits);
+    return hits;
+}
+
+void World::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                       const QueryFilter& filter, std::vector<RaycastHit>& hits) {
+    hits.clear();
     Vector3 dir;
-    if (!Prepare(origin, direction, maxDistance, dir) || maxDistance == 0.0f) return {};
+    if (!Prepare(origin, direction, maxDistance, dir) || maxDistance == 0.0f) return;
     SyncFor(filter);
     const float length = std::min(maxDistance, Reach(origin));
-    if (length <= 0.0f) return {};
-    AllRays cb(ToBt(origin), ToBt(origin + dir * length), filter);
+    if (length <= 0.0f) return;
+    AllRays cb(ToBt(origin), ToBt(origin + dir * length), filter, rayRecords_);
     const LayeredBroadphase::Walk walk(broadphase_, filter.Trees());
     RayTest(world_, cb.from, cb.to, cb);
-    return SortedHits(cb.hits, length);
+    SortHits(rayRecords_);
+    for (const Nearest& n : rayRecords_) hits.push_back(ToHit(n, length));
 }
 
 bool World::ConvexCast(const btConvexShape& shape, const Vector3& origin,

@@ -27,10 +27,19 @@ void HumanoidWrapper::Init() {
     if (HeadIk.Using) itIK.push_back(&HeadIk);
     if (Animator) {
         for (IterationIK* pass : itIK) pass->Init(*Animator);
-        Animator->onAnimatorIK.Subscribe(
-            engine::Action<int>::Bind(this, &HumanoidWrapper::OnAnimatorIK));
+        SetIKActive(IKIterationActive);
         Animator->Rebind();
     }
+}
+
+void HumanoidWrapper::SetIKActive(bool active) {
+    IKIterationActive = active;
+    if (!Animator) return;
+    const auto pass = engine::Action<int>::Bind(this, &HumanoidWrapper::OnAnimatorIK);
+    if (active)
+        Animator->onAnimatorIK.Subscribe(pass);
+    else
+        Animator->onAnimatorIK.Unsubscribe(pass);
 }
 
 void HumanoidWrapper::OnAnimatorIK(int layerIndex) {

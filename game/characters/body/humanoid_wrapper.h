@@ -3,11 +3,12 @@
 // a target), the face (blend shapes and colours), the bare-hand weapon and footsteps.
 //
 // The passes run in the animator's inverse-kinematics callback, in `itIK` order, only while
-// IKIterationActive; `itIK` holds the feet pass and then the head pass, each only when its
-// template says `Using`. Footsteps come from the clips' "StepR" / "StepL" events: a foot
-// makes a footstep effect (sound "Tile_1" or "Tile_2" at random) unless it is still within
-// sqrt(penetration) of where it made its last one, or steps are blocked while unseen. Both
-// last positions survive pooling.
+// IKIterationActive (SetIKActive); while it is off the body does not listen to the animator's
+// pass at all, so an animator with no other listener skips its pass; `itIK` holds the feet pass and
+// then the head pass, each only when its template says `Using`. Footsteps come from the clips'
+// "StepR" / "StepL" events: a foot makes a footstep effect (sound "Tile_1" or "Tile_2" at random)
+// unless it is still within sqrt(penetration) of where it made its last one, or steps are blocked
+// while unseen. Both last positions survive pooling.
 //
 // Template fields of the passes: "FootIk.Using", "FootIk.rayLayer", "footR", "footL",
 // "HeadIk.Using".
@@ -34,6 +35,7 @@ public:
     FootIK FootIk;
     HeadIKLookTarget HeadIk;
     std::vector<IterationIK*> itIK;
+    // Read it here; change it through SetIKActive.
     bool IKIterationActive = false;
     float penetration = 0.7f;  // squared units between two footsteps of one foot
     engine::Vector3 penetrationR;
@@ -41,6 +43,7 @@ public:
     bool BlockStepsWhenInvisible = false;
 
     void Init() override;
+    void SetIKActive(bool active);
     // The animator's inverse-kinematics callback.
     void OnAnimatorIK(int layerIndex);
 

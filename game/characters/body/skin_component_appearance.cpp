@@ -210,7 +210,7 @@ void SkinComponent::FullActive(bool active) {
 }
 
 void SkinComponent::ActiveIK(bool active) {
-    if (_humanoidWrapper) _humanoidWrapper->IKIterationActive = active;
+    if (_humanoidWrapper) _humanoidWrapper->SetIKActive(active);
 }
 
 void SkinComponent::LookTarget(engine::Transform* target) {

@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "game/characters/body/humanoid_wrapper.h"
 #include "game/characters/controllable/controllable_character.h"
 #include "game/characters/demo/character_content.h"
 #include "game/characters/entity/entity_manager.h"
@@ -254,6 +255,14 @@ ScriptStep EntityScriptCommands::Expect(const Args& a) {
                    ? ScriptStep{}
                    : fail(info.ShieldBlock ? "blocking" : "not blocking");
     if (what == "can-parry") return info.CanParry ? ScriptStep{} : fail("outside its parry window");
+    if (what == "feet-passes-on" || what == "feet-passes-off") {
+        // The feet and head passes run only for a body a camera sees.
+        const HumanoidWrapper* body = c->SkinComponent ? c->SkinComponent->wrapper() : nullptr;
+        if (!body) return fail("has no body");
+        return body->IKIterationActive == (what == "feet-passes-on")
+                   ? ScriptStep{}
+                   : fail(body->IKIterationActive ? "runs them" : "does not run them");
+    }
     if (what == "hurt") {
         BaseTickElement& hp = c->StatComponent.Hp();
         return hp.Current() < hp.Max() ? ScriptStep{}

@@ -14,6 +14,7 @@
 //                                    without regeneration: a fixed value to check against)
 //   entity remove NAME | entity clear
 //   expect-entity NAME registered|absent|dodging|not-dodging|can-parry|blocking|not-blocking
+//   expect-entity NAME feet-passes-on|feet-passes-off   (whether its body runs the IK passes)
 //   expect-entity NAME hp N | expect-entity NAME state STATE   (its base layer's state)
 //   expect-entity count N            characters registered
 //   damage ID AMOUNT                 a hit of AMOUNT from in front (EntityManager::SetDamage)

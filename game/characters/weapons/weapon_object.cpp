@@ -75,17 +75,21 @@ void WeaponObject::RaySweep(const engine::Vector3& from, const engine::Vector3& 
     const engine::Vector3 delta = to - from;
     const float length = delta.magnitude();
     if (!(length > 0.0f)) return;
-    const std::vector<engine::RaycastHit> hits = engine::Physics::RaycastAll(
-        from, delta, length, 1 << hitBoxLayer, engine::QueryTriggerInteraction::Collide);
+    // Taken out while the hits are walked: a hit that leads to another sweep of this weapon
+    // finds no buffer and makes its own.
+    std::vector<engine::RaycastHit> hits = std::move(sweepHits_);
+    engine::Physics::RaycastAll(from, delta, length, 1 << hitBoxLayer,
+                                engine::QueryTriggerInteraction::Collide, hits);
     std::string target;
     for (const engine::RaycastHit& hit : hits) {
         const engine::Collider* collider = hit.collider.get();
         if (!collider) continue;
         const Verdict verdict = Judge(*collider, target);
         if (verdict == Verdict::Skip) continue;
-        if (verdict == Verdict::Stop) return;
+        if (verdict == Verdict::Stop) break;
         Hit(target, hit.point);
     }
+    sweepHits_ = std::move(hits);
 }
 
 WeaponObject::Verdict WeaponObject::Judge(const engine::Collider& collider,

@@ -32,6 +32,7 @@
 #include "engine/fx/weapon_trail.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/raycast_hit.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/data/pool/subject_entity.h"
 
@@ -135,6 +136,8 @@ private:
     void Hit(const std::string& id, const engine::Vector3& point);
     void ShowSpark(const engine::Vector3& point) const;
     void ShowGlow(bool shown);
+    // The sweeps' hits, kept so that a swing asks the heap for nothing once it has room.
+    std::vector<engine::RaycastHit> sweepHits_;
 };
 
 // Hands the trigger entries of a hit box on a child object to its weapon; the weapon adds it

@@ -94,5 +94,34 @@ TEST(Event, RaiseUsesASnapshotSoChangesDuringARaiseAreSafe) {
     EXPECT_THAT(log, ElementsAre("late"));
 }
 
+// The listeners run where they are: a raise copies none of them (a copy of a listener that
+// holds state costs an allocation, and IK raises an event for every character every frame).
+TEST(Event, RaisesCopyNoListenerAndACopiedEventKeepsItsOwnList) {
+    struct Counted {
+        int* copies;
+        int* calls;
+        Counted(int* c, int* k) : copies(c), calls(k) {}
+        Counted(const Counted& o) : copies(o.copies), calls(o.calls) { ++*copies; }
+        void operator()() const { ++*calls; }
+    };
+    int copies = 0, calls = 0;
+    Event<> e;
+    e += Action<>(Counted(&copies, &calls));
+    const int afterSubscribe = copies;
+    for (int i = 0; i < 3; ++i) e.Raise();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(copies, afterSubscribe);
+
+    Event<> copy = e;
+    Action<> extra = [&] { calls += 100; };
+    copy += extra;
+    e.Raise();
+    EXPECT_EQ(calls, 4);  // the original did not gain the copy's listener
+    copy.Raise();
+    EXPECT_EQ(calls, 105);
+    e.Clear();
+    EXPECT_EQ(copy.Count(), 2u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -284,5 +284,43 @@ TEST(EngineSystems, ASystemCreatedInsideAHookJoinsFromTheNextHook) {
     EXPECT_EQ(engine.System<LateSystem>().begins, 1);
 }
 
+// Systems log their hooks; the first makes the second from its FrameBegin, which then joins
+// from the next hook of that frame on, in its place by priority.
+std::vector<std::string>& SystemLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+class EarlierSystem : public EngineSystem {
+public:
+    explicit EarlierSystem(Engine&) {}
+    int Priority() const override { return -5; }
+    void FrameBegin() override { SystemLog().push_back("earlier begin"); }
+    void AfterUpdate() override { SystemLog().push_back("earlier after update"); }
+};
+class LoggingMaker : public EngineSystem {
+public:
+    explicit LoggingMaker(Engine& engine) : engine_(engine) {}
+    void FrameBegin() override {
+        SystemLog().push_back("maker begin");
+        engine_.System<EarlierSystem>();
+    }
+    void AfterUpdate() override { SystemLog().push_back("maker after update"); }
+
+private:
+    Engine& engine_;
+};
+
+TEST_F(LifecycleTest, ASystemMadeInAHookJoinsFromTheNextHookInItsPlace) {
+    SystemLog().clear();
+    engine.System<LoggingMaker>();
+    engine.Frame(0.01f);
+    EXPECT_THAT(SystemLog(),
+                ElementsAre("maker begin", "earlier after update", "maker after update"));
+    SystemLog().clear();
+    engine.Frame(0.01f);
+    EXPECT_THAT(SystemLog(), ElementsAre("earlier begin", "maker begin", "earlier after update",
+                                         "maker after update"));
+}
+
 }  // namespace
 }  // namespace engine

@@ -22,6 +22,7 @@ TEST(KeySortTest, MatchesAStableComparisonSort) {
     };
     const Case cases[] = {
         {"few, short keys", 10, 0xffff, 16},
+        {"few, many ties", 40, 0x3, 2},
         {"at the switch", 64, 0xffff'ffff, 32},
         {"one pass", 3000, 0x7ff, 11},
         {"two uneven digits", 3000, 0x1fff, 13},

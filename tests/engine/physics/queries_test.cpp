@@ -71,6 +71,41 @@ TEST_F(QueriesTest, RaycastAllListsEachColliderOnceNearestFirst) {
                 ElementsAre("First", "Sheets"));
 }
 
+// The form that fills a kept vector answers as the one that returns a new one, and leaves
+// nothing of an earlier answer behind, a longer one or one that found nothing.
+TEST_F(QueriesTest, RaycastAllIntoAKeptVectorAnswersAsTheReturnedList) {
+    AddSphere("Near", {0, 0, 3}, 0.5f);
+    AddBox("Far", {0, 0, 9}, {2, 2, 2});
+    AddBox("Side", {4, 0, 0}, {1, 1, 1});
+    struct Case {
+        const char* name;
+        Vector3 origin, direction;
+        float distance;
+    };
+    const Case cases[] = {
+        {"both ahead", {0, 0, 0}, Vector3::forward(), 20.0f},
+        {"the near one only", {0, 0, 0}, Vector3::forward(), 5.0f},
+        {"nothing", {0, 0, 0}, Vector3::back(), 20.0f},
+        {"sideways", {0, 0, 0}, Vector3::right(), 20.0f},
+        {"zero length", {0, 0, 0}, Vector3::forward(), 0.0f},
+        {"both again", {0, 0, 0}, Vector3::forward(), 20.0f},
+    };
+    std::vector<RaycastHit> kept;
+    for (const Case& c : cases) {
+        const std::vector<RaycastHit> fresh =
+            Physics::RaycastAll(c.origin, c.direction, c.distance);
+        Physics::RaycastAll(c.origin, c.direction, c.distance, Physics::AllLayers,
+                            QueryTriggerInteraction::UseGlobal, kept);
+        EXPECT_EQ(Names(kept), Names(fresh)) << c.name;
+        ASSERT_EQ(kept.size(), fresh.size()) << c.name;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].distance, fresh[i].distance) << c.name;
+            EXPECT_EQ(kept[i].point, fresh[i].point) << c.name;
+            EXPECT_EQ(kept[i].normal, fresh[i].normal) << c.name;
+        }
+    }
+}
+
 TEST_F(QueriesTest, TriangleMeshesAreHitFromEitherSide) {
     AddQuad("Sheet", {-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1});
     RaycastHit hit;

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/renderer.h"
+#include "engine/render/rendering.h"
 #include "game/ai/ai_entity.h"
 #include "game/ai/models/ai_models.h"
 #include "game/ai/npc_rewards.h"
 #include "game/ai/states/peaceful_states.h"
 #include "game/characters/body/entity_wrapper.h"
+#include "game/characters/body/humanoid_wrapper.h"
+#include "game/characters/body/render_mesh_caller.h"
 #include "game/progression/player_entity.h"
 #include "tests/game/characters/entity_fixture.h"
 
@@ -164,6 +169,34 @@ TEST_F(Npc, ABrainlessNpcStands) {
     npc->ExecuteRessurection(true);
     for (int i = 0; i < 10; ++i) npc->ExecuteUpdate(1.0f / 60);
     EXPECT_NEAR(npc->BodyRoot()->position().x, 1, 1e-3f);
+}
+
+// The feet and head passes follow the camera: off for an NPC no camera sees, also once it
+// rises (the character's resurrection used to turn them on regardless), on while it is seen.
+TEST_F(Npc, FeetAndHeadPassesRunOnlyWhileACameraSeesTheNpcAlsoAfterItRises) {
+    AIEntity* npc = Mob("Sword", {});
+    ASSERT_TRUE(npc && npc->SkinComponent);
+    const HumanoidWrapper* body = npc->SkinComponent->wrapper();
+    RenderMeshCaller* caller = npc->SkinComponent->GetRenderCaller();
+    ASSERT_TRUE(body && caller);
+    auto* mesh = caller->gameObject().GetComponent<engine::Renderer>();
+    ASSERT_TRUE(mesh);
+    const auto look = [&](std::optional<bool> seen) {
+        mesh->ForceVisibility(seen);
+        engine.System<engine::Rendering>().UpdateVisibility();
+    };
+    const engine::Animator* animator = body->Animator.get();
+    ASSERT_TRUE(animator);
+    npc->ExecuteRessurection(true);
+    EXPECT_FALSE(body->IKIterationActive) << "unseen after rising";
+    EXPECT_TRUE(animator->onAnimatorIK.Empty()) << "nothing listens to the pass unseen";
+    look(true);
+    EXPECT_TRUE(body->IKIterationActive) << "seen";
+    EXPECT_EQ(animator->onAnimatorIK.Count(), 1u);
+    npc->ExecuteRessurection(true);
+    EXPECT_TRUE(body->IKIterationActive) << "seen after rising";
+    look(false);
+    EXPECT_FALSE(body->IKIterationActive) << "out of sight";
 }
 
 TEST_F(Npc, PeersCallsAreChecked) {
