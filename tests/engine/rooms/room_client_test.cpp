@@ -26,8 +26,11 @@ using testing::Until;
 TEST(RoomClient, AHostAndAGuestGoThroughARoomAndHearItInOrder) {
     LocalRoomServer server;
     Player a(server.Settings("ch-a")), b(server.Settings("ch-b"));
-    ASSERT_TRUE(Until(
-        {&a, &b}, [&] { return a.Find(RoomNotice::Connected) && b.Find(RoomNotice::Connected); }));
+    // The whole lobby follows the sign-in, maybe in a later poll: both are heard first.
+    ASSERT_TRUE(Until({&a, &b}, [&] {
+        return a.Find(RoomNotice::LobbyChanged) && b.Find(RoomNotice::LobbyChanged);
+    }));
+    EXPECT_TRUE(a.Find(RoomNotice::Connected));
     EXPECT_EQ(a.client.nickname(), "ch-a") << "the nickname is the ticket's character";
     const std::string name = "12.3_-05.7_300.0_Ann_ch-a";
 
