@@ -1,8 +1,9 @@
-// tharnvale-server: the shared tree database for players on other machines.
+// tharnvale-server: the shared tree database and the rooms for players on other machines.
 //
-// One thread serves every peer: it waits for traffic, answers each request in one
-// transaction of the store, and pushes DbChanged after commits. On SIGTERM or SIGINT it
-// stops taking new peers, sends what it owes, lets the present ones go and exits 0.
+// One thread serves every peer of both services: it waits for traffic, answers each
+// database request in one transaction of the store and pushes DbChanged after commits,
+// and relays what the actors of each room send. On SIGTERM or SIGINT it stops taking new
+// peers, sends what it owes, lets the present ones go and exits 0.
 // Exit status: 0 after a drain, 2 on a bad option, 1 when it cannot start (the cause on
 // stderr).
 
@@ -22,6 +23,8 @@
 #include "engine/db/sqlite_tree_backend.h"
 #include "engine/db/tree_service.h"
 #include "engine/net/net_server.h"
+#include "engine/net/room_ticket.h"
+#include "engine/rooms/room_service.h"
 #include "game/online/online_database.h"
 #include "server_options.h"
 
@@ -111,32 +114,40 @@ int main(int argc, char** argv) {
         std::cout << tharnvale::server::ServerUsage("tharnvale-server");
         return 0;
     }
-    if (o.roomPort) {
-        std::cerr << "tharnvale-server: the room service is not in this build yet\n";
-        return kExitUsage;
-    }
     const std::filesystem::path data = tharnvale::server::DefaultServerDataDir();
     const std::filesystem::path keysDir =
         !o.keysDir.empty() ? std::filesystem::path(o.keysDir) : data / "keys";
     const std::filesystem::path storeFile =
         !o.storeFile.empty() ? std::filesystem::path(o.storeFile) : data / "tree.sqlite3";
-    if ((o.keysDir.empty() || (o.storeFile.empty() && o.postgres.empty())) && data.empty())
+    const bool serveDb = o.dbPort.has_value();
+    if ((o.keysDir.empty() || (serveDb && o.storeFile.empty() && o.postgres.empty())) &&
+        data.empty())
         return Fail("no data folder (set HOME, or give --keys and --store)");
 
     std::string error;
     // Another program's file, or a device, is refused before anything is made or locked
     // beside it.
-    if (o.postgres.empty() && !engine::db::SqliteTreeBackend::CheckFile(storeFile, &error))
+    if (serveDb && o.postgres.empty() &&
+        !engine::db::SqliteTreeBackend::CheckFile(storeFile, &error))
         return Fail(error);
     std::optional<engine::net::KeyPair> keys = engine::net::LoadOrCreateServerKeys(keysDir, &error);
     if (!keys) return Fail(error);
-    std::optional<engine::db::AccessRules> rules = LoadRules(o, &error);
-    if (!rules) return Fail(error);
+    // The database signs room tickets with it and the rooms check them with its public half.
+    std::optional<engine::net::TicketSigner> signer =
+        engine::net::TicketSigner::LoadOrCreate(keysDir, &error);
+    if (!signer) return Fail(error);
+    std::optional<engine::db::AccessRules> rules;
+    if (serveDb) {
+        rules = LoadRules(o, &error);
+        if (!rules) return Fail(error);
+    }
 
     StoreLock lock;
     std::shared_ptr<engine::db::ITreeBackend> store;
     std::string storeName;
-    if (!o.postgres.empty()) {
+    if (!serveDb) {
+        // The rooms alone: no store.
+    } else if (!o.postgres.empty()) {
         store = engine::db::PostgresTreeBackend::Open(o.postgres, std::move(*rules),
                                                       tharnvale::GameDatabaseSeed(), &error);
         storeName = "PostgreSQL";
@@ -149,12 +160,42 @@ int main(int argc, char** argv) {
                                                     tharnvale::GameDatabaseSeed(), &error);
         storeName = storeFile.string();
     }
-    if (!store) return Fail(error);
+    if (serveDb && !store) return Fail(error);
 
-    std::unique_ptr<engine::net::NetServer> server = engine::net::NetServer::Start(
-        o.bind, static_cast<std::uint16_t>(*o.dbPort), *keys, {}, &error);
-    if (!server) return Fail(error);
-    engine::db::TreeService service(*server, store);
+    std::unique_ptr<engine::net::NetServer> dbServer, roomServer;
+    std::unique_ptr<engine::db::TreeService> dbService;
+    if (serveDb) {
+        dbServer = engine::net::NetServer::Start(o.bind, static_cast<std::uint16_t>(*o.dbPort),
+                                                 *keys, {}, &error);
+        if (!dbServer) return Fail(error);
+        dbService = std::make_unique<engine::db::TreeService>(*dbServer, store);
+        dbService->IssueTickets(*signer, tharnvale::GameRoomTicketOwner());
+    }
+    std::unique_ptr<engine::rooms::NetServerPeers> roomPeers;
+    std::unique_ptr<engine::rooms::RoomService> roomService;
+    if (o.roomPort) {
+        roomServer = engine::net::NetServer::Start(o.bind, static_cast<std::uint16_t>(*o.roomPort),
+                                                   *keys, {}, &error);
+        if (!roomServer) return Fail(error);
+        roomPeers = std::make_unique<engine::rooms::NetServerPeers>(*roomServer);
+        roomService = std::make_unique<engine::rooms::RoomService>(*roomPeers, signer->publicKey());
+    }
+    // With both services up, each waits a little in turn so that neither holds up the other.
+    const auto wait = serveDb && roomServer ? 1ms : kServiceWait;
+    auto serveOnce = [&](bool pushChanges) {
+        if (dbServer) {
+            dbServer->Service(wait, *dbService);
+            dbService->DeliverProofs();
+            if (pushChanges) dbService->PushChanges();
+        }
+        if (roomServer) {
+            roomServer->Service(wait, *roomService);
+            roomService->Tick();
+        }
+    };
+    auto peers = [&] {
+        return (dbServer ? dbServer->peerCount() : 0) + (roomServer ? roomServer->peerCount() : 0);
+    };
 
     struct sigaction action {};
     action.sa_handler = RequestStop;
@@ -162,23 +203,27 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 
-    engine::Log::Info("Database service on " + o.bind + ":" + std::to_string(server->port()) +
-                      ", store " + storeName + ", key " + (keysDir / "server.pub").string());
-    std::cout << "db-port " << server->port() << std::endl;
+    if (dbServer) {
+        engine::Log::Info("Database service on " + o.bind + ":" + std::to_string(dbServer->port()) +
+                          ", store " + storeName + ", key " + (keysDir / "server.pub").string());
+        std::cout << "db-port " << dbServer->port() << std::endl;
+    }
+    if (roomServer) {
+        engine::Log::Info("Room service on " + o.bind + ":" + std::to_string(roomServer->port()) +
+                          ", key " + (keysDir / "server.pub").string());
+        std::cout << "room-port " << roomServer->port() << std::endl;
+    }
 
-    while (!stopRequested) {
-        server->Service(kServiceWait, service);
-        service.DeliverProofs();
-        service.PushChanges();
-    }
+    while (!stopRequested) serveOnce(true);
     engine::Log::Info("Stopping: answering what is owed and letting the peers go");
-    server->StopAccepting();
-    server->DisconnectAll();
-    const auto deadline = std::chrono::steady_clock::now() + kDrainTime;
-    while (server->peerCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        server->Service(kServiceWait, service);
-        service.DeliverProofs();
+    for (engine::net::NetServer* server : {dbServer.get(), roomServer.get()}) {
+        if (!server) continue;
+        server->StopAccepting();
+        server->DisconnectAll();
     }
-    server->Flush();
+    const auto deadline = std::chrono::steady_clock::now() + kDrainTime;
+    while (peers() > 0 && std::chrono::steady_clock::now() < deadline) serveOnce(false);
+    if (dbServer) dbServer->Flush();
+    if (roomServer) roomServer->Flush();
     return 0;
 }

@@ -75,6 +75,9 @@ struct EngineOptions {
     // realtime database is there instead of in a file.
     std::string databaseServer;
     std::string serverKeyPath;
+    // A shared room server ("HOST:PORT", proved by the same key); the rooms connect to it
+    // only when the game asks (RoomConnection), with a ticket of the database server.
+    std::string roomServer;
     float fixedDeltaTime = 0.02f;
     uint64_t seed = 1;
 };

@@ -220,6 +220,19 @@ ReadResult RemoteTreeBackend::Transaction(SessionId session, const Path& path,
             nullptr};
 }
 
+ReadResult RemoteTreeBackend::RoomTicket(SessionId session, const std::string& account,
+                                         const std::string& character) {
+    DbStatus failure;
+    std::optional<Message> answer =
+        impl_->Call({MessageKind::DbRoomTicket,
+                     0,
+                     {{"session", session}, {"account", account}, {"character", character}}},
+                    &failure);
+    if (!answer) return {failure, nullptr};
+    const DbStatus status = StatusOf(*answer);
+    return {status, status.ok() ? answer->Field("value") : nlohmann::json()};
+}
+
 std::uint64_t RemoteTreeBackend::ChangeCount() {
     return impl_->changes.load();
 }

@@ -46,6 +46,11 @@ public:
     FeedLosses ChangeFeedLosses() override;
 
     bool connected() const;
+    // A room ticket (room_ticket.h) for one of the proven account's characters: the value
+    // is its text. Denied when the session has not proven the account or the account does
+    // not list the character.
+    ReadResult RoomTicket(SessionId session, const std::string& account,
+                          const std::string& character) override;
 
     struct Impl;
     explicit RemoteTreeBackend(std::unique_ptr<Impl> impl);

@@ -72,6 +72,13 @@ public:
     // process's or another's; the client re-reads its listened paths when it moves.
     virtual std::uint64_t ChangeCount() = 0;
 
+    // A room ticket (engine/net/room_ticket.h) for one of the proven account's characters,
+    // its text as the value. Only a database server signs them; a local store is Denied.
+    virtual ReadResult RoomTicket(SessionId, const std::string&, const std::string&) {
+        return {DbStatus::Fail(DbError::Denied, "room tickets come from a database server"),
+                nullptr};
+    }
+
     // How often the store lost what tells it of changes (a shared server's listening
     // connection, or the connection to the server), with the last cause. A listener
     // attached before a loss may have missed a change that nothing will tell it of again,

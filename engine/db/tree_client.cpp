@@ -259,6 +259,17 @@ void TreeClient::Get(std::string_view text, ReadDone done) {
         finish);
 }
 
+void TreeClient::RoomTicket(std::string account, std::string character, ReadDone done) {
+    auto finish = std::make_shared<ReadOnce>(std::move(done));
+    Enqueue(
+        [this, finish, account = std::move(account), character = std::move(character)] {
+            ReadResult ticket = backend_->RoomTicket(session_, account, character);
+            finish->Finish(ticket.status,
+                           Snapshot("ticket", ticket.status.ok() ? ticket.value : nullptr));
+        },
+        finish);
+}
+
 void TreeClient::Set(std::string_view path, nlohmann::json value, Done done) {
     Update({{std::string(path), std::move(value)}}, std::move(done));
 }

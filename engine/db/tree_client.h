@@ -72,6 +72,9 @@ public:
     // Paths relative to the root ("/Ch/x/Level" or "Ch/x/Level"); all or none.
     void Update(Writes writes, Done done);
     void Transaction(std::string_view path, TransactionFunction change, ReadDone done);
+    // A room ticket for one of the session's proven account's characters: the snapshot's
+    // value is its text (ITreeBackend::RoomTicket).
+    void RoomTicket(std::string account, std::string character, ReadDone done);
 
     ListenerId Listen(std::string_view path, ListenKind kind, Handler handler, Done attached,
                       Done ended = nullptr);

@@ -33,6 +33,45 @@ TreeService::~TreeService() {
         for (SessionId s : sessions) backend_->CloseSession(s);
 }
 
+void TreeService::IssueTickets(net::TicketSigner signer, std::string ownerTemplate) {
+    signer_ = std::move(signer);
+    ticketOwnerTemplate_ = std::move(ownerTemplate);
+}
+
+void TreeService::IssueTicket(net::PeerId peer, const Message& m, SessionId session) {
+    if (!signer_)
+        return Reply(peer, m.request,
+                     DbStatus::Fail(DbError::Denied, "this server signs no room tickets"));
+    const std::string account = m.Text("account");
+    const std::string character = m.Text("character");
+    if (!IsValidKey(account) || !IsValidKey(character))
+        return Reply(peer, m.request,
+                     DbStatus::Fail(DbError::BadPath, "the account or character is not a key"));
+    // The template's "$" keys are no keys of the tree: they are replaced before it is one.
+    std::string ownerText;
+    std::size_t at = 0;
+    while (at <= ticketOwnerTemplate_.size()) {
+        std::size_t end = ticketOwnerTemplate_.find('/', at);
+        if (end == std::string::npos) end = ticketOwnerTemplate_.size();
+        std::string key = ticketOwnerTemplate_.substr(at, end - at);
+        if (key == "$account") key = account;
+        if (key == "$character") key = character;
+        ownerText += (ownerText.empty() ? "" : "/") + key;
+        at = end + 1;
+    }
+    const std::optional<Path> owner = ParsePath(ownerText);
+    if (!owner) return Reply(peer, m.request, DbStatus::Fail(DbError::Storage, "no owner path"));
+    const ReadResult read = backend_->Get(session, *owner);
+    if (!read.status.ok() || read.value.is_null())
+        return Reply(
+            peer, m.request,
+            DbStatus::Fail(DbError::Denied, "character " + character + " is not one of account " +
+                                                account + "'s, or the session has not proven it"));
+    const std::string ticket =
+        signer_->Sign({account, character, net::UnixNow() + net::kRoomTicketSeconds});
+    return Reply(peer, m.request, DbStatus::Ok(), {{"value", ticket}});
+}
+
 bool TreeService::Owns(net::PeerId peer, SessionId session) const {
     auto it = sessions_.find(peer);
     return it != sessions_.end() && it->second.count(session) > 0;
@@ -150,6 +189,8 @@ void TreeService::Handle(net::PeerId peer, Message&& m) {
                 body["current"] = std::move(*moved);
             return Reply(peer, m.request, result.status, std::move(body));
         }
+        case MessageKind::DbRoomTicket:
+            return IssueTicket(peer, m, session);
         default:
             server_.CountRefusal(peer, "not a database request");
             return Reply(peer, m.request,

@@ -26,6 +26,11 @@
 // second or more), so that one peer signing in does not stall the others; its answer is
 // sent from DeliverProofs() on the network thread. Until then the proving peer's later
 // requests wait, in order, so each peer still sees its requests answered as it sent them.
+//
+// Room tickets (room_ticket.h): a session asks for one naming an account and a character;
+// it gets one only when the node the owner template names for them (for example
+// "AccountsData/$account/Protected/$character") exists and the session may read it, which
+// the access rules allow only for the account's own proven sessions.
 
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +44,7 @@
 
 #include "engine/db/tree_backend.h"
 #include "engine/net/net_server.h"
+#include "engine/net/room_ticket.h"
 
 namespace engine::db {
 
@@ -50,6 +56,9 @@ public:
 
     TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> backend);
     ~TreeService() override;
+
+    // `ownerTemplate`: a path with "$account" and "$character" keys.
+    void IssueTickets(net::TicketSigner signer, std::string ownerTemplate);
 
     void Received(net::PeerId peer, net::Message&& message) override;
     void Left(net::PeerId peer) override;
@@ -79,11 +88,14 @@ private:
     void Reply(net::PeerId peer, std::uint64_t request, const DbStatus& status,
                nlohmann::json body = nlohmann::json::object());
     bool Owns(net::PeerId peer, SessionId session) const;
+    void IssueTicket(net::PeerId peer, const net::Message& m, SessionId session);
 
     net::NetServer& server_;
     std::shared_ptr<ITreeBackend> backend_;
     std::map<net::PeerId, std::set<SessionId>> sessions_;
     std::uint64_t seenChanges_ = 0;
+    std::optional<net::TicketSigner> signer_;
+    std::string ticketOwnerTemplate_;
     std::uint64_t seenLosses_ = 0;
     // A peer is here while a proof of its is under way, with what it sent after it.
     std::map<net::PeerId, std::deque<net::Message>> waiting_;

@@ -116,6 +116,46 @@ struct Reader {
         }
     }
 
+    // Any data; unlike a tree value it may hold arrays and nil anywhere.
+    bool ReadValue(const msgpack::object& o, Json* out, std::size_t depth,
+                   const std::string& where) {
+        switch (o.type) {
+            case msgpack::type::NIL:
+                *out = nullptr;
+                return true;
+            case msgpack::type::ARRAY: {
+                if (depth > kMaxDepth) return Fail(where + ": nested too deep");
+                if (o.via.array.size > kMaxElements) return Fail(where + ": array too large");
+                *out = Json::array();
+                for (std::uint32_t i = 0; i < o.via.array.size; ++i) {
+                    Json child;
+                    if (!ReadValue(o.via.array.ptr[i], &child, depth + 1,
+                                   where + "[" + std::to_string(i) + "]"))
+                        return false;
+                    out->push_back(std::move(child));
+                }
+                return true;
+            }
+            case msgpack::type::MAP: {
+                if (depth > kMaxDepth) return Fail(where + ": nested too deep");
+                if (o.via.map.size > kMaxElements) return Fail(where + ": map too large");
+                *out = Json::object();
+                for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
+                    const msgpack::object_kv& kv = o.via.map.ptr[i];
+                    std::string key;
+                    if (!ReadText(kv.key, &key, where + " key")) return false;
+                    if (out->contains(key)) return Fail(where + ": key twice");
+                    Json child;
+                    if (!ReadValue(kv.val, &child, depth + 1, where + "/" + key)) return false;
+                    (*out)[key] = std::move(child);
+                }
+                return true;
+            }
+            default:
+                return ReadTree(o, out, depth, true, where);
+        }
+    }
+
     bool ReadWrites(const msgpack::object& o, Json* out, std::size_t depth,
                     const std::string& where) {
         if (o.type != msgpack::type::ARRAY) return Fail(where + ": not an array");
@@ -153,6 +193,22 @@ struct Reader {
                 return ReadTree(o, out, depth, true, where);
             case FieldType::Writes:
                 return ReadWrites(o, out, depth, where);
+            case FieldType::Bool:
+                if (o.type != msgpack::type::BOOLEAN) return Fail(where + ": not a boolean");
+                *out = o.via.boolean;
+                return true;
+            case FieldType::Value:
+                return ReadValue(o, out, depth, where);
+            case FieldType::Uints:
+                if (o.type != msgpack::type::ARRAY) return Fail(where + ": not an array");
+                if (o.via.array.size > kMaxElements) return Fail(where + ": array too large");
+                *out = Json::array();
+                for (std::uint32_t i = 0; i < o.via.array.size; ++i) {
+                    if (o.via.array.ptr[i].type != msgpack::type::POSITIVE_INTEGER)
+                        return Fail(where + ": not an array of unsigned integers");
+                    out->push_back(o.via.array.ptr[i].via.u64);
+                }
+                return true;
         }
         return Fail(where + ": unknown field type");
     }

@@ -139,6 +139,10 @@ bool NetClient::connected() const {
     return impl_->connected;
 }
 
+std::uint32_t NetClient::roundTripMs() const {
+    return impl_->peer ? impl_->peer->roundTripTime : 0;
+}
+
 const std::string& NetClient::serverName() const {
     return impl_->name;
 }

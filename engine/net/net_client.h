@@ -38,6 +38,8 @@ public:
     void Flush();
     bool connected() const;
     const std::string& serverName() const;
+    // ENet's smoothed measure of the round trip to the server, in milliseconds.
+    std::uint32_t roundTripMs() const;
 
 private:
     struct Impl;

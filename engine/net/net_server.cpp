@@ -192,6 +192,14 @@ bool NetServer::Send(PeerId peer, const Message& message, std::uint8_t channel, 
     return true;
 }
 
+bool NetServer::SendEncoded(PeerId peer, const std::string& encoded, std::uint8_t channel,
+                            bool reliable) {
+    auto it = impl_->peers.find(peer);
+    if (it == impl_->peers.end() || !it->second.channel) return false;
+    impl_->SendRaw(it->second, channel, it->second.channel->Seal(channel, encoded), reliable);
+    return true;
+}
+
 void NetServer::CountRefusal(PeerId peer, const std::string& why) {
     auto it = impl_->peers.find(peer);
     if (it != impl_->peers.end() && !it->second.refusals.Take())

@@ -56,6 +56,8 @@ public:
     // False when the peer is gone.
     bool Send(PeerId peer, const Message& message, std::uint8_t channel = kRequestChannel,
               bool reliable = true);
+    // The same with the message already encoded (Encode), for one sent to many peers.
+    bool SendEncoded(PeerId peer, const std::string& encoded, std::uint8_t channel, bool reliable);
     // A well-formed request the service refused; past the peer's allowance it is dropped.
     void CountRefusal(PeerId peer, const std::string& why);
     void Drop(PeerId peer, const std::string& why);

@@ -27,9 +27,12 @@ inline constexpr std::size_t kMaxDepth = 32;
 
 // The ENet channels: requests and their answers travel reliably and in order on one, and
 // the pushes of the server on the other, so a burst of pushes never holds up an answer.
+// What may be lost (a room's stream records, its unreliable events) goes on a third,
+// sequenced: a late packet there is dropped rather than delivered out of order.
 inline constexpr std::uint8_t kRequestChannel = 0;
 inline constexpr std::uint8_t kPushChannel = 1;
-inline constexpr std::size_t kChannelCount = 2;
+inline constexpr std::uint8_t kStreamChannel = 2;
+inline constexpr std::size_t kChannelCount = 3;
 
 enum class MessageKind : std::uint8_t {
     Refused = 1,  // server -> client: a request was well formed but refused (error, detail)
@@ -44,15 +47,57 @@ enum class MessageKind : std::uint8_t {
                            //   when `expected` no longer holds: Aborted with `current`
     DbReply = 16,          // error (a DbError, 0 for success), detail, value, current, session
     DbChanged = 17,        // server -> client push: something was committed; re-read
+    DbRoomTicket = 18,     // session, account, character -> DbReply with value = the ticket
     DbFeedLost = 19,       // server -> client push: the store's feed of changes was cut
                            //   (error, detail); listeners attached before it end
+
+    // The rooms. A client signs in with a ticket the database service signed (its nickname
+    // is the ticket's character), then hears the lobby and may be in one room at a time,
+    // as one of its actors. A request numbered 0 gets no answer; a refused one still counts.
+    RoomSignIn = 30,         // ticket -> RoomReply with value = {nickname, account}
+    RoomCreate = 31,         // name, maxPlayers, open, visible, custom -> RoomJoined with the
+                             //   request's number (a refusal: RoomReply with its error)
+    RoomJoin = 32,           // name -> RoomJoined, as RoomCreate
+    RoomJoinRandom = 33,     // -> RoomJoined, as RoomCreate
+    RoomLeave = 34,          // -> RoomReply, then the whole lobby
+    RoomSetProperties = 35,  // open, visible, custom (each optional; master only) -> RoomReply
+    RoomCreateObject = 36,   // template, pose, data -> RoomObjectCreated with the request's
+                             //   number to its maker
+    RoomDestroyObject = 37,  // object (its owner only) -> RoomReply
+    RoomGrantObject = 38,    // object, actor (its owner only): the actor owns it -> RoomReply
+    RoomSendObject = 39,     // object, to, actor, name, args, reliable (see ObjectTarget)
+    RoomSendStream = 40,     // records = [[object, record], ...] of the sender's own objects
+    RoomRaiseEvent = 41,     // code, data, to, actors, reliable, cache (see EventTarget)
+
+    RoomReply = 50,              // error (a RoomError, 0 for success), detail, value
+    RoomLobby = 51,              // rooms = [{name, players, maxPlayers, open, visible}], whole,
+                                 //   removed = [names] (a change list only)
+    RoomJoined = 52,             // room = the whole room (see room_service.h)
+    RoomActorEntered = 53,       // actor, nickname
+    RoomActorLeft = 54,          // actor, master
+    RoomPropertiesChanged = 55,  // sender, open, visible, custom (the whole set)
+    RoomObjectCreated = 56,      // object, template, owner, pose, data
+    RoomObjectDestroyed = 57,    // object
+    RoomObjectOwner = 58,        // sender, object, owner
+    RoomObjectMessage = 59,      // sender, object, name, args
+    RoomStreamRecords = 60,      // sender, records
+    RoomEvent = 61,              // sender, code, data
 };
+
+// RoomSendObject's `to`: the owner of an object speaks to the others or to one actor;
+// anyone may speak to the owner.
+enum class ObjectTarget : std::uint8_t { Others = 0, Actor = 1, Owner = 2 };
+// RoomRaiseEvent's `to`.
+enum class EventTarget : std::uint8_t { Others = 0, All = 1, Master = 2, Listed = 3 };
 
 enum class FieldType : std::uint8_t {
     Uint,    // 0 to 2^64-1
     Text,    // UTF-8 bytes, at most kMaxTextBytes
     Tree,    // a tree value, nil meaning absent
     Writes,  // an array of [path text, tree value] pairs
+    Bool,    // true or false
+    Value,   // any data: nil, booleans, integers, finite floats, text, arrays, maps of text keys
+    Uints,   // an array of unsigned integers
 };
 
 struct FieldSpec {
@@ -86,6 +131,64 @@ inline constexpr FieldSpec kReply[] = {{"error", FieldType::Uint},
                                        {"value", FieldType::Tree, false},
                                        {"current", FieldType::Tree, false},
                                        {"session", FieldType::Uint, false}};
+inline constexpr FieldSpec kRoomTicket[] = {
+    {"session", FieldType::Uint}, {"account", FieldType::Text}, {"character", FieldType::Text}};
+
+inline constexpr FieldSpec kRoomSignIn[] = {{"ticket", FieldType::Text}};
+inline constexpr FieldSpec kRoomCreate[] = {{"name", FieldType::Text},
+                                            {"maxPlayers", FieldType::Uint, false},
+                                            {"open", FieldType::Bool, false},
+                                            {"visible", FieldType::Bool, false},
+                                            {"custom", FieldType::Value, false}};
+inline constexpr FieldSpec kRoomName[] = {{"name", FieldType::Text}};
+inline constexpr FieldSpec kRoomSetProperties[] = {{"open", FieldType::Bool, false},
+                                                   {"visible", FieldType::Bool, false},
+                                                   {"custom", FieldType::Value, false}};
+inline constexpr FieldSpec kRoomCreateObject[] = {
+    {"template", FieldType::Text}, {"pose", FieldType::Value}, {"data", FieldType::Value, false}};
+inline constexpr FieldSpec kRoomObject[] = {{"object", FieldType::Uint}};
+inline constexpr FieldSpec kRoomGrantObject[] = {{"object", FieldType::Uint},
+                                                 {"actor", FieldType::Uint}};
+inline constexpr FieldSpec kRoomSendObject[] = {
+    {"object", FieldType::Uint},       {"to", FieldType::Uint},
+    {"actor", FieldType::Uint, false}, {"name", FieldType::Text},
+    {"args", FieldType::Value, false}, {"reliable", FieldType::Bool, false}};
+inline constexpr FieldSpec kRoomSendStream[] = {{"records", FieldType::Value}};
+inline constexpr FieldSpec kRoomRaiseEvent[] = {{"code", FieldType::Uint},
+                                                {"data", FieldType::Value, false},
+                                                {"to", FieldType::Uint},
+                                                {"actors", FieldType::Uints, false},
+                                                {"reliable", FieldType::Bool, false},
+                                                {"cache", FieldType::Bool, false}};
+inline constexpr FieldSpec kRoomReply[] = {{"error", FieldType::Uint},
+                                           {"detail", FieldType::Text, false},
+                                           {"value", FieldType::Value, false}};
+inline constexpr FieldSpec kRoomLobby[] = {
+    {"rooms", FieldType::Value}, {"whole", FieldType::Bool}, {"removed", FieldType::Value, false}};
+inline constexpr FieldSpec kRoomJoined[] = {{"room", FieldType::Value}};
+inline constexpr FieldSpec kRoomActorEntered[] = {{"actor", FieldType::Uint},
+                                                  {"nickname", FieldType::Text}};
+inline constexpr FieldSpec kRoomActorLeft[] = {{"actor", FieldType::Uint},
+                                               {"master", FieldType::Uint}};
+inline constexpr FieldSpec kRoomPropertiesChanged[] = {{"sender", FieldType::Uint},
+                                                       {"open", FieldType::Bool},
+                                                       {"visible", FieldType::Bool},
+                                                       {"custom", FieldType::Value}};
+inline constexpr FieldSpec kRoomObjectCreated[] = {{"object", FieldType::Uint},
+                                                   {"template", FieldType::Text},
+                                                   {"owner", FieldType::Uint},
+                                                   {"pose", FieldType::Value},
+                                                   {"data", FieldType::Value, false}};
+inline constexpr FieldSpec kRoomObjectOwner[] = {
+    {"sender", FieldType::Uint}, {"object", FieldType::Uint}, {"owner", FieldType::Uint}};
+inline constexpr FieldSpec kRoomObjectMessage[] = {{"sender", FieldType::Uint},
+                                                   {"object", FieldType::Uint},
+                                                   {"name", FieldType::Text},
+                                                   {"args", FieldType::Value, false}};
+inline constexpr FieldSpec kRoomStreamRecords[] = {{"sender", FieldType::Uint},
+                                                   {"records", FieldType::Value}};
+inline constexpr FieldSpec kRoomEvent[] = {
+    {"sender", FieldType::Uint}, {"code", FieldType::Uint}, {"data", FieldType::Value, false}};
 }  // namespace fields
 
 inline constexpr KindSpec kKinds[] = {
@@ -98,7 +201,32 @@ inline constexpr KindSpec kKinds[] = {
     {MessageKind::DbCompareAndSet, "DbCompareAndSet", fields::kCompareAndSet},
     {MessageKind::DbReply, "DbReply", fields::kReply},
     {MessageKind::DbChanged, "DbChanged", {}},
+    {MessageKind::DbRoomTicket, "DbRoomTicket", fields::kRoomTicket},
     {MessageKind::DbFeedLost, "DbFeedLost", fields::kRefused},
+    {MessageKind::RoomSignIn, "RoomSignIn", fields::kRoomSignIn},
+    {MessageKind::RoomCreate, "RoomCreate", fields::kRoomCreate},
+    {MessageKind::RoomJoin, "RoomJoin", fields::kRoomName},
+    {MessageKind::RoomJoinRandom, "RoomJoinRandom", {}},
+    {MessageKind::RoomLeave, "RoomLeave", {}},
+    {MessageKind::RoomSetProperties, "RoomSetProperties", fields::kRoomSetProperties},
+    {MessageKind::RoomCreateObject, "RoomCreateObject", fields::kRoomCreateObject},
+    {MessageKind::RoomDestroyObject, "RoomDestroyObject", fields::kRoomObject},
+    {MessageKind::RoomGrantObject, "RoomGrantObject", fields::kRoomGrantObject},
+    {MessageKind::RoomSendObject, "RoomSendObject", fields::kRoomSendObject},
+    {MessageKind::RoomSendStream, "RoomSendStream", fields::kRoomSendStream},
+    {MessageKind::RoomRaiseEvent, "RoomRaiseEvent", fields::kRoomRaiseEvent},
+    {MessageKind::RoomReply, "RoomReply", fields::kRoomReply},
+    {MessageKind::RoomLobby, "RoomLobby", fields::kRoomLobby},
+    {MessageKind::RoomJoined, "RoomJoined", fields::kRoomJoined},
+    {MessageKind::RoomActorEntered, "RoomActorEntered", fields::kRoomActorEntered},
+    {MessageKind::RoomActorLeft, "RoomActorLeft", fields::kRoomActorLeft},
+    {MessageKind::RoomPropertiesChanged, "RoomPropertiesChanged", fields::kRoomPropertiesChanged},
+    {MessageKind::RoomObjectCreated, "RoomObjectCreated", fields::kRoomObjectCreated},
+    {MessageKind::RoomObjectDestroyed, "RoomObjectDestroyed", fields::kRoomObject},
+    {MessageKind::RoomObjectOwner, "RoomObjectOwner", fields::kRoomObjectOwner},
+    {MessageKind::RoomObjectMessage, "RoomObjectMessage", fields::kRoomObjectMessage},
+    {MessageKind::RoomStreamRecords, "RoomStreamRecords", fields::kRoomStreamRecords},
+    {MessageKind::RoomEvent, "RoomEvent", fields::kRoomEvent},
 };
 
 // Null for a number that names no kind.

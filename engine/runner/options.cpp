@@ -46,6 +46,8 @@ std::string RunOptionsUsage(const std::string& program) {
            "                     profiles given one file share its accounts\n"
            "  --database-server HOST:PORT  play on a shared database server instead of the "
            "file\n"
+           "  --room-server HOST:PORT  the shared room server (nothing connects until the game "
+           "asks)\n"
            "  --server-key FILE  the server's public key (its server.pub); needed with a "
            "server\n"
            "  --frames N         run N frames, then exit\n"
@@ -111,12 +113,12 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
             if (arg == "--assets") o.assetsDir = *v;
             if (arg == "--database") o.databasePath = *v;
             if (arg == "--server-key") o.serverKeyPath = *v;
-        } else if (arg == "--database-server") {
+        } else if (arg == "--database-server" || arg == "--room-server") {
             const std::string* v = value();
             if (!v || v->empty()) return needs("a server address HOST:PORT");
             if (!net::ParseEndpoint(*v))
-                return fail("option --database-server: '" + *v + "' is not HOST:PORT");
-            o.databaseServer = *v;
+                return fail("option " + arg + ": '" + *v + "' is not HOST:PORT");
+            (arg == "--database-server" ? o.databaseServer : o.roomServer) = *v;
         } else if (arg == "--frames" || arg == "--seed") {
             const std::string* v = value();
             if (!v) return needs("a whole number");
@@ -154,6 +156,8 @@ ParsedOptions ParseRunOptions(const std::vector<std::string>& args) {
     }
     if (!o.databaseServer.empty() && o.serverKeyPath.empty())
         return fail("option --database-server needs --server-key FILE (the server's public key)");
+    if (!o.roomServer.empty() && o.serverKeyPath.empty())
+        return fail("option --room-server needs --server-key FILE (the server's public key)");
     if (!o.databaseServer.empty() && !o.databasePath.empty())
         return fail("options --database and --database-server exclude each other");
     return out;

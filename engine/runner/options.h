@@ -11,6 +11,7 @@ struct RunOptions {
     std::string profileDir;      // empty until resolved: the user's data folder
     std::string databasePath;    // empty: the realtime database file inside the profile
     std::string databaseServer;  // "HOST:PORT" of a shared database server; empty: the file
+    std::string roomServer;      // "HOST:PORT" of a shared room server; empty: rooms offline
     std::string serverKeyPath;   // the servers' public key file (their "server.pub")
     std::optional<long long> frames;
     std::optional<double> seconds;

@@ -132,6 +132,7 @@ int RunChecked(const RunOptions& options, const std::function<void(Engine&)>& pr
     engineOptions.profileDir = profile.string();
     engineOptions.databasePath = options.databasePath;
     engineOptions.databaseServer = options.databaseServer;
+    engineOptions.roomServer = options.roomServer;
     engineOptions.serverKeyPath = options.serverKeyPath;
     engineOptions.fixedDeltaTime = options.fixedStep;
     engineOptions.seed = options.seed;

@@ -42,6 +42,10 @@ const char* GameDatabaseRules() {
     return kRules;
 }
 
+const char* GameRoomTicketOwner() {
+    return "AccountsData/$account/Protected/$character";
+}
+
 nlohmann::json GameDatabaseSeed() {
     return {{"vr", kSeedVersion}};
 }

@@ -28,6 +28,9 @@ std::shared_ptr<engine::db::ITreeBackend> OpenGameDatabase(const std::filesystem
 const char* GameDatabaseRules();
 // What a fresh store holds.
 nlohmann::json GameDatabaseSeed();
+// The node that shows an account owns a character, for the database service's room
+// tickets: it exists only for the account's own characters, and only the account reads it.
+const char* GameRoomTicketOwner();
 
 // The database of this run: the server given with --database-server (proved by the key of
 // --server-key), else the file of GameDatabaseFile(). Null with *error naming the file or

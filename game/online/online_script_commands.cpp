@@ -9,6 +9,7 @@
 #include "game/base/application.h"
 #include "game/online/realtime_db_processor.h"
 #include "game/online/room_matchmaking.h"
+#include "game/online/room_script_commands.h"
 #include "game/online/user_authorization.h"
 
 namespace tharnvale {
@@ -134,6 +135,7 @@ void RegisterOnlineScriptCommands(engine::Engine& engine) {
         Args shifted{"check", a[0], a[1]};
         return Check(shifted);
     });
+    RegisterRoomScriptCommands(engine);
     // The room service's flags while its stand-in answers.
     driver->Register("room-flags", 2, 2, [](const Args& a) -> engine::ScriptStep {
         if (a[1] != "true" && a[1] != "false")

@@ -301,6 +301,14 @@ void RealtimeDbProcessor::ReadPath(const std::string& path, engine::db::TreeClie
     client->Get(path, std::move(done));
 }
 
+void RealtimeDbProcessor::RoomTicket(const std::string& guid,
+                                     engine::db::TreeClient::ReadDone done) {
+    engine::db::TreeClient* client = Client();
+    if (!client)
+        return done(DbStatus::Fail(engine::db::DbError::Offline, "no database"), Snapshot());
+    client->RoomTicket(UserAuthorization::CurrentGUID, guid, std::move(done));
+}
+
 ENGINE_COMPONENT(RealtimeDbProcessor);
 
 }  // namespace tharnvale

@@ -84,6 +84,8 @@ public:
 
     // Reads any path with this session's rights; the answer on the worker (tools, scripts).
     void ReadPath(const std::string& path, engine::db::TreeClient::ReadDone done);
+    // A room ticket for the signed-in account's character `guid`; the answer on the worker.
+    void RoomTicket(const std::string& guid, engine::db::TreeClient::ReadDone done);
 
     // The sign-in marker value this client wrote last (for tests and scripts).
     std::string lastMarker() const;

@@ -188,5 +188,60 @@ TEST(NetMessage, TheLimitsThemselvesAreAllowed) {
     EXPECT_TRUE(Decode(SetValue(Map(wide)), &error)) << error;
 }
 
+std::string RoomEventWith(const std::string& field, const std::string& value) {
+    return Arr({Uint(41), Uint(1), Map({{"code", Uint(1)}, {"to", Uint(3)}, {field, value}})});
+}
+std::string NestedArrays(int levels) {
+    std::string v = Uint(1);
+    for (int i = 0; i < levels; ++i) v = Arr({v});
+    return v;
+}
+
+TEST(NetMessage, RoomDataKeepsArraysNilAndTypesAndBreaksNoLimit) {
+    const Message sent{
+        MessageKind::RoomRaiseEvent,
+        3,
+        {{"code", 7u},
+         {"to", 3u},
+         {"actors", Json::array({1u, 4u})},
+         {"reliable", false},
+         {"data",
+          Json::array(
+              {nullptr, -2, 0.5, "t", Json::array({true}), {{"k", Json::array({nullptr})}}})}}};
+    std::string error;
+    const std::optional<Message> got = Decode(Encode(sent), &error);
+    ASSERT_TRUE(got) << error;
+    EXPECT_EQ(got->body, sent.body);
+    EXPECT_TRUE(got->body["data"][2].is_number_float());
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a sender named by the client",
+         Arr({Uint(39), Uint(1),
+              Map({{"object", Uint(1)},
+                   {"to", Uint(0)},
+                   {"name", Str("n")},
+                   {"sender", Uint(2)}})}),
+         "unknown field 'sender'"},
+        {"actors not all unsigned", RoomEventWith("actors", Arr({Uint(1), Str("2")})),
+         "not an array of unsigned"},
+        {"actors not an array", RoomEventWith("actors", Uint(1)), "not an array"},
+        {"reliable as a number", RoomEventWith("reliable", Uint(1)), "not a boolean"},
+        {"NaN inside data", RoomEventWith("data", Arr({Double(std::nan(""))})), "not finite"},
+        {"data nested too deep", RoomEventWith("data", NestedArrays(static_cast<int>(kMaxDepth))),
+         "too deep"},
+        {"binary inside data", RoomEventWith("data", Arr({std::string("\xc4\x01\x00", 3)})),
+         "not a tree value"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Decode(c.bytes, &error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}
+
 }  // namespace
 }  // namespace engine::net

@@ -62,12 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--database-server", "db.example:70000", "--server-key", "k"},
                    "is not HOST:PORT"},
         OptionCase{{"--database-server", "h:1", "--server-key", "k", "--database", "f"},
-                   "exclude each other"}));
+                   "exclude each other"},
+        OptionCase{{"--room-server", "rooms.example:7001", "--server-key", "k.pub"}, ""},
+        OptionCase{{"--room-server", "rooms.example:7001"}, "--room-server needs --server-key"},
+        OptionCase{{"--room-server", "rooms.example"}, "--room-server: 'rooms.example' is not"},
+        OptionCase{{"--room-server"}, "--room-server needs"}));
 
 TEST(RunOptions, ValuesLandInTheirFields) {
     ParsedOptions p =
         ParseRunOptions({"--frames", "12", "--seconds", "3", "--frame-time", "0.05", "--seed", "99",
-                         "--profile", "/tmp/p", "--log", "l.txt", "--script", "s.txt"});
+                         "--profile", "/tmp/p", "--log", "l.txt", "--script", "s.txt",
+                         "--room-server", "rooms.example:7001", "--server-key", "k.pub"});
     ASSERT_EQ(p.error, "");
     EXPECT_EQ(p.options.frames, 12);
     EXPECT_EQ(p.options.seconds, 3.0);
@@ -76,6 +81,8 @@ TEST(RunOptions, ValuesLandInTheirFields) {
     EXPECT_EQ(p.options.profileDir, "/tmp/p");
     EXPECT_EQ(p.options.logPath, "l.txt");
     EXPECT_EQ(p.options.scriptPath, "s.txt");
+    EXPECT_EQ(p.options.roomServer, "rooms.example:7001");
+    EXPECT_EQ(p.options.serverKeyPath, "k.pub");
 }
 
 TEST(ScriptParse, WordsQuotesCommentsAndLineNumbers) {

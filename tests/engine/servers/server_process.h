@@ -1,7 +1,7 @@
 #pragma once
 // A tharnvale-server as a child process on 127.0.0.1, for tests that talk to it as the game
-// does: started with any free port, which it prints, stopped with SIGTERM (Stop() answers
-// its exit status) or SIGKILL.
+// does: started with any free port for each service it runs, which it prints, stopped with
+// SIGTERM (Stop() answers its exit status) or SIGKILL.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,10 +26,15 @@ inline std::filesystem::path ServerExecutable() {
            "tharnvale-server";
 }
 
+enum class Services { Db, Rooms, Both };
+
 class ServerProcess {
 public:
-    // `args` after the port options; "--db-port 0 --bind 127.0.0.1" come first.
-    explicit ServerProcess(std::vector<std::string> args) {
+    // `args` after the port options; "--db-port 0" and/or "--room-port 0", then
+    // "--bind 127.0.0.1" come first.
+    explicit ServerProcess(std::vector<std::string> args, Services services = Services::Db) {
+        const bool db = services != Services::Rooms;
+        const bool rooms = services != Services::Db;
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe");
         pid_ = ::fork();
@@ -37,8 +42,9 @@ public:
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
             ::close(out[1]);
-            std::vector<std::string> all = {ServerExecutable().string(), "--db-port", "0", "--bind",
-                                            "127.0.0.1"};
+            std::vector<std::string> all = {ServerExecutable().string(), "--bind", "127.0.0.1"};
+            if (db) all.insert(all.end(), {"--db-port", "0"});
+            if (rooms) all.insert(all.end(), {"--room-port", "0"});
             all.insert(all.end(), args.begin(), args.end());
             std::vector<char*> argv;
             for (std::string& a : all) argv.push_back(a.data());
@@ -50,14 +56,16 @@ public:
         ::close(out[1]);
         FILE* stream = ::fdopen(out[0], "r");
         char line[128] = {};
-        // The server prints its port once it listens; nothing printed means it did not start.
-        while (std::fgets(line, sizeof line, stream)) {
+        // The server prints its ports once it listens; nothing printed means it did not start.
+        while ((db && port_ == 0) || (rooms && roomPort_ == 0)) {
+            if (!std::fgets(line, sizeof line, stream)) break;
             int port = 0;
-            if (std::sscanf(line, "db-port %d", &port) == 1) {
+            if (std::sscanf(line, "db-port %d", &port) == 1)
                 port_ = static_cast<std::uint16_t>(port);
-                break;
-            }
+            if (std::sscanf(line, "room-port %d", &port) == 1)
+                roomPort_ = static_cast<std::uint16_t>(port);
         }
+        started_ = (!db || port_ != 0) && (!rooms || roomPort_ != 0);
         stdout_ = stream;
     }
     ~ServerProcess() {
@@ -70,8 +78,9 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    bool started() const { return port_ != 0; }
+    bool started() const { return started_; }
     net::Endpoint endpoint() const { return {"127.0.0.1", port_}; }
+    net::Endpoint roomEndpoint() const { return {"127.0.0.1", roomPort_}; }
     pid_t pid() const { return pid_; }
 
     // SIGTERM, then the exit status (-1 when it did not exit in time or died of a signal).
@@ -100,6 +109,8 @@ public:
 private:
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
+    std::uint16_t roomPort_ = 0;
+    bool started_ = false;
     FILE* stdout_ = nullptr;
     bool reaped_ = false;
 };

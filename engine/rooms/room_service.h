@@ -1,0 +1,183 @@
+#pragma once
+// The room service: players signed in with a room ticket, the lobby of rooms, and what
+// the actors of one room send one another, each message stamped by the server with its
+// sender's actor number (no client names its own sender: the wire has no such field).
+//
+// - Sign-in: a ticket the database service signed (room_ticket.h); the nickname is its
+//   character. A signed-in client outside a room hears the lobby: the whole list of
+//   visible rooms at once, then the changes.
+// - Rooms: a unique name, at most kMaxPlayers (20) players; create, join by name, random
+//   join (an open, visible room with space), leave; each refusal named (room_error.h).
+//   A nickname already in a room cannot join it again. The creator is the master; when
+//   the master leaves, the lowest actor number. Only the master sets the properties (open,
+//   visible, custom: a map; a key set to nil goes).
+// - Objects: made by an actor from a template with a pose, owned by it, gone when it
+//   leaves; passed only to an actor the owner grants. Object messages go from the owner to
+//   the others or one actor, and from anyone to the owner. Stream records only from the
+//   owner, and at most one stream message per client per tick: a second in the same tick
+//   waits, replaced by any later one, until the next.
+// - Events by code to the others, all, the master or listed actors, reliable or not; a
+//   cached event is given to every later joiner until its sender leaves.
+// - A joiner gets the room whole in one RoomJoined message: properties, actors, master,
+//   objects and cached events.
+//
+// What a client sends out of turn (a non-owner's send, a non-master's properties) is not
+// delivered and counts as a refusal; a request numbered 0 gets no RoomReply either way.
+// Limits keep one room's whole state within one packet.
+//
+// Single-threaded: every call comes from the thread that services the network.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/net/message.h"
+#include "engine/net/net_server.h"
+#include "engine/net/room_ticket.h"
+#include "engine/rooms/room_error.h"
+
+namespace engine::rooms {
+
+using net::PeerId;
+using ActorNumber = std::uint64_t;
+using ObjectId = std::uint64_t;
+
+// Where the service's messages go: the NetServer, or a test's record of them.
+class RoomPeers {
+public:
+    virtual ~RoomPeers() = default;
+    // `encoded` is Encode(message), made once for all the peers a message goes to.
+    virtual void Send(PeerId peer, const net::Message& message, const std::string& encoded,
+                      std::uint8_t channel, bool reliable) = 0;
+    virtual void CountRefusal(PeerId peer, const std::string& why) = 0;
+};
+
+class NetServerPeers final : public RoomPeers {
+public:
+    explicit NetServerPeers(net::NetServer& server) : server_(server) {}
+    void Send(PeerId peer, const net::Message&, const std::string& encoded, std::uint8_t channel,
+              bool reliable) override {
+        server_.SendEncoded(peer, encoded, channel, reliable);
+    }
+    void CountRefusal(PeerId peer, const std::string& why) override {
+        server_.CountRefusal(peer, why);
+    }
+
+private:
+    net::NetServer& server_;
+};
+
+struct RoomLimits {
+    static constexpr std::size_t kMaxPlayers = 20;
+    std::size_t maxRooms = 4096;
+    std::size_t maxNameBytes = 256;
+    std::size_t maxTemplateBytes = 64;
+    std::size_t maxObjectsPerRoom = 128;
+    std::size_t maxObjectDataBytes = 1024;
+    std::size_t maxCachedEvents = 64;
+    std::size_t maxEventDataBytes = 1024;
+    std::size_t maxCustomBytes = 8 * 1024;
+    std::chrono::milliseconds streamTick{50};
+};
+
+class RoomService final : public net::NetServerHandler {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    RoomService(RoomPeers& peers, net::SigningPublicKey ticketKey, RoomLimits limits = {});
+
+    void Received(PeerId peer, net::Message&& message) override;
+    void Left(PeerId peer) override;
+    // Sends the stream records whose tick has come and the lobby's changes; once a turn.
+    void Tick(Clock::time_point now = Clock::now());
+
+    std::size_t roomCount() const { return rooms_.size(); }
+
+private:
+    struct Actor {
+        PeerId peer = 0;
+        std::string nickname;
+    };
+    struct NetObject {
+        std::string templateName;
+        ActorNumber owner = 0;
+        nlohmann::json pose;
+        nlohmann::json data;  // null when none
+    };
+    struct CachedEvent {
+        ActorNumber sender = 0;
+        std::uint64_t code = 0;
+        nlohmann::json data;
+    };
+    struct Room {
+        std::string name;
+        std::size_t maxPlayers = RoomLimits::kMaxPlayers;
+        bool open = true;
+        bool visible = true;
+        nlohmann::json custom = nlohmann::json::object();
+        std::map<ActorNumber, Actor> actors;
+        ActorNumber nextActor = 1;
+        ActorNumber master = 0;
+        std::map<ObjectId, NetObject> objects;
+        ObjectId nextObject = 1;
+        std::vector<CachedEvent> cache;
+    };
+    struct HeldStream {
+        nlohmann::json records;
+        bool waiting = false;
+    };
+    struct Client {
+        std::string account;
+        std::string nickname;  // empty until signed in
+        std::string room;      // empty outside a room
+        ActorNumber actor = 0;
+        std::int64_t lastStreamTick = -1;
+        HeldStream held;
+    };
+
+    void Handle(PeerId peer, Client& client, net::Message& m);
+    void SignIn(PeerId peer, Client& client, const net::Message& m);
+    void Create(PeerId peer, Client& client, const net::Message& m);
+    void Join(PeerId peer, Client& client, Room& room, std::uint64_t request);
+    void JoinByName(PeerId peer, Client& client, const net::Message& m);
+    void JoinRandom(PeerId peer, Client& client, const net::Message& m);
+    void Leave(PeerId peer, Client& client);
+    void SetProperties(PeerId peer, Client& client, Room& room, const net::Message& m);
+    void CreateObject(PeerId peer, Client& client, Room& room, const net::Message& m);
+    void DestroyObject(PeerId peer, Client& client, Room& room, const net::Message& m);
+    void GrantObject(PeerId peer, Client& client, Room& room, const net::Message& m);
+    void SendObject(PeerId peer, Client& client, Room& room, const net::Message& m);
+    void SendStream(PeerId peer, Client& client, Room& room, const net::Message& m);
+    void RaiseEvent(PeerId peer, Client& client, Room& room, const net::Message& m);
+    void ForwardStream(Client& client, Room& room, nlohmann::json records);
+
+    void Refuse(PeerId peer, std::uint64_t request, RoomError error, const std::string& detail);
+    void Ok(PeerId peer, std::uint64_t request, nlohmann::json value = nullptr);
+    void Push(PeerId peer, const net::Message& message, bool reliable = true);
+    void Push(PeerId peer, const net::Message& message, const std::string& encoded, bool reliable);
+    void ToRoom(const Room& room, const net::Message& message, ActorNumber except = 0,
+                bool reliable = true);
+    nlohmann::json Whole(const Room& room, ActorNumber you) const;
+    nlohmann::json Summary(const Room& room) const;
+    void LobbyChanged(const std::string& name);
+    void SendWholeLobby(PeerId peer);
+    std::int64_t TickOf(Clock::time_point now) const;
+
+    RoomPeers& peers_;
+    net::SigningPublicKey ticketKey_;
+    RoomLimits limits_;
+    std::map<PeerId, Client> clients_;
+    std::map<std::string, Room> rooms_;
+    std::vector<std::string> lobbyChanges_;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point lastTick_ = start_;
+    std::mt19937 random_{std::random_device{}()};
+};
+
+}  // namespace engine::rooms

@@ -1,0 +1,292 @@
+// The rooms through a tharnvale-server process that also serves the database: tickets are
+// signed only for a proven account's own characters and taken only from this server,
+// unexpired; a nickname is in a room once; every flow completes over a lossy network; a
+// flood drops only its sender; SIGTERM drains and exits 0.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/secure_random.h"
+#include "engine/db/remote_tree_backend.h"
+#include "engine/net/room_ticket.h"
+#include "lossy_relay.h"
+#include "server_process.h"
+#include "tests/engine/db/db_fixture.h"
+#include "tests/engine/rooms/room_players.h"
+
+namespace engine::rooms {
+namespace {
+
+using namespace std::chrono_literals;
+using db::DbError;
+using db::RemoteTreeBackend;
+using db::SessionId;
+using engine::testing::ServerProcess;
+using engine::testing::Services;
+using testing::Player;
+using testing::Until;
+
+// One proven database session of an account, on the game's own rules.
+struct Account {
+    std::shared_ptr<RemoteTreeBackend> backend;
+    SessionId session = 0;
+    db::DbStatus proof;
+};
+
+class RoomServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = std::make_unique<ServerProcess>(
+            std::vector<std::string>{"--keys", keys().string(), "--store",
+                                     (dir_.path() / "tree.sqlite3").string()},
+            Services::Both);
+        ASSERT_TRUE(server_->started());
+        std::string error;
+        key_ = *net::ReadPublicKeyFile(keys() / "server.pub", &error);
+    }
+    std::filesystem::path keys() const { return dir_.path() / "keys"; }
+
+    Account SignIn(const std::string& id, const std::string& secret) {
+        std::string error;
+        Account a;
+        a.backend = RemoteTreeBackend::Connect(server_->endpoint(), key_, 5s, &error);
+        EXPECT_TRUE(a.backend) << error;
+        a.session = a.backend->OpenSession();
+        a.proof = a.backend->Prove(a.session, {db::kAccountIdentity, id, secret});
+        return a;
+    }
+    // A new account listing `character`.
+    Account WithCharacter(const std::string& id, const std::string& character) {
+        Account a = SignIn(id, SecureRandomHex(32));
+        EXPECT_TRUE(a.proof.ok()) << a.proof.ToString();
+        const db::DbStatus listed =
+            a.backend->Update(a.session, {{{"AccountsData", id, "Protected", character}, "1"}});
+        EXPECT_TRUE(listed.ok()) << listed.ToString();
+        return a;
+    }
+    std::string Ticket(Account& a, const std::string& account, const std::string& character) {
+        const db::ReadResult r = a.backend->RoomTicket(a.session, account, character);
+        EXPECT_TRUE(r.status.ok()) << r.status.ToString();
+        return r.value.is_string() ? r.value.get<std::string>() : "";
+    }
+    RoomClient::Settings Settings(std::string ticket, std::uint16_t port = 0) const {
+        RoomClient::Settings s;
+        s.server = server_->roomEndpoint();
+        if (port) s.server.port = port;
+        s.serverKey = key_;
+        s.ticket = std::move(ticket);
+        return s;
+    }
+
+    db::testing::TempDir dir_;
+    std::unique_ptr<ServerProcess> server_;
+    net::PublicKey key_{};
+};
+
+TEST_F(RoomServerTest, TicketsAreSignedOnlyForAProvenAccountsOwnCharacter) {
+    const std::string secret = SecureRandomHex(32);
+    Account owner = SignIn("acc1", secret);
+    ASSERT_TRUE(owner.proof.ok());
+    ASSERT_TRUE(
+        owner.backend->Update(owner.session, {{{"AccountsData", "acc1", "Protected", "ch1"}, "1"}})
+            .ok());
+    Account other = WithCharacter("acc2", "ch2");
+    Account wrong = SignIn("acc1", SecureRandomHex(32));
+    EXPECT_EQ(wrong.proof.error, DbError::BadCredential);
+    Account nobody = SignIn("acc3", SecureRandomHex(32));
+    const SessionId unproven = nobody.backend->OpenSession();
+
+    struct Case {
+        const char* what;
+        Account* who;
+        SessionId session;
+        std::string account, character;
+        DbError expected;
+    };
+    const Case cases[] = {
+        {"its own character", &owner, owner.session, "acc1", "ch1", DbError::None},
+        {"after a wrong secret", &wrong, wrong.session, "acc1", "ch1", DbError::Denied},
+        {"another account's character as its own", &other, other.session, "acc2", "ch1",
+         DbError::Denied},
+        {"another account's character as that account", &other, other.session, "acc1", "ch1",
+         DbError::Denied},
+        {"a session that proved nothing", &nobody, unproven, "acc1", "ch1", DbError::Denied},
+        {"a character that is not a key", &owner, owner.session, "acc1", "a/b", DbError::BadPath},
+        {"a character it does not list", &owner, owner.session, "acc1", "ch9", DbError::Denied},
+    };
+    for (const Case& c : cases) {
+        const db::ReadResult r = c.who->backend->RoomTicket(c.session, c.account, c.character);
+        EXPECT_EQ(r.status.error, c.expected) << c.what << ": " << r.status.ToString();
+        EXPECT_EQ(r.value.is_string(), c.expected == DbError::None) << c.what;
+    }
+
+    Player p(Settings(Ticket(owner, "acc1", "ch1")));
+    ASSERT_TRUE(Until(
+        {&p}, [&] { return p.Find(RoomNotice::Connected) || p.Find(RoomNotice::Disconnected); }));
+    ASSERT_TRUE(p.Find(RoomNotice::Connected));
+    EXPECT_EQ(p.client.nickname(), "ch1") << "the nickname comes from the ticket";
+}
+
+TEST_F(RoomServerTest, TheRoomsTakeOnlyThisServersUnexpiredTicketsFromAServerTheyCanProve) {
+    Account a = WithCharacter("acc1", "ch1");
+    std::string error;
+    const auto serverSigner = net::TicketSigner::LoadOrCreate(keys(), &error);
+    ASSERT_TRUE(serverSigner) << error;
+    struct Case {
+        const char* what;
+        RoomClient::Settings settings;
+        RoomError error;
+        const char* cause;
+    };
+    RoomClient::Settings otherKey = Settings(Ticket(a, "acc1", "ch1"));
+    otherKey.serverKey = net::KeyPair::Generate().publicKey();
+    const Case cases[] = {
+        {"forged: another key signed it",
+         Settings(net::TicketSigner::Generate().Sign({"acc1", "ch1", net::UnixNow() + 600})),
+         RoomError::BadTicket, "refused the sign-in"},
+        {"expired", Settings(serverSigner->Sign({"acc1", "ch1", net::UnixNow() - 1})),
+         RoomError::TicketExpired, "refused the sign-in"},
+        {"not a ticket", Settings("ch1"), RoomError::BadTicket, "refused the sign-in"},
+        {"the wrong server key", otherKey, RoomError::None, "did not prove"},
+    };
+    for (const Case& c : cases) {
+        Player p(c.settings);
+        ASSERT_TRUE(Until({&p}, [&] { return p.Find(RoomNotice::Disconnected); })) << c.what;
+        EXPECT_FALSE(p.Find(RoomNotice::Connected)) << c.what;
+        const RoomNotification* end = p.Find(RoomNotice::Disconnected);
+        EXPECT_EQ(end->error, c.error) << c.what;
+        EXPECT_NE(end->detail.find(c.cause), std::string::npos) << c.what << ": " << end->detail;
+    }
+}
+
+TEST_F(RoomServerTest, ACharacterIsInARoomOnceHoweverManyTicketsItHas) {
+    Account a = WithCharacter("acc1", "ch1");
+    Player first(Settings(Ticket(a, "acc1", "ch1"))), second(Settings(Ticket(a, "acc1", "ch1")));
+    ASSERT_TRUE(Until({&first, &second}, [&] {
+        return first.Find(RoomNotice::Connected) && second.Find(RoomNotice::Connected);
+    }));
+    first.client.CreateRoom("r");
+    ASSERT_TRUE(Until({&first}, [&] { return first.Find(RoomNotice::JoinedRoom); }));
+    const std::uint64_t join = second.client.JoinRoom("r");
+    ASSERT_TRUE(Until({&second}, [&] { return second.Find(RoomNotice::RequestFailed); }));
+    EXPECT_EQ(second.Find(RoomNotice::RequestFailed)->request, join);
+    EXPECT_EQ(second.Find(RoomNotice::RequestFailed)->error, RoomError::NicknameInRoom);
+}
+
+TEST_F(RoomServerTest, EveryRoomFlowCompletesOverALossyNetwork) {
+    Account a = WithCharacter("acc1", "ch1");
+    Account b = WithCharacter("acc2", "ch2");
+    engine::testing::LossyRelay relay(server_->roomEndpoint().port, {});
+    Player host(Settings(Ticket(a, "acc1", "ch1")));
+    RoomClient::Settings far = Settings(Ticket(b, "acc2", "ch2"), relay.port());
+    far.connectTimeout = 10s;
+    Player guest(far);
+    ASSERT_TRUE(Until(
+        {&host, &guest},
+        [&] { return host.Find(RoomNotice::Connected) && guest.Find(RoomNotice::Connected); },
+        20s));
+    host.client.CreateRoom("r");
+    host.client.CreateObject("syncCube", {});
+    ASSERT_TRUE(Until(
+        {&host}, [&] { return host.Find(RoomNotice::ObjectCreated); }, 20s));
+    const ObjectId object = host.Find(RoomNotice::ObjectCreated)->object;
+    host.client.RaiseEvent(1, "cached", net::EventTarget::Others, {}, true, true);
+    ASSERT_TRUE(Until(
+        {&host, &guest}, [&] { return guest.client.lobby().count("r") > 0; }, 20s));
+    guest.client.JoinRoom("r");
+    ASSERT_TRUE(Until(
+        {&host, &guest},
+        [&] { return guest.Find(RoomNotice::Event) && host.Find(RoomNotice::PlayerEntered); },
+        20s));
+    for (int i = 0; i < 20; ++i) {
+        host.client.SendToOthers(object, "n" + std::to_string(i), i);
+        guest.client.SendToOwner(object, "m" + std::to_string(i), i);
+    }
+    guest.client.RaiseEvent(2, nullptr, net::EventTarget::All);
+    auto count = [](const Player& p, RoomNotice kind) {
+        return std::count_if(p.heard.begin(), p.heard.end(),
+                             [&](const RoomNotification& n) { return n.kind == kind; });
+    };
+    ASSERT_TRUE(Until(
+        {&host, &guest},
+        [&] {
+            return count(guest, RoomNotice::ObjectMessage) == 20 &&
+                   count(host, RoomNotice::ObjectMessage) == 20 &&
+                   count(host, RoomNotice::Event) == 1;
+        },
+        20s))
+        << "reliable messages lost";
+    // Reliable ones arrive in the order they were sent.
+    std::vector<std::string> names;
+    for (const RoomNotification& n : guest.heard)
+        if (n.kind == RoomNotice::ObjectMessage) names.push_back(n.name);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(names[i], "n" + std::to_string(i));
+    guest.client.LeaveRoom();
+    ASSERT_TRUE(Until(
+        {&host, &guest},
+        [&] { return guest.Find(RoomNotice::LeftRoom) && host.Find(RoomNotice::PlayerLeft); },
+        20s));
+    EXPECT_GT(relay.dropped(), 0) << "the relay dropped nothing: the test proves nothing";
+}
+
+TEST_F(RoomServerTest, AFloodDropsOnlyItsSender) {
+    Account a = WithCharacter("acc1", "ch1");
+    Account b = WithCharacter("acc2", "ch2");
+    Account c = WithCharacter("acc3", "ch3");
+    Player host(Settings(Ticket(a, "acc1", "ch1"))), guest(Settings(Ticket(b, "acc2", "ch2"))),
+        flooder(Settings(Ticket(c, "acc3", "ch3")));
+    ASSERT_TRUE(Until({&host, &guest, &flooder}, [&] {
+        return host.Find(RoomNotice::Connected) && guest.Find(RoomNotice::Connected) &&
+               flooder.Find(RoomNotice::Connected);
+    }));
+    host.client.CreateRoom("r");
+    ASSERT_TRUE(Until({&host}, [&] { return host.Find(RoomNotice::JoinedRoom); }));
+    guest.client.JoinRoom("r");
+    flooder.client.JoinRoom("r");
+    ASSERT_TRUE(Until({&host, &guest, &flooder}, [&] {
+        return guest.Find(RoomNotice::JoinedRoom) && flooder.Find(RoomNotice::JoinedRoom);
+    }));
+    for (int i = 0; i < 5000; ++i) flooder.client.RaiseEvent(7, i, net::EventTarget::Master);
+    ASSERT_TRUE(Until(
+        {&host, &guest, &flooder},
+        [&] { return flooder.Find(RoomNotice::Disconnected) && host.Find(RoomNotice::PlayerLeft); },
+        10s))
+        << "the flood was served";
+    const std::size_t mark = guest.heard.size();
+    host.client.RaiseEvent(8, "still here", net::EventTarget::Others);
+    ASSERT_TRUE(Until({&host, &guest}, [&] {
+        return guest.Find(RoomNotice::Event, mark,
+                          [](const RoomNotification& n) { return n.code == 8; });
+    }));
+    EXPECT_TRUE(host.client.connected());
+    EXPECT_TRUE(guest.client.connected());
+}
+
+TEST_F(RoomServerTest, SigtermLetsTheRoomsGoAndExitsZero) {
+    Account a = WithCharacter("acc1", "ch1");
+    Player host(Settings(Ticket(a, "acc1", "ch1")));
+    ASSERT_TRUE(Until({&host}, [&] { return host.Find(RoomNotice::Connected); }));
+    host.client.CreateRoom("r");
+    ASSERT_TRUE(Until({&host}, [&] { return host.Find(RoomNotice::JoinedRoom); }));
+    a.backend.reset();
+    EXPECT_EQ(server_->Stop(), 0);
+    ASSERT_TRUE(Until({&host}, [&] { return host.Find(RoomNotice::Disconnected); }));
+}
+
+TEST(RoomServerAlone, TheRoomsRunWithoutADatabase) {
+    db::testing::TempDir dir;
+    ServerProcess rooms({"--keys", (dir.path() / "keys").string()}, Services::Rooms);
+    ASSERT_TRUE(rooms.started());
+    std::string error;
+    const auto signer = net::TicketSigner::LoadOrCreate(dir.path() / "keys", &error);
+    ASSERT_TRUE(signer) << error;
+    RoomClient::Settings s;
+    s.server = rooms.roomEndpoint();
+    s.serverKey = *net::ReadPublicKeyFile(dir.path() / "keys" / "server.pub", &error);
+    s.ticket = signer->Sign({"acc1", "ch1", net::UnixNow() + 60});
+    Player p(s);
+    ASSERT_TRUE(Until({&p}, [&] { return p.Find(RoomNotice::Connected); }));
+    EXPECT_EQ(rooms.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace engine::rooms
