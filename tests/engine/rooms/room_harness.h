@@ -31,7 +31,9 @@ public:
         std::string error;
         const std::optional<Message> decoded = net::Decode(encoded, &error);
         EXPECT_TRUE(decoded) << error;
-        if (decoded) EXPECT_EQ(decoded->body, net::Decode(net::Encode(message), nullptr)->body);
+        if (decoded) {
+            EXPECT_EQ(decoded->body, net::Decode(net::Encode(message), nullptr)->body);
+        }
         sent[peer].push_back({message, channel, reliable});
     }
     void CountRefusal(PeerId peer, const std::string&) override { ++refusals[peer]; }
