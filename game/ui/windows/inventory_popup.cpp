@@ -6,6 +6,7 @@
 #include "game/data/index_vocabulary.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/ui/hud/hud_player.h"
+#include "game/ui/windows/vendor_texts.h"
 
 namespace tharnvale {
 
@@ -22,22 +23,7 @@ constexpr float kRingMark = 8.0f;
 }  // namespace
 
 std::string InventoryPopUp::MultiplyerName(int amount) {
-    switch (amount) {
-        case 600:
-            return "S";
-        case 500:
-            return "A";
-        case 400:
-            return "B";
-        case 300:
-            return "C";
-        case 200:
-            return "D";
-        case 100:
-            return "E";
-        default:
-            return Number(amount);
-    }
+    return GradeName(amount);
 }
 
 bool InventoryPopUp::Locked() {
