@@ -68,6 +68,26 @@ struct Reader {
     }
 
     // A tree value; `top` allows nil (absent) only for the value as a whole.
+    // A map of text keys, each key once and each value read by `readChild`, within the
+    // depth and size limits.
+    template <class ReadChild>
+    bool ReadMap(const msgpack::object& o, Json* out, std::size_t depth, const std::string& where,
+                 ReadChild readChild) {
+        if (depth > kMaxDepth) return Fail(where + ": nested too deep");
+        if (o.via.map.size > kMaxElements) return Fail(where + ": map too large");
+        *out = Json::object();
+        for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
+            const msgpack::object_kv& kv = o.via.map.ptr[i];
+            std::string key;
+            if (!ReadText(kv.key, &key, where + " key")) return false;
+            if (out->contains(key)) return Fail(where + ": key twice");
+            Json child;
+            if (!readChild(kv.val, &child, depth + 1, where + "/" + key)) return false;
+            (*out)[key] = std::move(child);
+        }
+        return true;
+    }
+
     bool ReadTree(const msgpack::object& o, Json* out, std::size_t depth, bool top,
                   const std::string& where) {
         switch (o.type) {
@@ -95,22 +115,11 @@ struct Reader {
                 *out = std::move(text);
                 return true;
             }
-            case msgpack::type::MAP: {
-                if (depth > kMaxDepth) return Fail(where + ": nested too deep");
-                if (o.via.map.size > kMaxElements) return Fail(where + ": map too large");
-                *out = Json::object();
-                for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
-                    const msgpack::object_kv& kv = o.via.map.ptr[i];
-                    std::string key;
-                    if (!ReadText(kv.key, &key, where + " key")) return false;
-                    if (out->contains(key)) return Fail(where + ": key twice");
-                    Json child;
-                    if (!ReadTree(kv.val, &child, depth + 1, false, where + "/" + key))
-                        return false;
-                    (*out)[key] = std::move(child);
-                }
-                return true;
-            }
+            case msgpack::type::MAP:
+                return ReadMap(
+                    o, out, depth, where,
+                    [this](const msgpack::object& v, Json* child, std::size_t d,
+                           const std::string& w) { return ReadTree(v, child, d, false, w); });
             default:
                 return Fail(where + ": not a tree value");
         }
@@ -136,21 +145,10 @@ struct Reader {
                 }
                 return true;
             }
-            case msgpack::type::MAP: {
-                if (depth > kMaxDepth) return Fail(where + ": nested too deep");
-                if (o.via.map.size > kMaxElements) return Fail(where + ": map too large");
-                *out = Json::object();
-                for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
-                    const msgpack::object_kv& kv = o.via.map.ptr[i];
-                    std::string key;
-                    if (!ReadText(kv.key, &key, where + " key")) return false;
-                    if (out->contains(key)) return Fail(where + ": key twice");
-                    Json child;
-                    if (!ReadValue(kv.val, &child, depth + 1, where + "/" + key)) return false;
-                    (*out)[key] = std::move(child);
-                }
-                return true;
-            }
+            case msgpack::type::MAP:
+                return ReadMap(o, out, depth, where,
+                               [this](const msgpack::object& v, Json* child, std::size_t d,
+                                      const std::string& w) { return ReadValue(v, child, d, w); });
             default:
                 return ReadTree(o, out, depth, true, where);
         }
