@@ -30,6 +30,6 @@ if [ "$shots" -ne "$steps" ]; then
   echo "playthrough window: $shots screenshots of $steps steps in $work/shots"; exit 1
 fi
 frames=$(sed -n 's/.*Script asked to quit after \([0-9]*\) frames.*/\1/p' "$work/window.log" | tail -1)
-seconds=$(echo "$end - $start" | bc)
+seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
 echo "playthrough window: $steps steps, a screenshot of each in $work/shots;" \
-  "$frames frames in $seconds s, $(echo "scale=1; $frames / $seconds" | bc) frames a second"
+  "$frames frames in $seconds s, $(awk -v f="${frames:-0}" -v s="$seconds" 'BEGIN { printf "%.1f", (s > 0 ? f / s : 0) }') frames a second"
