@@ -5,9 +5,15 @@ function(tharnvale_glob_sources out dir)
 endfunction()
 
 # Components register themselves from static initialisers, so the engine and the game are
-# object libraries: every executable links all of their objects, none is dropped.
+# object libraries: every executable links all of their objects, none is dropped. With
+# THARNVALE_SHARED_CORE those objects are linked once, into tharnvale_core, and every
+# executable loads that.
 function(tharnvale_link_all target)
-  target_link_libraries(${target} PRIVATE tharnvale_game tharnvale_engine)
+  if(THARNVALE_SHARED_CORE)
+    target_link_libraries(${target} PRIVATE tharnvale_core)
+  else()
+    target_link_libraries(${target} PRIVATE tharnvale_game tharnvale_engine)
+  endif()
 endfunction()
 
 # Executables that open the desktop window (the game, its window tests and benchmarks).
