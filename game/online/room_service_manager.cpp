@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "game/base/application.h"
+#include "game/online/network_objects.h"
 
 namespace tharnvale {
 
@@ -15,14 +16,15 @@ void RoomServiceManager::Disconnect(engine::Action<> disconnectact) {
 }
 
 StreamComponent* RoomServiceManager::Instantiate(std::string_view templateName,
-                                                 const engine::Vector3&,
-                                                 const engine::Quaternion&) {
+                                                 const engine::Vector3& position,
+                                                 const engine::Quaternion& rotation) {
     LogCall("Instantiate " + std::string(templateName));
-    return nullptr;
+    return NetworkObjects::Instantiate(templateName, position, rotation);
 }
 
-void RoomServiceManager::Destroy(StreamComponent*) {
+void RoomServiceManager::Destroy(StreamComponent* instance) {
     LogCall("Destroy");
+    NetworkObjects::Destroy(instance);
 }
 
 void RoomServiceManager::LogCall(std::string_view what) {

@@ -227,4 +227,45 @@ void StreamComponent::CanBeUsedAsMine() {
     LogCall("CanBeUsedAsMine");
 }
 
+void StreamComponent::AnswerTo(std::uint64_t actor, StreamCall call, const StreamCallArgs&) {
+    LogCall(std::string(StreamCallName(call)), "to actor " + std::to_string(actor));
+}
+
+void StreamComponent::GrantTakeover(std::uint64_t actor, const std::string& nickname) {
+    LogCall("AnswerTransfer", "true to actor " + std::to_string(actor) + " " + nickname);
+}
+
+void StreamComponent::RefuseTakeover(std::uint64_t actor) {
+    LogCall("AnswerTransfer", "false to actor " + std::to_string(actor));
+}
+
+void StreamComponent::CallSetSide() {
+    LogCall("SetSide");
+}
+
+void StreamComponent::GetDefence() {
+    LogCall("GetDefence");
+}
+
+void StreamComponent::GetStatsAI() {
+    LogCall("GetStatsAI");
+}
+
+void StreamComponent::DropTarget() {
+    LogCall("DropTarget");
+}
+
+void StreamComponent::SetGlobalProgress(int progress) {
+    LogCall("SetGlobalProgress", std::to_string(progress));
+}
+
+void StreamComponent::SendReadyBF(int index) {
+    LogCall("SendReadyBF", std::to_string(index));
+}
+
+void StreamComponent::Restore(const std::string& target, const std::vector<int>& restore,
+                              int effect) {
+    LogCall("Restore", target + " " + Join(restore) + " " + std::to_string(effect));
+}
+
 }  // namespace tharnvale

@@ -15,6 +15,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
+#include "game/online/stream_calls.h"
 
 namespace tharnvale {
 
@@ -93,6 +94,30 @@ public:
     void TransferOwnerForMine(engine::Action<> action);
     engine::Event<const std::string&> OnDestroyed;
 
+    // Handshakes with the owner: the side and defence of a remote player, the state of an
+    // NPC, a dropped lock-on, the host's progress and a boss fight made ready.
+    void CallSetSide();
+    void GetDefence();
+    void GetStatsAI();
+    void DropTarget();
+    void SetGlobalProgress(int progress);
+    void SendReadyBF(int index);
+    void Restore(const std::string& target, const std::vector<int>& restore, int effect);
+
+    // The player whose main character the stream carries (avatar streams), and for NPC
+    // streams the one that owned it before or was handed it; empty when none.
+    std::string cashedOwnerID;
+    // Set on avatar streams, clear on NPC streams.
+    bool wantMessage = false;
+    // The owner's answer to the one player who asked (the room's actor number).
+    void AnswerTo(std::uint64_t actor, StreamCall call, const StreamCallArgs& args);
+    // The owner's answers to a takeover request: a grant hands the instance to the requester
+    // in the room first, then answers "AnswerTransfer" true; a refusal answers false.
+    void GrantTakeover(std::uint64_t actor, const std::string& nickname);
+    void RefuseTakeover(std::uint64_t actor);
+    // The last lock-on target sent ("noTm" until one is).
+    const std::string& latestLockGUID() const { return latestLockGUID_; }
+
     int callCount() const { return callCount_; }
     const std::string& lastCall() const { return lastCall_; }
 
@@ -100,6 +125,7 @@ private:
     void LogCall(std::string_view call, const std::string& args = {});
 
     std::string guid_;
+    std::string latestLockGUID_{kNoLockTarget};
     engine::Vector3 position_;
     engine::Quaternion rotation_;
     engine::Vector2 axes_;

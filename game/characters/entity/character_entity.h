@@ -136,6 +136,24 @@ public:
                           std::span<const int> /*values*/) override {}
     virtual void DropLockTarget() {}
     virtual void AddHateVal(const std::string& /*sender*/, int /*val*/) {}
+    // --- an NPC's side of a room: the NPCs override these; other characters refuse ---
+    // What the owner tells a peer that took the NPC as a replica.
+    struct NetState {
+        int hp = 0;
+        float respawnTime = 9999;
+        std::vector<std::string> hateIds;
+        std::vector<int> hateValues;
+    };
+    virtual NetState Net_GetState() const { return {}; }
+    // The owner's decision on a peer's request to take the NPC over, and what it does once
+    // it granted one (the stream already names the requester).
+    virtual bool Net_CanHandOver() const { return false; }
+    virtual void Net_HandedOver(tharnvale::StreamComponent* /*stream*/) {}
+    virtual void NET_SetAndApplyHP(int /*hp*/, float /*curRespTime*/,
+                                   const std::vector<std::string>& /*agrList*/,
+                                   const std::vector<int>& /*damageList*/) {}
+    virtual void TransferResult(bool /*res*/, tharnvale::StreamComponent* /*stream*/) {}
+    virtual void Net_CreateNewStream(const std::string& /*whoBeingDown*/) {}
     virtual void AddRessurect() {}
     virtual void ExecutePhysDamage(const std::string& /*ownerGuid*/,
                                    const engine::Vector3& /*closedPoint*/, bool /*ignoreShield*/) {}
