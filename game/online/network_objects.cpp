@@ -1,20 +1,28 @@
 #include "game/online/network_objects.h"
 
-#include <string>
-
-#include "engine/core/log.h"
+#include "engine/core/engine.h"
+#include "game/online/stream_room.h"
 
 namespace tharnvale {
 
-// Outside a room there is nothing to instantiate over.
-StreamComponent* NetworkObjects::Instantiate(std::string_view templateName, const engine::Vector3&,
-                                             const engine::Quaternion&) {
-    engine::Log::Info("NetworkObjects (offline): Instantiate " + std::string(templateName));
-    return nullptr;
+void NetworkObjects::Keep(engine::Engine& engine) {
+    engine.System<StreamRoom>();
 }
 
-void NetworkObjects::Destroy(StreamComponent*) {
-    engine::Log::Info("NetworkObjects (offline): Destroy");
+StreamComponent* NetworkObjects::Instantiate(std::string_view templateName,
+                                             const engine::Vector3& position,
+                                             const engine::Quaternion& rotation) {
+    return engine::Engine::Current().System<StreamRoom>().Instantiate(templateName, position,
+                                                                      rotation);
+}
+
+void NetworkObjects::Destroy(StreamComponent* instance) {
+    if (StreamRoom* room = StreamRoom::Find()) room->Destroy(instance);
+}
+
+std::size_t NetworkObjects::Count() {
+    StreamRoom* room = StreamRoom::Find();
+    return room ? room->Count() : 0;
 }
 
 }  // namespace tharnvale

@@ -1,36 +1,125 @@
 #include "game/online/stream_component.h"
 
-#include <charconv>
-
+#include "engine/core/component_registry.h"
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
+#include "game/online/room_service_manager.h"
+#include "game/online/stream_receiver.h"
+#include "game/online/stream_room.h"
+#include "game/online/stream_wire.h"
 
 namespace tharnvale {
 
 namespace {
 
-std::string Text(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+StreamCallArgs Ints(std::initializer_list<int> ints) {
+    StreamCallArgs a;
+    a.ints = ints;
+    return a;
 }
 
-std::string Text(const engine::Vector3& v) {
-    return "(" + Text(v.x) + ", " + Text(v.y) + ", " + Text(v.z) + ")";
+StreamCallArgs Flag(bool value) {
+    StreamCallArgs a;
+    a.flag = value;
+    return a;
 }
 
-std::string Join(const std::vector<int>& values) {
-    std::string text;
-    for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + std::to_string(values[i]);
-    return text;
+StreamCallArgs Text(std::string text) {
+    StreamCallArgs a;
+    a.strings = {std::move(text)};
+    return a;
 }
 
 }  // namespace
 
-void StreamComponent::LogCall(std::string_view call, const std::string& args) {
+bool StreamComponent::IsMine() const {
+    return room_ && owner_ != 0 && owner_ == room_->localActor();
+}
+
+std::string StreamComponent::ownerNickname() const {
+    return room_ ? room_->NicknameOf(owner_) : std::string();
+}
+
+void StreamComponent::VisitFields(engine::FieldVisitor& v) {
+    v("wantMessage", wantMessage);
+}
+
+void StreamComponent::OnDestroy() {
+    if (room_) room_->Forget(*this);
+}
+
+void StreamComponent::Count(StreamCall call) {
     ++callCount_;
-    lastCall_ = std::string(call);
-    engine::Log::Info("StreamComponent " + guid_ + ": " + lastCall_ + (args.empty() ? "" : " ") +
-                      args);
+    lastCall_ = std::string(StreamCallName(call));
+}
+
+void StreamComponent::ApplyHere(StreamCall call, const StreamCallArgs& args) {
+    IStreamReceiver* receiver = IStreamReceiver::Current();
+    if (!receiver) {
+        engine::Log::Debug("stream " + guid_ + ": " + lastCall_ + " with no receiver");
+        return;
+    }
+    StreamSender self = room_ ? room_->LocalSender() : StreamSender{};
+    self.ownsStream = IsMine();
+    receiver->Apply(*this, call, args, self);
+}
+
+void StreamComponent::Broadcast(StreamCall call, StreamCallArgs args) {
+    Count(call);
+    if (IsMine())
+        room_->Send(*this, call, args, StreamRoom::To::Others);
+    else
+        ApplyHere(call, args);
+}
+
+void StreamComponent::Request(StreamCall call, StreamCallArgs args) {
+    Count(call);
+    if (room_ && owner_ != 0 && !IsMine())
+        room_->Send(*this, call, args, StreamRoom::To::Owner);
+    else
+        ApplyHere(call, args);
+}
+
+void StreamComponent::Received(StreamCall call, const StreamCallArgs& args,
+                               const StreamSender& sender) {
+    Count(call);
+    switch (call) {
+        case StreamCall::SetGUIDAsk:
+            return AnswerTo(sender.actor, StreamCall::SetGUID, Text(guid_));
+        case StreamCall::SetGUID:
+            return BindGUID(args.strings.at(0));
+        case StreamCall::SetGlobalProgress:
+            RoomServiceManager::HostProgress = args.ints.at(0);
+            engine::Log::Info("stream: the host's progress is " + std::to_string(args.ints[0]));
+            return;
+        default:
+            break;
+    }
+    if (IStreamReceiver* receiver = IStreamReceiver::Current())
+        receiver->Apply(*this, call, args, sender);
+    else
+        engine::Log::Debug("stream " + guid_ + ": " + lastCall_ + " arrived with no receiver");
+    if (call == StreamCall::AnswerTransfer && args.flag.value_or(false)) cashedOwnerID.clear();
+}
+
+void StreamComponent::BindGUID(const std::string& guid) {
+    guid_ = guid;
+    if (!room_ || IsMine()) return;
+    cashedOwnerID = ownerNickname();
+    if (guid.empty()) return;
+    if (IStreamReceiver* receiver = IStreamReceiver::Current())
+        receiver->NpcStreamBound(*this, guid);
+}
+
+StreamRecord StreamComponent::WriteRecord() const {
+    return {position_, rotation_, axes_, colliderHeight_};
+}
+
+void StreamComponent::ReadRecord(const StreamRecord& record) {
+    position_ = record.position;
+    rotation_ = record.rotation;
+    axes_ = record.axes;
+    colliderHeight_ = record.collider;
 }
 
 void StreamComponent::SetTransformValues(const engine::Vector3& position,
@@ -47,225 +136,302 @@ void StreamComponent::SetColliderHeight(const engine::Vector2& centreAndHeight) 
     colliderHeight_ = centreAndHeight;
 }
 
+// --- handshakes and ownership ---
+
 void StreamComponent::SetGUID(const std::string& guid) {
-    guid_ = guid;
-    LogCall("SetGUID", guid);
-}
-
-void StreamComponent::TransferOwnerForMine(engine::Action<>) {
-    LogCall("TransferOwnerForMine");
-}
-
-void StreamComponent::ExecuteAttack(int attackNum) {
-    LogCall("ExecuteAttack", std::to_string(attackNum));
-}
-
-void StreamComponent::ExecuteSprintAttack() {
-    LogCall("ExecuteSprintAttack");
-}
-
-void StreamComponent::ExecuteDodgeAttack() {
-    LogCall("ExecuteDodgeAttack");
-}
-
-void StreamComponent::ExecuteSealedSpell(int number) {
-    LogCall("ExecuteSealedSpell", std::to_string(number));
-}
-
-void StreamComponent::PrepareNuke() {
-    LogCall("PrepareNuke");
-}
-
-void StreamComponent::ShotNuke(const engine::Vector3& start, const engine::Vector3& forward) {
-    LogCall("ShotNuke", Text(start) + " " + Text(forward));
-}
-
-void StreamComponent::ExecuteParry() {
-    LogCall("ExecuteParry");
-}
-
-void StreamComponent::SendBlock(bool enabled) {
-    LogCall("SendBlock", enabled ? "true" : "false");
-}
-
-void StreamComponent::ExecuteRoll(float forward, float side) {
-    LogCall("ExecuteRoll", Text(forward) + " " + Text(side));
-}
-
-void StreamComponent::DisBalanced(float strength, bool forward) {
-    LogCall("DisBalanced", Text(strength) + (forward ? " true" : " false"));
-}
-
-void StreamComponent::WallBreak() {
-    LogCall("WallBreak");
-}
-
-void StreamComponent::SendFalling() {
-    LogCall("SendFalling");
-}
-
-void StreamComponent::SendLanding() {
-    LogCall("SendLanding");
-}
-
-void StreamComponent::HardLanding() {
-    LogCall("HardLanding");
-}
-
-void StreamComponent::RotateWhenMoving(float angleComparison) {
-    LogCall("RotateWhenMoving", Text(angleComparison));
-}
-
-void StreamComponent::CastSpell(int id) {
-    LogCall("CastSpell", std::to_string(id));
-}
-
-void StreamComponent::RealiseSpell(int id, const engine::Vector3& localPosition,
-                                   const engine::Quaternion&) {
-    LogCall("RealiseSpell", std::to_string(id) + " " + Text(localPosition));
-}
-
-void StreamComponent::ArmRealiseSpell(int id) {
-    LogCall("ArmRealiseSpell", std::to_string(id));
-}
-
-void StreamComponent::ExecuteHealing() {
-    LogCall("ExecuteHealing");
-}
-
-void StreamComponent::ChangedCurrentPercentHp(float percent) {
-    LogCall("ChangedCurrentPercentHp", Text(percent));
-}
-
-void StreamComponent::Death() {
-    LogCall("Death");
-}
-
-void StreamComponent::Ressurection() {
-    LogCall("Ressurection");
-}
-
-void StreamComponent::Resed() {
-    LogCall("Resed");
-}
-
-void StreamComponent::SetWear(int id, int state) {
-    LogCall("SetWear", std::to_string(id) + " " + std::to_string(state));
-}
-
-void StreamComponent::SetWeapon(int id, int state) {
-    LogCall("SetWeapon", std::to_string(id) + " " + std::to_string(state));
-}
-
-void StreamComponent::UnEquipWear(int slotIndex) {
-    LogCall("UnEquipWear", std::to_string(slotIndex));
-}
-
-void StreamComponent::UnEquipWeapon() {
-    LogCall("UnEquipWeapon");
-}
-
-void StreamComponent::SimpleDamage(const std::string& target, int damage, int disbalance,
-                                   const engine::Vector3&) {
-    LogCall("SimpleDamage",
-            target + " " + std::to_string(damage) + " " + std::to_string(disbalance));
-}
-
-void StreamComponent::Damage(const std::string& target, int damage, int disbalance,
-                             int impactEffect, const engine::Vector3&) {
-    LogCall("Damage", target + " " + std::to_string(damage) + " " + std::to_string(disbalance) +
-                          " " + std::to_string(impactEffect));
-}
-
-void StreamComponent::SetCollisionEffect(const std::string& guid, int collisedPrefabId) {
-    LogCall("SetCollisionEffect", guid + " " + std::to_string(collisedPrefabId));
-}
-
-void StreamComponent::SendLockTarget(const std::string& guid) {
-    LogCall("SendLockTarget", guid);
-}
-
-void StreamComponent::SendDefence(const std::vector<int>& newdef) {
-    LogCall("SendDefence", Join(newdef));
-}
-
-void StreamComponent::AddStackStatus(int metaID, int indexDefine) {
-    LogCall("AddStackStatus", std::to_string(metaID) + " " + std::to_string(indexDefine));
-}
-
-void StreamComponent::ManaBurn(int val) {
-    LogCall("ManaBurn", std::to_string(val));
-}
-
-void StreamComponent::SendRestore(const std::vector<int>& restore) {
-    LogCall("SendRestore", Join(restore));
-}
-
-void StreamComponent::SimpleDamageAsOther(const std::string& sender, int damage, int disbalance,
-                                          const engine::Vector3&) {
-    LogCall("SimpleDamageAsOther",
-            sender + " " + std::to_string(damage) + " " + std::to_string(disbalance));
-}
-
-void StreamComponent::AddHate(const std::string& sender, int val) {
-    LogCall("AddHate", sender + " " + std::to_string(val));
-}
-
-void StreamComponent::SyncEvent(int globalIndex, const std::string& v) {
-    LogCall("SyncEvent", std::to_string(globalIndex) + " " + v);
-}
-
-void StreamComponent::WillBeDestroyed() {
-    LogCall("WillBeDestroyed");
+    Count(StreamCall::SetGUID);
+    BindGUID(guid);
 }
 
 void StreamComponent::SecondPassAfterGUID() {
-    LogCall("SecondPassAfterGUID");
-}
-
-void StreamComponent::CanBeUsedAsMine() {
-    LogCall("CanBeUsedAsMine");
-}
-
-void StreamComponent::AnswerTo(std::uint64_t actor, StreamCall call, const StreamCallArgs&) {
-    LogCall(std::string(StreamCallName(call)), "to actor " + std::to_string(actor));
-}
-
-void StreamComponent::GrantTakeover(std::uint64_t actor, const std::string& nickname) {
-    LogCall("AnswerTransfer", "true to actor " + std::to_string(actor) + " " + nickname);
-}
-
-void StreamComponent::RefuseTakeover(std::uint64_t actor) {
-    LogCall("AnswerTransfer", "false to actor " + std::to_string(actor));
-}
-
-void StreamComponent::CallSetSide() {
-    LogCall("SetSide");
-}
-
-void StreamComponent::GetDefence() {
-    LogCall("GetDefence");
+    GetStatsAI();
 }
 
 void StreamComponent::GetStatsAI() {
-    LogCall("GetStatsAI");
+    Count(StreamCall::GetStatsAI);
+    if (room_ && owner_ != 0 && !IsMine())
+        room_->Send(*this, StreamCall::GetStatsAI, {}, StreamRoom::To::Owner);
 }
 
-void StreamComponent::DropTarget() {
-    LogCall("DropTarget");
+void StreamComponent::CallSetSide() {
+    Count(StreamCall::SetSideAsk);
+    if (room_ && owner_ != 0 && !IsMine())
+        room_->Send(*this, StreamCall::SetSideAsk, {}, StreamRoom::To::Owner);
+}
+
+void StreamComponent::GetDefence() {
+    Count(StreamCall::GetDefence);
+    if (room_ && owner_ != 0 && !IsMine())
+        room_->Send(*this, StreamCall::GetDefence, {}, StreamRoom::To::Owner);
+}
+
+void StreamComponent::CanBeUsedAsMine() {
+    transfered_ = {};
+    Count(StreamCall::CanBeUsedFromOther);
+    if (room_ && owner_ != 0 && !IsMine())
+        room_->Send(*this, StreamCall::CanBeUsedFromOther, {}, StreamRoom::To::Owner);
+}
+
+void StreamComponent::TransferOwnerForMine(engine::Action<> action) {
+    if (IsMine()) {
+        if (action) action();
+        return;
+    }
+    if (!room_) return;
+    transfered_ = std::move(action);
+    engine::Log::Info("stream: " + std::to_string(objectId_) + " (" + guid_ +
+                      ") waits to be handed here");
+}
+
+void StreamComponent::AnswerTo(std::uint64_t actor, StreamCall call, const StreamCallArgs& args) {
+    Count(call);
+    if (!IsMine()) {
+        engine::Log::Info("stream " + guid_ + ": no answer " + lastCall_ + " from a non-owner");
+        return;
+    }
+    room_->Send(*this, call, args, StreamRoom::To::Actor, actor);
+}
+
+void StreamComponent::GrantTakeover(std::uint64_t actor, const std::string& nickname) {
+    if (!IsMine() || actor == owner_) return;
+    Count(StreamCall::AnswerTransfer);
+    cashedOwnerID = nickname;
+    room_->Grant(*this, actor);
+    // The room has made the requester the owner, so the answer goes to the owner: it is
+    // accepted there as the word of the stream's previous owner.
+    room_->Send(*this, StreamCall::AnswerTransfer, Flag(true), StreamRoom::To::Owner);
+}
+
+void StreamComponent::RefuseTakeover(std::uint64_t actor) {
+    AnswerTo(actor, StreamCall::AnswerTransfer, Flag(false));
 }
 
 void StreamComponent::SetGlobalProgress(int progress) {
-    LogCall("SetGlobalProgress", std::to_string(progress));
+    Count(StreamCall::SetGlobalProgress);
+    if (room_ && owner_ != 0 && !IsMine()) {
+        room_->Send(*this, StreamCall::SetGlobalProgress, Ints({progress}), StreamRoom::To::Owner);
+        return;
+    }
+    RoomServiceManager::HostProgress = progress;
+}
+
+// --- broadcasts ---
+
+void StreamComponent::ExecuteAttack(int attackNum) {
+    Broadcast(StreamCall::ExecuteAttack, Ints({attackNum}));
+}
+
+void StreamComponent::ExecuteSprintAttack() {
+    Broadcast(StreamCall::ExecuteSprintAttack, {});
+}
+
+void StreamComponent::ExecuteDodgeAttack() {
+    Broadcast(StreamCall::ExecuteDodgeAttack, {});
+}
+
+void StreamComponent::ExecuteSealedSpell(int number) {
+    Broadcast(StreamCall::ExecuteSealedSpell, Ints({number}));
+}
+
+void StreamComponent::PrepareNuke() {
+    Broadcast(StreamCall::PrepareNuke, {});
+}
+
+void StreamComponent::ShotNuke(const engine::Vector3& start, const engine::Vector3& forward) {
+    StreamCallArgs a;
+    a.vectors = {start, forward};
+    Broadcast(StreamCall::ShotNuke, std::move(a));
+}
+
+void StreamComponent::ExecuteParry() {
+    Broadcast(StreamCall::ExecuteParry, {});
+}
+
+void StreamComponent::SendBlock(bool enabled) {
+    Broadcast(StreamCall::SendBlock, Flag(enabled));
+}
+
+void StreamComponent::ExecuteRoll(float forward, float side) {
+    StreamCallArgs a;
+    a.floats = {forward, side};
+    Broadcast(StreamCall::ExecuteRoll, std::move(a));
+}
+
+void StreamComponent::DisBalanced(float strength, bool forward) {
+    StreamCallArgs a;
+    a.floats = {strength};
+    a.flag = forward;
+    Broadcast(StreamCall::DisBalanced, std::move(a));
+}
+
+void StreamComponent::WallBreak() {
+    Broadcast(StreamCall::WallBreak, {});
+}
+
+void StreamComponent::SendFalling() {
+    Broadcast(StreamCall::SendFalling, {});
+}
+
+void StreamComponent::SendLanding() {
+    Broadcast(StreamCall::SendLanding, {});
+}
+
+void StreamComponent::HardLanding() {
+    Broadcast(StreamCall::HardLanding, {});
+}
+
+void StreamComponent::RotateWhenMoving(float angleComparison) {
+    StreamCallArgs a;
+    a.floats = {angleComparison};
+    Broadcast(StreamCall::RotateWhenMoving, std::move(a));
+}
+
+void StreamComponent::CastSpell(int id) {
+    Broadcast(StreamCall::CastSpell, Ints({id}));
+}
+
+void StreamComponent::RealiseSpell(int id, const engine::Vector3& localPosition,
+                                   const engine::Quaternion& localRotation) {
+    StreamCallArgs a = Ints({id});
+    a.vectors = {localPosition};
+    a.rotation = localRotation;
+    Broadcast(StreamCall::RealiseSpell, std::move(a));
+}
+
+void StreamComponent::ArmRealiseSpell(int id) {
+    Broadcast(StreamCall::ArmRealiseSpell, Ints({id}));
+}
+
+void StreamComponent::ExecuteHealing() {
+    Broadcast(StreamCall::ExecuteHealing, {});
+}
+
+void StreamComponent::ChangedCurrentPercentHp(float percent) {
+    StreamCallArgs a;
+    a.floats = {percent};
+    Broadcast(StreamCall::ChangedCurrentPercentHp, std::move(a));
+}
+
+void StreamComponent::Death() {
+    Broadcast(StreamCall::Death, {});
+}
+
+void StreamComponent::Ressurection() {
+    Broadcast(StreamCall::Ressurection, {});
+}
+
+void StreamComponent::Resed() {
+    Broadcast(StreamCall::Resed, {});
+}
+
+void StreamComponent::SetWear(int id, int state) {
+    Broadcast(StreamCall::SetWear, Ints({id, state}));
+}
+
+void StreamComponent::SetWeapon(int id, int state) {
+    Broadcast(StreamCall::SetWeapon, Ints({id, state}));
+}
+
+void StreamComponent::UnEquipWear(int slotIndex) {
+    Broadcast(StreamCall::UnEquipWear, Ints({slotIndex}));
+}
+
+void StreamComponent::UnEquipWeapon() {
+    Broadcast(StreamCall::UnEquipWeapon, {});
+}
+
+void StreamComponent::SimpleDamage(const std::string& target, int damage, int disbalance,
+                                   const engine::Vector3& point) {
+    StreamCallArgs a = Ints({damage, disbalance});
+    a.strings = {target};
+    a.vectors = {point};
+    Broadcast(StreamCall::SimpleDamage, std::move(a));
+}
+
+void StreamComponent::Damage(const std::string& target, int damage, int disbalance,
+                             int impactEffect, const engine::Vector3& point) {
+    StreamCallArgs a = Ints({damage, disbalance, impactEffect});
+    a.strings = {target};
+    a.vectors = {point};
+    Broadcast(StreamCall::Damage, std::move(a));
+}
+
+void StreamComponent::SetCollisionEffect(const std::string& guid, int collisedPrefabId) {
+    StreamCallArgs a = Ints({collisedPrefabId});
+    a.strings = {guid};
+    Broadcast(StreamCall::SetCollisionEffect, std::move(a));
+}
+
+void StreamComponent::SendLockTarget(const std::string& guid) {
+    if (!IsMine()) return Broadcast(StreamCall::SendLockTarget, Text(guid));
+    // Unchanged lock-ons are not sent again: the first "noTm" after creation included.
+    if (guid != latestLockGUID_) Broadcast(StreamCall::SendLockTarget, Text(guid));
+    latestLockGUID_ = guid;
+}
+
+void StreamComponent::SendDefence(const std::vector<int>& newdef) {
+    if (!IsMine()) return;
+    StreamCallArgs a;
+    a.intArray = newdef;
+    Broadcast(StreamCall::SetDefence, std::move(a));
+}
+
+void StreamComponent::WillBeDestroyed() {
+    Broadcast(StreamCall::WillBeDestroyed, {});
+}
+
+void StreamComponent::SyncEvent(int globalIndex, const std::string& v) {
+    StreamCallArgs a = Ints({globalIndex});
+    a.strings = {v};
+    Broadcast(StreamCall::SyncEvent, std::move(a));
 }
 
 void StreamComponent::SendReadyBF(int index) {
-    LogCall("SendReadyBF", std::to_string(index));
+    Broadcast(StreamCall::SendReadyBF, Ints({index}));
 }
 
 void StreamComponent::Restore(const std::string& target, const std::vector<int>& restore,
                               int effect) {
-    LogCall("Restore", target + " " + Join(restore) + " " + std::to_string(effect));
+    StreamCallArgs a = Ints({effect});
+    a.strings = {target};
+    a.intArray = restore;
+    Broadcast(StreamCall::Restore, std::move(a));
 }
+
+// --- requests for the owner ---
+
+void StreamComponent::AddStackStatus(int metaID, int indexDefine) {
+    Request(StreamCall::AddStackStatus, Ints({metaID, indexDefine}));
+}
+
+void StreamComponent::DropTarget() {
+    Request(StreamCall::DropTarget, {});
+}
+
+void StreamComponent::ManaBurn(int val) {
+    Request(StreamCall::ManaBurn, Ints({val}));
+}
+
+void StreamComponent::SendRestore(const std::vector<int>& restore) {
+    StreamCallArgs a;
+    a.intArray = restore;
+    Request(StreamCall::SendRestore, std::move(a));
+}
+
+void StreamComponent::SimpleDamageAsOther(const std::string& sender, int damage, int disbalance,
+                                          const engine::Vector3& point) {
+    StreamCallArgs a = Ints({damage, disbalance});
+    a.strings = {sender};
+    a.vectors = {point};
+    Request(StreamCall::SimpleDamageAsOther, std::move(a));
+}
+
+void StreamComponent::AddHate(const std::string& sender, int val) {
+    StreamCallArgs a = Ints({val});
+    a.strings = {sender};
+    Request(StreamCall::AddHate, std::move(a));
+}
+
+ENGINE_COMPONENT(StreamComponent);
 
 }  // namespace tharnvale

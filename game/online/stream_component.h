@@ -1,12 +1,23 @@
 #pragma once
-// A character's replication component as it behaves outside a room: it is never this
-// peer's own (IsMine false), so none of its calls reaches another peer. Each call is logged
-// ("StreamComponent <id>: <call> <args>") and counted, and the stored stream values are kept
-// and read back as a replica would read them; the rooms issue replaces the sends with remote
-// calls and keeps the signatures.
+// A character's replication component: the network half of a character in a room, on a
+// networked instance of "syncCube" (a player's avatar stream) or "syncCubeMOB" (an NPC's).
 //
-// Characters only reference the component (it belongs to its networked object).
+// One operation is both the local entry and the receiver of its call, and IsMine chooses:
+// a broadcast called on the owner goes to every other peer, called on a peer that does not
+// own the stream it applies to the local character through the installed IStreamReceiver
+// and sends nothing; a request called on a non-owner goes to the owner, called on the owner
+// it applies. Outside a room no stream is anyone's own (IsMine false), so every call
+// applies locally and nothing is sent.
+//
+// The owner writes the stream values every frame; the room sends them as a record at the
+// stream rate (NetworkObjects) and the other peers overwrite theirs with what arrives.
+// Before the first record a replica reads (0, -999, 0), a zero rotation, zero axes and a
+// zero collider.
+//
+// Characters only reference the component (it belongs to its networked object). Main thread
+// only.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +33,20 @@ namespace tharnvale {
 // The lock-on sentinel "no target".
 inline constexpr std::string_view kNoLockTarget = "noTm";
 
+struct StreamRecord;
+class StreamRoom;
+
 class StreamComponent : public engine::Component {
 public:
-    bool IsMine() const { return false; }
+    // Owned by this peer: made here, or handed or inherited here.
+    bool IsMine() const;
+    // The character id the stream carries (cashedGUID); empty until known.
     const std::string& guid() const { return guid_; }
+    // The room's id of the instance (0 until the room answered its creation), its owner's
+    // actor number and nickname (0 and empty outside a room).
+    std::uint64_t objectId() const { return objectId_; }
+    std::uint64_t ownerActor() const { return owner_; }
+    std::string ownerNickname() const;
 
     // Stream values the owner writes and replicas read back.
     void SetTransformValues(const engine::Vector3& position, const engine::Quaternion& rotation);
@@ -90,8 +111,12 @@ public:
     void SetGUID(const std::string& guid);
     void SecondPassAfterGUID();
     void CanBeUsedAsMine();
-    // Offline nobody reports an ownership change, so the action never runs.
+    // Runs `action` once, when the room has made this stream this peer's own (at once when it
+    // already is). The room hands an instance over only by its owner's grant, so this waits
+    // for the grant that a granted takeover has already made; only this instance's own
+    // ownership change completes it. Outside a room it never runs.
     void TransferOwnerForMine(engine::Action<> action);
+    bool takeoverPending() const { return static_cast<bool>(transfered_); }
     engine::Event<const std::string&> OnDestroyed;
 
     // Handshakes with the owner: the side and defence of a remote player, the state of an
@@ -118,20 +143,46 @@ public:
     // The last lock-on target sent ("noTm" until one is).
     const std::string& latestLockGUID() const { return latestLockGUID_; }
 
+    // The calls made through this component (sent or applied here), and the last one's name.
     int callCount() const { return callCount_; }
     const std::string& lastCall() const { return lastCall_; }
 
+    void VisitFields(engine::FieldVisitor& visitor) override;
+
+protected:
+    void OnDestroy() override;
+
 private:
-    void LogCall(std::string_view call, const std::string& args = {});
+    friend class StreamRoom;
+
+    // The two ways a call goes: a broadcast sends from the owner and applies elsewhere; a
+    // request sends from a non-owner and applies on the owner.
+    void Broadcast(StreamCall call, StreamCallArgs args);
+    void Request(StreamCall call, StreamCallArgs args);
+    void ApplyHere(StreamCall call, const StreamCallArgs& args);
+    void Count(StreamCall call);
+    // What arrived from the room, checked by the room's side already.
+    void Received(StreamCall call, const StreamCallArgs& args, const StreamSender& sender);
+    void ReadRecord(const StreamRecord& record);
+    StreamRecord WriteRecord() const;
+    void BindGUID(const std::string& guid);
 
     std::string guid_;
     std::string latestLockGUID_{kNoLockTarget};
-    engine::Vector3 position_;
-    engine::Quaternion rotation_;
+    engine::Vector3 position_{0, -999, 0};
+    engine::Quaternion rotation_{0, 0, 0, 0};
     engine::Vector2 axes_;
     engine::Vector2 colliderHeight_;
     int callCount_ = 0;
     std::string lastCall_;
+
+    // The room's side, kept by StreamRoom.
+    StreamRoom* room_ = nullptr;  // the room's side while it keeps this stream
+    std::uint64_t objectId_ = 0;
+    std::uint64_t owner_ = 0;
+    std::uint64_t previousOwner_ = 0;
+    bool started_ = false;
+    engine::Action<> transfered_;
 };
 
 }  // namespace tharnvale

@@ -1,0 +1,423 @@
+#include "game/online/stream_room.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scenes.h"
+#include "engine/rooms/room_connection.h"
+#include "game/online/network_objects.h"
+#include "game/online/stream_component.h"
+#include "game/online/stream_receiver.h"
+#include "game/online/stream_wire.h"
+
+namespace tharnvale {
+namespace {
+
+using engine::rooms::RoomNotice;
+using engine::rooms::RoomNotification;
+
+// What an owner may send before the room has answered its creation; a stream that waits
+// longer than any room takes to answer drops the oldest.
+constexpr std::size_t kMaxWaitingSends = 256;
+
+bool IsStreamTemplate(std::string_view name) {
+    return name == kAvatarStreamTemplate || name == kNpcStreamTemplate;
+}
+
+std::string Id(std::uint64_t object) {
+    return std::to_string(object);
+}
+
+}  // namespace
+
+StreamRoom::StreamRoom(engine::Engine& engine) : engine_(engine) {
+    // The engine tears its systems down in no set order: the connection may outlive this.
+    engine_.System<engine::rooms::RoomConnection>().Listen(
+        [this, alive = alive_](const RoomNotification& n) {
+            if (*alive) Heard(n);
+        });
+}
+
+StreamRoom::~StreamRoom() {
+    *alive_ = false;
+    for (auto& [id, stream] : streams_) stream->room_ = nullptr;
+    for (auto& [request, p] : pending_)
+        if (p.stream) p.stream->room_ = nullptr;
+}
+
+StreamRoom* StreamRoom::Find() {
+    engine::Engine* engine = engine::Engine::CurrentOrNull();
+    return engine ? engine->FindSystem<StreamRoom>() : nullptr;
+}
+
+engine::rooms::RoomClient* StreamRoom::client() const {
+    auto* rooms = engine_.FindSystem<engine::rooms::RoomConnection>();
+    engine::rooms::RoomClient* c = rooms ? rooms->client() : nullptr;
+    return c && c->room() ? c : nullptr;
+}
+
+std::uint64_t StreamRoom::localActor() const {
+    engine::rooms::RoomClient* c = client();
+    return c ? c->room()->you : 0;
+}
+
+std::string StreamRoom::NicknameOf(std::uint64_t actor) const {
+    engine::rooms::RoomClient* c = client();
+    if (!c) return {};
+    auto it = c->room()->actors.find(actor);
+    return it != c->room()->actors.end() ? it->second : std::string();
+}
+
+StreamSender StreamRoom::LocalSender() const {
+    StreamSender s;
+    engine::rooms::RoomClient* c = client();
+    if (!c) return s;
+    s.actor = c->room()->you;
+    s.nickname = c->nickname();
+    s.isMaster = c->isMaster();
+    return s;
+}
+
+StreamComponent* StreamRoom::FindStream(std::uint64_t objectId) const {
+    auto it = streams_.find(objectId);
+    return it != streams_.end() ? it->second : nullptr;
+}
+
+void StreamRoom::SetRecordsPerSecond(float rate) {
+    recordsPerSecond_ = std::clamp(rate, 1.0f, 60.0f);
+}
+
+StreamComponent* StreamRoom::Instantiate(std::string_view templateName,
+                                         const engine::Vector3& position,
+                                         const engine::Quaternion& rotation) {
+    engine::rooms::RoomClient* c = client();
+    if (!c) {
+        engine::Log::Info("stream: no " + std::string(templateName) + " outside a room");
+        return nullptr;
+    }
+    engine::SceneObject* object = engine_.scenes().Instantiate(templateName, position, rotation);
+    if (!object) return nullptr;
+    auto* stream = object->GetComponent<StreamComponent>();
+    if (!stream) {
+        engine::Log::Error("stream: template " + std::string(templateName) + " has no stream");
+        engine_.DestroyImmediate(object);
+        return nullptr;
+    }
+    // A stream outlives the scene it was made in: the room goes on across scene loads.
+    object->SetPersistent(true);
+    stream->room_ = this;
+    stream->owner_ = c->room()->you;
+    if (stream->wantMessage) stream->guid_ = c->nickname();
+    engine::rooms::ObjectPose pose;
+    pose.position = {position.x, position.y, position.z};
+    pose.rotation = {rotation.x, rotation.y, rotation.z, rotation.w};
+    const std::uint64_t request = c->CreateObject(std::string(templateName), pose);
+    pending_[request].stream = stream;
+    engine::Log::Info("stream: made " + std::string(templateName) + " here, asking the room");
+    return stream;
+}
+
+void StreamRoom::Destroy(StreamComponent* instance) {
+    if (!instance || instance->room_ != this) return;
+    if (!instance->IsMine()) {
+        engine::Log::Info("stream: " + instance->guid_ + " is not ours to destroy");
+        return;
+    }
+    if (instance->objectId_ != 0) {
+        const std::uint64_t id = instance->objectId_;
+        if (engine::rooms::RoomClient* c = client()) c->DestroyObject(id);
+        return Gone(id);
+    }
+    // Not in the room yet: the room's answer is destroyed when it comes.
+    Forget(*instance);
+    engine_.Destroy(&instance->gameObject());
+}
+
+void StreamRoom::Forget(StreamComponent& stream) {
+    if (stream.objectId_ != 0) {
+        auto it = streams_.find(stream.objectId_);
+        if (it != streams_.end() && it->second == &stream) streams_.erase(it);
+    }
+    for (auto& [request, p] : pending_)
+        if (p.stream == &stream) p.stream = nullptr;
+    stream.room_ = nullptr;
+    stream.owner_ = 0;
+}
+
+void StreamRoom::Heard(const RoomNotification& n) {
+    switch (n.kind) {
+        case RoomNotice::ObjectCreated:
+            return Created(n);
+        case RoomNotice::ObjectDestroyed:
+            return Gone(n.object);
+        case RoomNotice::OwnershipChanged:
+            return OwnerChanged(n);
+        case RoomNotice::ObjectMessage:
+            return Message(n);
+        case RoomNotice::StreamRecord:
+            return Record(n);
+        case RoomNotice::RequestFailed: {
+            if (auto grant = grants_.find(n.request); grant != grants_.end()) {
+                // The room kept the instance ours (the requester left meanwhile).
+                if (StreamComponent* stream = FindStream(grant->second)) {
+                    stream->owner_ = localActor();
+                    engine::Log::Warning("stream: the room refused to hand " + Id(grant->second) +
+                                         " over: " + n.detail);
+                }
+                grants_.erase(grant);
+                return;
+            }
+            auto it = pending_.find(n.request);
+            if (it == pending_.end()) return;
+            engine::Log::Warning("stream: the room refused an instance: " + n.detail);
+            if (it->second.stream) it->second.stream->owner_ = 0;
+            pending_.erase(it);
+            return;
+        }
+        case RoomNotice::LeftRoom:
+        case RoomNotice::Disconnected:
+            return GoneAll();
+        default:
+            return;
+    }
+}
+
+void StreamRoom::Created(const RoomNotification& n) {
+    engine::rooms::RoomClient* c = client();
+    if (!c) return;
+    if (auto it = pending_.find(n.request); n.request != 0 && it != pending_.end()) {
+        PendingCreate made = std::move(it->second);
+        pending_.erase(it);
+        if (!made.stream) {
+            c->DestroyObject(n.object);
+            return;
+        }
+        StreamComponent& stream = *made.stream;
+        stream.objectId_ = n.object;
+        stream.owner_ = n.actor;
+        streams_[n.object] = &stream;
+        engine::Log::Info("stream: " + n.name + " " + Id(n.object) + " (" + stream.guid_ +
+                          ") is in the room");
+        for (const Outgoing& out : made.sends) Emit(n.object, out);
+        return Start(stream);
+    }
+    if (!IsStreamTemplate(n.name) || streams_.count(n.object)) return;
+    if (n.actor == c->room()->you) {
+        // Ours, but nothing here waits for it (its maker went away first).
+        c->DestroyObject(n.object);
+        return;
+    }
+    engine::Vector3 position;
+    engine::Quaternion rotation;
+    if (auto o = c->room()->objects.find(n.object); o != c->room()->objects.end()) {
+        const auto& p = o->second.pose;
+        position = {static_cast<float>(p.position[0]), static_cast<float>(p.position[1]),
+                    static_cast<float>(p.position[2])};
+        rotation = {static_cast<float>(p.rotation[0]), static_cast<float>(p.rotation[1]),
+                    static_cast<float>(p.rotation[2]), static_cast<float>(p.rotation[3])};
+        if (!engine::IsFinite(position) || !engine::IsFinite(rotation))
+            position = {}, rotation = {};
+    }
+    engine::SceneObject* object = engine_.scenes().Instantiate(n.name, position, rotation);
+    auto* stream = object ? object->GetComponent<StreamComponent>() : nullptr;
+    if (!stream) {
+        if (object) engine_.DestroyImmediate(object);
+        engine::Log::Error("stream: cannot build " + n.name + " " + Id(n.object));
+        return;
+    }
+    object->SetPersistent(true);
+    stream->room_ = this;
+    stream->objectId_ = n.object;
+    stream->owner_ = n.actor;
+    streams_[n.object] = stream;
+    engine::Log::Info("stream: built " + n.name + " " + Id(n.object) + " of " +
+                      NicknameOf(n.actor) + " (actor " + Id(n.actor) + ")");
+    Start(*stream);
+}
+
+void StreamRoom::Start(StreamComponent& stream) {
+    if (stream.started_) return;
+    stream.started_ = true;
+    if (stream.wantMessage) {
+        stream.guid_ = NicknameOf(stream.owner_);
+        if (stream.IsMine()) return;
+        if (IStreamReceiver* receiver = IStreamReceiver::Current())
+            receiver->AvatarStarted(stream);
+        else
+            engine::Log::Info("stream: no receiver builds " + stream.guid_);
+        return;
+    }
+    if (!stream.IsMine()) Send(stream, StreamCall::SetGUIDAsk, {}, To::Owner);
+}
+
+void StreamRoom::Gone(std::uint64_t objectId) {
+    auto it = streams_.find(objectId);
+    if (it == streams_.end()) return;
+    StreamComponent& stream = *it->second;
+    streams_.erase(it);
+    const bool mine = stream.IsMine();
+    stream.owner_ = 0;  // gone from the room: it sends nothing more
+    stream.transfered_ = {};
+    engine::Log::Info("stream: " + Id(objectId) + " (" + stream.guid_ + ") gone");
+    if (stream.wantMessage) {
+        IStreamReceiver* receiver = IStreamReceiver::Current();
+        if (!mine && stream.guid_ != LocalSender().nickname && receiver)
+            receiver->AvatarGone(stream.guid_);
+    } else if (!stream.cashedOwnerID.empty()) {
+        stream.OnDestroyed.Raise(stream.cashedOwnerID);
+    }
+    stream.room_ = nullptr;
+    engine_.Destroy(&stream.gameObject());
+}
+
+void StreamRoom::GoneAll() {
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, stream] : streams_) ids.push_back(id);
+    for (std::uint64_t id : ids) Gone(id);
+    for (auto& [request, p] : pending_)
+        if (p.stream) {
+            p.stream->room_ = nullptr;
+            p.stream->owner_ = 0;
+            engine_.Destroy(&p.stream->gameObject());
+        }
+    pending_.clear();
+}
+
+void StreamRoom::OwnerChanged(const RoomNotification& n) {
+    StreamComponent* stream = FindStream(n.object);
+    if (!stream) return;
+    if (stream->owner_ != n.actor || stream->previousOwner_ != n.sender) {
+        stream->previousOwner_ = n.sender;
+        stream->owner_ = n.actor;
+    }
+    engine::Log::Info("stream: " + Id(n.object) + " (" + stream->guid_ + ") now owned by " +
+                      NicknameOf(n.actor) + " (actor " + Id(n.actor) + ")");
+    if (n.actor == localActor() && stream->transfered_) {
+        engine::Action<> done = std::move(stream->transfered_);
+        stream->transfered_ = {};
+        done();
+    }
+}
+
+void StreamRoom::Drop(std::uint64_t sender, const std::string& what, const std::string& why) {
+    drops_.Drop(sender, NicknameOf(sender) + " (actor " + Id(sender) + ")", what, why);
+}
+
+void StreamRoom::Message(const RoomNotification& n) {
+    StreamComponent* stream = FindStream(n.object);
+    engine::rooms::RoomClient* c = client();
+    if (!stream || !c) return;  // another kind of object's message, or one already gone
+    std::string error;
+    std::optional<DecodedStreamCall> decoded = DecodeStreamCall(n.name, n.data, &error);
+    const std::string on = " on " + Id(n.object) + " (" + stream->guid_ + ")";
+    if (!decoded) return Drop(n.sender, "call '" + n.name.substr(0, 16) + "'" + on, error);
+    const StreamCall call = decoded->call;
+    const std::string what = std::string(StreamCallName(call)) + on;
+    std::uint64_t asker = n.sender;
+    if (decoded->passedOnFor != 0) {
+        if (n.sender != stream->previousOwner_)
+            return Drop(n.sender, what, "passed on by a player that did not own the stream");
+        asker = decoded->passedOnFor;
+    }
+    StreamSender sender;
+    sender.actor = asker;
+    sender.nickname = NicknameOf(asker);
+    sender.isMaster = asker == c->room()->master;
+    sender.ownsStream = asker == stream->owner_;
+    if ((call == StreamCall::SyncEvent || call == StreamCall::SetGlobalProgress) &&
+        !sender.isMaster)
+        return Drop(asker, what, "only the master sends it");
+    if (StreamCallDirection(call) != StreamDirection::ToOwner) {
+        // A granted takeover is answered after the grant, so it reaches the new owner (us)
+        // from the one that granted it.
+        const bool handedHere = call == StreamCall::AnswerTransfer &&
+                                decoded->args.flag.value_or(false) && stream->IsMine() &&
+                                asker == stream->previousOwner_;
+        if (!handedHere) {
+            if (!sender.ownsStream) return Drop(asker, what, "only the stream's owner sends it");
+            if (stream->IsMine()) {
+                engine::Log::Info("stream: " + what + " reached its owner: ignored");
+                return;
+            }
+        }
+        return stream->Received(call, decoded->args, sender);
+    }
+    if (!stream->IsMine()) {
+        if (call == StreamCall::GetDefence || call == StreamCall::CanBeUsedFromOther) {
+            engine::Log::Info("stream: " + what + " reached a peer that no longer owns it");
+            return;
+        }
+        if (decoded->passedOnFor != 0)
+            return Drop(asker, what, "passed on to a peer that does not own it either");
+        c->SendToOwner(n.object, n.name, PassedOnArgs(asker, n.data));
+        engine::Log::Info("stream: passed " + what + " from " + sender.nickname +
+                          " on to its owner");
+        return;
+    }
+    stream->Received(call, decoded->args, sender);
+}
+
+void StreamRoom::Record(const RoomNotification& n) {
+    StreamComponent* stream = FindStream(n.object);
+    if (!stream) return;
+    if (n.sender != stream->owner_)
+        return Drop(n.sender, "record of " + Id(n.object), "only the stream's owner sends it");
+    if (stream->IsMine()) return;
+    std::string error;
+    std::optional<StreamRecord> record = DecodeStreamRecord(n.data, &error);
+    if (!record) return Drop(n.sender, "record of " + Id(n.object), error);
+    stream->ReadRecord(*record);
+}
+
+void StreamRoom::Send(StreamComponent& stream, StreamCall call, const StreamCallArgs& args, To to,
+                      std::uint64_t actor) {
+    Outgoing out{to, actor, StreamMessageName(call), EncodeStreamArgs(call, args)};
+    if (stream.objectId_ != 0) return Emit(stream.objectId_, out);
+    for (auto& [request, p] : pending_) {
+        if (p.stream != &stream) continue;
+        if (p.sends.size() >= kMaxWaitingSends) p.sends.erase(p.sends.begin());
+        p.sends.push_back(std::move(out));
+        return;
+    }
+}
+
+void StreamRoom::Emit(std::uint64_t objectId, const Outgoing& out) {
+    engine::rooms::RoomClient* c = client();
+    if (!c) return;
+    switch (out.to) {
+        case To::Others:
+            return c->SendToOthers(objectId, out.name, out.args);
+        case To::Owner:
+            return c->SendToOwner(objectId, out.name, out.args);
+        case To::Actor:
+            return c->SendToActor(objectId, out.actor, out.name, out.args);
+    }
+}
+
+void StreamRoom::Grant(StreamComponent& stream, std::uint64_t actor) {
+    engine::rooms::RoomClient* c = client();
+    if (!c || stream.objectId_ == 0) return;
+    grants_[c->GrantObject(stream.objectId_, actor)] = stream.objectId_;
+    if (grants_.size() > 64) grants_.erase(grants_.begin());
+    // Ours no longer from here on: what arrives meanwhile is the new owner's to answer.
+    stream.previousOwner_ = stream.owner_;
+    stream.owner_ = actor;
+    engine::Log::Info("stream: " + Id(stream.objectId_) + " (" + stream.guid_ + ") handed to " +
+                      NicknameOf(actor) + " (actor " + Id(actor) + ")");
+}
+
+void StreamRoom::AfterLateUpdate() {
+    engine::rooms::RoomClient* c = client();
+    if (!c) return;
+    const float now = engine_.time().unscaledTime;
+    const float period = 1.0f / recordsPerSecond_;
+    if (now < nextRecordAt_) return;
+    nextRecordAt_ = now - nextRecordAt_ > period ? now + period : nextRecordAt_ + period;
+    std::vector<std::pair<engine::rooms::ObjectId, nlohmann::json>> records;
+    for (const auto& [id, stream] : streams_)
+        if (stream->IsMine()) records.emplace_back(id, EncodeStreamRecord(stream->WriteRecord()));
+    if (!records.empty()) c->SendStream(records);
+}
+
+}  // namespace tharnvale
