@@ -54,6 +54,11 @@ void StreamComponent::Count(StreamCall call) {
 }
 
 void StreamComponent::ApplyHere(StreamCall call, const StreamCallArgs& args) {
+    // Outside a room the character that called has done the action itself already.
+    if (!room_) {
+        engine::Log::Debug("stream " + guid_ + ": " + lastCall_ + " (offline)");
+        return;
+    }
     IStreamReceiver* receiver = IStreamReceiver::Current();
     if (!receiver) {
         engine::Log::Debug("stream " + guid_ + ": " + lastCall_ + " with no receiver");

@@ -6,8 +6,8 @@
 // a broadcast called on the owner goes to every other peer, called on a peer that does not
 // own the stream it applies to the local character through the installed IStreamReceiver
 // and sends nothing; a request called on a non-owner goes to the owner, called on the owner
-// it applies. Outside a room no stream is anyone's own (IsMine false), so every call
-// applies locally and nothing is sent.
+// it applies. Outside a room a stream is nobody's own (IsMine false): its calls are only
+// counted, since the character that made them has already acted.
 //
 // The owner writes the stream values every frame; the room sends them as a record at the
 // stream rate (NetworkObjects) and the other peers overwrite theirs with what arrives.
