@@ -17,6 +17,7 @@
 #include "game/characters/demo/entity_script_commands.h"
 #include "game/characters/demo/movement_demo.h"
 #include "game/online/online_script_commands.h"
+#include "game/online/stream_script_commands.h"
 #include "game/progression/player_script_commands.h"
 #include "game/ui/creation/creation_script_commands.h"
 #include "game/ui/window_script_commands.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
             tharnvale::RegisterSoundScriptCommands(engine);
             // Sign-in, characters and tree checks of the online services.
             tharnvale::RegisterOnlineScriptCommands(engine);
+            // The room's streams: every peer's instance built here from the start.
+            tharnvale::RegisterStreamScriptCommands(engine);
             // The player operations played offline: create, enter, trade, equip, level, die.
             tharnvale::RegisterPlayerScriptCommands(engine);
             // The creation screen's preview record.
