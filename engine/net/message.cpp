@@ -231,9 +231,17 @@ void PackJson(msgpack::packer<msgpack::sbuffer>& pk, const Json& v) {
         case Json::value_t::number_integer:
             pk.pack_int64(v.get<std::int64_t>());
             break;
-        case Json::value_t::number_float:
-            pk.pack_double(v.get<double>());
+        case Json::value_t::number_float: {
+            // A value that a 32-bit float holds exactly goes as one: nothing is lost, and
+            // the game's streamed floats, all 32-bit, take 5 bytes each instead of 9.
+            const double d = v.get<double>();
+            const float f = static_cast<float>(d);
+            if (std::isfinite(d) && static_cast<double>(f) == d)
+                pk.pack_float(f);
+            else
+                pk.pack_double(d);
             break;
+        }
         case Json::value_t::string:
             PackText(pk, v.get_ref<const std::string&>());
             break;
