@@ -26,3 +26,12 @@ std::size_t NetworkObjects::Count() {
 }
 
 }  // namespace tharnvale
+
+namespace tharnvale {
+
+StreamComponent* NetworkObjects::NpcStreamOf(const std::string& characterId) {
+    StreamRoom* room = StreamRoom::Find();
+    return room ? room->NpcStreamOf(characterId) : nullptr;
+}
+
+}  // namespace tharnvale

@@ -5,6 +5,7 @@
 // it is destroyed or its owner leaves (StreamRoom keeps them). Main thread only.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -33,6 +34,9 @@ public:
     static void Destroy(StreamComponent* instance);
     // Stream instances here that the room knows (this game's own and its peers').
     static std::size_t Count();
+    // Another peer's NPC stream carrying that NPC's id (null when none): for an NPC made
+    // here after its stream arrived, so that it binds to the stream that waits for it.
+    static StreamComponent* NpcStreamOf(const std::string& characterId);
 };
 
 }  // namespace tharnvale

@@ -7,6 +7,7 @@
 // Every method runs on the main thread, during the room connection's per-frame poll or the
 // stream's own start and destruction.
 
+#include <optional>
 #include <string>
 
 #include "game/online/stream_calls.h"
@@ -32,6 +33,9 @@ public:
     virtual void AvatarGone(const std::string& characterId) = 0;
     // An NPC stream learned the id of its NPC on a peer that does not own it.
     virtual void NpcStreamBound(StreamComponent& stream, const std::string& characterId) = 0;
+    // The master's progress, which it gives every guest whose avatar stream starts here
+    // (the guest's join waits for it); none when the receiver cannot tell.
+    virtual std::optional<int> ProgressForGuests() { return std::nullopt; }
 
     static IStreamReceiver* Current() { return current_; }
     // Null uninstalls.

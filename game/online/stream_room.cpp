@@ -79,6 +79,14 @@ StreamSender StreamRoom::LocalSender() const {
     return s;
 }
 
+StreamComponent* StreamRoom::NpcStreamOf(const std::string& characterId) const {
+    if (characterId.empty()) return nullptr;
+    for (const auto& [id, stream] : streams_)
+        if (!stream->wantMessage && !stream->IsMine() && stream->guid_ == characterId)
+            return stream;
+    return nullptr;
+}
+
 StreamComponent* StreamRoom::FindStream(std::uint64_t objectId) const {
     auto it = streams_.find(objectId);
     return it != streams_.end() ? it->second : nullptr;
@@ -242,10 +250,16 @@ void StreamRoom::Start(StreamComponent& stream) {
     if (stream.wantMessage) {
         stream.guid_ = NicknameOf(stream.owner_);
         if (stream.IsMine()) return;
-        if (IStreamReceiver* receiver = IStreamReceiver::Current())
-            receiver->AvatarStarted(stream);
-        else
+        IStreamReceiver* receiver = IStreamReceiver::Current();
+        if (!receiver) {
             engine::Log::Info("stream: no receiver builds " + stream.guid_);
+            return;
+        }
+        receiver->AvatarStarted(stream);
+        engine::rooms::RoomClient* c = client();
+        if (!c || !c->isMaster() || !stream.room_) return;
+        if (const std::optional<int> progress = receiver->ProgressForGuests())
+            stream.SetGlobalProgress(*progress);
         return;
     }
     if (!stream.IsMine()) Send(stream, StreamCall::SetGUIDAsk, {}, To::Owner);

@@ -61,6 +61,9 @@ public:
     // Stream instances here, this game's own and its peers', the room has given ids to.
     std::size_t Count() const { return streams_.size(); }
     StreamComponent* FindStream(std::uint64_t objectId) const;
+    // Another peer's NPC stream that carries that NPC's id, if one is here: a stream that
+    // learned an id before its NPC existed here can be bound once the NPC is made.
+    StreamComponent* NpcStreamOf(const std::string& characterId) const;
     const std::map<std::uint64_t, StreamComponent*>& streams() const { return streams_; }
 
     float recordsPerSecond() const { return recordsPerSecond_; }

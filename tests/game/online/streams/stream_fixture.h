@@ -78,12 +78,14 @@ public:
     void NpcStreamBound(StreamComponent& stream, const std::string& id) override {
         bound.push_back({&stream, id});
     }
+    std::optional<int> ProgressForGuests() override { return progress; }
 
     std::vector<Applied> applied;
     std::vector<std::string> started, gone;
     std::vector<std::pair<StreamComponent*, std::string>> bound;
     std::function<void(StreamComponent&, StreamCall, const StreamCallArgs&, const StreamSender&)>
         onApply;
+    std::optional<int> progress;
 };
 
 // A raw client of the room: what it hears is kept.

@@ -46,6 +46,7 @@ TEST_F(StreamHandshakes, AReplicaAsksTheOwnerForItsNpcAndBindsOnlyANamedOne) {
         if (c.bound) {
             EXPECT_EQ(receiver.bound[0].first, replica);
             EXPECT_EQ(receiver.bound[0].second, c.answer);
+            EXPECT_EQ(NetworkObjects::NpcStreamOf(c.answer), replica) << "found for its NPC";
         }
     }
 }
@@ -54,6 +55,7 @@ TEST_F(StreamHandshakes, TheOwnerAnswersItsNpcsIdToTheAskerAlone) {
     StreamComponent* own = OwnStream(kNpcStreamTemplate);
     ASSERT_TRUE(own);
     own->SetGUID("npc_3");
+    EXPECT_EQ(NetworkObjects::NpcStreamOf("npc_3"), nullptr) << "our own NPC waits for nothing";
     EXPECT_TRUE(receiver.bound.empty()) << "the owner binds nothing";
     peer->client.SendToOwner(own->objectId(), std::to_string(int(StreamCall::SetGUIDAsk)),
                              Json::array());
@@ -208,6 +210,39 @@ TEST_F(StreamHandshakes, TheMastersProgressGoesToAGuestsAvatarAndIsKeptThere) {
                              Json::array({12}));
     ASSERT_TRUE(Pump([&] { return RoomServiceManager::HostProgress == 12; }));
     RoomServiceManager::HostProgress = RoomServiceManager::kUnknownProgress;
+}
+
+// This game the master: a guest's avatar that starts here is sent the master's progress.
+TEST(StreamMaster, AGuestsAvatarIsSentTheMastersProgress) {
+    engine::rooms::testing::LocalRoomServer server;
+    engine::Engine engine;
+    RecordingReceiver receiver;
+    receiver.progress = 7;
+    IStreamReceiver::Install(&receiver);
+    NetworkObjects::Keep(engine);
+    auto& rooms = engine.System<engine::rooms::RoomConnection>();
+    rooms.Connect(server.Settings("ch-master"));
+    Peer guest(server, "ch-guest");
+    auto pump = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            engine.Frame(1.0f / 60);
+            for (RoomNotification& n : guest.client.Poll()) guest.heard.push_back(std::move(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    ASSERT_TRUE(pump([&] { return rooms.client() && rooms.client()->connected(); }));
+    rooms.client()->CreateRoom("m");
+    ASSERT_TRUE(
+        pump([&] { return rooms.client()->room().has_value() && guest.client.connected(); }));
+    guest.client.JoinRoom("m");
+    ASSERT_TRUE(pump([&] { return guest.client.room().has_value(); }));
+    guest.client.CreateObject(std::string(kAvatarStreamTemplate), {});
+    ASSERT_TRUE(pump([&] { return !guest.Calls(StreamCall::SetGlobalProgress).empty(); }));
+    EXPECT_EQ(guest.Calls(StreamCall::SetGlobalProgress)[0].data, Json::array({7}));
+    EXPECT_EQ(receiver.started, std::vector<std::string>{"ch-guest"});
+    IStreamReceiver::Install(nullptr);
 }
 
 }  // namespace
