@@ -10,7 +10,7 @@
 // counted, since the character that made them has already acted.
 //
 // The owner writes the stream values every frame; the room sends them as a record at the
-// stream rate (NetworkObjects) and the other peers overwrite theirs with what arrives.
+// stream rate (StreamRoom) and the other peers overwrite theirs with what arrives.
 // Before the first record a replica reads (0, -999, 0), a zero rotation, zero axes and a
 // zero collider.
 //
