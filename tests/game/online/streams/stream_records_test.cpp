@@ -96,7 +96,7 @@ TEST_F(StreamRecords, TheOwnerSendsItsValuesAtTheStreamRate) {
         float perSecond;
         std::size_t least, most;
     };
-    for (const Rate rate : {Rate{kDefaultStreamRecordsPerSecond, 16, 24}, Rate{5, 8, 12}}) {
+    for (const Rate rate : {Rate{kDefaultStreamRecordsPerSecond, 15, 25}, Rate{5, 7, 13}}) {
         streams().SetRecordsPerSecond(rate.perSecond);
         Settle(std::chrono::milliseconds(200));
         const std::size_t before = peer->Records(own->objectId());

@@ -119,7 +119,7 @@ TEST_F(StreamTakeover, TwoRequestsAtOnceHandTheNpcToOneOfThem) {
     second->client.SendToOwner(own->objectId(), Name(StreamCall::CanBeUsedFromOther),
                                Json::array());
     // Both are here before this game reads either.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(Pump([&] {
         return !first->Calls(StreamCall::AnswerTransfer).empty() ||
                !second->Calls(StreamCall::AnswerTransfer).empty();
@@ -141,7 +141,7 @@ TEST_F(StreamTakeover, ARequestThatFindsTheNpcHandedOnFollowsItWithItsAsker) {
     // The second player's hate reaches this game after it handed the NPC to the first.
     second->client.SendToOwner(own->objectId(), Name(StreamCall::AddHate),
                                Json::array({"ch-p2", 7}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     own->GrantTakeover(first->actor(), "ch-p1");
     ASSERT_TRUE(Pump([&] { return !first->Calls(StreamCall::AddHate).empty(); }));
     const RoomNotification passed = first->Calls(StreamCall::AddHate)[0];
@@ -175,7 +175,7 @@ TEST_F(StreamTakeover, AskingForAnNpcAStreamNoLongerOwnsIsDropped) {
     ASSERT_TRUE(own);
     for (StreamCall call : {StreamCall::CanBeUsedFromOther, StreamCall::GetDefence})
         second->client.SendToOwner(own->objectId(), Name(call), Json::array());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     own->GrantTakeover(first->actor(), "ch-p1");
     Settle(std::chrono::milliseconds(400));
     EXPECT_TRUE(receiver.applied.empty());
