@@ -29,8 +29,8 @@ constexpr std::string_view kSignatures[] = {
     "i",      // CastSpell
     "ivq",    // RealiseSpell
     "i",      // ArmRealiseSpell
-    "siiv",   // SimpleDamage
-    "siiiv",  // Damage
+    "snnv",   // SimpleDamage
+    "snniv",  // Damage
     "fb",     // DisBalanced
     "f",      // ChangedCurrentPercentHp
     "",       // Ressurection
@@ -43,15 +43,15 @@ constexpr std::string_view kSignatures[] = {
     "",       // ExecuteHealing
     "",       // WillBeDestroyed
     "I",      // SetDefence
-    "sIi",    // Restore
+    "sNi",    // Restore
     "is",     // SyncEvent
     "i",      // SendReadyBF
     "ii",     // AddStackStatus
     "",       // DropTarget
-    "i",      // ManaBurn
-    "siiv",   // SimpleDamageAsOther
-    "si",     // AddHate
-    "I",      // SendRestore
+    "n",      // ManaBurn
+    "snnv",   // SimpleDamageAsOther
+    "sn",     // AddHate
+    "N",      // SendRestore
     "i",      // SetGlobalProgress
     "",       // SetGUIDAsk
     "s",      // SetGUID
@@ -59,7 +59,7 @@ constexpr std::string_view kSignatures[] = {
     "b",      // SetSide
     "",       // GetDefence
     "",       // GetStatsAI
-    "ifSI",   // SetState
+    "nfSN",   // SetState
     "",       // CanBeUsedFromOther
     "b",      // AnswerTransfer
 };
@@ -104,6 +104,12 @@ bool ReadInt(const Json& v, int* out) {
     return true;
 }
 
+// Damage, stagger, mana, hate and restored points: never below nothing, and within what
+// any hit or spell of the game reaches many times over.
+bool IsAmount(int value) {
+    return value >= 0 && value <= kMaxStreamAmount;
+}
+
 bool ReadFloats(const Json& v, std::size_t count, float* out) {
     if (!v.is_array() || v.size() != count) return false;
     for (std::size_t i = 0; i < count; ++i)
@@ -128,6 +134,8 @@ const char* KindName(char kind) {
             return "an axis within -1..1";
         case 'i':
             return "an int";
+        case 'n':
+            return "an amount of 0 to 1000000";
         case 'b':
             return "a bool";
         case 's':
@@ -138,6 +146,8 @@ const char* KindName(char kind) {
             return "a rotation of 4 finite floats";
         case 'I':
             return "an int array of the call's length";
+        case 'N':
+            return "an array of amounts of 0 to 1000000, of the call's length";
         case 'S':
             return "an id array of the call's length";
         default:
@@ -154,9 +164,10 @@ bool ReadArgument(StreamCall call, char kind, const Json& v, StreamCallArgs* out
             out->floats.push_back(f);
             return true;
         }
-        case 'i': {
+        case 'i':
+        case 'n': {
             int i = 0;
-            if (!ReadInt(v, &i)) return false;
+            if (!ReadInt(v, &i) || (kind == 'n' && !IsAmount(i))) return false;
             out->ints.push_back(i);
             return true;
         }
@@ -182,13 +193,14 @@ bool ReadArgument(StreamCall call, char kind, const Json& v, StreamCallArgs* out
             out->rotation = engine::Quaternion{f[0], f[1], f[2], f[3]};
             return true;
         }
-        case 'I': {
+        case 'I':
+        case 'N': {
             const std::size_t most = call == StreamCall::SetState ? kMaxHateList : kMaxStatArray;
             const std::size_t least = call == StreamCall::SetState ? 0 : 1;
             if (!v.is_array() || v.size() < least || v.size() > most) return false;
             for (const Json& e : v) {
                 int i = 0;
-                if (!ReadInt(e, &i)) return false;
+                if (!ReadInt(e, &i) || (kind == 'N' && !IsAmount(i))) return false;
                 out->intArray.push_back(i);
             }
             return true;
@@ -250,6 +262,7 @@ Json EncodeStreamArgs(StreamCall call, const StreamCallArgs& args) {
                 ++f;
                 break;
             case 'i':
+            case 'n':
                 out.push_back(i < args.ints.size() ? args.ints[i] : 0);
                 ++i;
                 break;
@@ -273,6 +286,7 @@ Json EncodeStreamArgs(StreamCall call, const StreamCallArgs& args) {
                 break;
             }
             case 'I':
+            case 'N':
                 out.push_back(args.intArray);
                 break;
             case 'S':

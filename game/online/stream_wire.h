@@ -3,7 +3,8 @@
 // its number in decimal ("27"), its arguments a list in the call's order; a record is the
 // list of the owner's 11 floats. Decoding checks everything that can be checked without
 // the characters: the number names a call, the count and type of every argument, finite
-// numbers, movement axes within -1..1, lengths of ids, texts and arrays. Anything else is
+// numbers, movement axes within -1..1, amounts within 0 to a cap, lengths of ids, texts and
+// arrays. Anything else is
 // refused whole with a one-line reason; nothing half-decoded comes out.
 //
 // A request that a peer passes on to the stream's new owner travels as
@@ -25,10 +26,12 @@ inline constexpr std::size_t kMaxStreamText = 64;
 // Longest stat array ("SetDefence", "Restore", "SendRestore") and hate list ("SetState").
 inline constexpr std::size_t kMaxStatArray = 4;
 inline constexpr std::size_t kMaxHateList = 32;
+// Largest damage, stagger, mana burn, hate or restore a call may carry.
+inline constexpr int kMaxStreamAmount = 1000000;
 
 // The argument kinds of a call, one letter each in order: f float, a movement axis
-// (a float within -1..1), i int, b bool, s text, v vector, q rotation, I int array,
-// S text array.
+// (a float within -1..1), i int, n amount (an int of 0 to kMaxStreamAmount), b bool,
+// s text, v vector, q rotation, I int array, N array of amounts, S text array.
 std::string_view StreamCallSignature(StreamCall call);
 
 std::string StreamMessageName(StreamCall call);
