@@ -29,6 +29,7 @@
 #include "game/data/strings/item_string.h"
 #include "game/data/strings/text_split.h"
 #include "game/online/db_reading.h"
+#include "game/online/stream_wire.h"
 #include "game/progression/record_codec.h"
 #include "game/progression/save_formats.h"
 
@@ -209,10 +210,57 @@ void StoredRows(std::string_view input) {
     }
 }
 
+bool SameArgs(const StreamCallArgs& a, const StreamCallArgs& b) {
+    auto sameVectors = [](const std::vector<engine::Vector3>& x,
+                          const std::vector<engine::Vector3>& y) {
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (x[i].x != y[i].x || x[i].y != y[i].y || x[i].z != y[i].z) return false;
+        return true;
+    };
+    const bool sameRotation =
+        a.rotation.has_value() == b.rotation.has_value() &&
+        (!a.rotation || (a.rotation->x == b.rotation->x && a.rotation->y == b.rotation->y &&
+                         a.rotation->z == b.rotation->z && a.rotation->w == b.rotation->w));
+    return a.strings == b.strings && a.ints == b.ints && a.floats == b.floats &&
+           sameVectors(a.vectors, b.vectors) && sameRotation && a.flag == b.flag &&
+           a.intArray == b.intArray && a.stringArray == b.stringArray;
+}
+
+// A call or record a peer sends a stream: the message's name on the first line, its
+// arguments as JSON after it ("record" names a stream record). What decodes encodes back to
+// the same call with the same arguments; what does not says why.
+void StreamCalls(std::string_view input) {
+    const std::size_t newline = input.find('\n');
+    const std::string name(input.substr(0, newline));
+    const nlohmann::json args =
+        newline == std::string_view::npos
+            ? nlohmann::json()
+            : nlohmann::json::parse(input.substr(newline + 1), nullptr, false);
+    std::string error;
+    if (name == "record") {
+        const auto record = DecodeStreamRecord(args, &error);
+        Require(record.has_value() == error.empty(), "a record decodes or says why");
+        if (!record) return;
+        const auto again = DecodeStreamRecord(EncodeStreamRecord(*record), &error);
+        Require(again && EncodeStreamRecord(*again) == EncodeStreamRecord(*record),
+                "a decoded record encodes back to itself");
+        return;
+    }
+    const auto call = DecodeStreamCall(name, args, &error);
+    Require(call.has_value() == error.empty(), "a call decodes or says why");
+    if (!call) return;
+    const auto again = DecodeStreamCall(StreamMessageName(call->call),
+                                        EncodeStreamArgs(call->call, call->args), &error);
+    Require(again && again->call == call->call && SameArgs(again->args, call->args),
+            "a decoded call encodes back to itself");
+}
+
 const FuzzTarget kTargets[] = {
     {"asset_json", AssetJson},         {"script", Script},          {"run_options", RunOptions},
     {"stored_records", StoredRecords}, {"numbers", Numbers},        {"game_strings", GameStrings},
     {"nav_cache", NavCache},           {"net_message", NetMessage}, {"stored_rows", StoredRows},
+    {"stream_call", StreamCalls},
 };
 
 }  // namespace
