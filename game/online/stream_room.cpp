@@ -212,8 +212,8 @@ void StreamRoom::Created(const RoomNotification& n) {
     }
     if (!IsStreamTemplate(n.name) || streams_.count(n.object)) return;
     if (n.actor == c->room()->you) {
-        // Ours, but nothing here waits for it (its maker went away first).
-        c->DestroyObject(n.object);
+        // Made here, but not through Instantiate: whoever made it keeps it.
+        engine::Log::Info("stream: " + n.name + " " + Id(n.object) + " made here by another");
         return;
     }
     engine::Vector3 position;
