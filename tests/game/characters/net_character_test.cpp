@@ -224,5 +224,24 @@ TEST_F(NetCharacterTest, LeavingTheRoomStopsFollowing) {
     EXPECT_NEAR(At().x, 0, 1e-4f);
 }
 
+TEST_F(NetCharacterTest, RestoreSpellOnARemotePlayerAlsoGoesToItsOwner) {
+    auto spell = std::make_shared<MetaSpell>();
+    spell->CollisedPrefabId = kHealGlow;
+    SpellDefine restore;
+    restore.S_Definition = SpellDefinition::Restore;
+    restore.TargetType = TargetType::Allies;
+    restore.tNumeric = {0};
+    restore.iNumeric = {50};
+    spell->SpellDefine = {restore};
+    remote->StatComponent.Hp().SetCurrent(100);
+    manager->RealiseSpellDefineSegment(kMainId, restore, kAllyId, spell, 0);
+    EXPECT_EQ(remote->StatComponent.Hp().Current(), 150);  // shown here at once
+    EXPECT_EQ(stream->lastCall(), "SendRestore");
+    // On a character without a stream of another peer nothing is sent.
+    const int calls = stream->callCount();
+    manager->RealiseSpellDefineSegment(kAllyId, restore, kMainId, spell, 0);
+    EXPECT_EQ(stream->callCount(), calls);
+}
+
 }  // namespace
 }  // namespace tharnvale::testing
