@@ -156,6 +156,7 @@ void NetCharacterEntity::SetWeapon(std::uint32_t id, int state, bool) {
 
 void NetCharacterEntity::ExecuteAttack(int attackNum) {
     RoutineHost().StopRoutine(InfoComponent.RoutineCurrentEvent);
+    attackReplaying_ = false;
     const auto& combo = InfoComponent.AttackInfo.ComboHits;
     const HitInfo* hit = attackNum >= 0 && static_cast<size_t>(attackNum) < combo.size()
                              ? &combo[static_cast<size_t>(attackNum)]
@@ -244,6 +245,7 @@ void NetCharacterEntity::Destroy() {
     announced_ = false;
     RoutineHost().StopRoutine(routine);
     RoutineHost().StopRoutine(InfoComponent.RoutineCurrentEvent);
+    attackReplaying_ = false;
     CharacterEntity::Destroy();
 }
 
