@@ -11,10 +11,12 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "game/base/application.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/net/net_character_entity.h"
 #include "game/data/index_vocabulary.h"
 #include "game/data/static_info/character_static_info.h"
+#include "game/online/player_save_online.h"
 #include "game/online/stream_component.h"
 #include "game/progression/operator_records.h"
 #include "game/progression/player_entity.h"
@@ -61,6 +63,38 @@ CharacterWrapperData LookOrDefault(const std::string& id, const std::string& tex
     return CharacterStaticInfo::GetPreset(0, 0).value_or(CharacterWrapperData{});
 }
 
+// Another player's record lives in the database the room's players share, whatever this
+// player's own character is played from; with no database client (a run without one, unit
+// tests) the facade answers from this device's store. Either answer reaches the build on the
+// main thread, in a later frame.
+template <class... A>
+engine::Action<A...> OnMainThread(engine::Action<A...> res) {
+    return [res = std::move(res)](A... values) {
+        IApplication::Post([res, ... copies = std::decay_t<A>(values)] { res(copies...); });
+    };
+}
+
+void ReadLook(const std::string& id,
+              engine::Action<const std::string&, const PlayerSaveHandler::Texts&,
+                             const PlayerSaveHandler::Texts&>
+                  res) {
+    if (IPlayerSaveOnline* db = IPlayerSaveOnline::Current())
+        return db->GetCharacterData(id, OnMainThread(std::move(res)));
+    PlayerSaveHandler::GetCharacterData(id, std::move(res));
+}
+
+void ReadName(const std::string& id, engine::Action<const std::string&> res) {
+    if (IPlayerSaveOnline* db = IPlayerSaveOnline::Current())
+        return db->GetCharacterName(id, OnMainThread(std::move(res)));
+    PlayerSaveHandler::GetCharacterName(id, std::move(res));
+}
+
+void ReadWeaponSlot(const std::string& id, engine::Action<int> res) {
+    if (IPlayerSaveOnline* db = IPlayerSaveOnline::Current())
+        return db->GetCWESlot(id, OnMainThread(std::move(res)));
+    PlayerSaveHandler::GetCWESlot(id, std::move(res));
+}
+
 }  // namespace
 
 void EntityManager::SetStreamComponentForMainCharacter(StreamComponent* stream) {
@@ -99,7 +133,7 @@ void EntityManager::OnConnectedCharacter(const std::string& entityGuid, StreamCo
             NetCharacterEntity* character = build->Character();
             if (!character) return Abandon(*build, "its next step", manager->buildsInProgress_);
             if (build->n == 1) {
-                PlayerSaveHandler::GetCharacterName(build->id, [build](const std::string& name) {
+                ReadName(build->id, [build](const std::string& name) {
                     NetCharacterEntity* c = build->Character();
                     EntityManager* m = build->manager.get();
                     if (!c) {
@@ -120,7 +154,7 @@ void EntityManager::OnConnectedCharacter(const std::string& entityGuid, StreamCo
                 if (const auto& item = build->equipment.Equiped[static_cast<size_t>(slot)])
                     c.EquipWear(item->MetaID(), 0);
             c.SetShieldInfo(build->equipment.Equiped[EquipSlot::Shield]);
-            PlayerSaveHandler::GetCWESlot(build->id, [build](int slot) {
+            ReadWeaponSlot(build->id, [build](int slot) {
                 NetCharacterEntity* ch = build->Character();
                 EntityManager* m = build->manager.get();
                 if (!ch) {
@@ -141,27 +175,26 @@ void EntityManager::OnConnectedCharacter(const std::string& entityGuid, StreamCo
         }
     };
 
-    PlayerSaveHandler::GetCharacterData(
-        entityGuid, [build](const std::string& look, const PlayerSaveHandler::Texts& items,
-                            const PlayerSaveHandler::Texts& slots) {
-            EntityManager* manager = build->manager.get();
-            if (!manager) return;
-            if (!build->stream) return Abandon(*build, "its record", manager->buildsInProgress_);
-            auto record = std::make_shared<CharacterWrapperData>(LookOrDefault(build->id, look));
-            NetCharacterEntity* c =
-                manager->CreateControlledEntities<NetCharacterEntity>(build->id, record);
-            if (!c) {
-                if (manager->buildsInProgress_ > 0) --manager->buildsInProgress_;
-                return;
-            }
-            c->InfoComponent.GUID = build->id;
-            build->life = c->lifeToken();
-            if (c->MovementComponent) c->MovementComponent->ForceSetPosition(kParkedPosition);
-            c->Net_SetStreamComponent(build->stream.get());
-            c->PrepareNet(build->id);
-            operator_detail::PlaceEquipment(build->id, build->equipment, items, slots);
-            Steps::Next(build);
-        });
+    ReadLook(entityGuid, [build](const std::string& look, const PlayerSaveHandler::Texts& items,
+                                 const PlayerSaveHandler::Texts& slots) {
+        EntityManager* manager = build->manager.get();
+        if (!manager) return;
+        if (!build->stream) return Abandon(*build, "its record", manager->buildsInProgress_);
+        auto record = std::make_shared<CharacterWrapperData>(LookOrDefault(build->id, look));
+        NetCharacterEntity* c =
+            manager->CreateControlledEntities<NetCharacterEntity>(build->id, record);
+        if (!c) {
+            if (manager->buildsInProgress_ > 0) --manager->buildsInProgress_;
+            return;
+        }
+        c->InfoComponent.GUID = build->id;
+        build->life = c->lifeToken();
+        if (c->MovementComponent) c->MovementComponent->ForceSetPosition(kParkedPosition);
+        c->Net_SetStreamComponent(build->stream.get());
+        c->PrepareNet(build->id);
+        operator_detail::PlaceEquipment(build->id, build->equipment, items, slots);
+        Steps::Next(build);
+    });
 }
 
 void EntityManager::OnDisconnectedCharacter(const std::string& entityGuid) {
