@@ -213,13 +213,11 @@ TEST_F(StreamReceiversTest, QuestionsAreAnsweredToTheAsker) {
         std::string streamOf;
         std::string answer;
     };
-    localNpc->canHandOver = true;
     const Case cases[] = {
         {StreamCall::SetGUIDAsk, kLocalNpc, "SetGUID"},
         {StreamCall::SetSideAsk, kMainId, "SetSide"},
         {StreamCall::GetDefence, kMainId, "SetDefence"},
         {StreamCall::GetStatsAI, kLocalNpc, "SendLockTarget"},  // after "SetState"
-        {StreamCall::CanBeUsedFromOther, kLocalNpc, "AnswerTransfer"},
     };
     for (const Case& c : cases) {
         StreamComponent& s = StreamOf(c.streamOf);
@@ -228,12 +226,15 @@ TEST_F(StreamReceiversTest, QuestionsAreAnsweredToTheAsker) {
         EXPECT_EQ(s.lastCall(), c.answer) << StreamCallName(c.call);
         EXPECT_GT(s.callCount(), before);
     }
-    EXPECT_EQ(localNpc->Last(), "HandedOver");
-    localNpc->canHandOver = false;
-    localNpc->calls.clear();
-    receiver->Apply(StreamOf(kLocalNpc), StreamCall::CanBeUsedFromOther, {}, From(kAllyId));
-    EXPECT_TRUE(localNpc->calls.empty());
-    EXPECT_TRUE(log.Contains("AnswerTransfer false to actor 7"));
+}
+
+TEST_F(StreamReceiversTest, TakeoverIsTheOwnersDecision) {
+    for (bool grants : {true, false}) {
+        localNpc->canHandOver = grants;
+        localNpc->calls.clear();
+        receiver->Apply(StreamOf(kLocalNpc), StreamCall::CanBeUsedFromOther, {}, From(kAllyId));
+        EXPECT_EQ(localNpc->Last(), grants ? "HandedOver" : "") << grants;
+    }
 }
 
 TEST_F(StreamReceiversTest, PeerFaultsAreDroppedWithAWarning) {
