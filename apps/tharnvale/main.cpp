@@ -16,6 +16,7 @@
 #include "game/characters/demo/body_script_commands.h"
 #include "game/characters/demo/entity_script_commands.h"
 #include "game/characters/demo/movement_demo.h"
+#include "game/characters/net/remote_script_commands.h"
 #include "game/online/online_script_commands.h"
 #include "game/online/stream_script_commands.h"
 #include "game/progression/player_script_commands.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
             engine.System<tharnvale::BodyScriptCommands>();
             // Characters made and acting through the entity manager.
             engine.System<tharnvale::EntityScriptCommands>();
+            // Other players' characters in a room.
+            tharnvale::RegisterRemoteScriptCommands(engine);
             // Enemies are NPCs with brains; scripts make, hurt and check them. The navigation
             // exists from the start, so that every scene that loads gets its mesh.
             engine.System<engine::Navigation>();

@@ -27,6 +27,7 @@
 #include "game/data/static_info/character_static_info.h"
 #include "game/online/realtime_db_processor.h"
 #include "game/progression/player_entity.h"
+#include "game/world/stream_receivers.h"
 
 namespace tharnvale {
 
@@ -108,6 +109,8 @@ void AppHelper::StartUp() {
     InstallMainCharacterKind();
     EntityManagerPlayerLink::Install();
     PlayerOperatorProgressLink::Install();
+    // What other peers' streams bring reaches the characters through each entity manager.
+    InstallStreamReceivers();
     engine::Engine::Current().System<engine::Tweens>();
     // The state machine is built by the first per-frame step, which this post wakes.
     DeferredInvoke(engine::Bind(this, &AppHelper::InitStateMachine));

@@ -10,6 +10,7 @@
 #include "game/base/application.h"
 #include "game/camera_input/camera_processor.h"
 #include "game/characters/entity/entity_manager.h"
+#include "game/characters/net/remote_player_hud.h"
 #include "game/characters/player/player_hud_link.h"
 #include "game/characters/world_entry/world_entry.h"
 #include "game/characters/world_entry/world_entry_ports.h"
@@ -22,6 +23,7 @@
 #include "game/ui/hud/game_play_window.h"
 #include "game/ui/hud/hud_player.h"
 #include "game/ui/hud/player_stats_link.h"
+#include "game/ui/popups/banner_popups.h"
 #include "game/ui/popups/message_popups.h"
 #include "game/ui/ui_singleton.h"
 #include "game/ui/windows/lobby_operations.h"
@@ -269,6 +271,31 @@ private:
     }
 };
 
+// Other players' characters: the arrival toast and their labels on the heads-up display.
+class GameRemotePlayerHud final : public IRemotePlayerHud {
+public:
+    void ShowStatus(const std::string& text, float seconds) override {
+        Log::Info("rooms: status \"" + text + "\"");
+        if (UISingleton* ui = UISingleton::Current())
+            if (StatusInvadePopUp* toast = ui->ShowPopUp<StatusInvadePopUp>())
+                toast->Show(text, seconds);
+    }
+    void OnCharacterJoined(engine::Transform* body, const std::string& name,
+                           const std::string& guid, BaseTickElement* hp, bool boss,
+                           bool side) override {
+        if (GamePlayWindow* hud = Hud()) hud->OnCharacterJoined(body, name, guid, hp, boss, side);
+    }
+    void OnCharacterDisconnected(const std::string& guid) override {
+        if (GamePlayWindow* hud = Hud()) hud->OnCharacterDisconnected(guid);
+    }
+
+private:
+    static GamePlayWindow* Hud() {
+        UISingleton* ui = UISingleton::Current();
+        return ui ? ui->GetWindow<GamePlayWindow>() : nullptr;
+    }
+};
+
 class GameSettingsApplication final : public ISettingsApplication {
 public:
     void ApplyApplicationSettings() override { AppHelper::ApplyApplicationSettings(); }
@@ -284,6 +311,7 @@ void InstallUIServiceLinks() {
     static GamePlayerCharacterHud characterHud;
     static GameNpcHealthLabels npcLabels;
     static GameSettingsApplication settings;
+    static GameRemotePlayerHud remotePlayers;
     ILoginServices::Set(&login);
     ILobbyOperations::Set(&lobby);
     IHudPlayer::Set(&hud);
@@ -291,6 +319,7 @@ void InstallUIServiceLinks() {
     PlayerCharacterHud::Set(&characterHud);
     NpcHealthLabels::SetCurrent(&npcLabels);
     ISettingsApplication::Set(&settings);
+    RemotePlayerHud::Set(&remotePlayers);
 }
 
 }  // namespace tharnvale

@@ -34,6 +34,9 @@ public:
     // The host's beaten bosses. No room call carries them, so nothing fills this list: it
     // holds the placeholder 0 alone, and a guest's fog walls stand but for the one at 0.
     inline static std::vector<int> weKnowBossProgress{0};
+    // The local player's side: true for a host and a guest who came through a sign, false
+    // for an invader. Two players are allies exactly when their flags are equal.
+    inline static bool Ally = false;
     // Players in the current room; 1 when playing alone.
     int countPlayers = 1;
 

@@ -63,13 +63,33 @@ const CharacterKinds& EntityManager::Kinds() {
 
 // --- lifecycle ---
 
+namespace {
+
+EntityManager::StreamReceiverMaker& ReceiverMaker() {
+    static EntityManager::StreamReceiverMaker maker;
+    return maker;
+}
+
+}  // namespace
+
+void EntityManager::SetStreamReceiverMaker(StreamReceiverMaker maker) {
+    ReceiverMaker() = std::move(maker);
+}
+
 void EntityManager::Awake() {
     EntityManagerHooks::Install(this);
+    if (const StreamReceiverMaker& maker = ReceiverMaker()) {
+        streamReceiver_ = maker(*this);
+        IStreamReceiver::Install(streamReceiver_.get());
+    }
 }
 
 void EntityManager::OnDestroy() {
     ClearCharacters();
     if (EntityManagerHooks::Current() == this) EntityManagerHooks::Install(nullptr);
+    if (streamReceiver_ && IStreamReceiver::Current() == streamReceiver_.get())
+        IStreamReceiver::Install(nullptr);
+    streamReceiver_.reset();
 }
 
 void EntityManager::Update() {

@@ -58,6 +58,7 @@
 #include "game/characters/entity_manager_hooks.h"
 #include "game/characters/stats/regen_ticker.h"
 #include "game/data/model/npc_data.h"
+#include "game/online/stream_receiver.h"
 
 namespace tharnvale {
 
@@ -207,6 +208,30 @@ public:
     void DoForOffline();
     void ClearCustomStr(const std::string& cashedGUID);
     void SetStreamComponentForCharacter(const std::string& guid, StreamComponent* stream);
+    void SetStreamComponentForMainCharacter(StreamComponent* stream);
+
+    // --- a guest's join count and other players' characters (entity_manager_room.cpp) ---
+    // The number of networked objects still to build or bind before a joining guest is in
+    // step; each ready one counts down once.
+    void Net_ObjectsSyncedCount(int length);
+    bool Net_ObjectsSynced() const { return net_averageCountOfSync == 0; }
+    void Net_BeReadyOne();
+    int joinCount() const { return net_averageCountOfSync; }
+    // Builds another player's character from the stored record of `entityGuid` (the id the
+    // room stamped as that player's): appearance, then over later frames its name, its wear
+    // and shield, the side and defence questions, its weapon; then it comes to life and
+    // counts down the join count. A step whose character or stream has gone does nothing.
+    // An appearance that does not parse gives the default look. An id equal to the local
+    // player's own character is refused.
+    void OnConnectedCharacter(const std::string& entityGuid, StreamComponent* stream);
+    void OnDisconnectedCharacter(const std::string& entityGuid);
+    // Remote builds started and not finished (tools and tests).
+    int buildsInProgress() const { return buildsInProgress_; }
+
+    // The receiver of what streams bring is made by the layer that can reach everything it
+    // applies to; it is installed while an entity manager lives (the latest one started).
+    using StreamReceiverMaker = std::function<std::unique_ptr<IStreamReceiver>(EntityManager&)>;
+    static void SetStreamReceiverMaker(StreamReceiverMaker maker);
 
     // --- state, for the world entry, tools and tests ---
     float enableDistance = kEnableDistance;
@@ -264,6 +289,9 @@ private:
     std::vector<std::string> placementIds_;
     NPCBData cashedSceneBuild_;
     engine::Ref<engine::SceneObject> trackingPoint_;
+    int net_averageCountOfSync = 0;
+    int buildsInProgress_ = 0;
+    std::unique_ptr<IStreamReceiver> streamReceiver_;
 
     inline static std::shared_ptr<const NPCB> npcLayout_;
     inline static std::shared_ptr<const tharnvale::NPCConstructor> npcConstructor_;
