@@ -17,4 +17,8 @@ void NetworkObjects::Destroy(StreamComponent*) {
     engine::Log::Info("NetworkObjects (offline): Destroy");
 }
 
+StreamComponent* NetworkObjects::FindNpcStream(std::string_view) {
+    return nullptr;
+}
+
 }  // namespace tharnvale

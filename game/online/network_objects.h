@@ -23,6 +23,9 @@ public:
                                         const engine::Quaternion& rotation);
     // Destroys an instance owned here on every peer; nothing for another peer's.
     static void Destroy(StreamComponent* instance);
+    // The live NPC stream that carries `characterId`, owned here or elsewhere; null when
+    // none (an NPC made here after its stream arrived takes the waiting one).
+    static StreamComponent* FindNpcStream(std::string_view characterId);
 };
 
 }  // namespace tharnvale

@@ -206,6 +206,10 @@ public:
     void DoForOffline();
     void ClearCustomStr(const std::string& cashedGUID);
     void SetStreamComponentForCharacter(const std::string& guid, StreamComponent* stream);
+    // The guest's join count: the networked objects present, one down as each settles.
+    void Net_ObjectsSyncedCount(int count) { joinCount_ = count; }
+    void Net_BeReadyOne();
+    bool Net_ObjectsSynced() const { return joinCount_ == 0; }
 
     // --- state, for the world entry, tools and tests ---
     float enableDistance = kEnableDistance;
@@ -228,6 +232,7 @@ protected:
     void FixedUpdate() override;
 
 private:
+    int joinCount_ = 0;
     struct StepScope;
     template <class T>
     T* Register(const std::string& entityGuid);

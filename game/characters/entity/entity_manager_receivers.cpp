@@ -203,6 +203,11 @@ void EntityManager::ClearCustomStr(const std::string& cashedGUID) {
     ForEach(fUpdatableEntities, [&](CharacterEntity& c) { c.Net_ClearCustomStr(cashedGUID); });
 }
 
+void EntityManager::Net_BeReadyOne() {
+    engine::Log::Info("one ready");
+    --joinCount_;
+}
+
 void EntityManager::SetStreamComponentForCharacter(const std::string& guid,
                                                    StreamComponent* stream) {
     CharacterEntity* character = GetCharacterEntity(guid);
