@@ -352,7 +352,8 @@ void AIEntity::ExecuteRessurection(bool immediatly) {
     // The character's resurrection turns the feet and head passes on; an NPC no camera sees
     // keeps them off, as its render state says.
     if (SkinComponent) SkinComponent->ActiveIK(SkinComponent->Renderable);
-    if (AI_Behaviour) AI_Behaviour->BrainOn();
+    // A replica rises as its owner says, with its brain left to the owner.
+    if (AI_Behaviour && (!InfoComponent.Sync || OwnedHere())) AI_Behaviour->BrainOn();
 }
 
 void AIEntity::Resed() {

@@ -187,6 +187,10 @@ TEST_F(NpcRoom, AReplicaRanksNoArrivalAndSendsHateToItsOwner) {
     EXPECT_EQ(s->lastCall(), "AddHate");
     npc->Brain(true);
     EXPECT_FALSE(BrainRuns());
+    // Its owner's death and rising reach it as calls: the brain stays the owner's.
+    npc->ExecuteDeath();
+    npc->ExecuteRessurection(false);
+    EXPECT_FALSE(BrainRuns());
 }
 
 // The online scale divides what the NPC takes by (players - 1) x 0.45 + 1.
