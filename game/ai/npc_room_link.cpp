@@ -34,7 +34,7 @@ void NpcRoomLink::CountReady() {
 }
 
 StreamComponent* NpcRoomLink::StreamFor(const std::string& characterId) {
-    return NetworkObjects::FindNpcStream(characterId);
+    return NetworkObjects::NpcStreamOf(characterId);
 }
 
 NpcRoomLink& NpcRoomLink::Current() {

@@ -17,7 +17,7 @@ void NetworkObjects::Destroy(StreamComponent*) {
     engine::Log::Info("NetworkObjects (offline): Destroy");
 }
 
-StreamComponent* NetworkObjects::FindNpcStream(std::string_view) {
+StreamComponent* NetworkObjects::NpcStreamOf(const std::string&) {
     return nullptr;
 }
 

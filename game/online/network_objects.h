@@ -4,6 +4,7 @@
 // makes the same instance, with its stream, on every other peer, and removes them all when
 // it is destroyed or its owner leaves. Main thread only.
 
+#include <string>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -23,9 +24,9 @@ public:
                                         const engine::Quaternion& rotation);
     // Destroys an instance owned here on every peer; nothing for another peer's.
     static void Destroy(StreamComponent* instance);
-    // The live NPC stream that carries `characterId`, owned here or elsewhere; null when
-    // none (an NPC made here after its stream arrived takes the waiting one).
-    static StreamComponent* FindNpcStream(std::string_view characterId);
+    // Another peer's NPC stream carrying that NPC's id (null when none): for an NPC made
+    // here after its stream arrived, so that it binds to the stream that waits for it.
+    static StreamComponent* NpcStreamOf(const std::string& characterId);
 };
 
 }  // namespace tharnvale
