@@ -77,7 +77,7 @@ void AIEntity::FollowStreamEnd(tharnvale::StreamComponent& stream) {
 void AIEntity::BecomeReplica(tharnvale::StreamComponent& stream) {
     Net_InProgress = false;
     Bind(&stream);
-    stream.SecondPassAfterGUID();
+    Room().AskState(stream);
     FollowStreamEnd(stream);
     if (AI_Behaviour) AI_Behaviour->BrainOff();
     Room().CountReady();
@@ -150,7 +150,7 @@ void AIEntity::Net_SetStreamComponent(tharnvale::StreamComponent* stream) {
         return;
     }
     // Fighting here: the brain goes on until the owner answers.
-    stream->CanBeUsedAsMine();
+    Room().AskTakeover(*stream);
     Net_InProgress = true;
     Log::Info("npc " + InfoComponent.GUID + ": asks its owner to hand it over");
 }

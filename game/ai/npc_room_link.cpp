@@ -25,6 +25,14 @@ void NpcRoomLink::DestroyStream(StreamComponent& stream) {
     NetworkObjects::Destroy(&stream);
 }
 
+void NpcRoomLink::AskState(StreamComponent& stream) {
+    stream.SecondPassAfterGUID();
+}
+
+void NpcRoomLink::AskTakeover(StreamComponent& stream) {
+    stream.CanBeUsedAsMine();
+}
+
 void NpcRoomLink::TransferToMe(StreamComponent& stream, engine::Action<> done) {
     stream.TransferOwnerForMine(std::move(done));
 }

@@ -34,6 +34,8 @@ public:
     std::set<const StreamComponent*> mine;
     std::vector<std::pair<StreamComponent*, engine::Action<>>> transfers;
     std::map<std::string, StreamComponent*> waiting;
+    // What the NPC asked of another peer's stream: "state" or "takeover".
+    std::map<const StreamComponent*, std::string> asked;
     int ready = 0;
     int created = 0;
     int destroyed = 0;
@@ -53,6 +55,8 @@ public:
     void TransferToMe(StreamComponent& s, engine::Action<> done) override {
         transfers.emplace_back(&s, std::move(done));
     }
+    void AskState(StreamComponent& s) override { asked[&s] = "state"; }
+    void AskTakeover(StreamComponent& s) override { asked[&s] = "takeover"; }
     void CountReady() override { ++ready; }
     StreamComponent* StreamFor(const std::string& id) override {
         auto it = waiting.find(id);
@@ -205,18 +209,16 @@ TEST_F(NpcRoom, DamageTakenInARoomIsScaledByThePlayers) {
 TEST_F(NpcRoom, EachOfferSettlesItsRole) {
     struct Case {
         const char* name;
-        bool fighting, dead, offerMine, alreadyBound;
+        bool fighting, dead, alreadyBound;
         Role role;
         int ready;
-        const char* lastCall;  // on the offered stream
+        const char* asked;  // of the offered stream's owner
     };
     const Case cases[] = {
-        {"idle joiner follows", false, false, false, false, Role::Replica, 1,
-         "SecondPassAfterGUID"},
-        {"dead joiner follows", true, true, false, false, Role::Replica, 1, "SecondPassAfterGUID"},
-        {"fighting joiner asks", true, false, false, false, Role::Negotiating, 0,
-         "CanBeUsedAsMine"},
-        {"a second offer is refused", false, false, false, true, Role::Owner, 0, ""},
+        {"idle joiner follows", false, false, false, Role::Replica, 1, "state"},
+        {"dead joiner follows", true, true, false, Role::Replica, 1, "state"},
+        {"fighting joiner asks", true, false, false, Role::Negotiating, 0, "takeover"},
+        {"a second offer is refused", false, false, true, Role::Owner, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,9 +230,13 @@ TEST_F(NpcRoom, EachOfferSettlesItsRole) {
         npc->Net_SetStreamComponent(offer);
         EXPECT_EQ(npc->Role(), c.role);
         EXPECT_EQ(room->ready, c.ready);
-        EXPECT_EQ(offer->lastCall(), c.lastCall);
-        if (c.role == Role::Negotiating) EXPECT_TRUE(BrainRuns());
-        if (c.role == Role::Replica) EXPECT_EQ(offer->OnDestroyed.Count(), 1u);
+        EXPECT_EQ(room->asked[offer], c.asked);
+        if (c.role == Role::Negotiating) {
+            EXPECT_TRUE(BrainRuns());
+        }
+        if (c.role == Role::Replica) {
+            EXPECT_EQ(offer->OnDestroyed.Count(), 1u);
+        }
     }
 }
 
@@ -305,6 +311,7 @@ TEST_F(NpcRoom, ARefusedJoinerFollowsWithTheOwnersState) {
     npc->Net_SetStreamComponent(offer);
     npc->TransferResult(false, offer);
     EXPECT_EQ(npc->Role(), Role::Replica);
+    EXPECT_EQ(room->asked[offer], "state");
     EXPECT_EQ(room->ready, 1);
     EXPECT_FALSE(BrainRuns());
     npc->NET_SetAndApplyHP(63, AIEntity::kAlive, {"A", "B"}, {12, 4});
@@ -381,8 +388,9 @@ TEST_F(NpcRoom, WhenTheOwnerLeavesItsHateListNamesTheHeir) {
         EXPECT_EQ(room->created, c.inherits ? 1 : 0);
         EXPECT_EQ(BrainRuns(), c.inherits);
         // With two or more left the heir fights the top of the list.
-        if (c.inherits && npc->net_hateDictionary.size() >= 2)
+        if (c.inherits && npc->net_hateDictionary.size() >= 2) {
             EXPECT_EQ(Target(), npc->net_hateDictionary.front().first);
+        }
     }
 }
 
