@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/nav/navigation.h"
+#include "game/ai/hate_list.h"
 #include "game/ai/models/ai_models.h"
 #include "game/ai/states/peaceful_states.h"
 #include "game/characters/body/render_mesh_caller.h"
@@ -16,6 +17,7 @@
 #include "game/characters/weapons/weapon_object.h"
 #include "game/data/static_info/character_static_info.h"
 #include "game/progression/player_entity.h"
+#include "game/progression/player_entity_operator.h"
 
 namespace tharnvale {
 
@@ -151,6 +153,8 @@ void AIEntity::DetermineAIModel(AI_Models model, bool initFirst) {
 
 void AIEntity::Brain(bool on) {
     if (!AI_Behaviour) return;
+    // A replica's brain belongs to its owner.
+    if (InfoComponent.Sync && !OwnedHere()) return;
     if (on)
         AI_Behaviour->BrainOn();
     else
@@ -168,31 +172,48 @@ void AIEntity::Cancer() {
     if (AI_Behaviour) AI_Behaviour->Cancel();
 }
 
-void AIEntity::AddHate(const std::string& guid, int value) {
-    for (auto& [id, hate] : net_hateDictionary)
-        if (id == guid) {
-            hate += value;
-            return;
-        }
-    net_hateDictionary.emplace_back(guid, value);
-}
-
-void AIEntity::NoticeAttacker(const std::string& guid) {
-    if (WantFightMessage) WantFightCallback.Raise(guid, true);
-}
-
-void AIEntity::AgrBoxCallback(const std::string& guid, bool /*force*/) {
+void AIEntity::AgrBoxCallback(const std::string& guid, bool force) {
     if (dead || destroyed) return;
-    bool listed = false;
-    for (const auto& entry : net_hateDictionary) listed = listed || entry.first == guid;
-    if (!listed) AddHate(guid, -static_cast<int>(net_hateDictionary.size()));
-    NoticeAttacker(guid);
+    // Arrivals rank only on the owner, whose list picks the target for every peer.
+    if (InfoComponent.Sync && OwnedHere() && HateArrive(net_hateDictionary, guid))
+        SwitchController(true);
+    WantFightCallback.Raise(guid, PlayerEntityOperator::IsNet ? force : true);
+}
+
+void AIEntity::RecalcMobAgr(const std::string& sender) {
+    if (net_hateDictionary.size() >= 2) {
+        const std::optional<std::string> before = HateTop(net_hateDictionary);
+        HateSort(net_hateDictionary);
+        const std::string top = net_hateDictionary.front().first;
+        const std::string target = AI_Behaviour ? AI_Behaviour->CurrentTargetGUID : std::string();
+        if (top != before || top != target) WantFightCallback.Raise(top, true);
+        return;
+    }
+    // After the first engagement the model clears the message, so a lone attacker does not
+    // engage it again until the model gives up.
+    if (WantFightMessage && !WantFightCallback.Empty()) WantFightCallback.Raise(sender, true);
+}
+
+void AIEntity::ReArmAggro() {
+    SetActiveAgrCollider(false);
+    SetActiveAgrCollider(true);
+}
+
+void AIEntity::FindNearestTargets() {
+    if (AI_Behaviour) AI_Behaviour->FixNavigator();
+    ReArmAggro();
+    // The bodies inside report in a later physics step: the fight is given up first and
+    // taken up again as they do.
+    if (net_hateDictionary.empty() && AI_Behaviour && AI_Behaviour->CurrentNumericState == 0)
+        AI_Behaviour->Cancel();
 }
 
 // --- steps ---
 
 void AIEntity::ExecuteUpdate(float tickrate) {
     if (destroyed) return;
+    // The room moves a stream's ownership on its own time.
+    SayOwner();
     if (AI_Behaviour && AI_Behaviour->Executable) AI_Behaviour->Execute();
     ControllableCharacter::ExecuteUpdate(tickrate);
     budget_.Tick(tickrate);
@@ -333,6 +354,7 @@ void InstallNpcKinds() {
         ai->SetDataAI(npc, hasAnimator, true);
         ai->SetDrop(npc.GoldReward, npc.LootIds, npc.LootCount, npc.LootChances);
         CheckReachable(*ai);
+        ai->TakeWaitingStream();
     };
     EntityManager::SetCharacterKinds(std::move(kinds));
 }

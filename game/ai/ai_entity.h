@@ -5,8 +5,10 @@
 // damage it takes with the online scale, its death with the local player's rewards, and its
 // special attacks.
 //
-// Until NPCs are replicated every NPC is local: the brain runs here, the aggro box and every
-// hit while WantFightMessage is set ask the model to fight the character (forced).
+// In a room every peer holds the NPC and one of them owns it (ai_entity_net.cpp): the owner
+// runs the brain and keeps the hate list that picks the target; a replica follows the
+// owner's stream with its brain off and sends the hits it deals to the owner. A local NPC
+// (no room) runs its brain here and picks its targets from the hits it takes.
 //
 // Death grants rewards only when the local player's character is alive and its body, looked
 // up at the moment of death, lies within squared 250. Defeated is raised at every death on
@@ -77,6 +79,37 @@ public:
     void Cancer();
     // The aggro box saw a character's body enter.
     void AgrBoxCallback(const std::string& guid, bool force);
+    // Re-evaluates the target after the hate of `sender` changed.
+    void RecalcMobAgr(const std::string& sender);
+    // The brain's view of nearby characters starts over: the agent at the body, the aggro
+    // box re-armed so bodies inside report again, and, with nobody hated in a fight, the
+    // fight given up.
+    void FindNearestTargets();
+
+    // --- the room (ai_entity_net.cpp) ---
+    // Who runs this NPC as this peer sees it.
+    enum class NetRole { Local, Owner, Replica, Negotiating };
+    NetRole Role() const;
+    // "self" (replicated, the stream is this peer's), "other" (replicated, owned elsewhere)
+    // or "none" (not replicated).
+    std::string NetOwnerName() const;
+    void AddHateVal(const std::string& sender, int val) override;
+    void Net_ClearCustomStr(const std::string& cashedGUID) override;
+    void CheckLocallyAndSetStream() override;
+    void Net_SetStreamComponent(tharnvale::StreamComponent* stream) override;
+    NetState Net_GetState() const override;
+    bool Net_CanHandOver() const override;
+    void Net_HandedOver(tharnvale::StreamComponent* stream) override;
+    void NET_SetAndApplyHP(int hp, float curRespTime, const std::vector<std::string>& agrList,
+                           const std::vector<int>& damageList) override;
+    void TransferResult(bool res, tharnvale::StreamComponent* stream) override;
+    void Net_CreateNewStream(const std::string& whoBeingDown) override;
+    void Net_InheritStream();
+    void Offline_Prepare() override;
+    void Offline_Ready() override;
+    // A stream for this NPC's id that arrived before the NPC was made here is taken now.
+    void TakeWaitingStream();
+    int GetCurrentState() const { return AI_Behaviour ? AI_Behaviour->CurrentNumericState : -1; }
 
     // --- actions ---
     void ExecuteAttackNumber(int number) override;
@@ -128,7 +161,7 @@ public:
     };
     const std::optional<Granted>& lastRewards() const { return lastRewards_; }
 
-    // Room size for the online scale; 1 and offline until rooms come.
+    // The online scale of the current room: 1 offline.
     static float CurrentOnlineScale();
 
     // --- AIBrainHost ---
@@ -169,14 +202,26 @@ private:
     // A spell's damage to `ownerGuid`, physical or magical.
     void SpellDamage(bool physical, const std::string& ownerGuid, int spellDamage, int disbalance,
                      int collEffect);
-    // Asks the model to fight `guid` when it still waits for a fight message.
-    void NoticeAttacker(const std::string& guid);
     void GrantRewards();
-    void AddHate(const std::string& guid, int value);
     static CharacterEntity* Character(const std::string& guid);
+    // The stream is bound (Sync follows it).
+    void Bind(tharnvale::StreamComponent* stream);
+    bool OwnedHere() const;
+    // Takes the owner's stream as a replica: asks the owner for the state, follows the
+    // stream's end, the brain off, one object of the join settled.
+    void BecomeReplica(tharnvale::StreamComponent& stream);
+    void FollowStreamEnd(tharnvale::StreamComponent& stream);
+    // Logs "NPC <id>: owner self|other|none" when it changed since last said.
+    void SayOwner();
+    void ReArmAggro();
+    // The body moves and collides through its controller, or not.
+    void SwitchController(bool on);
 
     ComboBudget budget_;
     std::optional<Granted> lastRewards_;
+    // One listener, so that following a stream twice subscribes once.
+    engine::Action<const std::string&> streamGone_;
+    std::string saidOwner_ = "none";
 };
 
 // Makes the entity manager create AIEntity for enemies and give them their brain.

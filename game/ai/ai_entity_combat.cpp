@@ -10,6 +10,7 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics.h"
 #include "game/ai/ai_entity.h"
+#include "game/ai/hate_list.h"
 #include "game/ai/models/ai_models.h"
 #include "game/ai/npc_rewards.h"
 #include "game/camera_input/camera_processor.h"
@@ -18,6 +19,8 @@
 #include "game/characters/effects/effect_object.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/data/calculator/damage_formula.h"
+#include "game/online/room_service_manager.h"
+#include "game/online/stream_component.h"
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
 
@@ -41,9 +44,13 @@ std::string Id(const AIEntity& npc) {
 
 }  // namespace
 
+void AIEntity::SwitchController(bool on) {
+    EnableController(*this, on);
+}
+
 float AIEntity::CurrentOnlineScale() {
-    // Rooms are not played yet: every NPC is fought alone.
-    return OnlineScale(PlayerEntityOperator::IsNet, 1);
+    if (!PlayerEntityOperator::IsNet || !engine::Engine::CurrentOrNull()) return 1;
+    return OnlineScale(true, Singleton<RoomServiceManager>::Current().countPlayers);
 }
 
 // --- attacks ---
@@ -232,8 +239,10 @@ std::vector<EntityWrapper*> AIEntity::SphereCastWrappers(const engine::Vector3& 
 void AIEntity::GettedDamage(const std::string& sender, int damaged, int disBalance,
                             const engine::Vector3& point) {
     if (dead) return;
-    AddHate(sender, damaged);
-    NoticeAttacker(sender);
+    HateAdd(net_hateDictionary, sender, damaged);
+    // The owner applies the hit; a replica only remembers who hurt it, for when it inherits.
+    if (InfoComponent.Sync && !OwnedHere()) return;
+    RecalcMobAgr(sender);
     const int applied = ScaledDamage(damaged, CurrentOnlineScale());
     ControllableCharacter::GettedDamage(sender, applied, disBalance, point);
     if (dead || destroyed) return;
@@ -245,8 +254,14 @@ void AIEntity::GettedDamage(const std::string& sender, int damaged, int disBalan
     hp.Changed.Raise(hp.Percent());
 }
 
-void AIEntity::Net_OneSideDamage(const std::string&, int, int, const engine::Vector3&) {
+void AIEntity::Net_OneSideDamage(const std::string& sender, int damaged, int disBalance,
+                                 const engine::Vector3& point) {
     BeginDrawUIBAR();
+    if (!InfoComponent.Sync || OwnedHere()) return;
+    // The owner decides what the hit does; here it is only seen.
+    DamageView(damaged, point);
+    if (tharnvale::StreamComponent* stream = StreamComponent.get())
+        stream->SimpleDamageAsOther(sender, damaged, disBalance, point);
 }
 
 void AIEntity::DefenceChanged() {
@@ -313,7 +328,10 @@ void AIEntity::GrantRewards() {
     Log::Info(Id(*this) + ": reward gold " + (roll.gold ? std::to_string(*roll.gold) : "none") +
               ", exp " + std::to_string(exp));
     lastRewards_ = Granted{roll.loot, roll.gold, exp};
-    if (hasEffect) Destroy();
+    if (!hasEffect) return;
+    // The other peers drop their copies with this one.
+    if (InfoComponent.Sync && OwnedHere()) StreamComponent->WillBeDestroyed();
+    Destroy();
 }
 
 void AIEntity::ForceDead() {
@@ -334,7 +352,8 @@ void AIEntity::ExecuteRessurection(bool immediatly) {
     // The character's resurrection turns the feet and head passes on; an NPC no camera sees
     // keeps them off, as its render state says.
     if (SkinComponent) SkinComponent->ActiveIK(SkinComponent->Renderable);
-    if (AI_Behaviour) AI_Behaviour->BrainOn();
+    // A replica rises as its owner says, with its brain left to the owner.
+    if (AI_Behaviour && (!InfoComponent.Sync || OwnedHere())) AI_Behaviour->BrainOn();
 }
 
 void AIEntity::Resed() {

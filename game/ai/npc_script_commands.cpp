@@ -130,13 +130,37 @@ std::string CheckExpect(const Args& a) {
         if (v != "yes" && v != "no") return "expect-npc: home is yes or no";
     } else if (what == "stage") {
         if (!Whole(v)) return "expect-npc: stage is a whole number";
+    } else if (what == "owner") {
+        if (v != "self" && v != "other" && v != "none")
+            return "expect-npc: owner is self, other or none";
+        if (a.size() != 5 || a[3] != "within" || !engine::ScriptNumber(a[4]) ||
+            *engine::ScriptNumber(a[4]) <= 0)
+            return "expect-npc ID owner self|other|none within SECONDS";
+        return {};
     } else {
-        return "expect-npc: no property '" + what + "' (state, alive, hp, home, stage)";
+        return "expect-npc: no property '" + what + "' (state, alive, hp, home, stage, owner)";
     }
+    if (a.size() != 3) return "expect-npc: only owner waits (within S)";
     return {};
 }
 
+// Ownership moves as the other peers answer: the line waits, in real time, for the NPC to
+// be this peer's, another's, or nobody's. The NPC may also be made meanwhile.
+ScriptStep RunExpectOwner(const Args& a) {
+    const std::string id = a[0];
+    const std::string want = a[2];
+    ScriptStep step;
+    step.until = [id, want] {
+        const AIEntity* npc = Npc(id);
+        return npc && npc->NetOwnerName() == want;
+    };
+    step.untilRealSeconds = *engine::ScriptNumber(a[4]);
+    step.untilFailure = "expected npc " + id + " owner " + want + " within " + a[4] + " s";
+    return step;
+}
+
 ScriptStep RunExpect(const Args& a) {
+    if (a[1] == "owner") return RunExpectOwner(a);
     AIEntity* npc = Npc(a[0]);
     if (!npc) return ScriptStep::Fail("expect-npc: no NPC " + a[0]);
     const std::string& what = a[1];
@@ -179,7 +203,7 @@ void RegisterNpcScriptCommands(engine::Engine& engine) {
     if (!driver) return;
     driver->Register(
         "npc", 2, 4, [&engine](const Args& a) { return RunNpc(engine, a); }, CheckNpc);
-    driver->Register("expect-npc", 3, 3, RunExpect, CheckExpect);
+    driver->Register("expect-npc", 3, 5, RunExpect, CheckExpect);
     driver->Register("boss-fight", 1, 1, RunBossFight);
 }
 

@@ -12,6 +12,9 @@
 //   expect-npc ID hp N
 //   expect-npc ID home yes|no  (within 3 units of its home)
 //   expect-npc ID stage N      the number of its current behaviour state
+//   expect-npc ID owner self|other|none within S
+//                              waits up to S real seconds for its owner in the room: this
+//                              peer, another peer, or nobody (not replicated)
 //   boss-fight ID              the boss's brain on and its bar drawn, as its arena does
 
 #include "engine/core/engine.h"

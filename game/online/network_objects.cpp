@@ -34,4 +34,8 @@ StreamComponent* NetworkObjects::NpcStreamOf(const std::string& characterId) {
     return room ? room->NpcStreamOf(characterId) : nullptr;
 }
 
+StreamComponent* NetworkObjects::NpcStreamOf(const std::string&) {
+    return nullptr;
+}
+
 }  // namespace tharnvale

@@ -511,8 +511,8 @@ TEST_F(Npc, TheAggroVolumeMeetsBodiesOnly) {
     player->SkinComponent->SetOnCharWrapperOwnerGUID("player");
     Frames(2);
     EXPECT_FALSE(npc->WantFightMessage);
-    ASSERT_EQ(npc->net_hateDictionary.size(), 1u);
-    EXPECT_EQ(npc->net_hateDictionary[0].first, "player");
+    // Out of a room arrivals are not ranked: the fight itself names whom it heard.
+    EXPECT_EQ(npc->AI_Behaviour->CurrentTargetGUID, "player");
     EXPECT_EQ(rockHears->enters, 0);
     EXPECT_EQ(hitBoxHears->enters, 0);
 
