@@ -182,3 +182,22 @@ TEST(RoomClient, AConnectionThatCannotGoOnEndsWithItsCause) {
 
 }  // namespace
 }  // namespace engine::rooms
+
+namespace engine::rooms {
+namespace {
+
+// A game quitting while its room connection is still being made must not wait out the
+// connection's timeout.
+TEST(RoomClient, LettingGoWhileConnectingDoesNotWaitOutTheTimeout) {
+    RoomClient::Settings s;
+    s.server = {"127.0.0.1", 9};  // nothing answers there
+    s.connectTimeout = std::chrono::seconds(5);
+    auto client = std::make_unique<RoomClient>(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace engine::rooms
