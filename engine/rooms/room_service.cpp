@@ -506,6 +506,7 @@ void RoomService::SendStream(PeerId peer, Client& client, Room& room, const Mess
     }
     client.held.records = std::move(mine);
     client.held.waiting = true;
+    holding_.insert(peer);
 }
 
 void RoomService::ForwardStream(Client& client, Room& room, Json records) {
@@ -596,8 +597,19 @@ void RoomService::SendWholeLobby(PeerId peer) {
 void RoomService::Tick(Clock::time_point now) {
     lastTick_ = now;
     const std::int64_t tick = TickOf(now);
-    for (auto& [peer, client] : clients_) {
-        if (!client.held.waiting || tick <= client.lastStreamTick) continue;
+    // Only the few clients with a record held, not every client on every turn.
+    for (auto peer = holding_.begin(); peer != holding_.end();) {
+        auto it = clients_.find(*peer);
+        if (it == clients_.end() || !it->second.held.waiting) {
+            peer = holding_.erase(peer);
+            continue;
+        }
+        Client& client = it->second;
+        if (tick <= client.lastStreamTick) {
+            ++peer;
+            continue;
+        }
+        peer = holding_.erase(peer);
         client.lastStreamTick = tick;
         Json records = std::move(client.held.records);
         client.held = {};

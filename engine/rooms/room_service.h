@@ -37,6 +37,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,7 @@ private:
     net::SigningPublicKey ticketKey_;
     RoomLimits limits_;
     std::map<PeerId, Client> clients_;
+    std::set<PeerId> holding_;  // clients whose stream record waits for the next tick
     std::map<std::string, Room> rooms_;
     RoomDirectory* directory_ = nullptr;
     std::map<std::string, ListedRoom> others_;
