@@ -88,9 +88,12 @@ TEST(RoomClient, AHostAndAGuestGoThroughARoomAndHearItInOrder) {
 
     a.client.GrantObject(object, 2);
     a.client.SetProperties(false, std::nullopt, {{"boss", 1}});
+    // a hears its own grant and properties too, maybe a poll after b: both, before a leaves.
     ASSERT_TRUE(Until({&a, &b}, [&] {
         return b.Find(RoomNotice::OwnershipChanged, markB) &&
-               b.Find(RoomNotice::PropertiesChanged, markB);
+               b.Find(RoomNotice::PropertiesChanged, markB) &&
+               a.Find(RoomNotice::OwnershipChanged, mark) &&
+               a.Find(RoomNotice::PropertiesChanged, mark);
     }));
     EXPECT_EQ(b.client.room()->objects.at(object).owner, 2u);
     EXPECT_FALSE(b.client.room()->open);
