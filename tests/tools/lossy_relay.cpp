@@ -153,18 +153,22 @@ public:
     void Run() {
         std::vector<char> buffer(65536);
         while (!stopRequested) {
+            // The clients polled this turn: one met in FromClient joins the next turn's.
             std::vector<pollfd> fds = {{front_.fd(), POLLIN, 0}};
-            for (const auto& [key, client] : clients_) fds.push_back({client.back.fd(), POLLIN, 0});
-            ::poll(fds.data(), fds.size(), WaitMs());
-            if (fds[0].revents & POLLIN) FromClient(buffer);
-            std::size_t i = 1;
-            for (auto& [key, client] : clients_) {
-                if (fds[i++].revents & POLLIN) {
-                    const ssize_t n = ::recv(client.back.fd(), buffer.data(), buffer.size(), 0);
-                    if (n > 0)
-                        Hold(key, false, std::string(buffer.data(), static_cast<std::size_t>(n)));
-                }
+            std::vector<std::uint64_t> polled;
+            for (const auto& [key, client] : clients_) {
+                fds.push_back({client.back.fd(), POLLIN, 0});
+                polled.push_back(key);
             }
+            ::poll(fds.data(), fds.size(), WaitMs());
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                if (!(fds[i + 1].revents & POLLIN)) continue;
+                const ssize_t n =
+                    ::recv(clients_.at(polled[i]).back.fd(), buffer.data(), buffer.size(), 0);
+                if (n > 0)
+                    Hold(polled[i], false, std::string(buffer.data(), static_cast<std::size_t>(n)));
+            }
+            if (fds[0].revents & POLLIN) FromClient(buffer);
             SendDue();
         }
     }
