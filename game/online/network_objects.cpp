@@ -34,8 +34,4 @@ StreamComponent* NetworkObjects::NpcStreamOf(const std::string& characterId) {
     return room ? room->NpcStreamOf(characterId) : nullptr;
 }
 
-StreamComponent* NetworkObjects::NpcStreamOf(const std::string&) {
-    return nullptr;
-}
-
 }  // namespace tharnvale
