@@ -218,8 +218,8 @@ void RoomServiceManager::Destroy(StreamComponent* instance) {
 
 std::string RoomServiceManager::State() const {
     if (!Connected) return inProcces ? "connecting" : "offline";
-    if (Hooks().IsNet() || joinRunning()) return inProcces ? "synchronising" : "room";
     if (WeAreInGame) return "room";
+    if (Hooks().IsNet() || joinRunning()) return "synchronising";
     if (inProcces) return "joining";
     if (FindPlayers) return "searching";
     return "lobby";
