@@ -16,6 +16,9 @@ struct Sinks {
     bool fileFailed = false;
     bool toStderr = true;
     std::vector<LogCapture*> captures;
+    // The line being written, kept so a log line costs no allocation once lines stop
+    // growing (NPCs log every swing and hit).
+    std::string line;
 };
 
 Sinks& GetSinks() {
@@ -47,7 +50,8 @@ std::string_view Log::LevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     Sinks& sinks = GetSinks();
     std::lock_guard lock(sinks.mutex);
-    std::string line = "[";
+    std::string& line = sinks.line;
+    line.assign("[");
     line += LevelName(level);
     line += "] ";
     line += text;

@@ -167,7 +167,7 @@ void AIEntity::ExecutePhysDamage(const std::string& ownerGuid, const engine::Vec
         ExecuteDisbalanced(100, true, false);
         return;
     }
-    const std::vector<int> d = Singleton<EntityManager>::Current().GetDefence(ownerGuid);
+    const std::vector<int>& d = Singleton<EntityManager>::Current().GetDefence(ownerGuid);
     const int attack = static_cast<int>(
         InfoComponent.MultDamage * static_cast<float>(StatusComponent.CollectPAR(_attackRate)));
     const int damage = CalculateDamage(d.empty() ? 0 : d[0], attack);
@@ -196,7 +196,7 @@ void AIEntity::SpellDamage(bool physical, const std::string& ownerGuid, int spel
     if (spellDamage != 0) {
         // Against the physical or the magical defence, with the matching attack rating.
         const size_t kind = physical ? 0 : 1;
-        const std::vector<int> d = Singleton<EntityManager>::Current().GetDefence(ownerGuid);
+        const std::vector<int>& d = Singleton<EntityManager>::Current().GetDefence(ownerGuid);
         const int rating = physical ? StatusComponent.CollectPAR(_attackRate)
                                     : StatusComponent.CollectMAR(_attackRate);
         damage = CalculateDamage(d.size() <= kind ? 0 : d[kind], spellDamage + rating);

@@ -144,9 +144,10 @@ SkinComponent* EntityManager::GetSkinComponent(const std::string& entityGuid) co
     return character ? character->SkinComponent.get() : nullptr;
 }
 
-std::vector<int> EntityManager::GetDefence(const std::string& GUID) const {
+const std::vector<int>& EntityManager::GetDefence(const std::string& GUID) const {
+    static const std::vector<int> kNone;
     CharacterEntity* character = GetCharacterEntity(GUID);
-    return character ? character->StatComponent.Defence : std::vector<int>{};
+    return character ? character->StatComponent.Defence : kNone;
 }
 
 bool EntityManager::Local(const std::string& ownerGUID) const {

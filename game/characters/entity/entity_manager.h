@@ -107,8 +107,9 @@ public:
     bool ENTITY_EXIST(const std::string& guid) const;
     // Null for an id that is not registered (or a character without a body).
     SkinComponent* GetSkinComponent(const std::string& entityGuid) const;
-    // Empty for an id that is not registered.
-    std::vector<int> GetDefence(const std::string& GUID) const;
+    // Empty for an id that is not registered. The character's own, read at every hit: valid
+    // until its defence changes or it leaves.
+    const std::vector<int>& GetDefence(const std::string& GUID) const;
     bool Local(const std::string& ownerGUID) const;
     void AddSubjectForFixedMove(SubjectEntity& subject) override;
     void RemoveSubjectForFixedMove(SubjectEntity& subject) override;

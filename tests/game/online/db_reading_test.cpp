@@ -32,7 +32,9 @@ TEST(DbReading, AValueOrKeyThatIsNotUtf8IsNamedInTheLogWithoutThrowing) {
         EXPECT_EQ(number, 0);
         EXPECT_TRUE(log.Contains("Ch/x/Level"));
         EXPECT_TRUE(log.Contains("\xEF\xBF\xBD")) << "the bad bytes are shown replaced";
-        if (node.value().is_string()) EXPECT_EQ(text, bad) << "a text is handed on as stored";
+        if (node.value().is_string()) {
+            EXPECT_EQ(text, bad) << "a text is handed on as stored";
+        }
     }
     engine::Log::SetStderr(true);
 }
