@@ -2,9 +2,10 @@
 # Three games in one room of one tharnvale-server, each a guest account with its own
 # profile playing in real time: A places a summon sign, B uses it as an ally, C invades; A
 # leaves while the other two play on. Every script waits on conditions; each run must end
-# with status 0 within two minutes.
+# with status 0 within two minutes. Given a lossy-relay, each game reaches the rooms through
+# its own relay (5% of datagrams dropped, the rest held 100 ms) and must end the same way.
 set -euo pipefail
-game="$1"; server="$2"; scripts="$3"; work="$4"
+game="$1"; server="$2"; scripts="$3"; work="$4"; relay="${5:-}"
 limit=120
 rm -rf "$work"; mkdir -p "$work"
 "$server" --db-port 0 --room-port 0 --keys "$work/keys" --store "$work/tree.sqlite3" \
@@ -20,18 +21,30 @@ for _ in $(seq 100); do grep -q '^room-port ' "$work/server.out" && break; sleep
 db=$(sed -n 's/^db-port //p' "$work/server.out")
 rooms=$(sed -n 's/^room-port //p' "$work/server.out")
 [ -n "$db" ] && [ -n "$rooms" ] || { echo "the server printed no ports"; exit 1; }
+# Each game's room port: the server's, or a relay's of its own.
+declare -A port
+for name in host ally invader; do
+  port[$name]=$rooms
+  [ -n "$relay" ] || continue
+  "$relay" "$rooms" 0.05 100 > "$work/relay-$name.out" &
+  runs+=($!)
+  for _ in $(seq 100); do grep -q '^relay-port ' "$work/relay-$name.out" && break; sleep 0.05; done
+  port[$name]=$(sed -n 's/^relay-port //p' "$work/relay-$name.out")
+  [ -n "${port[$name]}" ] || { echo "the $name's relay printed no port"; exit 1; }
+done
 run() {
   timeout "$limit" "$game" --quiet --realtime --profile "$work/$1" --log "$work/$1.log" \
-    --database-server "127.0.0.1:$db" --room-server "127.0.0.1:$rooms" \
+    --database-server "127.0.0.1:$db" --room-server "127.0.0.1:$3" \
     --server-key "$work/keys/server.pub" --script "$scripts/$2"
 }
-run host room_play_host.txt & runs+=($!)
-run ally room_play_ally.txt & runs+=($!)
-run invader room_play_invader.txt & runs+=($!)
+run host room_play_host.txt "${port[host]}" & games=($!)
+run ally room_play_ally.txt "${port[ally]}" & games+=($!)
+run invader room_play_invader.txt "${port[invader]}" & games+=($!)
+runs+=("${games[@]}")
 failed=0
 for i in 0 1 2; do
   name=$(echo host ally invader | cut -d' ' -f$((i + 1)))
-  status=0; wait "${runs[$i]}" || status=$?
+  status=0; wait "${games[$i]}" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "the $name's run exited $status"; tail -25 "$work/$name.log"; failed=1
   fi
@@ -39,6 +52,7 @@ done
 kill -TERM $pid
 status=0; wait $pid || status=$?
 trap - EXIT
+cleanup
 [ "$failed" -eq 0 ] || exit 1
 [ "$status" -eq 0 ] || { echo "the server exited $status after SIGTERM"; exit 1; }
 echo "three players: a sign, an ally, an invader and a host who left"
