@@ -198,16 +198,22 @@ TEST_F(ManagerTest, EachNotificationSetsTheFlagsItOwns) {
     EXPECT_TRUE(Said(Manager::kSyncText));
 }
 
-TEST_F(ManagerTest, LeavingARoomGameBringsTheCharactersOfflineAndForgetsTheHostsProgress) {
-    Manager::WeAreInGame = true;
-    Manager::HostProgress = 4;
-    hooks.isJoined = true;
-    M().OnNotification(Notice(RoomNotice::LeftRoom));
-    EXPECT_EQ(hooks.calls,
-              (std::vector<std::string>{"PrepareAllOffline", "DoForOffline", "PrepareFogs"}));
-    EXPECT_EQ(Manager::HostProgress, Manager::kUnknownProgress);
-    EXPECT_FALSE(hooks.isJoined);
-    EXPECT_EQ(M().GetNetScale(), 1.0f);
+TEST_F(ManagerTest, LeavingOrLosingARoomGameBringsTheCharactersOfflineAndForgetsTheHost) {
+    for (RoomNotice kind : {RoomNotice::LeftRoom, RoomNotice::Disconnected}) {
+        hooks.calls.clear();
+        Manager::WeAreInGame = true;
+        Manager::HostProgress = 4;
+        hooks.isJoined = true;
+        M().countPlayers = 3;
+        M().OnNotification(Notice(kind));
+        EXPECT_EQ(hooks.calls,
+                  (std::vector<std::string>{"PrepareAllOffline", "DoForOffline", "PrepareFogs"}))
+            << engine::rooms::RoomNoticeName(kind);
+        EXPECT_FALSE(Manager::WeAreInGame);
+        EXPECT_EQ(Manager::HostProgress, Manager::kUnknownProgress);
+        EXPECT_FALSE(hooks.isJoined);
+        EXPECT_EQ(M().GetNetScale(), 1.0f);
+    }
 }
 
 TEST_F(ManagerTest, TheNetScaleGrowsByAThirdAndMoreAPlayer) {
