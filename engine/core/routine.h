@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/block_recycler.h"
+
 namespace engine {
 
 class Component;
@@ -48,6 +50,12 @@ public:
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception();
+
+        // Frames come from the block recycler: a routine per swing, hit and spark.
+        static void* operator new(std::size_t size) { return RecycledAllocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            RecycledFree(frame, size);
+        }
     };
 
     Routine() = default;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/block_recycler.h"
+
 namespace engine {
 
 namespace {
@@ -28,7 +30,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine,
                                       std::vector<std::shared_ptr<RoutineTask>>& ownerTasks) {
     RoutineHandle handle;
     if (!routine.Valid() || routine.Done()) return handle;
-    auto task = std::make_shared<RoutineTask>();
+    auto task = std::allocate_shared<RoutineTask>(RecyclingAllocator<RoutineTask>());
     task->id = nextId_++;
     task->owner = owner;
     task->scheduler = this;

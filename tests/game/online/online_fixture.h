@@ -24,9 +24,13 @@ protected:
     }
     RealtimeDbProcessor& Db() { return Singleton<RealtimeDbProcessor>::Current(); }
 
+    // Frames until `done`, for at least `frames` frames and at most 20 seconds: the
+    // database's worker answers in its own time, and a loaded machine (the sign-in's slow
+    // verifier, parallel tests) can take far longer than a quiet one.
     template <class Done>
     bool PumpUntil(Done done, int frames = 400) {
-        for (int i = 0; i < frames; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < frames || std::chrono::steady_clock::now() < deadline; ++i) {
             if (done()) return true;
             Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

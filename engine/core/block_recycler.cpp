@@ -1,0 +1,90 @@
+#include "engine/core/block_recycler.h"
+
+#include <array>
+
+namespace engine {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+#else
+constexpr bool kRecycle = true;
+#endif
+
+constexpr std::size_t kClassBytes = 64;
+constexpr std::size_t kClasses = kLargestRecycled / kClassBytes;
+
+// A kept block holds the link to the next one of its class.
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct ThreadLists {
+    std::array<FreeBlock*, kClasses> heads{};
+    std::array<std::size_t, kClasses> counts{};
+
+    ~ThreadLists() {
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            while (FreeBlock* block = heads[c]) {
+                heads[c] = block->next;
+                ::operator delete(block, (c + 1) * kClassBytes);
+            }
+        }
+    }
+};
+
+ThreadLists& Lists() {
+    thread_local ThreadLists lists;
+    return lists;
+}
+
+// The class of a size; sizes within one class share their blocks, so a block is always made
+// at its class's full size.
+std::size_t ClassOf(std::size_t size) {
+    return (size + kClassBytes - 1) / kClassBytes - 1;
+}
+
+}  // namespace
+
+void* RecycledAllocate(std::size_t size) {
+    if (!kRecycle || size == 0 || size > kLargestRecycled) return ::operator new(size);
+    const std::size_t c = ClassOf(size);
+    ThreadLists& lists = Lists();
+    if (FreeBlock* block = lists.heads[c]) {
+        lists.heads[c] = block->next;
+        --lists.counts[c];
+        return block;
+    }
+    return ::operator new((c + 1) * kClassBytes);
+}
+
+void RecycledFree(void* block, std::size_t size) noexcept {
+    if (block == nullptr) return;
+    if (!kRecycle || size == 0 || size > kLargestRecycled) return ::operator delete(block, size);
+    const std::size_t c = ClassOf(size);
+    ThreadLists& lists = Lists();
+    if (lists.counts[c] >= kRecycledPerClass)
+        return ::operator delete(block, (c + 1) * kClassBytes);
+    auto* kept = static_cast<FreeBlock*>(block);
+    kept->next = lists.heads[c];
+    lists.heads[c] = kept;
+    ++lists.counts[c];
+}
+
+std::size_t RecycledKept() {
+    std::size_t kept = 0;
+    for (std::size_t count : Lists().counts) kept += count;
+    return kept;
+}
+
+bool BlocksAreRecycled() {
+    return kRecycle;
+}
+
+}  // namespace engine
