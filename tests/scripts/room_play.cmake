@@ -6,12 +6,10 @@ add_test(NAME scripted_rooms_three_players
                  ${CMAKE_BINARY_DIR}/test-tmp/rooms-three-players)
 set_tests_properties(scripted_rooms_three_players PROPERTIES TIMEOUT 150)
 
-# The same through a bad network: each game reaches the rooms through its own relay that
-# drops 5% of the datagrams and holds the rest 100 ms.
-add_executable(lossy-relay ${CMAKE_CURRENT_SOURCE_DIR}/tools/lossy_relay_main.cpp)
-target_include_directories(lossy-relay PRIVATE ${PROJECT_SOURCE_DIR})
+# The same through the lossy relay in front of the room port (5% of the datagrams lost, the
+# rest 100 ms late, some out of order).
 add_test(NAME scripted_rooms_three_players_lossy
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/rooms_three_players.sh $<TARGET_FILE:tharnvale>
                  $<TARGET_FILE:tharnvale-server> ${CMAKE_CURRENT_SOURCE_DIR}/scripts
-                 ${CMAKE_BINARY_DIR}/test-tmp/rooms-three-players-lossy $<TARGET_FILE:lossy-relay>)
+                 ${CMAKE_BINARY_DIR}/test-tmp/rooms-three-players-lossy $<TARGET_FILE:lossy_relay>)
 set_tests_properties(scripted_rooms_three_players_lossy PROPERTIES TIMEOUT 150)
