@@ -16,6 +16,7 @@
 #include "game/app/death_services_link.h"
 #include "game/app/game_state_switcher.h"
 #include "game/app/player_progress_link.h"
+#include "game/app/room_game_links.h"
 #include "game/app/sound/audio_manager.h"
 #include "game/app/ui_service_links.h"
 #include "game/app/world_object_links.h"
@@ -93,6 +94,7 @@ void AppHelper::StartUp() {
     PlayerEntity::LoadPlayerLocalConfigs();
     InstallUIServiceLinks();
     InstallWorldObjectLinks();
+    InstallRoomGameLinks();
     AudioManager& audio = Singleton<AudioManager>::Current();
     audio.Init();
     audio.PlayB(SoundKeys::Brave);

@@ -105,10 +105,17 @@ bool Steer(Walk& walk) {
 }
 
 ScriptStep WalkTo(const Args& a) {
+    return WalkPlayerTo(
+        {*engine::ScriptNumber(a[0]), *engine::ScriptNumber(a[1]), *engine::ScriptNumber(a[2])},
+        a.size() > 3 ? *engine::ScriptNumber(a[3]) : kDefaultArrival);
+}
+
+}  // namespace
+
+ScriptStep WalkPlayerTo(const engine::Vector3& target, float radius) {
     auto walk = std::make_shared<Walk>();
-    walk->target = {*engine::ScriptNumber(a[0]), *engine::ScriptNumber(a[1]),
-                    *engine::ScriptNumber(a[2])};
-    if (a.size() > 3) walk->radius = *engine::ScriptNumber(a[3]);
+    walk->target = target;
+    walk->radius = radius;
     engine::Transform* body = WorldEntryLinks::Characters().MainCharacterRoot();
     if (!body) return ScriptStep::Fail("walk-to " + Text(walk->target) + ": no player character");
     const float way = Flat(body->position(), walk->target);
@@ -125,6 +132,8 @@ ScriptStep WalkTo(const Args& a) {
     step.untilFailure = "walk-to " + Text(walk->target) + ": out of real time";
     return step;
 }
+
+namespace {
 
 // --- prompts ---
 

@@ -19,11 +19,17 @@
 // A failed expectation or press ends the run with status 1, naming what was expected and
 // what was seen.
 
+#include "engine/core/math.h"
+#include "engine/runner/script.h"
+
 namespace engine {
 class Engine;
 }
 
 namespace tharnvale {
+
+// The walk-to step toward that point, for commands that walk the player somewhere first.
+engine::ScriptStep WalkPlayerTo(const engine::Vector3& target, float radius);
 
 // Registers the commands with the engine's script driver; without one it does nothing.
 void RegisterWorldScriptCommands(engine::Engine& engine);

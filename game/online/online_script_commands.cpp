@@ -8,6 +8,7 @@
 #include "engine/runner/script.h"
 #include "game/base/application.h"
 #include "game/online/realtime_db_processor.h"
+#include "game/online/room_game_hooks.h"
 #include "game/online/room_matchmaking.h"
 #include "game/online/room_script_commands.h"
 #include "game/online/user_authorization.h"
@@ -85,12 +86,18 @@ engine::ScriptStep SignIn(const Args& a) {
     return {};
 }
 
+// "main" is the character played here, under its own id, so that its room ticket can be had.
 engine::ScriptStep Create(const Args& a) {
-    const std::string name = a[1];
+    const bool played = a[1] == "main";
+    const std::string name = played ? IRoomGameHooks::Current().CurrentCharacterName() : a[1];
+    const std::string guid =
+        played ? IRoomGameHooks::Current().MainCharacterGUID() : engine::Guid::NewGuid().ToString();
+    if (name.empty() || guid.empty())
+        return engine::ScriptStep::Fail("db create main: no character is played here");
     std::vector<std::string> equiped(13, "-1");
-    Db().CreateCharacter(
-        engine::Guid::NewGuid().ToString(), name, "0_0_0", equiped, {}, {1, 1, 1, 1, 1, 1, 1, 1}, 1,
-        {}, [name] { IApplication::Post([name] { engine::Log::Info("db: created " + name); }); });
+    Db().CreateCharacter(guid, name, "0_0_0", equiped, {}, {1, 1, 1, 1, 1, 1, 1, 1}, 1, {}, [name] {
+        IApplication::Post([name] { engine::Log::Info("db: created " + name); });
+    });
     return {};
 }
 

@@ -73,4 +73,49 @@ bool RoomMatchmakingStandIn::SetFlag(std::string_view name, bool value) {
     return true;
 }
 
+RoomMatchmakingLive& RoomMatchmakingLive::Instance() {
+    static RoomMatchmakingLive live;
+    return live;
+}
+
+bool RoomMatchmakingLive::Connected() const {
+    return RoomServiceManager::Connected;
+}
+
+bool RoomMatchmakingLive::InProcess() const {
+    return RoomServiceManager::inProcces;
+}
+
+bool RoomMatchmakingLive::WeAreInGame() const {
+    return RoomServiceManager::WeAreInGame;
+}
+
+bool RoomMatchmakingLive::FindPlayers() const {
+    return RoomServiceManager::FindPlayers;
+}
+
+void RoomMatchmakingLive::CreateRoom(const engine::Vector3& at) {
+    RoomServiceManager::Current().CreateRoom(at);
+}
+
+void RoomMatchmakingLive::CloseRoom() {
+    RoomServiceManager::Current().CloseRoom();
+}
+
+void RoomMatchmakingLive::ConnectToServer() {
+    RoomServiceManager::ConnectToServer();
+}
+
+void RoomMatchmakingLive::Disconnect(engine::Action<> done) {
+    RoomServiceManager::Disconnect(std::move(done));
+}
+
+void RoomMatchmakingLive::InvadeRandom() {
+    RoomServiceManager::Current().InvadeRandom();
+}
+
+void RoomMatchmakingLive::CancelFindInvade() {
+    RoomServiceManager::Current().CancelFindInvade();
+}
+
 }  // namespace tharnvale

@@ -1,9 +1,9 @@
 #pragma once
 // What the summon and invade panel reads of the room service manager and asks of it: the
-// four flags it follows every frame and the five requests of its buttons. The rooms code
-// sets its manager here; until then a stand-in answers, whose flags a script sets
-// (`room-flags NAME true|false`) and whose requests only log (a connection it is asked for
-// stays in progress until a script says otherwise).
+// four flags it follows every frame and the five requests of its buttons. A run with a room
+// server sets the live manager (RoomMatchmakingLive); without one a stand-in answers, whose
+// flags a script sets (`room-flags NAME true|false`) and whose requests only log (a
+// connection it is asked for stays in progress until a script says otherwise).
 
 #include <string>
 #include <string_view>
@@ -71,6 +71,25 @@ public:
     RoomFlags flags;
 
     static RoomMatchmakingStandIn& Instance();
+};
+
+// The room service manager itself, reached afresh on every call (the manager is a scene
+// component; this forwarder is not).
+class RoomMatchmakingLive final : public IRoomMatchmaking {
+public:
+    bool Connected() const override;
+    bool InProcess() const override;
+    bool WeAreInGame() const override;
+    bool FindPlayers() const override;
+
+    void CreateRoom(const engine::Vector3& at) override;
+    void CloseRoom() override;
+    void ConnectToServer() override;
+    void Disconnect(engine::Action<> done) override;
+    void InvadeRandom() override;
+    void CancelFindInvade() override;
+
+    static RoomMatchmakingLive& Instance();
 };
 
 }  // namespace tharnvale

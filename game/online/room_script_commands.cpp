@@ -1,5 +1,8 @@
 #include "game/online/room_script_commands.h"
 
+#include <chrono>
+#include <optional>
+
 #include "engine/core/log.h"
 #include "engine/core/text/number_text.h"
 #include "engine/rooms/room_connection.h"
@@ -7,12 +10,22 @@
 #include "game/base/application.h"
 #include "game/base/singleton.h"
 #include "game/online/realtime_db_processor.h"
+#include "game/online/room_game_hooks.h"
+#include "game/online/room_matchmaking.h"
+#include "game/online/room_names.h"
+#include "game/online/room_service_manager.h"
 
 namespace tharnvale {
 namespace {
 
 using Args = std::vector<std::string>;
+using engine::ScriptStep;
 using engine::rooms::RoomNotice;
+
+RoomSignWalker& Walker() {
+    static RoomSignWalker walker;
+    return walker;
+}
 using engine::rooms::RoomNotification;
 
 void LogNotification(engine::rooms::RoomConnection& rooms, const RoomNotification& n) {
@@ -76,7 +89,106 @@ void Connect(const std::string& name) {
     });
 }
 
+// --- the summon and invasion play ---
+
+ScriptStep Room(const Args& a) {
+    RoomServiceManager& manager = RoomServiceManager::Current();
+    if (a[0] == "connect") {
+        IRoomMatchmaking::Current().ConnectToServer();
+    } else if (a[0] == "sign") {
+        const std::optional<engine::Vector3> at = IRoomGameHooks::Current().MainCharacterPosition();
+        if (!at) return ScriptStep::Fail("room sign: no player character to place it by");
+        IRoomMatchmaking::Current().CreateRoom(*at);
+    } else if (a[0] == "use-sign") {
+        ISummonSign* chosen = nullptr;
+        std::string seen;
+        for (ISummonSign* sign : manager.ListedSigns()) {
+            const std::optional<SummonRoomName> read = ReadRoomName(sign->roomName());
+            const std::string summoner = read ? read->summoner : "";
+            seen += (seen.empty() ? "" : ", ") + summoner;
+            if (!chosen && (a.size() == 1 || summoner == a[1])) chosen = sign;
+        }
+        if (!chosen)
+            return ScriptStep::Fail("room use-sign: expected a sign" +
+                                    (a.size() > 1 ? " of " + a[1] : std::string()) + ", saw " +
+                                    (seen.empty() ? "none" : seen));
+        if (!Walker())
+            return ScriptStep::Fail("room use-sign: nothing here walks the player to a sign");
+        engine::Log::Info("rooms: walking to the sign of " + chosen->roomName());
+        return Walker()(*chosen);
+    } else if (a[0] == "invade") {
+        IRoomMatchmaking::Current().InvadeRandom();
+    } else if (a[0] == "leave") {
+        IRoomMatchmaking::Current().CloseRoom();
+    } else if (a[0] == "disconnect") {
+        IRoomMatchmaking::Current().Disconnect({});
+    } else {
+        return ScriptStep::Fail("unknown room command '" + a[0] + "'");
+    }
+    return {};
+}
+
+std::string CheckRoom(const Args& a) {
+    static const char* const kAlone[] = {"connect", "sign", "invade", "leave", "disconnect"};
+    for (const char* word : kAlone)
+        if (a[0] == word) return a.size() == 1 ? "" : "room " + a[0] + " takes nothing more";
+    if (a[0] == "use-sign") return {};
+    return "room connect|sign|use-sign [NAME]|invade|leave|disconnect, not '" + a[0] + "'";
+}
+
+// What expect-room reads, as it prints it.
+std::string Seen(const std::string& kind) {
+    RoomServiceManager& manager = RoomServiceManager::Current();
+    if (kind == "state") return manager.State();
+    if (kind == "players") return std::to_string(manager.countPlayers);
+    if (kind == "master") return manager.IsMasterClient() ? "true" : "false";
+    return RoomServiceManager::Ally ? "ally" : "enemy";
+}
+
+ScriptStep ExpectRoom(const Args& a) {
+    const std::string kind = a[0], wanted = a[1];
+    const double seconds = *engine::ScriptNumber(a[3]);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    ScriptStep step;
+    step.until = [kind, wanted] { return Seen(kind) == wanted; };
+    // The failure names what was seen at the end.
+    step.untilFailed = [kind, wanted, deadline, text = a[3]]() -> std::string {
+        if (std::chrono::steady_clock::now() < deadline) return {};
+        return "expect-room " + kind + ": expected " + wanted + " within " + text + " s, saw " +
+               Seen(kind);
+    };
+    step.untilRealSeconds = seconds + 1;
+    step.untilFailure = "expect-room " + kind + ": expected " + wanted + " within " + a[3] + " s";
+    return step;
+}
+
+std::string CheckExpectRoom(const Args& a) {
+    const std::string usage = "expect-room state|players|master|side VALUE within S";
+    if (a[2] != "within" || !engine::ScriptNumber(a[3]) || *engine::ScriptNumber(a[3]) <= 0)
+        return usage + ": '" + a[2] + " " + a[3] + "'";
+    if (a[0] == "state") {
+        for (const char* s :
+             {"offline", "connecting", "lobby", "joining", "searching", "synchronising", "room"})
+            if (a[1] == s) return {};
+        return usage + ": no state '" + a[1] + "'";
+    }
+    if (a[0] == "players") {
+        const auto n = engine::NumberText::ParseInt(a[1]);
+        return n && *n >= 1 ? "" : usage + ": players takes a count from 1, not '" + a[1] + "'";
+    }
+    if (a[0] == "master")
+        return a[1] == "true" || a[1] == "false" ? "" : usage + ": master true|false";
+    if (a[0] == "side") return a[1] == "ally" || a[1] == "enemy" ? "" : usage + ": side ally|enemy";
+    return usage + ": nothing to expect named '" + a[0] + "'";
+}
+
 }  // namespace
+
+void SetRoomSignWalker(RoomSignWalker walker) {
+    Walker() = std::move(walker);
+}
 
 void RegisterRoomScriptCommands(engine::Engine& engine) {
     engine::ScriptDriver* driver = engine.FindSystem<engine::ScriptDriver>();
@@ -112,6 +224,8 @@ void RegisterRoomScriptCommands(engine::Engine& engine) {
         }
         return {};
     });
+    driver->Register("room", 1, 2, Room, CheckRoom);
+    driver->Register("expect-room", 4, 4, ExpectRoom, CheckExpectRoom);
 }
 
 }  // namespace tharnvale

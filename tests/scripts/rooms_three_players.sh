@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Three games in one room of one tharnvale-server, each a guest account with its own
+# profile playing in real time: A places a summon sign, B uses it as an ally, C invades; A
+# leaves while the other two play on. Every script waits on conditions; each run must end
+# with status 0 within two minutes. Given the lossy relay, the games reach the rooms through
+# it (5% of datagrams dropped, the rest 100 ms late) and must end the same way.
+set -euo pipefail
+game="$1"; server="$2"; scripts="$3"; work="$4"; relay="${5:-}"
+limit=120
+rm -rf "$work"; mkdir -p "$work"
+"$server" --db-port 0 --room-port 0 --keys "$work/keys" --store "$work/tree.sqlite3" \
+  > "$work/server.out" &
+pid=$!
+runs=()
+cleanup() {
+  for r in "${runs[@]}"; do kill -9 "$r" 2>/dev/null || true; done
+  kill -9 $pid 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do grep -q '^room-port ' "$work/server.out" && break; sleep 0.1; done
+db=$(sed -n 's/^db-port //p' "$work/server.out")
+rooms=$(sed -n 's/^room-port //p' "$work/server.out")
+[ -n "$db" ] && [ -n "$rooms" ] || { echo "the server printed no ports"; exit 1; }
+# The games' room port: the server's, or the relay's in front of it.
+room=$rooms
+if [ -n "$relay" ]; then
+  "$relay" --to "127.0.0.1:$rooms" --seed 7 > "$work/relay.out" 2> "$work/relay.err" &
+  relay_pid=$!
+  runs+=($relay_pid)
+  for _ in $(seq 100); do grep -q '^relay-port ' "$work/relay.out" && break; sleep 0.05; done
+  room=$(sed -n 's/^relay-port //p' "$work/relay.out")
+  [ -n "$room" ] || { echo "the relay printed no port"; exit 1; }
+fi
+run() {
+  timeout "$limit" "$game" --quiet --realtime --profile "$work/$1" --log "$work/$1.log" \
+    --database-server "127.0.0.1:$db" --room-server "127.0.0.1:$3" \
+    --server-key "$work/keys/server.pub" --script "$scripts/$2"
+}
+run host room_play_host.txt "$room" & games=($!)
+run ally room_play_ally.txt "$room" & games+=($!)
+run invader room_play_invader.txt "$room" & games+=($!)
+runs+=("${games[@]}")
+failed=0
+for i in 0 1 2; do
+  name=$(echo host ally invader | cut -d' ' -f$((i + 1)))
+  status=0; wait "${games[$i]}" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "the $name's run exited $status"; tail -25 "$work/$name.log"; failed=1
+  fi
+done
+kill -TERM $pid
+status=0; wait $pid || status=$?
+if [ -n "$relay" ]; then
+  kill -TERM "$relay_pid"; wait "$relay_pid" || true
+  grep '^relay-dropped' "$work/relay.out" || true
+fi
+trap - EXIT
+[ "$failed" -eq 0 ] || exit 1
+[ "$status" -eq 0 ] || { echo "the server exited $status after SIGTERM"; exit 1; }
+echo "three players: a sign, an ally, an invader and a host who left"
