@@ -56,14 +56,14 @@ public:
     void PrepareAllOffline() override { Entities().PrepareAllOffline(); }
     void DoForOffline() override { Entities().DoForOffline(); }
     void SetStreamComponentForMainCharacter(StreamComponent& stream) override {
-        Entities().SetStreamComponentForCharacter(PlayerEntity::MainCharacterGUID(), &stream);
+        Entities().SetStreamComponentForMainCharacter(&stream);
     }
     bool CanBind(const engine::rooms::RoomObject& object) const override {
         return object.templateName == kAvatarStreamTemplate ||
                object.templateName == kNpcStreamTemplate;
     }
-    void Net_ObjectsSyncedCount(int count) override { joinCount_ = count; }
-    bool Net_ObjectsSynced() const override { return true; }
+    void Net_ObjectsSyncedCount(int count) override { Entities().Net_ObjectsSyncedCount(count); }
+    bool Net_ObjectsSynced() const override { return Entities().Net_ObjectsSynced(); }
 
     void PrepareFogs() override { GlobalFogMaster::PrepareFogs(); }
     void HideAllPrompts() override {
@@ -91,9 +91,6 @@ public:
         made->SetActive(false);
         return sign;
     }
-
-private:
-    int joinCount_ = 0;
 };
 
 // --- `room use-sign`: the way a player uses a sign ---

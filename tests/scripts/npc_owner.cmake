@@ -10,10 +10,9 @@ set_tests_properties(script_npc_owner_offline PROPERTIES
 
 # Two games in one room of one tharnvale-server, guests with their own profiles in real time:
 # the host's summon sign makes the villager the host's, the guest's copy follows it, and when
-# the host leaves the guest takes it on. It needs the live rooms (room connect, room sign,
-# the NPC streams): until they are in the game the run is kept but not run.
+# the host leaves the guest takes it on.
 add_test(NAME scripted_npc_owner_room
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/npc_owner_room.sh $<TARGET_FILE:tharnvale>
                  $<TARGET_FILE:tharnvale-server> ${CMAKE_CURRENT_SOURCE_DIR}/scripts
                  ${CMAKE_BINARY_DIR}/test-tmp/npc-owner-room)
-set_tests_properties(scripted_npc_owner_room PROPERTIES TIMEOUT 150 DISABLED TRUE)
+set_tests_properties(scripted_npc_owner_room PROPERTIES TIMEOUT 150)

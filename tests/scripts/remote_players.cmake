@@ -1,12 +1,8 @@
 # Other players' characters in the game: two runs of tharnvale meet through a summon sign in
 # one tharnvale-server; each sees the other's character by the sign, the host sees the ally
-# walk. It plays the room's summon play over live streams, so a tree without those (the
-# room play's join routine, the streams' room) does not register it.
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/../game/online/room_join_routine.cpp AND
-   EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/../game/online/stream_room.cpp)
-  add_test(NAME scripted_remote_players
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/remote_players.sh $<TARGET_FILE:tharnvale>
-                   $<TARGET_FILE:tharnvale-server> ${CMAKE_CURRENT_SOURCE_DIR}/scripts
-                   ${CMAKE_BINARY_DIR}/test-tmp/remote-players)
-  set_tests_properties(scripted_remote_players PROPERTIES TIMEOUT 150)
-endif()
+# walk.
+add_test(NAME scripted_remote_players
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/remote_players.sh $<TARGET_FILE:tharnvale>
+                 $<TARGET_FILE:tharnvale-server> ${CMAKE_CURRENT_SOURCE_DIR}/scripts
+                 ${CMAKE_BINARY_DIR}/test-tmp/remote-players)
+set_tests_properties(scripted_remote_players PROPERTIES TIMEOUT 150)
