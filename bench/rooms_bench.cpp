@@ -4,19 +4,26 @@
 // traffic to the same groups, with no sealing, no decoding and no rules, on the same
 // loopback. The room service should keep at least half the yardstick's rate, and its rate
 // over 25 rooms within 1.3x of one room's.
+//
+// BM_RoomRelay's clients are the game's (NetClient: each delivery opened and decoded on the
+// bench's one thread). BM_RoomRelaySealedCounts' clients only count what arrives, sealed,
+// as the yardstick's count bare packets: that is the server's own rate.
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "engine/net/net_client.h"
 #include "engine/net/net_server.h"
 #include "engine/net/room_ticket.h"
+#include "engine/net/secure_channel.h"
 #include "engine/rooms/room_service.h"
 
 namespace {
@@ -66,6 +73,114 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// A client of the room service that speaks the handshake and seals what it sends, but
+// counts what comes without opening it once told to.
+class CountingClient {
+public:
+    CountingClient(std::uint16_t port, const engine::net::PublicKey& key) : handshake_(key) {
+        host_ = enet_host_create(nullptr, 1, engine::net::kChannelCount, 0, 0);
+        ENetAddress to{};
+        enet_address_set_host(&to, "127.0.0.1");
+        to.port = port;
+        peer_ = enet_host_connect(host_, &to, engine::net::kChannelCount, 0);
+    }
+    ~CountingClient() { enet_host_destroy(host_); }
+    bool ready() const { return channel_.has_value(); }
+    void Send(const Message& m) {
+        const std::string sealed =
+            channel_->Seal(engine::net::kRequestChannel, engine::net::Encode(m));
+        enet_peer_send(peer_, engine::net::kRequestChannel,
+                       enet_packet_create(sealed.data(), sealed.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+    // Services the host: before counting, opens each message and tells `seen` its kind.
+    std::int64_t Pump(bool counting, const std::function<void(MessageKind)>& seen = {}) {
+        std::int64_t got = 0;
+        ENetEvent event;
+        while (enet_host_service(host_, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                const std::string hello = handshake_.Hello();
+                enet_peer_send(
+                    peer_, engine::net::kRequestChannel,
+                    enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+            }
+            if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+            const std::string_view bytes(reinterpret_cast<const char*>(event.packet->data),
+                                         event.packet->dataLength);
+            if (!channel_) {
+                channel_ = handshake_.Finish(bytes);
+            } else if (counting) {
+                ++got;
+            } else {
+                std::string plain;
+                if (channel_->Open(event.channelID, bytes, &plain) ==
+                    engine::net::SealedChannel::Opened::Ok)
+                    if (auto m = engine::net::Decode(plain, nullptr); m && seen) seen(m->kind);
+            }
+            enet_packet_destroy(event.packet);
+        }
+        return got;
+    }
+
+private:
+    engine::net::ClientHandshake handshake_;
+    std::optional<engine::net::SealedChannel> channel_;
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;
+};
+
+void BM_RoomRelaySealedCounts(benchmark::State& state) {
+    const int players = static_cast<int>(state.range(0));
+    const int rooms = static_cast<int>(state.range(1));
+    RoomServerThread server;
+    std::vector<std::unique_ptr<CountingClient>> clients;
+    std::vector<int> joined(players * rooms, 0);
+    for (int n = 0; n < players * rooms; ++n)
+        clients.push_back(std::make_unique<CountingClient>(server.port(), server.key()));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto pumpAll = [&] {
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            clients[i]->Pump(false, [&, i](MessageKind kind) {
+                if (kind == MessageKind::RoomJoined) joined[i] = 1;
+            });
+    };
+    while (std::any_of(clients.begin(), clients.end(), [](auto& c) { return !c->ready(); }) &&
+           std::chrono::steady_clock::now() < deadline)
+        pumpAll();
+    for (int r = 0; r < rooms; ++r)
+        for (int p = 0; p < players; ++p) {
+            const int n = r * players + p;
+            const std::string name = "room" + std::to_string(r);
+            clients[n]->Send({MessageKind::RoomSignIn, 1, {{"ticket", server.Ticket(n)}}});
+            clients[n]->Send(p == 0 ? Message{MessageKind::RoomCreate, 2, {{"name", name}}}
+                                    : Message{MessageKind::RoomJoin, 2, {{"name", name}}});
+            while (!joined[r * players] && std::chrono::steady_clock::now() < deadline) pumpAll();
+        }
+    while (std::count(joined.begin(), joined.end(), 1) < players * rooms &&
+           std::chrono::steady_clock::now() < deadline)
+        pumpAll();
+    if (std::count(joined.begin(), joined.end(), 1) < players * rooms)
+        return state.SkipWithError("not every client joined");
+    // What the joins still owe (others entering) is drained before counting.
+    for (int i = 0; i < 100; ++i) {
+        pumpAll();
+        std::this_thread::sleep_for(1ms);
+    }
+    std::int64_t delivered = 0;
+    const std::int64_t perIteration = static_cast<std::int64_t>(rooms) * kBurst * (players - 1);
+    for (auto _ : state) {
+        const std::int64_t target = delivered + perIteration;
+        for (int r = 0; r < rooms; ++r)
+            for (int k = 0; k < kBurst; ++k)
+                clients[r * players]->Send(
+                    {MessageKind::RoomRaiseEvent,
+                     0,
+                     {{"code", 7}, {"to", 0}, {"data", nlohmann::json::array({1.5, 2, 3})}}});
+        while (delivered < target)
+            for (auto& c : clients) delivered += c->Pump(true);
+    }
+    state.SetItemsProcessed(state.iterations() * perIteration);
+}
 
 void BM_RoomRelay(benchmark::State& state) {
     const int players = static_cast<int>(state.range(0));
@@ -204,6 +319,12 @@ void BM_EnetRelayYardstick(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RoomRelay)->Args({4, 1})->Args({20, 1})->Args({4, 25})->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoomRelaySealedCounts)
+    ->Args({4, 1})
+    ->Args({20, 1})
+    ->Args({4, 25})
+    ->UseRealTime()
+    ->MinTime(1.0);
 BENCHMARK(BM_EnetRelayYardstick)
     ->Args({4, 1})
     ->Args({20, 1})

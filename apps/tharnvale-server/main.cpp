@@ -2,8 +2,9 @@
 //
 // One thread serves every peer of both services: it waits for traffic, answers each
 // database request in one transaction of the store and pushes DbChanged after commits,
-// and relays what the actors of each room send. On SIGTERM or SIGINT it stops taking new
-// peers, sends what it owes, lets the present ones go and exits 0.
+// and relays what the actors of each room send. Room services on one PostgreSQL share a
+// room directory, renewed once a second on the same thread. On SIGTERM or SIGINT it stops
+// taking new peers, sends what it owes, lets the present ones go and exits 0.
 // Exit status: 0 after a drain, 2 on a bad option, 1 when it cannot start (the cause on
 // stderr).
 
@@ -24,6 +25,7 @@
 #include "engine/db/tree_service.h"
 #include "engine/net/net_server.h"
 #include "engine/net/room_ticket.h"
+#include "engine/rooms/postgres_room_directory.h"
 #include "engine/rooms/room_service.h"
 #include "game/online/online_database.h"
 #include "server_options.h"
@@ -180,6 +182,32 @@ int main(int argc, char** argv) {
         roomPeers = std::make_unique<engine::rooms::NetServerPeers>(*roomServer);
         roomService = std::make_unique<engine::rooms::RoomService>(*roomPeers, signer->publicKey());
     }
+    std::unique_ptr<engine::rooms::PostgresRoomDirectory> directory;
+    if (roomServer && !o.postgres.empty()) {
+        const std::string host = o.advertise.empty() ? o.bind : o.advertise;
+        directory = engine::rooms::PostgresRoomDirectory::Open(
+            o.postgres, host + ":" + std::to_string(roomServer->port()), &error);
+        if (!directory) return Fail(error);
+        roomService->UseDirectory(directory.get());
+    }
+    auto nextBeat = std::chrono::steady_clock::now();
+    bool directoryAnswered = true;
+    auto beat = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (!directory || now < nextBeat) return;
+        nextBeat = now + engine::rooms::PostgresRoomDirectory::kBeatEvery;
+        std::string why;
+        const bool answered = directory->Beat(roomService->ListedRooms(), &why);
+        // One line when it goes quiet and one when it is back, not one a second.
+        if (answered != directoryAnswered) {
+            if (answered)
+                engine::Log::Info("The room directory answers again");
+            else
+                engine::Log::Warning(why);
+        }
+        directoryAnswered = answered;
+        if (answered) roomService->SetOtherRooms(directory->others());
+    };
     // With both services up, each waits a little in turn so that neither holds up the other.
     const auto wait = serveDb && roomServer ? 1ms : kServiceWait;
     auto serveOnce = [&](bool pushChanges) {
@@ -190,6 +218,7 @@ int main(int argc, char** argv) {
         }
         if (roomServer) {
             roomServer->Service(wait, *roomService);
+            beat();
             roomService->Tick();
         }
     };
@@ -210,12 +239,15 @@ int main(int argc, char** argv) {
     }
     if (roomServer) {
         engine::Log::Info("Room service on " + o.bind + ":" + std::to_string(roomServer->port()) +
-                          ", key " + (keysDir / "server.pub").string());
+                          ", key " + (keysDir / "server.pub").string() +
+                          (directory ? ", rooms shared through PostgreSQL" : ""));
         std::cout << "room-port " << roomServer->port() << std::endl;
     }
 
     while (!stopRequested) serveOnce(true);
     engine::Log::Info("Stopping: answering what is owed and letting the peers go");
+    // The others stop sending players here at once, rather than when the heartbeat lapses.
+    if (directory) directory->Leave();
     for (engine::net::NetServer* server : {dbServer.get(), roomServer.get()}) {
         if (!server) continue;
         server->StopAccepting();

@@ -17,6 +17,9 @@ std::string ServerUsage(const std::string& program) {
            "  --store FILE       the database in an embedded SQLite file, one server per file\n"
            "                     (the default: tree.sqlite3 in the data folder)\n"
            "  --postgres CONNINFO  the database in PostgreSQL, shared by any number of servers\n"
+           "  --advertise HOST   with --room-port and --postgres, the room servers on that\n"
+           "                     PostgreSQL share their rooms and send players to one another;\n"
+           "                     HOST is how players reach this one (default: the --bind address)\n"
            "  --keys DIR         the server's key pairs, made on first start (default: keys in\n"
            "                     the data folder); give players DIR/server.pub. A database\n"
            "                     and a room server on other machines share this folder\n"
@@ -50,7 +53,7 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
             continue;
         }
         if (arg != "--db-port" && arg != "--room-port" && arg != "--bind" && arg != "--store" &&
-            arg != "--postgres" && arg != "--keys" && arg != "--rules")
+            arg != "--postgres" && arg != "--keys" && arg != "--rules" && arg != "--advertise")
             return fail("unknown option " + arg + " (see --help)");
         if (!v || v->empty()) return fail("option " + arg + " needs a value");
         ++i;
@@ -65,6 +68,8 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
             o.storeFile = *v;
         } else if (arg == "--postgres") {
             o.postgres = *v;
+        } else if (arg == "--advertise") {
+            o.advertise = *v;
         } else if (arg == "--keys") {
             o.keysDir = *v;
         } else {
@@ -76,6 +81,8 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
         return fail("nothing to serve: give --db-port, --room-port or both");
     if (!o.storeFile.empty() && !o.postgres.empty())
         return fail("options --store and --postgres exclude each other");
+    if (o.roomPort && !o.postgres.empty() && o.advertise.empty() && o.bind == "0.0.0.0")
+        return fail("option --advertise HOST is needed: the other room servers send players here");
     return out;
 }
 

@@ -14,6 +14,7 @@ struct ServerOptions {
     std::string bind = "127.0.0.1";
     std::string storeFile;  // the embedded store; empty: "tree.sqlite3" in the data folder
     std::string postgres;   // a PostgreSQL connection string instead of the store file
+    std::string advertise;  // how players reach the room service; empty: the bind address
     std::string keysDir;    // empty: "keys" in the data folder
     std::string rulesFile;  // empty: the game's own access rules
     bool help = false;

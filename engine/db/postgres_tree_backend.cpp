@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "engine/db/retry_backoff.h"
 #include "engine/db/secret_hash.h"
 
 namespace engine::db {
@@ -252,6 +253,9 @@ struct PostgresTreeBackend::Impl {
     SessionId nextSession = 1;
     std::uint64_t changes = 0;
     bool listening = true;  // `listen` holds its LISTEN
+    // Reconnecting blocks the server's only thread: a database that stays away is asked again
+    // only now and then.
+    RetryBackoff relisten{std::chrono::milliseconds(50), std::chrono::seconds(5)};
     FeedLosses losses;
 
     explicit Impl(AccessRules r) : rules(std::move(r)) {}
@@ -777,9 +781,14 @@ std::uint64_t PostgresTreeBackend::ChangeCount() {
                                                  " was lost: " + LastError(s.listen));
     }
     if (!s.listening) {
+        const auto now = RetryBackoff::Clock::now();
+        if (!s.relisten.Due(now)) return s.changes;
         PQreset(s.listen);
-        if (PQstatus(s.listen) != CONNECTION_OK || !Exec(s.listen, "LISTEN tharnvale_tree").ok())
+        if (PQstatus(s.listen) != CONNECTION_OK || !Exec(s.listen, "LISTEN tharnvale_tree").ok()) {
+            s.relisten.Failed(now);
             return s.changes;
+        }
+        s.relisten.Succeeded();
         s.listening = true;
         ++s.changes;
     }

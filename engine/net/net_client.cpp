@@ -25,8 +25,8 @@ NetClient::NetClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 NetClient::~NetClient() = default;
 
 std::unique_ptr<NetClient> NetClient::Connect(const Endpoint& server, const PublicKey& serverKey,
-                                              std::chrono::milliseconds timeout,
-                                              std::string* error) {
+                                              std::chrono::milliseconds timeout, std::string* error,
+                                              const std::atomic<bool>* cancel) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<NetClient> {
         if (error) *error = why;
         return nullptr;
@@ -53,6 +53,8 @@ std::unique_ptr<NetClient> NetClient::Connect(const Endpoint& server, const Publ
     while (!impl->channel) {
         const enet_uint32 wait = remaining();
         if (wait == 0) return fail("no answer from the server " + impl->name);
+        if (cancel && cancel->load())
+            return fail("connecting to the server " + impl->name + " was given up");
         if (enet_host_service(impl->host, &event, std::min<enet_uint32>(wait, 50)) <= 0) continue;
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
             impl->connected = true;

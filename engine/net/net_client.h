@@ -6,6 +6,7 @@
 // libraries each keep a thread of their own for that). A server that sends what does not
 // open or decode ends the connection, as a server drops such a client.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -21,10 +22,11 @@ namespace engine::net {
 class NetClient {
 public:
     // Null with *error when the server cannot be reached in `timeout`, or does not prove
-    // `serverKey` ("server HOST:PORT did not prove ...": the client does not go on).
+    // `serverKey` ("server HOST:PORT did not prove ...": the client does not go on), or
+    // when `cancel` is set meanwhile (looked at every 50 ms at most).
     static std::unique_ptr<NetClient> Connect(const Endpoint& server, const PublicKey& serverKey,
-                                              std::chrono::milliseconds timeout,
-                                              std::string* error);
+                                              std::chrono::milliseconds timeout, std::string* error,
+                                              const std::atomic<bool>* cancel = nullptr);
     ~NetClient();
     NetClient(const NetClient&) = delete;
     NetClient& operator=(const NetClient&) = delete;

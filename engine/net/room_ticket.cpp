@@ -1,14 +1,12 @@
 #include "engine/net/room_ticket.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
+
+#include "engine/net/key_files.h"
 
 namespace engine::net {
 namespace {
@@ -42,27 +40,9 @@ std::optional<std::vector<std::uint8_t>> FromHex(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> ReadLine(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    return line;
-}
-
 bool GoodPart(std::string_view part) {
     return !part.empty() && part.size() <= kMaxPartBytes &&
            part.find_first_of("\n\r") == std::string_view::npos;
-}
-
-// Made unreadable to others before the secret is in it.
-bool WriteSecretFile(const fs::path& file, const std::string& text) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return ::close(fd) == 0 && ok;
 }
 
 }  // namespace
@@ -86,41 +66,16 @@ TicketSigner::~TicketSigner() {
 
 std::optional<TicketSigner> TicketSigner::LoadOrCreate(const fs::path& dir, std::string* error) {
     InitSodium();
-    const fs::path secretFile = dir / "ticket.key";
-    const fs::path publicFile = dir / "ticket.pub";
-    auto fail = [&](const std::string& why) -> std::optional<TicketSigner> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    std::error_code ec;
+    const KeyFileKind kind{"ticket", "a ticket signing key file",
+                           [](std::span<std::uint8_t> secret, std::span<std::uint8_t> pub) {
+                               crypto_sign_keypair(pub.data(), secret.data());
+                           },
+                           [](std::span<const std::uint8_t> secret, std::span<std::uint8_t> pub) {
+                               crypto_sign_ed25519_sk_to_pk(pub.data(), secret.data());
+                           }};
     TicketSigner signer;
-    if (fs::exists(secretFile, ec)) {
-        std::optional<std::string> line = ReadLine(secretFile);
-        std::optional<std::vector<std::uint8_t>> bytes;
-        if (line) bytes = FromHex(*line);
-        if (line) sodium_memzero(line->data(), line->size());
-        if (!bytes || bytes->size() != signer.secret_.size())
-            return fail("'" + secretFile.string() + "' is not a ticket signing key file");
-        std::copy(bytes->begin(), bytes->end(), signer.secret_.begin());
-        sodium_memzero(bytes->data(), bytes->size());
-        crypto_sign_ed25519_sk_to_pk(signer.public_.data(), signer.secret_.data());
-    } else {
-        fs::create_directories(dir, ec);
-        if (ec)
-            return fail("cannot create the keys folder '" + dir.string() + "': " + ec.message());
-        signer = Generate();
-        std::string hex = Hex(signer.secret_.data(), signer.secret_.size()) + "\n";
-        const bool written = WriteSecretFile(secretFile, hex);
-        sodium_memzero(hex.data(), hex.size());
-        if (!written) return fail("cannot write '" + secretFile.string() + "'");
-    }
-    // The public file is derived; it is written again when missing or stale.
-    const std::string pub = Hex(signer.public_.data(), signer.public_.size());
-    if (ReadLine(publicFile) != pub) {
-        std::ofstream out(publicFile, std::ios::trunc);
-        out << pub << "\n";
-        if (!out) return fail("cannot write '" + publicFile.string() + "'");
-    }
+    if (!LoadOrCreateKeyFiles(dir, kind, signer.secret_, signer.public_, error))
+        return std::nullopt;
     return signer;
 }
 

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/net/key_files.h"
+
 namespace engine::net {
 namespace {
 
@@ -131,55 +133,15 @@ std::string KeyHex(const PublicKey& key) {
 
 std::optional<KeyPair> LoadOrCreateServerKeys(const fs::path& dir, std::string* error) {
     InitSodium();
-    const fs::path secretFile = dir / "server.key";
-    const fs::path publicFile = dir / "server.pub";
-    std::error_code ec;
-    if (fs::exists(secretFile, ec)) {
-        const std::optional<std::string> line = ReadLine(secretFile);
-        KeyPair pair;
-        if (!line || !FromHex(*line, pair.secret_.data(), pair.secret_.size())) {
-            if (error) *error = "'" + secretFile.string() + "' is not a server key file";
-            return std::nullopt;
-        }
-        crypto_scalarmult_base(pair.public_.data(), pair.secret_.data());
-        // The public file is derived; it is written again when missing or stale.
-        if (ReadLine(publicFile) != KeyHex(pair.public_)) {
-            std::ofstream out(publicFile, std::ios::trunc);
-            out << KeyHex(pair.public_) << "\n";
-            if (!out) {
-                if (error) *error = "cannot write '" + publicFile.string() + "'";
-                return std::nullopt;
-            }
-        }
-        return pair;
-    }
-    fs::create_directories(dir, ec);
-    if (ec) {
-        if (error) *error = "cannot create the keys folder '" + dir.string() + "': " + ec.message();
-        return std::nullopt;
-    }
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    KeyPair pair = KeyPair::Generate();
-    {
-        // Made unreadable to others before the secret is written into it.
-        std::ofstream touch(secretFile, std::ios::trunc);
-        touch.close();
-        ::chmod(secretFile.c_str(), S_IRUSR | S_IWUSR);
-        std::ofstream out(secretFile, std::ios::trunc);
-        std::string hex = Hex(pair.secret_.data(), pair.secret_.size());
-        out << hex << "\n";
-        sodium_memzero(hex.data(), hex.size());
-        if (!out) {
-            if (error) *error = "cannot write '" + secretFile.string() + "'";
-            return std::nullopt;
-        }
-    }
-    std::ofstream out(publicFile, std::ios::trunc);
-    out << KeyHex(pair.public_) << "\n";
-    if (!out) {
-        if (error) *error = "cannot write '" + publicFile.string() + "'";
-        return std::nullopt;
-    }
+    const KeyFileKind kind{"server", "a server key file",
+                           [](std::span<std::uint8_t> secret, std::span<std::uint8_t> pub) {
+                               crypto_kx_keypair(pub.data(), secret.data());
+                           },
+                           [](std::span<const std::uint8_t> secret, std::span<std::uint8_t> pub) {
+                               crypto_scalarmult_base(pub.data(), secret.data());
+                           }};
+    KeyPair pair;
+    if (!LoadOrCreateKeyFiles(dir, kind, pair.secret_, pair.public_, error)) return std::nullopt;
     return pair;
 }
 

@@ -17,6 +17,8 @@ using net::MessageKind;
 constexpr std::uint64_t kSignInRequest = 1;
 // How long the connection's thread waits for traffic before it looks for requests to send.
 constexpr std::chrono::milliseconds kServiceWait{1};
+// How many processes of a shared directory one room request may be sent on to.
+constexpr int kMaxFollows = 3;
 
 ObjectPose PoseOf(const Json& pose) {
     ObjectPose out;
@@ -107,47 +109,109 @@ struct RoomClient::Link {
     std::atomic<bool> stop{false};
     std::atomic<std::uint32_t> roundTrip{0};
     std::thread thread;
+    std::string ticket;
+    net::Endpoint server;  // under `mutex`
 
     void Lost(std::string why) {
         std::lock_guard lock(mutex);
         incoming.push_back({std::nullopt, std::move(why)});
     }
 
+    // A create, join or random join: answered by RoomJoined or a RoomReply, which may send
+    // the client to another process of a shared directory.
+    static bool IsRoomRequest(MessageKind kind) {
+        return kind == MessageKind::RoomCreate || kind == MessageKind::RoomJoin ||
+               kind == MessageKind::RoomJoinRandom;
+    }
+
+    std::unique_ptr<net::NetClient> SignIn(const net::Endpoint& server, std::string* why) {
+        std::unique_ptr<net::NetClient> client = net::NetClient::Connect(
+            server, settings.serverKey, settings.connectTimeout, why, &stop);
+        if (client)
+            client->Send(Message{MessageKind::RoomSignIn, kSignInRequest, {{"ticket", ticket}}});
+        return client;
+    }
+
     void Run() {
         std::string why;
-        std::unique_ptr<net::NetClient> client = net::NetClient::Connect(
-            settings.server, settings.serverKey, settings.connectTimeout, &why);
-        if (!client) return Lost(why);
-        const std::string name = "the room server " + settings.server.Text();
-        std::string ticket = std::move(settings.ticket);
-        client->Send(Message{MessageKind::RoomSignIn, kSignInRequest, {{"ticket", ticket}}});
+        // Kept while the connection lives, to sign in again where a room request is sent.
+        ticket = std::move(settings.ticket);
+        RunConnected(&why);
         ticket.assign(ticket.size(), '\0');
+    }
+
+    void RunConnected(std::string* why) {
+        net::Endpoint server = settings.server;
+        {
+            std::lock_guard lock(mutex);
+            this->server = server;
+        }
+        std::unique_ptr<net::NetClient> client = SignIn(server, why);
+        if (!client) return Lost(*why);
+        // What comes after a room request waits for its answer: it belongs to the room, which
+        // may be on another process.
+        std::deque<Outgoing> queued;
+        std::optional<Outgoing> awaiting;
+        int follows = 0;
         while (!stop.load()) {
-            std::deque<Outgoing> sending;
             {
                 std::lock_guard lock(mutex);
-                sending.swap(outgoing);
+                for (Outgoing& o : outgoing) queued.push_back(std::move(o));
+                outgoing.clear();
             }
             bool ok = true;
-            for (const Outgoing& o : sending)
-                ok = ok && client->Send(o.message, o.channel, o.reliable);
+            while (ok && !awaiting && !queued.empty()) {
+                Outgoing o = std::move(queued.front());
+                queued.pop_front();
+                ok = client->Send(o.message, o.channel, o.reliable);
+                if (IsRoomRequest(o.message.kind)) {
+                    awaiting = std::move(o);
+                    follows = 0;
+                }
+            }
             std::deque<Incoming> got;
+            std::optional<net::Endpoint> follow;
             if (ok)
                 ok = client->Service(
                     kServiceWait,
                     [&](Message&& m) {
+                        const bool answer =
+                            awaiting && m.request == awaiting->message.request &&
+                            (m.kind == MessageKind::RoomReply || m.kind == MessageKind::RoomJoined);
+                        if (answer && m.kind == MessageKind::RoomReply && follows < kMaxFollows &&
+                            m.Uint("error") == static_cast<std::uint64_t>(RoomError::Elsewhere)) {
+                            follow = net::ParseEndpoint(TextOf(m.Field("value"), "server"));
+                            if (follow) return;
+                        }
+                        if (answer) awaiting.reset();
                         got.push_back({std::move(m), {}});
                     },
-                    &why);
+                    why);
             roundTrip.store(client->roundTripMs());
             {
                 std::lock_guard lock(mutex);
                 for (Incoming& in : got) incoming.push_back(std::move(in));
             }
-            if (!ok) return Lost(why.empty() ? "the connection to " + name + " was lost" : why);
+            if (!ok)
+                return Lost(why->empty()
+                                ? "the connection to the room server " + server.Text() + " was lost"
+                                : *why);
+            if (follow) {
+                std::unique_ptr<net::NetClient> next = SignIn(*follow, why);
+                if (!next) return Lost(*why);
+                client->Flush();
+                client = std::move(next);
+                server = *follow;
+                {
+                    std::lock_guard lock(mutex);
+                    this->server = server;
+                }
+                ++follows;
+                client->Send(awaiting->message, awaiting->channel, awaiting->reliable);
+            }
         }
         client->Flush();
-        Lost("disconnected from " + name + " on request");
+        Lost("disconnected from the room server " + server.Text() + " on request");
     }
 };
 
@@ -166,6 +230,11 @@ RoomClient::~RoomClient() {
 
 void RoomClient::Disconnect() {
     link_->stop = true;
+}
+
+net::Endpoint RoomClient::server() const {
+    std::lock_guard lock(link_->mutex);
+    return link_->server;
 }
 
 std::uint32_t RoomClient::roundTripMs() const {

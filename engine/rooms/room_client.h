@@ -172,6 +172,9 @@ public:
     const std::optional<CurrentRoom>& room() const { return room_; }
     bool isMaster() const { return room_ && room_->master == room_->you; }
     std::uint32_t roundTripMs() const;
+    // The room server process the connection is on now: the one given, or the one of a shared
+    // directory that a create or join was sent on to.
+    net::Endpoint server() const;
 
 private:
     struct Link;

@@ -48,6 +48,10 @@ const char* RoomErrorName(RoomError error) {
             return "too large";
         case RoomError::NotARoomRequest:
             return "not a room request";
+        case RoomError::Elsewhere:
+            return "on another room server";
+        case RoomError::DirectoryUnavailable:
+            return "the room directory is out of reach";
     }
     return "unknown";
 }

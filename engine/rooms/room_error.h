@@ -28,8 +28,12 @@ enum class RoomError : std::uint8_t {
     TooMany,
     TooLarge,
     NotARoomRequest,
+    // The room is, or is best made, on another process of a shared directory: the reply's
+    // value names it ({"server": "HOST:PORT"}), and the client follows.
+    Elsewhere,
+    DirectoryUnavailable,
 };
-inline constexpr RoomError kLastRoomError = RoomError::NotARoomRequest;
+inline constexpr RoomError kLastRoomError = RoomError::DirectoryUnavailable;
 
 const char* RoomErrorName(RoomError error);
 

@@ -79,6 +79,53 @@ Json RoomService::Summary(const Room& room) const {
             {"visible", room.visible}};
 }
 
+Json RoomService::Summary(const ListedRoom& room) {
+    return {{"name", room.name},
+            {"players", room.players},
+            {"maxPlayers", room.maxPlayers},
+            {"open", room.open},
+            {"visible", room.visible}};
+}
+
+ListedRoom RoomService::Listing(const Room& room) const {
+    return {room.name, {}, room.actors.size(), room.maxPlayers, room.open, room.visible};
+}
+
+std::vector<ListedRoom> RoomService::ListedRooms() const {
+    std::vector<ListedRoom> out;
+    for (const auto& [name, room] : rooms_) out.push_back(Listing(room));
+    return out;
+}
+
+std::size_t RoomService::PlayersInRooms() const {
+    std::size_t players = 0;
+    for (const auto& [name, room] : rooms_) players += room.actors.size();
+    return players;
+}
+
+void RoomService::SetOtherRooms(const std::map<std::string, ListedRoom>& others) {
+    for (const auto& [name, room] : others) {
+        auto it = others_.find(name);
+        if (it == others_.end() || !(it->second == room)) LobbyChanged(name);
+    }
+    for (const auto& [name, room] : others_)
+        if (!others.count(name)) LobbyChanged(name);
+    others_ = others;
+}
+
+// Not a refusal: the client did nothing wrong, it only asked the wrong process.
+void RoomService::SendElsewhere(PeerId peer, std::uint64_t request, const ListedRoom* room,
+                                const std::string& server) {
+    if (request == 0) return;
+    Push(peer, Message{MessageKind::RoomReply,
+                       request,
+                       {{"error", static_cast<std::uint64_t>(RoomError::Elsewhere)},
+                        {"detail", std::string(RoomErrorName(RoomError::Elsewhere)) + ": " +
+                                       (room ? "the room '" + room->name + "' is" : "rooms are") +
+                                       " made on " + server + " now"},
+                        {"value", {{"server", server}}}}});
+}
+
 Json RoomService::Whole(const Room& room, ActorNumber you) const {
     Json actors = Json::array();
     for (const auto& [number, actor] : room.actors)
@@ -185,7 +232,8 @@ void RoomService::Create(PeerId peer, Client& client, const Message& m) {
     if (name.empty() || name.size() > limits_.maxNameBytes)
         return Refuse(peer, m.request, RoomError::BadName,
                       "a room name is 1 to " + std::to_string(limits_.maxNameBytes) + " bytes");
-    if (rooms_.count(name)) return Refuse(peer, m.request, RoomError::NameTaken, name);
+    if (rooms_.count(name) || others_.count(name))
+        return Refuse(peer, m.request, RoomError::NameTaken, name);
     if (rooms_.size() >= limits_.maxRooms)
         return Refuse(peer, m.request, RoomError::TooMany, "the server holds all the rooms it can");
     Room room;
@@ -207,6 +255,21 @@ void RoomService::Create(PeerId peer, Client& client, const Message& m) {
             return Refuse(peer, m.request, RoomError::TooLarge, "custom properties");
         for (auto it = custom.begin(); it != custom.end(); ++it)
             if (!it.value().is_null()) room.custom[it.key()] = it.value();
+    }
+    if (directory_) {
+        const std::string target = directory_->CreateTarget(PlayersInRooms());
+        if (!target.empty()) return SendElsewhere(peer, m.request, nullptr, target);
+        ListedRoom listing = Listing(room);
+        listing.players = 1;
+        switch (directory_->Claim(listing)) {
+            case ClaimResult::Claimed:
+                break;
+            case ClaimResult::Taken:
+                return Refuse(peer, m.request, RoomError::NameTaken, name);
+            case ClaimResult::Unavailable:
+                return Refuse(peer, m.request, RoomError::DirectoryUnavailable,
+                              "no room can be made until it answers");
+        }
     }
     Room& made = rooms_.emplace(name, std::move(room)).first->second;
     Join(peer, client, made, m.request);
@@ -231,7 +294,12 @@ void RoomService::Join(PeerId peer, Client& client, Room& room, std::uint64_t re
 void RoomService::JoinByName(PeerId peer, Client& client, const Message& m) {
     const std::string name = m.Text("name");
     auto it = rooms_.find(name);
-    if (it == rooms_.end()) return Refuse(peer, m.request, RoomError::NoSuchRoom, name);
+    if (it == rooms_.end()) {
+        auto other = others_.find(name);
+        if (other != others_.end())
+            return SendElsewhere(peer, m.request, &other->second, other->second.server);
+        return Refuse(peer, m.request, RoomError::NoSuchRoom, name);
+    }
     Room& room = it->second;
     if (!room.open) return Refuse(peer, m.request, RoomError::RoomClosed, name);
     if (room.actors.size() >= room.maxPlayers)
@@ -251,8 +319,17 @@ void RoomService::JoinRandom(PeerId peer, Client& client, const Message& m) {
         });
         if (!mine) candidates.push_back(&room);
     }
-    if (candidates.empty())
-        return Refuse(peer, m.request, RoomError::NoRoomToJoin, "no open room with space");
+    if (candidates.empty()) {
+        std::vector<const ListedRoom*> elsewhere;
+        for (const auto& [name, room] : others_)
+            if (room.open && room.visible && room.players < room.maxPlayers)
+                elsewhere.push_back(&room);
+        if (elsewhere.empty())
+            return Refuse(peer, m.request, RoomError::NoRoomToJoin, "no open room with space");
+        std::uniform_int_distribution<std::size_t> pick(0, elsewhere.size() - 1);
+        const ListedRoom* room = elsewhere[pick(random_)];
+        return SendElsewhere(peer, m.request, room, room->server);
+    }
     std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
     Join(peer, client, *candidates[pick(random_)], m.request);
 }
@@ -279,7 +356,10 @@ void RoomService::Leave(PeerId, Client& client) {
     ToRoom(room,
            Message{MessageKind::RoomActorLeft, 0, {{"actor", actor}, {"master", room.master}}});
     const std::string name = room.name;
-    if (room.actors.empty()) rooms_.erase(it);
+    if (room.actors.empty()) {
+        rooms_.erase(it);
+        if (directory_) directory_->Release(name);
+    }
     LobbyChanged(name);
 }
 
@@ -426,6 +506,7 @@ void RoomService::SendStream(PeerId peer, Client& client, Room& room, const Mess
     }
     client.held.records = std::move(mine);
     client.held.waiting = true;
+    holding_.insert(peer);
 }
 
 void RoomService::ForwardStream(Client& client, Room& room, Json records) {
@@ -496,14 +577,16 @@ void RoomService::LobbyChanged(const std::string& name) {
 }
 
 void RoomService::SendWholeLobby(PeerId peer) {
-    std::vector<const Room*> visible;
+    std::vector<Json> visible;
     for (const auto& [name, room] : rooms_)
-        if (room.visible) visible.push_back(&room);
+        if (room.visible) visible.push_back(Summary(room));
+    for (const auto& [name, room] : others_)
+        if (room.visible && !rooms_.count(name)) visible.push_back(Summary(room));
     std::size_t at = 0;
     do {
         Json rooms = Json::array();
         for (std::size_t i = 0; i < kRoomsPerLobbyMessage && at < visible.size(); ++i, ++at)
-            rooms.push_back(Summary(*visible[at]));
+            rooms.push_back(std::move(visible[at]));
         // The first part replaces what the client knew; the rest add to it.
         const bool whole = at <= kRoomsPerLobbyMessage;
         Push(peer,
@@ -514,8 +597,19 @@ void RoomService::SendWholeLobby(PeerId peer) {
 void RoomService::Tick(Clock::time_point now) {
     lastTick_ = now;
     const std::int64_t tick = TickOf(now);
-    for (auto& [peer, client] : clients_) {
-        if (!client.held.waiting || tick <= client.lastStreamTick) continue;
+    // Only the few clients with a record held, not every client on every turn.
+    for (auto peer = holding_.begin(); peer != holding_.end();) {
+        auto it = clients_.find(*peer);
+        if (it == clients_.end() || !it->second.held.waiting) {
+            peer = holding_.erase(peer);
+            continue;
+        }
+        Client& client = it->second;
+        if (tick <= client.lastStreamTick) {
+            ++peer;
+            continue;
+        }
+        peer = holding_.erase(peer);
         client.lastStreamTick = tick;
         Json records = std::move(client.held.records);
         client.held = {};
@@ -539,10 +633,13 @@ void RoomService::Tick(Clock::time_point now) {
     };
     for (const std::string& name : lobbyChanges_) {
         auto it = rooms_.find(name);
-        if (it == rooms_.end() || !it->second.visible)
-            removed.push_back(name);
-        else
+        auto other = others_.find(name);
+        if (it != rooms_.end() && it->second.visible)
             rooms.push_back(Summary(it->second));
+        else if (it == rooms_.end() && other != others_.end() && other->second.visible)
+            rooms.push_back(Summary(other->second));
+        else
+            removed.push_back(name);
         if (rooms.size() + removed.size() >= kRoomsPerLobbyMessage) close();
     }
     if (!rooms.empty() || !removed.empty()) close();

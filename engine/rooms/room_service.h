@@ -21,6 +21,11 @@
 // - A joiner gets the room whole in one RoomJoined message: properties, actors, master,
 //   objects and cached events.
 //
+// - Shared directory (room_directory.h), when given: a name is unique across every process
+//   on it; a create goes to the least-loaded process and a join to the process that holds
+//   the room, by a RoomReply naming it (RoomError::Elsewhere), which the client follows;
+//   the lobby lists the other processes' rooms beside this one's.
+//
 // What a client sends out of turn (a non-owner's send, a non-master's properties) is not
 // delivered and counts as a refusal; a request numbered 0 gets no RoomReply either way.
 // Limits keep one room's whole state within one packet.
@@ -32,6 +37,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,7 @@
 #include "engine/net/message.h"
 #include "engine/net/net_server.h"
 #include "engine/net/room_ticket.h"
+#include "engine/rooms/room_directory.h"
 #include "engine/rooms/room_error.h"
 
 namespace engine::rooms {
@@ -98,6 +105,15 @@ public:
     void Tick(Clock::time_point now = Clock::now());
 
     std::size_t roomCount() const { return rooms_.size(); }
+
+    // Shares the room names with the other processes of `directory` (which outlives the
+    // service); null: this process alone.
+    void UseDirectory(RoomDirectory* directory) { directory_ = directory; }
+    // This process's rooms, as the directory lists them (`server` left empty).
+    std::vector<ListedRoom> ListedRooms() const;
+    // The other processes' rooms, as the directory last read them; the lobby hears the
+    // difference.
+    void SetOtherRooms(const std::map<std::string, ListedRoom>& others);
 
 private:
     struct Actor {
@@ -165,6 +181,11 @@ private:
                 bool reliable = true);
     nlohmann::json Whole(const Room& room, ActorNumber you) const;
     nlohmann::json Summary(const Room& room) const;
+    static nlohmann::json Summary(const ListedRoom& room);
+    ListedRoom Listing(const Room& room) const;
+    std::size_t PlayersInRooms() const;
+    void SendElsewhere(PeerId peer, std::uint64_t request, const ListedRoom* room,
+                       const std::string& server);
     void LobbyChanged(const std::string& name);
     void SendWholeLobby(PeerId peer);
     std::int64_t TickOf(Clock::time_point now) const;
@@ -173,7 +194,10 @@ private:
     net::SigningPublicKey ticketKey_;
     RoomLimits limits_;
     std::map<PeerId, Client> clients_;
+    std::set<PeerId> holding_;  // clients whose stream record waits for the next tick
     std::map<std::string, Room> rooms_;
+    RoomDirectory* directory_ = nullptr;
+    std::map<std::string, ListedRoom> others_;
     std::vector<std::string> lobbyChanges_;
     Clock::time_point start_ = Clock::now();
     Clock::time_point lastTick_ = start_;

@@ -88,9 +88,12 @@ TEST(RoomClient, AHostAndAGuestGoThroughARoomAndHearItInOrder) {
 
     a.client.GrantObject(object, 2);
     a.client.SetProperties(false, std::nullopt, {{"boss", 1}});
+    // a hears its own grant and properties too, maybe a poll after b: both, before a leaves.
     ASSERT_TRUE(Until({&a, &b}, [&] {
         return b.Find(RoomNotice::OwnershipChanged, markB) &&
-               b.Find(RoomNotice::PropertiesChanged, markB);
+               b.Find(RoomNotice::PropertiesChanged, markB) &&
+               a.Find(RoomNotice::OwnershipChanged, mark) &&
+               a.Find(RoomNotice::PropertiesChanged, mark);
     }));
     EXPECT_EQ(b.client.room()->objects.at(object).owner, 2u);
     EXPECT_FALSE(b.client.room()->open);
@@ -178,6 +181,25 @@ TEST(RoomClient, AConnectionThatCannotGoOnEndsWithItsCause) {
         EXPECT_NE(p.Find(RoomNotice::Disconnected)->detail.find(c.cause), std::string::npos)
             << c.what << ": " << p.Find(RoomNotice::Disconnected)->detail;
     }
+}
+
+}  // namespace
+}  // namespace engine::rooms
+
+namespace engine::rooms {
+namespace {
+
+// A game quitting while its room connection is still being made must not wait out the
+// connection's timeout.
+TEST(RoomClient, LettingGoWhileConnectingDoesNotWaitOutTheTimeout) {
+    RoomClient::Settings s;
+    s.server = {"127.0.0.1", 9};  // nothing answers there
+    s.connectTimeout = std::chrono::seconds(5);
+    auto client = std::make_unique<RoomClient>(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -1,133 +1,97 @@
 #pragma once
-// A bad network between one client and a server, on 127.0.0.1: every datagram either way is
-// dropped with probability `drop`, else held for `delay` plus up to `jitter` (so that
-// datagrams overtake each other) before it goes on. The client talks to port(); the relay
-// talks to the server from a socket of its own.
+// The lossy_relay tool (tests/tools/lossy_relay.cpp) as a child process in front of one
+// server port on 127.0.0.1: clients talk to port() and lose, wait for and swap datagrams as
+// on a bad network. Stop() ends it and answers how many datagrams it dropped.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdint>
-#include <queue>
-#include <random>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "build_paths.h"
+
 namespace engine::testing {
+
+inline std::filesystem::path RelayExecutable() {
+    return std::filesystem::path(THARNVALE_BINARY_DIR) / "tests" / "tools" / "lossy_relay";
+}
 
 class LossyRelay {
 public:
     struct Conditions {
-        double drop = 0.05;
-        std::chrono::milliseconds delay{100};
-        std::chrono::milliseconds jitter{20};
+        double loss = 0.05;
+        int delayMs = 100;
+        int jitterMs = 20;
+        unsigned seed = 42;
     };
 
-    LossyRelay(std::uint16_t serverPort, Conditions conditions)
-        : conditions_(conditions), random_(42) {
-        front_ = Bound(0);
-        back_ = Bound(0);
-        sockaddr_in to = Loopback(serverPort);
-        ::connect(back_, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        sockaddr_in mine{};
-        socklen_t size = sizeof mine;
-        ::getsockname(front_, reinterpret_cast<sockaddr*>(&mine), &size);
-        port_ = ntohs(mine.sin_port);
-        thread_ = std::thread([this] { Loop(); });
+    LossyRelay(std::uint16_t serverPort, Conditions c) {
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<std::string> all = {RelayExecutable().string(),
+                                            "--to",
+                                            "127.0.0.1:" + std::to_string(serverPort),
+                                            "--loss",
+                                            std::to_string(c.loss),
+                                            "--delay-ms",
+                                            std::to_string(c.delayMs),
+                                            "--jitter-ms",
+                                            std::to_string(c.jitterMs),
+                                            "--seed",
+                                            std::to_string(c.seed)};
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            std::perror("execv lossy_relay");
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        stdout_ = ::fdopen(out[0], "r");
+        char line[128] = {};
+        int port = 0;
+        if (std::fgets(line, sizeof line, stdout_)) std::sscanf(line, "relay-port %d", &port);
+        port_ = static_cast<std::uint16_t>(port);
     }
     ~LossyRelay() {
-        stop_ = true;
-        thread_.join();
-        ::close(front_);
-        ::close(back_);
+        Stop();
+        if (stdout_) std::fclose(stdout_);
     }
+    LossyRelay(const LossyRelay&) = delete;
+    LossyRelay& operator=(const LossyRelay&) = delete;
+
+    // 0 when the relay did not start.
     std::uint16_t port() const { return port_; }
-    int dropped() const { return dropped_; }
+
+    // Ends the relay; the datagrams it dropped, -1 when it did not say.
+    long Stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            char line[128] = {};
+            long passed = 0;
+            if (stdout_ && std::fgets(line, sizeof line, stdout_))
+                std::sscanf(line, "relay-dropped %ld passed %ld", &dropped_, &passed);
+        }
+        return dropped_;
+    }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    struct Held {
-        Clock::time_point due;
-        bool toServer;
-        std::string bytes;
-        bool operator<(const Held& o) const { return due > o.due; }  // earliest first
-    };
-
-    static sockaddr_in Loopback(std::uint16_t port) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-    static int Bound(std::uint16_t port) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a = Loopback(port);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        return fd;
-    }
-
-    void Hold(bool toServer, std::string bytes) {
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        if (unit(random_) < conditions_.drop) {
-            ++dropped_;
-            return;
-        }
-        const auto jitter = std::chrono::microseconds(static_cast<long long>(
-            unit(random_) *
-            std::chrono::duration_cast<std::chrono::microseconds>(conditions_.jitter).count()));
-        held_.push({Clock::now() + conditions_.delay + jitter, toServer, std::move(bytes)});
-    }
-
-    void Loop() {
-        char buffer[65536];
-        while (!stop_) {
-            pollfd fds[2] = {{front_, POLLIN, 0}, {back_, POLLIN, 0}};
-            ::poll(fds, 2, 1);
-            if (fds[0].revents & POLLIN) {
-                sockaddr_in from{};
-                socklen_t size = sizeof from;
-                const ssize_t n = ::recvfrom(front_, buffer, sizeof buffer, 0,
-                                             reinterpret_cast<sockaddr*>(&from), &size);
-                if (n > 0) {
-                    client_ = from;
-                    haveClient_ = true;
-                    Hold(true, std::string(buffer, static_cast<std::size_t>(n)));
-                }
-            }
-            if (fds[1].revents & POLLIN) {
-                const ssize_t n = ::recv(back_, buffer, sizeof buffer, 0);
-                if (n > 0) Hold(false, std::string(buffer, static_cast<std::size_t>(n)));
-            }
-            const auto now = Clock::now();
-            while (!held_.empty() && held_.top().due <= now) {
-                const Held& h = held_.top();
-                if (h.toServer)
-                    ::send(back_, h.bytes.data(), h.bytes.size(), 0);
-                else if (haveClient_)
-                    ::sendto(front_, h.bytes.data(), h.bytes.size(), 0,
-                             reinterpret_cast<const sockaddr*>(&client_), sizeof client_);
-                held_.pop();
-            }
-        }
-    }
-
-    Conditions conditions_;
-    std::mt19937 random_;
-    int front_ = -1, back_ = -1;
+    pid_t pid_ = -1;
     std::uint16_t port_ = 0;
-    sockaddr_in client_{};
-    bool haveClient_ = false;
-    std::priority_queue<Held> held_;
-    std::atomic<int> dropped_{0};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    FILE* stdout_ = nullptr;
+    long dropped_ = -1;
 };
 
 }  // namespace engine::testing

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/secure_random.h"
 #include "engine/db/remote_tree_backend.h"
 #include "engine/net/room_ticket.h"
@@ -172,60 +174,165 @@ TEST_F(RoomServerTest, ACharacterIsInARoomOnceHoweverManyTicketsItHas) {
     EXPECT_EQ(second.Find(RoomNotice::RequestFailed)->error, RoomError::NicknameInRoom);
 }
 
+// Two players who both reach the server through one lossy relay, and what they do in a
+// room: each flow starts and ends with both in the lobby.
+struct RelayedPair {
+    Player& host;
+    Player& guest;
+    bool Wait(const std::function<bool()>& done) { return Until({&host, &guest}, done, 20s); }
+    static std::size_t Count(const Player& p, RoomNotice kind) {
+        return static_cast<std::size_t>(
+            std::count_if(p.heard.begin(), p.heard.end(),
+                          [&](const RoomNotification& n) { return n.kind == kind; }));
+    }
+    // The host makes `room` and the guest joins it once the lobby lists it.
+    void Meet(const std::string& room) {
+        host.client.CreateRoom(room);
+        ASSERT_TRUE(Wait([&] { return guest.client.lobby().count(room) > 0; })) << "never listed";
+        guest.client.JoinRoom(room);
+        ASSERT_TRUE(Wait([&] {
+            return guest.Find(RoomNotice::JoinedRoom) && host.Find(RoomNotice::PlayerEntered);
+        })) << "never met";
+    }
+    void BothLeave() {
+        for (Player* p : {&host, &guest})
+            if (p->client.room()) p->client.LeaveRoom();
+        ASSERT_TRUE(Wait([&] { return !host.client.room() && !guest.client.room(); }))
+            << "never left";
+    }
+};
+
+struct RelayedRoomFlow {
+    const char* what;
+    std::function<void(RelayedPair&, const std::string& room)> run;
+};
+
+const RelayedRoomFlow kRelayedRoomFlows[] = {
+    {"create, list, join and leave",
+     [](RelayedPair& p, const std::string& room) {
+         p.Meet(room);
+         ASSERT_TRUE(p.guest.client.room());
+         EXPECT_EQ(p.guest.client.room()->actors.size(), 2u);
+         EXPECT_FALSE(p.guest.client.isMaster());
+         p.guest.client.LeaveRoom();
+         ASSERT_TRUE(p.Wait([&] {
+             return p.guest.Find(RoomNotice::LeftRoom) && p.host.Find(RoomNotice::PlayerLeft);
+         }));
+     }},
+    {"reliable object messages both ways, in the order sent",
+     [](RelayedPair& p, const std::string& room) {
+         p.Meet(room);
+         p.host.client.CreateObject("syncCube", {});
+         ASSERT_TRUE(p.Wait([&] { return p.guest.Find(RoomNotice::ObjectCreated); }));
+         const ObjectId object = p.guest.Find(RoomNotice::ObjectCreated)->object;
+         for (int i = 0; i < 20; ++i) {
+             p.host.client.SendToOthers(object, "n" + std::to_string(i), i);
+             p.guest.client.SendToOwner(object, "m" + std::to_string(i), i);
+         }
+         ASSERT_TRUE(p.Wait([&] {
+             return p.Count(p.guest, RoomNotice::ObjectMessage) == 20 &&
+                    p.Count(p.host, RoomNotice::ObjectMessage) == 20;
+         })) << "reliable messages lost";
+         std::vector<std::string> names;
+         for (const RoomNotification& n : p.guest.heard)
+             if (n.kind == RoomNotice::ObjectMessage) names.push_back(n.name);
+         for (int i = 0; i < 20; ++i) EXPECT_EQ(names[i], "n" + std::to_string(i));
+     }},
+    {"a cached event reaches a later joiner; events reach their targets",
+     [](RelayedPair& p, const std::string& room) {
+         p.host.client.CreateRoom(room);
+         ASSERT_TRUE(p.Wait([&] { return p.host.Find(RoomNotice::JoinedRoom); }));
+         p.host.client.RaiseEvent(1, "cached", net::EventTarget::Others, {}, true, true);
+         ASSERT_TRUE(p.Wait([&] { return p.guest.client.lobby().count(room) > 0; }));
+         p.guest.client.JoinRoom(room);
+         ASSERT_TRUE(p.Wait([&] { return p.guest.Find(RoomNotice::Event); }));
+         EXPECT_EQ(p.guest.Find(RoomNotice::Event)->code, 1u);
+         p.guest.client.RaiseEvent(2, nullptr, net::EventTarget::All);
+         p.guest.client.RaiseEvent(3, nullptr, net::EventTarget::Master);
+         auto heard = [](const Player& who, std::uint64_t code) {
+             return who.Find(RoomNotice::Event, 0,
+                             [&](const RoomNotification& n) { return n.code == code; });
+         };
+         ASSERT_TRUE(
+             p.Wait([&] { return heard(p.host, 2) && heard(p.guest, 2) && heard(p.host, 3); }));
+         EXPECT_FALSE(heard(p.guest, 3)) << "an event to the master reached another";
+     }},
+    {"the master's properties reach the room; another's are refused",
+     [](RelayedPair& p, const std::string& room) {
+         p.Meet(room);
+         p.host.client.SetProperties(false, std::nullopt, {{"stage", 2}});
+         ASSERT_TRUE(p.Wait([&] {
+             return p.guest.Find(RoomNotice::PropertiesChanged) &&
+                    p.guest.client.room()->custom.value("stage", 0) == 2;
+         }));
+         EXPECT_FALSE(p.guest.client.room()->open);
+         const std::uint64_t request = p.guest.client.SetProperties(true, std::nullopt);
+         ASSERT_TRUE(p.Wait([&] { return p.guest.Find(RoomNotice::RequestFailed); }));
+         EXPECT_EQ(p.guest.Find(RoomNotice::RequestFailed)->request, request);
+         EXPECT_EQ(p.guest.Find(RoomNotice::RequestFailed)->error, RoomError::NotMaster);
+     }},
+    {"a random join finds the open room",
+     [](RelayedPair& p, const std::string& room) {
+         p.host.client.CreateRoom(room);
+         ASSERT_TRUE(p.Wait([&] { return p.host.Find(RoomNotice::JoinedRoom); }));
+         p.guest.client.JoinRandomRoom();
+         ASSERT_TRUE(p.Wait([&] { return p.guest.Find(RoomNotice::JoinedRoom); }));
+         EXPECT_EQ(p.guest.client.room()->name, room);
+     }},
+    {"a grant passes an object, which stays when its maker leaves",
+     [](RelayedPair& p, const std::string& room) {
+         p.Meet(room);
+         p.host.client.CreateObject("syncCube", {});
+         ASSERT_TRUE(p.Wait([&] { return p.guest.Find(RoomNotice::ObjectCreated); }));
+         const ObjectId object = p.guest.Find(RoomNotice::ObjectCreated)->object;
+         p.host.client.GrantObject(object, p.guest.client.room()->you);
+         ASSERT_TRUE(p.Wait([&] {
+             return p.host.Find(RoomNotice::OwnershipChanged) &&
+                    p.guest.Find(RoomNotice::OwnershipChanged);
+         }));
+         p.host.client.LeaveRoom();
+         ASSERT_TRUE(p.Wait([&] { return p.guest.Find(RoomNotice::MasterSwitched); }));
+         EXPECT_TRUE(p.guest.client.isMaster()) << "the master did not pass on";
+         EXPECT_EQ(p.guest.client.room()->objects.count(object), 1u);
+         EXPECT_FALSE(p.guest.Find(RoomNotice::ObjectDestroyed));
+     }},
+    {"a taken name and a missing room are refused by name",
+     [](RelayedPair& p, const std::string& room) {
+         p.host.client.CreateRoom(room);
+         ASSERT_TRUE(p.Wait([&] { return p.guest.client.lobby().count(room) > 0; }));
+         p.guest.client.CreateRoom(room);
+         ASSERT_TRUE(p.Wait([&] { return p.guest.Find(RoomNotice::RequestFailed); }));
+         EXPECT_EQ(p.guest.Find(RoomNotice::RequestFailed)->error, RoomError::NameTaken);
+         p.guest.heard.clear();
+         p.guest.client.JoinRoom(room + "-none");
+         ASSERT_TRUE(p.Wait([&] { return p.guest.Find(RoomNotice::RequestFailed); }));
+         EXPECT_EQ(p.guest.Find(RoomNotice::RequestFailed)->error, RoomError::NoSuchRoom);
+     }},
+};
+
 TEST_F(RoomServerTest, EveryRoomFlowCompletesOverALossyNetwork) {
     Account a = WithCharacter("acc1", "ch1");
     Account b = WithCharacter("acc2", "ch2");
     engine::testing::LossyRelay relay(server_->roomEndpoint().port, {});
-    Player host(Settings(Ticket(a, "acc1", "ch1")));
+    ASSERT_NE(relay.port(), 0) << "the relay did not start";
+    RoomClient::Settings near = Settings(Ticket(a, "acc1", "ch1"), relay.port());
     RoomClient::Settings far = Settings(Ticket(b, "acc2", "ch2"), relay.port());
-    far.connectTimeout = 10s;
-    Player guest(far);
-    ASSERT_TRUE(Until(
-        {&host, &guest},
-        [&] { return host.Find(RoomNotice::Connected) && guest.Find(RoomNotice::Connected); },
-        20s));
-    host.client.CreateRoom("r");
-    host.client.CreateObject("syncCube", {});
-    ASSERT_TRUE(Until(
-        {&host}, [&] { return host.Find(RoomNotice::ObjectCreated); }, 20s));
-    const ObjectId object = host.Find(RoomNotice::ObjectCreated)->object;
-    host.client.RaiseEvent(1, "cached", net::EventTarget::Others, {}, true, true);
-    ASSERT_TRUE(Until(
-        {&host, &guest}, [&] { return guest.client.lobby().count("r") > 0; }, 20s));
-    guest.client.JoinRoom("r");
-    ASSERT_TRUE(Until(
-        {&host, &guest},
-        [&] { return guest.Find(RoomNotice::Event) && host.Find(RoomNotice::PlayerEntered); },
-        20s));
-    for (int i = 0; i < 20; ++i) {
-        host.client.SendToOthers(object, "n" + std::to_string(i), i);
-        guest.client.SendToOwner(object, "m" + std::to_string(i), i);
+    near.connectTimeout = far.connectTimeout = 10s;
+    Player host(near), guest(far);
+    RelayedPair pair{host, guest};
+    ASSERT_TRUE(pair.Wait(
+        [&] { return host.Find(RoomNotice::Connected) && guest.Find(RoomNotice::Connected); }));
+    int n = 0;
+    for (const RelayedRoomFlow& flow : kRelayedRoomFlows) {
+        SCOPED_TRACE(flow.what);
+        host.heard.clear();
+        guest.heard.clear();
+        flow.run(pair, "r" + std::to_string(++n));
+        pair.BothLeave();
+        if (HasFatalFailure()) return;
     }
-    guest.client.RaiseEvent(2, nullptr, net::EventTarget::All);
-    auto count = [](const Player& p, RoomNotice kind) {
-        return std::count_if(p.heard.begin(), p.heard.end(),
-                             [&](const RoomNotification& n) { return n.kind == kind; });
-    };
-    ASSERT_TRUE(Until(
-        {&host, &guest},
-        [&] {
-            return count(guest, RoomNotice::ObjectMessage) == 20 &&
-                   count(host, RoomNotice::ObjectMessage) == 20 &&
-                   count(host, RoomNotice::Event) == 1;
-        },
-        20s))
-        << "reliable messages lost";
-    // Reliable ones arrive in the order they were sent.
-    std::vector<std::string> names;
-    for (const RoomNotification& n : guest.heard)
-        if (n.kind == RoomNotice::ObjectMessage) names.push_back(n.name);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(names[i], "n" + std::to_string(i));
-    guest.client.LeaveRoom();
-    ASSERT_TRUE(Until(
-        {&host, &guest},
-        [&] { return guest.Find(RoomNotice::LeftRoom) && host.Find(RoomNotice::PlayerLeft); },
-        20s));
-    EXPECT_GT(relay.dropped(), 0) << "the relay dropped nothing: the test proves nothing";
+    EXPECT_TRUE(host.client.connected() && guest.client.connected());
+    EXPECT_GT(relay.Stop(), 0) << "the relay dropped nothing: the test proves nothing";
 }
 
 TEST_F(RoomServerTest, AFloodDropsOnlyItsSender) {

@@ -463,45 +463,81 @@ TEST(TreeServerStoreFile, AnotherProgramsFileOrADeviceIsRefusedUntouched) {
     EXPECT_EQ(FileBytes(foreign), foreignBytes) << "the other program's file was changed";
 }
 
+// What a client does with the tree, each flow on a client far behind a lossy relay, while
+// another (near) talks to the server straight.
+struct RelayedTreeFlow {
+    const char* what;
+    std::function<void(TreeClient& far, TreeClient& near)> run;
+};
+
+const RelayedTreeFlow kRelayedTreeFlows[] = {
+    {"values set and read back",
+     [](TreeClient& far, TreeClient&) {
+         Sync db(far);
+         for (int i = 0; i < 10; ++i) ASSERT_TRUE(db.Set("far/" + std::to_string(i), i).ok()) << i;
+         EXPECT_EQ(db.Value("far").size(), 10u);
+         ASSERT_TRUE(db.Remove("far/3").ok());
+         EXPECT_EQ(db.Value("far").size(), 9u);
+     }},
+    {"an update of several keys at once",
+     [](TreeClient& far, TreeClient&) {
+         Sync db(far);
+         ASSERT_TRUE(db.Update({{"u/a", 1}, {"u/b", 2}}).ok());
+         EXPECT_EQ(db.Value("u"), (nlohmann::json{{"a", 1}, {"b", 2}}));
+     }},
+    {"transactions of two clients lose no increment",
+     [](TreeClient& far, TreeClient& near) {
+         std::promise<void> farDone, nearDone;
+         auto count = [](TreeClient& c, int times, std::promise<void>& done) {
+             auto left = std::make_shared<std::atomic<int>>(times);
+             for (int i = 0; i < times; ++i)
+                 c.Transaction(
+                     "count",
+                     [](const nlohmann::json& v) -> std::optional<nlohmann::json> {
+                         return v.is_null() ? 1 : v.get<int>() + 1;
+                     },
+                     [&done, left](const DbStatus& s, const Snapshot&) {
+                         EXPECT_TRUE(s.ok()) << s.ToString();
+                         if (--*left == 0) done.set_value();
+                     });
+         };
+         count(far, 5, farDone);
+         count(near, 5, nearDone);
+         ASSERT_EQ(farDone.get_future().wait_for(60s), std::future_status::ready);
+         ASSERT_EQ(nearDone.get_future().wait_for(60s), std::future_status::ready);
+         EXPECT_EQ(Sync(near).Value("count"), 10);
+     }},
+    {"a listener hears the other client's write",
+     [](TreeClient& far, TreeClient& near) {
+         std::future<void> heard = Sync(far).ListenUntil("news", "late");
+         ASSERT_TRUE(Sync(near).Set("news", "late").ok());
+         EXPECT_EQ(heard.wait_for(20s), std::future_status::ready);
+     }},
+    {"a refusal comes back named",
+     [](TreeClient& far, TreeClient&) {
+         EXPECT_EQ(Sync(far).Set("ro", 1).error, DbError::Denied);
+         EXPECT_FALSE(Sync(far).Get("ro").second.exists()) << "the refused write landed";
+     }},
+};
+
 TEST_P(TreeServerTest, EveryFlowCompletesOverALossyNetwork) {
     if (GetParam() != Store::File) GTEST_SKIP() << "the wire's concern, not the store's";
     engine::testing::LossyRelay relay(server_->endpoint().port, {});
+    ASSERT_NE(relay.port(), 0) << "the relay did not start";
     std::string error;
     auto relayed = RemoteTreeBackend::Connect({"127.0.0.1", relay.port()}, key_, 10s, &error);
     ASSERT_TRUE(relayed) << error;
     ClientOptions slow;
     slow.timeout = std::chrono::seconds(20);
     TreeClient far(relayed, slow), near(Connect());
-    Sync db(far);
-    db.SignInNewAccount("far1");
+    Sync(far).SignInNewAccount("far1");
     Sync(near).SignInNewAccount("near1");
-
-    std::promise<void> attached, heard;
-    far.Listen(
-        "news", TreeClient::ListenKind::Value,
-        [&](const Snapshot& s) {
-            if (s.value() == "late") heard.set_value();
-        },
-        [&](const DbStatus& s) {
-            EXPECT_TRUE(s.ok()) << s.ToString();
-            attached.set_value();
-        });
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(db.Set("far/" + std::to_string(i), i).ok()) << i;
-    ASSERT_TRUE(db.Update({{"u/a", 1}, {"u/b", 2}}).ok());
-    EXPECT_EQ(db.Value("far").size(), 10u);
-    EXPECT_EQ(db.Value("u"), (nlohmann::json{{"a", 1}, {"b", 2}}));
-    std::promise<DbStatus> counted;
-    far.Transaction(
-        "count",
-        [](const nlohmann::json& v) -> std::optional<nlohmann::json> {
-            return v.is_null() ? 1 : v.get<int>() + 1;
-        },
-        [&](const DbStatus& s, const Snapshot&) { counted.set_value(s); });
-    EXPECT_TRUE(counted.get_future().get().ok());
-    attached.get_future().wait();
-    ASSERT_TRUE(Sync(near).Set("news", "late").ok());
-    EXPECT_EQ(heard.get_future().wait_for(10s), std::future_status::ready);
-    EXPECT_GT(relay.dropped(), 0) << "the relay dropped nothing: the test proves nothing";
+    for (const RelayedTreeFlow& flow : kRelayedTreeFlows) {
+        SCOPED_TRACE(flow.what);
+        flow.run(far, near);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(relay.Stop(), 0) << "the relay dropped nothing: the test proves nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, TreeServerTest, ::testing::Values(Store::File, Store::Postgres),
