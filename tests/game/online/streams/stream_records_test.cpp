@@ -15,17 +15,15 @@ protected:
         peer = &AddPeer("ch-p1");
         Meet();
     }
-    // Frames whose time is the real time that passed, as a windowed run has them.
-    void RunRealTime(std::chrono::milliseconds length) {
-        using Clock = std::chrono::steady_clock;
-        auto last = Clock::now();
-        const auto until = last + length;
-        while (Clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-            const auto now = Clock::now();
-            Step(std::chrono::duration<float>(now - last).count());
-            last = now;
+    // Two seconds (or `frames`) of game time at 60 frames a second, no faster than real time (the
+    // room keeps one record a client per tick of its own), then what is still on its way.
+    void RunTwoSeconds(int frames = 120) {
+        for (int frame = 0; frame < frames; ++frame) {
+            Step(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) Step(0);
     }
     Peer* peer = nullptr;
 };
@@ -86,21 +84,25 @@ TEST_F(StreamRecords, TheOwnerSendsItsValuesAtTheStreamRate) {
     own->SetTransformValues({4, 5, 6}, {0, 0.6f, 0, 0.8f});
     own->SetAnimatorAxis(0.5f, -1);
     own->SetColliderHeight({0.9f, 1.8f});
-    ASSERT_TRUE(Pump([&] { return peer->Records(own->objectId()) > 0; }));
-    const RoomNotification* last = peer->Last(RoomNotice::StreamRecord);
-    ASSERT_TRUE(last);
+    // Records of the values before these may be on their way still: the values come whole.
     const std::vector<float> expected = {4, 5, 6, 0, 0.6f, 0, 0.8f, 0.5f, -1, 0.9f, 1.8f};
-    EXPECT_EQ(last->data.get<std::vector<float>>(), expected);
+    const auto lastRecord = [&] {
+        const RoomNotification* last = peer->Last(RoomNotice::StreamRecord);
+        return last && last->data.is_array() ? last->data.get<std::vector<float>>()
+                                             : std::vector<float>();
+    };
+    EXPECT_TRUE(Pump([&] { return lastRecord() == expected; }))
+        << "the last record read " << Json(lastRecord()).dump();
 
     struct Rate {
         float perSecond;
         std::size_t least, most;
     };
-    for (const Rate rate : {Rate{kDefaultStreamRecordsPerSecond, 15, 25}, Rate{5, 7, 13}}) {
+    for (const Rate rate : {Rate{kDefaultStreamRecordsPerSecond, 19, 21}, Rate{5, 9, 11}}) {
         streams().SetRecordsPerSecond(rate.perSecond);
-        Settle(std::chrono::milliseconds(200));
+        RunTwoSeconds(15);  // the last record at the old rate is out
         const std::size_t before = peer->Records(own->objectId());
-        RunRealTime(std::chrono::milliseconds(2000));
+        RunTwoSeconds();
         const std::size_t sent = peer->Records(own->objectId()) - before;
         EXPECT_GE(sent, rate.least) << rate.perSecond << " a second";
         EXPECT_LE(sent, rate.most) << rate.perSecond << " a second";
