@@ -63,6 +63,9 @@ public:
                object.templateName == kNpcStreamTemplate;
     }
     void Net_ObjectsSyncedCount(int count) override { Entities().Net_ObjectsSyncedCount(count); }
+    void Net_ObjectsSyncedAdd(int more) override {
+        Entities().Net_ObjectsSyncedCount(Entities().joinCount() + more);
+    }
     bool Net_ObjectsSynced() const override { return Entities().Net_ObjectsSynced(); }
 
     void PrepareFogs() override { GlobalFogMaster::PrepareFogs(); }

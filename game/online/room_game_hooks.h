@@ -69,6 +69,8 @@ public:
     // The guest's join count: set to the bindable objects present, each counts itself down
     // once it is ready; Synced when it is exactly zero.
     virtual void Net_ObjectsSyncedCount(int) {}
+    // More objects to wait for: ones that reached the room after the count was set.
+    virtual void Net_ObjectsSyncedAdd(int) {}
     virtual bool Net_ObjectsSynced() const { return true; }
 
     // --- the world and the screens ---

@@ -61,15 +61,28 @@ void RoomServiceManager::StepJoinRoutine() {
             if (present == 0) return;
             engine::Log::Info("rooms: join counts " + std::to_string(present) + " objects");
             Hooks().Net_ObjectsSyncedCount(present);
+            sync_.counted = present;
             sync_.phase = SyncPhase::Counting;
             return;
         }
-        case SyncPhase::Counting:
+        case SyncPhase::Counting: {
+            // An object that reaches the room while the guest counts (a third player's
+            // avatar) counts itself down when it is ready like the others: it must be
+            // counted too, or its readiness stands in for an NPC stream still settling.
+            const int present = BindableObjects(Client());
+            if (present > sync_.counted) {
+                engine::Log::Info("rooms: join counts " + std::to_string(present - sync_.counted) +
+                                  " more objects");
+                Hooks().Net_ObjectsSyncedAdd(present - sync_.counted);
+                sync_.counted = present;
+                return;
+            }
             if (!Hooks().Net_ObjectsSynced()) return;
             Hooks().SetAllSyncWhatWeWantedLocaly();
             InstSyncObject();
             sync_.phase = SyncPhase::WaitHost;
             [[fallthrough]];
+        }
         case SyncPhase::WaitHost:
             if (HostProgress < kUnknownProgress + 1) return;
             return FinishGuest();

@@ -148,6 +148,7 @@ private:
         SyncPhase phase = SyncPhase::None;
         double resumeAt = 0;
         double deadline = 0;
+        int counted = 0;  // the bindable objects the join count holds
     };
     struct Invade {
         bool running = false;

@@ -62,6 +62,7 @@ public:
         return o.templateName == kAvatarStreamTemplate;
     }
     void Net_ObjectsSyncedCount(int count) override { joinCount = count; }
+    void Net_ObjectsSyncedAdd(int more) override { joinCount += more; }
     bool Net_ObjectsSynced() const override { return joinCount == 0; }
     void PrepareFogs() override { calls.push_back("PrepareFogs"); }
     void HideAllPrompts() override { calls.push_back("HideAllPrompts"); }
@@ -352,6 +353,45 @@ TEST_F(ManagerOnServerTest, AGuestCountsTheHostsAvatarThenWaitsForTheHostsProgre
     EXPECT_TRUE(hooks.isJoined);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"SetAllSyncWhatWeWanted", "PrepareFogs",
                                                      "HideAllPrompts"}));
+}
+
+// A third player's avatar that reaches the room while the guest counts is counted too: its
+// readiness must not stand in for an object still settling (the host's NPC stream).
+TEST_F(ManagerOnServerTest, AnObjectArrivingWhileTheGuestCountsIsCountedToo) {
+    auto host = Peer("ch-bo");
+    host->CreateRoom("01.0_02.0_03.0_Bo_ch-bo");
+    ASSERT_TRUE(Pump([&] {
+        host->Poll();
+        return host->room().has_value();
+    }));
+    host->CreateObject(std::string(kAvatarStreamTemplate), {});
+    Connect();
+    ASSERT_TRUE(Pump([&] {
+        host->Poll();
+        return !M().ListedSigns().empty();
+    }));
+    M().JoinRoom(M().ListedSigns().front()->roomName());
+    ASSERT_TRUE(Pump([&] {
+        host->Poll();
+        return hooks.joinCount == 1;
+    }));
+    auto third = Peer("ch-cy");
+    third->JoinRoom("01.0_02.0_03.0_Bo_ch-bo");
+    ASSERT_TRUE(Pump([&] {
+        host->Poll();
+        third->Poll();
+        return third->room().has_value();
+    }));
+    third->CreateObject(std::string(kAvatarStreamTemplate), {});
+    ASSERT_TRUE(Pump([&] {
+        host->Poll();
+        third->Poll();
+        return hooks.joinCount == 2;
+    })) << "the third player's avatar joins the count";
+    hooks.joinCount = 1;  // that avatar was built first
+    Frames(0.5f);
+    EXPECT_TRUE(Manager::inProcces) << "the host's avatar is still to come";
+    EXPECT_TRUE(hooks.calls.empty() || hooks.calls.front() != "SetAllSyncWhatWeWanted");
 }
 
 TEST_F(ManagerOnServerTest, AFailedJoinSaysSoAndFreesThePanel) {
