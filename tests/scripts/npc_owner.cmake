@@ -12,7 +12,8 @@ set_tests_properties(script_npc_owner_offline PROPERTIES
 # the host's summon sign makes the villager the host's, the guest's copy follows it, and when
 # the host leaves the guest takes it on.
 add_test(NAME scripted_npc_owner_room
-         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/npc_owner_room.sh $<TARGET_FILE:tharnvale>
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/room_games.sh $<TARGET_FILE:tharnvale>
                  $<TARGET_FILE:tharnvale-server> ${CMAKE_CURRENT_SOURCE_DIR}/scripts
-                 ${CMAKE_BINARY_DIR}/test-tmp/npc-owner-room)
+                 ${CMAKE_BINARY_DIR}/test-tmp/npc-owner-room - host=npc_owner_host.txt
+                 guest=npc_owner_guest.txt)
 set_tests_properties(scripted_npc_owner_room PROPERTIES TIMEOUT 150)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Three games in one room of one tharnvale-server, each a guest account with its own
-# profile playing in real time: A places a summon sign, B uses it as an ally, C invades; A
-# leaves while the other two play on. Every script waits on conditions; each run must end
-# with status 0 within two minutes. Given the lossy relay, the games reach the rooms through
-# it (5% of datagrams dropped, the rest 100 ms late) and must end the same way.
+# Games in one room of one tharnvale-server, each a guest account with its own profile
+# playing in real time, each driven by its own script; every script waits on conditions, and
+# each run must end with status 0 within two minutes. Given a relay (else "-"), the games
+# reach the rooms through it (tests/tools/lossy_relay: 5% of datagrams dropped, the rest
+# 100 ms late) and must end the same way. SIGTERM then drains the server with status 0.
+#   room_games.sh GAME SERVER SCRIPTS WORK RELAY|- NAME=SCRIPT...
 set -euo pipefail
-game="$1"; server="$2"; scripts="$3"; work="$4"; relay="${5:-}"
+game="$1"; server="$2"; scripts="$3"; work="$4"; relay="$5"; shift 5
+[ "$relay" = "-" ] && relay=""
 limit=120
 rm -rf "$work"; mkdir -p "$work"
 "$server" --db-port 0 --room-port 0 --keys "$work/keys" --store "$work/tree.sqlite3" \
@@ -31,21 +33,19 @@ if [ -n "$relay" ]; then
   room=$(sed -n 's/^relay-port //p' "$work/relay.out")
   [ -n "$room" ] || { echo "the relay printed no port"; exit 1; }
 fi
-run() {
-  timeout "$limit" "$game" --quiet --realtime --profile "$work/$1" --log "$work/$1.log" \
-    --database-server "127.0.0.1:$db" --room-server "127.0.0.1:$3" \
-    --server-key "$work/keys/server.pub" --script "$scripts/$2"
-}
-run host room_play_host.txt "$room" & games=($!)
-run ally room_play_ally.txt "$room" & games+=($!)
-run invader room_play_invader.txt "$room" & games+=($!)
-runs+=("${games[@]}")
+names=(); games=()
+for pair in "$@"; do
+  name="${pair%%=*}"; script="${pair#*=}"
+  timeout "$limit" "$game" --quiet --realtime --profile "$work/$name" --log "$work/$name.log" \
+    --database-server "127.0.0.1:$db" --room-server "127.0.0.1:$room" \
+    --server-key "$work/keys/server.pub" --script "$scripts/$script" &
+  names+=("$name"); games+=($!); runs+=($!)
+done
 failed=0
-for i in 0 1 2; do
-  name=$(echo host ally invader | cut -d' ' -f$((i + 1)))
+for i in "${!games[@]}"; do
   status=0; wait "${games[$i]}" || status=$?
   if [ "$status" -ne 0 ]; then
-    echo "the $name's run exited $status"; tail -25 "$work/$name.log"; failed=1
+    echo "the ${names[$i]}'s run exited $status"; tail -25 "$work/${names[$i]}.log"; failed=1
   fi
 done
 kill -TERM $pid
@@ -55,6 +55,7 @@ if [ -n "$relay" ]; then
   grep '^relay-dropped' "$work/relay.out" || true
 fi
 trap - EXIT
+cleanup
 [ "$failed" -eq 0 ] || exit 1
 [ "$status" -eq 0 ] || { echo "the server exited $status after SIGTERM"; exit 1; }
-echo "three players: a sign, an ally, an invader and a host who left"
+echo "room games: ${names[*]} each ended well"
