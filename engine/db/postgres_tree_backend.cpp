@@ -11,11 +11,16 @@
 #include <set>
 #include <tuple>
 
+#include "engine/db/pg_query.h"
 #include "engine/db/retry_backoff.h"
 #include "engine/db/secret_hash.h"
 
 namespace engine::db {
 namespace {
+
+using pg::Exec;
+using pg::LastError;
+using pg::Result;
 
 constexpr const char* kChannel = "tharnvale_tree";
 // pg_notify's payload must stay under 8000 bytes; the paths past this are summed up.
@@ -37,40 +42,6 @@ CREATE TABLE IF NOT EXISTS tharnvale_meta (
     value text NOT NULL
 );
 )sql";
-
-class Result {
-public:
-    explicit Result(PGresult* r) : r_(r) {}
-    ~Result() { PQclear(r_); }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    bool ok() const {
-        const ExecStatusType s = PQresultStatus(r_);
-        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-    }
-    int rows() const { return PQntuples(r_); }
-    std::string text(int row, int column) const {
-        return std::string(PQgetvalue(r_, row, column),
-                           static_cast<std::size_t>(PQgetlength(r_, row, column)));
-    }
-
-private:
-    PGresult* r_;
-};
-
-Result Exec(PGconn* db, const char* sql, const std::vector<std::string>& params = {}) {
-    std::vector<const char*> values;
-    for (const std::string& p : params) values.push_back(p.c_str());
-    return Result(PQexecParams(db, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                               nullptr, nullptr, 0));
-}
-
-std::string LastError(PGconn* db) {
-    std::string e = PQerrorMessage(db);
-    while (!e.empty() && (e.back() == '\n' || e.back() == ' ')) e.pop_back();
-    const std::size_t newline = e.find('\n');
-    return newline == std::string::npos ? e : e.substr(0, newline);
-}
 
 // A leaf as jsonb text. An integral float is written with its ".0", so that jsonb keeps it
 // a float rather than reading "1e+18" back as an integer.

@@ -5,9 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/secure_random.h"
+#include "engine/db/pg_query.h"
 
 namespace engine::rooms {
 namespace {
+
+using db::pg::Exec;
+using db::pg::LastError;
+using db::pg::Result;
 
 // The advisory lock that makes setting up these tables one process's job at a time.
 constexpr long long kSchemaLock = 0x74686172726f;
@@ -29,43 +34,6 @@ CREATE TABLE IF NOT EXISTS tharnvale_rooms (
     visible     boolean NOT NULL
 );
 )sql";
-
-class Result {
-public:
-    explicit Result(PGresult* r) : r_(r) {}
-    ~Result() { PQclear(r_); }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    bool ok() const {
-        const ExecStatusType s = PQresultStatus(r_);
-        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-    }
-    int rows() const { return PQntuples(r_); }
-    std::string text(int row, int column) const {
-        return std::string(PQgetvalue(r_, row, column),
-                           static_cast<std::size_t>(PQgetlength(r_, row, column)));
-    }
-    std::size_t count(int row, int column) const {
-        return static_cast<std::size_t>(std::stoull(text(row, column)));
-    }
-    bool flag(int row, int column) const { return text(row, column) == "t"; }
-
-private:
-    PGresult* r_;
-};
-
-Result Exec(PGconn* db, const std::string& sql, const std::vector<std::string>& params = {}) {
-    std::vector<const char*> values;
-    for (const std::string& p : params) values.push_back(p.c_str());
-    return Result(PQexecParams(db, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0));
-}
-
-std::string LastError(PGconn* db) {
-    std::string e = PQerrorMessage(db);
-    const std::size_t newline = e.find('\n');
-    return newline == std::string::npos ? e : e.substr(0, newline);
-}
 
 const std::string kLive = "heartbeat >= now() - interval '" +
                           std::to_string(PostgresRoomDirectory::kLapse.count()) + " seconds'";
