@@ -48,6 +48,13 @@ for i in "${!games[@]}"; do
     echo "the ${names[$i]}'s run exited $status"; tail -25 "$work/${names[$i]}.log"; failed=1
   fi
 done
+# Each player's character is built on the others' devices from its own stored look.
+for name in "${names[@]}"; do
+  if grep -q "the appearance does not parse" "$work/$name.log"; then
+    echo "the $name's game built another player with a default look"
+    grep "the appearance does not parse" "$work/$name.log" | head -3; failed=1
+  fi
+done
 kill -TERM $pid
 status=0; wait $pid || status=$?
 if [ -n "$relay" ]; then
