@@ -11,11 +11,13 @@
 #include "game/ai/hate_list.h"
 #include "game/ai/models/ai_models.h"
 #include "game/ai/states/peaceful_states.h"
+#include "game/characters/animation/animator_component.h"
 #include "game/characters/body/render_mesh_caller.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/movement/controllable_movement_component.h"
 #include "game/characters/weapons/weapon_object.h"
 #include "game/data/static_info/character_static_info.h"
+#include "game/online/stream_component.h"
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
 
@@ -214,6 +216,16 @@ void AIEntity::ExecuteUpdate(float tickrate) {
     if (destroyed) return;
     // The room moves a stream's ownership on its own time.
     SayOwner();
+    if (InfoComponent.Sync && !OwnedHere()) {
+        // A replica only shows how its owner's copy walks; the brain and the budget are the
+        // owner's.
+        const tharnvale::StreamComponent* stream = StreamComponent.get();
+        if (stream && stream->streamed() && AnimatorComponent) {
+            const engine::Vector2 axes = stream->streamedAxes();
+            AnimatorComponent->SetMoveValues(axes.x, axes.y);
+        }
+        return;
+    }
     if (AI_Behaviour && AI_Behaviour->Executable) AI_Behaviour->Execute();
     ControllableCharacter::ExecuteUpdate(tickrate);
     budget_.Tick(tickrate);
@@ -222,7 +234,30 @@ void AIEntity::ExecuteUpdate(float tickrate) {
 
 void AIEntity::ExecutePhysic() {
     if (destroyed) return;
+    if (InfoComponent.Sync && !OwnedHere()) {
+        if (const tharnvale::StreamComponent* stream = StreamComponent.get())
+            FollowStreamedBody(*stream);
+        // The weapon's trail still plays the owner's swings.
+        CharacterEntity::ExecutePhysic();
+        return;
+    }
     ControllableCharacter::ExecutePhysic();
+}
+
+void AIEntity::FollowStreamedBody(const tharnvale::StreamComponent& stream) {
+    // Before the owner's first record the replica stays where it was made.
+    if (!stream.streamed() || !MovementComponent) return;
+    const engine::Vector3 streamed = stream.streamedPosition();
+    const engine::Transform* body = BodyRoot();
+    if (body && (streamed - body->position()).sqrMagnitude() < tpDist)
+        MovementComponent->LerpingForceSetPosition(streamed);
+    else
+        MovementComponent->ForceSetPosition(streamed);
+    MovementComponent->RotateTransform(stream.streamedRotation(), 1.0f);
+    // The owner streams its collider only while its body is drawn; a zero height is none.
+    const engine::Vector2 collider = stream.streamedColliderHeight();
+    if (collider.y > 0) MovementComponent->SetColliderHeight(collider);
+    if (AI_Behaviour) AI_Behaviour->ForceMove();
 }
 
 // --- what the brain asks ---

@@ -211,6 +211,10 @@ private:
     // stream's end, the brain off, one object of the join settled.
     void BecomeReplica(tharnvale::StreamComponent& stream);
     void FollowStreamEnd(tharnvale::StreamComponent& stream);
+    // A replica's body goes where its owner's stream puts it: it glides there when near
+    // (within tpDist, squared) and jumps when far, so that its hit boxes are where the
+    // owner's are and the blows of the players here meet them.
+    void FollowStreamedBody(const tharnvale::StreamComponent& stream);
     // Two streams carry this NPC and the room keeps the offered one: its own is removed (or
     // the one it followed is let go) and it follows the kept one.
     void YieldTo(tharnvale::StreamComponent& kept);

@@ -42,6 +42,19 @@ std::string Id(const AIEntity& npc) {
     return "npc " + npc.InfoComponent.GUID;
 }
 
+// A striker by its player's name where it has one (the ids of players are not known ahead).
+std::string StrikerName(const std::string& sender) {
+    const CharacterEntity* striker =
+        engine::Engine::CurrentOrNull()
+            ? Singleton<EntityManager>::Current().GetCharacterEntity(sender)
+            : nullptr;
+    if (striker && !striker->InfoComponent.NickNameCharacter.empty())
+        return striker->InfoComponent.NickNameCharacter;
+    if (sender == PlayerEntity::MainCharacterGUID() && !PlayerEntity::CurrentCharacter.Name.empty())
+        return PlayerEntity::CurrentCharacter.Name;
+    return sender.empty() ? std::string("nobody") : sender;
+}
+
 }  // namespace
 
 void AIEntity::SwitchController(bool on) {
@@ -244,6 +257,11 @@ void AIEntity::GettedDamage(const std::string& sender, int damaged, int disBalan
     if (InfoComponent.Sync && !OwnedHere()) return;
     RecalcMobAgr(sender);
     const int applied = ScaledDamage(damaged, CurrentOnlineScale());
+    // In a room the owner says whose blow it took, a peer's too: a blow struck elsewhere
+    // is seen there only by its health falling.
+    if (InfoComponent.Sync)
+        Log::Info(Id(*this) + ": hurt by " + StrikerName(sender) + " for " +
+                  std::to_string(applied));
     ControllableCharacter::GettedDamage(sender, applied, disBalance, point);
     if (dead || destroyed) return;
     // The HP share is set again from itself, as a peer's would be, without losing a point.

@@ -130,6 +130,20 @@ std::string CheckExpect(const Args& a) {
         if (v != "yes" && v != "no") return "expect-npc: home is yes or no";
     } else if (what == "stage") {
         if (!Whole(v)) return "expect-npc: stage is a whole number";
+    } else if (what == "hurt") {
+        // expect-npc ID hurt within S
+        if (a.size() != 4 || a[2] != "within" || !engine::ScriptNumber(a[3]) ||
+            *engine::ScriptNumber(a[3]) <= 0)
+            return "expect-npc ID hurt within SECONDS";
+        return {};
+    } else if (what == "near") {
+        // expect-npc ID near X Y Z R within S
+        bool numbers = a.size() == 8 && a[6] == "within";
+        for (size_t i = 2; numbers && i < 8; ++i)
+            if (i != 6 && !engine::ScriptNumber(a[i])) numbers = false;
+        if (!numbers || *engine::ScriptNumber(a[5]) <= 0 || *engine::ScriptNumber(a[7]) <= 0)
+            return "expect-npc ID near X Y Z R within SECONDS";
+        return {};
     } else if (what == "owner") {
         if (v != "self" && v != "other" && v != "none")
             return "expect-npc: owner is self, other or none";
@@ -138,9 +152,10 @@ std::string CheckExpect(const Args& a) {
             return "expect-npc ID owner self|other|none within SECONDS";
         return {};
     } else {
-        return "expect-npc: no property '" + what + "' (state, alive, hp, home, stage, owner)";
+        return "expect-npc: no property '" + what +
+               "' (state, alive, hp, home, stage, owner, hurt, near)";
     }
-    if (a.size() != 3) return "expect-npc: only owner waits (within S)";
+    if (a.size() != 3) return "expect-npc: only owner, hurt and near wait (within S)";
     return {};
 }
 
@@ -159,8 +174,44 @@ ScriptStep RunExpectOwner(const Args& a) {
     return step;
 }
 
+// A hit seen here, struck here or told by the owner: the NPC's health below its maximum.
+ScriptStep RunExpectHurt(const Args& a) {
+    const std::string id = a[0];
+    ScriptStep step;
+    step.until = [id] {
+        AIEntity* npc = Npc(id);
+        if (!npc) return false;
+        const BaseTickElement& hp = npc->StatComponent.Hp();
+        return hp.Current() < hp.Max();
+    };
+    step.untilRealSeconds = *engine::ScriptNumber(a[3]);
+    step.untilFailure = "expected npc " + id + " hurt within " + a[3] + " s";
+    return step;
+}
+
+// The NPC's body, as this peer sees it (a replica where its stream puts it), within R of
+// the point: a player waits for it to come within reach before striking.
+ScriptStep RunExpectNear(const Args& a) {
+    const std::string id = a[0];
+    const engine::Vector3 at{*engine::ScriptNumber(a[2]), *engine::ScriptNumber(a[3]),
+                             *engine::ScriptNumber(a[4])};
+    const float r = *engine::ScriptNumber(a[5]);
+    ScriptStep step;
+    step.until = [id, at, r] {
+        const AIEntity* npc = Npc(id);
+        const engine::Transform* body = npc ? npc->BodyRoot() : nullptr;
+        return body && (body->position() - at).sqrMagnitude() <= r * r;
+    };
+    step.untilRealSeconds = *engine::ScriptNumber(a[7]);
+    step.untilFailure = "expected npc " + id + " near " + a[2] + " " + a[3] + " " + a[4] +
+                        " within " + a[5] + " in " + a[7] + " s";
+    return step;
+}
+
 ScriptStep RunExpect(const Args& a) {
     if (a[1] == "owner") return RunExpectOwner(a);
+    if (a[1] == "hurt") return RunExpectHurt(a);
+    if (a[1] == "near") return RunExpectNear(a);
     AIEntity* npc = Npc(a[0]);
     if (!npc) return ScriptStep::Fail("expect-npc: no NPC " + a[0]);
     const std::string& what = a[1];
@@ -203,7 +254,7 @@ void RegisterNpcScriptCommands(engine::Engine& engine) {
     if (!driver) return;
     driver->Register(
         "npc", 2, 4, [&engine](const Args& a) { return RunNpc(engine, a); }, CheckNpc);
-    driver->Register("expect-npc", 3, 5, RunExpect, CheckExpect);
+    driver->Register("expect-npc", 3, 8, RunExpect, CheckExpect);
     driver->Register("boss-fight", 1, 1, RunBossFight);
 }
 

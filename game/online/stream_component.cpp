@@ -125,12 +125,14 @@ void StreamComponent::ReadRecord(const StreamRecord& record) {
     rotation_ = record.rotation;
     axes_ = record.axes;
     colliderHeight_ = record.collider;
+    streamed_ = true;
 }
 
 void StreamComponent::SetTransformValues(const engine::Vector3& position,
                                          const engine::Quaternion& rotation) {
     position_ = position;
     rotation_ = rotation;
+    streamed_ = true;
 }
 
 void StreamComponent::SetAnimatorAxis(float vert, float hor) {

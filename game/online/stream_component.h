@@ -56,6 +56,8 @@ public:
     engine::Quaternion streamedRotation() const { return rotation_; }
     engine::Vector2 streamedAxes() const { return axes_; }
     engine::Vector2 streamedColliderHeight() const { return colliderHeight_; }
+    // Values were written or received: before that the stream reads the defaults above.
+    bool streamed() const { return streamed_; }
 
     // Attacks and missiles.
     void ExecuteAttack(int attackNum);
@@ -173,6 +175,7 @@ private:
     engine::Quaternion rotation_{0, 0, 0, 0};
     engine::Vector2 axes_;
     engine::Vector2 colliderHeight_;
+    bool streamed_ = false;
     int callCount_ = 0;
     std::string lastCall_;
 

@@ -219,6 +219,46 @@ TEST_F(NpcRoom, DamageTakenInARoomIsScaledByThePlayers) {
     EXPECT_EQ(npc->CurrentHP(), 90);
 }
 
+// A replica's body goes where its owner streams it, so that the hit boxes the players here
+// strike are where the owner's NPC stands: it glides when near, jumps when far, and waits
+// where it was made until the owner's first record.
+TEST_F(NpcRoom, AReplicasBodyFollowsItsStream) {
+    struct Case {
+        const char* name;
+        bool streamed;
+        engine::Vector3 to;
+        bool arrivesAtOnce, moves;
+    };
+    const Case cases[] = {
+        {"no record yet: it stays", false, {}, false, false},
+        {"2 away: it glides", true, {2, 0, 0}, false, true},
+        {"3 away: it jumps", true, {0, 0, 3}, true, true},
+        {"far: it jumps", true, {-1.5f, 0, 27}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        StreamComponent* s = Follow();
+        const engine::Vector3 before = npc->BodyRoot()->position();
+        if (c.streamed) s->SetTransformValues(c.to, engine::Quaternion::identity());
+        Frames(1);
+        const engine::Vector3 after = npc->BodyRoot()->position();
+        const float left = (after - (c.streamed ? c.to : before)).magnitude();
+        if (!c.moves) {
+            EXPECT_LT((after - before).magnitude(), 0.05f);
+            continue;
+        }
+        if (c.arrivesAtOnce) {
+            EXPECT_LT(left, 0.05f);
+        } else {
+            EXPECT_GT(left, 0.05f);
+            EXPECT_LT(left, (before - c.to).magnitude());
+            Seconds(2);
+            EXPECT_LT((npc->BodyRoot()->position() - c.to).magnitude(), 0.05f);
+        }
+    }
+}
+
 // Each way a peer comes to hold the NPC, and what it tells the room.
 TEST_F(NpcRoom, EachOfferSettlesItsRole) {
     struct Case {
