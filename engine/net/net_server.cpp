@@ -36,6 +36,7 @@ struct NetServer::Impl {
     bool accepting = true;
     std::vector<PeerId> left;  // dropped during this Service, told to the handler at its end
     RateLimitedLog log;
+    KeepRaw keepRaw = nullptr;
 
     Impl(KeyPair k, ServerLimits l) : keys(std::move(k)), limits(l) {}
     ~Impl() {
@@ -83,7 +84,7 @@ struct NetServer::Impl {
                 break;
         }
         std::string error;
-        std::optional<Message> message = Decode(plain, &error);
+        std::optional<Message> message = Decode(plain, &error, keepRaw);
         if (!message) return Drop(id, "malformed message: " + error);
         if (!state.messages.Take()) return Drop(id, "more messages than its rate");
         handler.Received(id, std::move(*message));
@@ -120,6 +121,10 @@ std::uint16_t NetServer::port() const {
 
 std::size_t NetServer::peerCount() const {
     return impl_->peers.size();
+}
+
+void NetServer::KeepRawFields(KeepRaw keepRaw) {
+    impl_->keepRaw = keepRaw;
 }
 
 void NetServer::Service(std::chrono::milliseconds wait, NetServerHandler& handler) {
