@@ -388,6 +388,44 @@ std::optional<Json> DecodeValue(std::string_view bytes) {
     return value;
 }
 
+std::optional<KeptRecords> KeepRawRecords(std::string_view bytes,
+                                          const std::function<bool(std::uint64_t id)>& keep) {
+    const msgpack::unpack_limit limits(kMaxElements, kMaxElements, kMaxTextBytes, kMaxTextBytes, 0,
+                                       kMaxDepth);
+    msgpack::object_handle handle;
+    std::size_t offset = 0;
+    try {
+        handle = msgpack::unpack(bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const msgpack::object& list = handle.get();
+    if (offset != bytes.size() || list.type != msgpack::type::ARRAY) return std::nullopt;
+    std::vector<const msgpack::object*> kept;
+    KeptRecords out;
+    for (std::uint32_t i = 0; i < list.via.array.size; ++i) {
+        const msgpack::object& record = list.via.array.ptr[i];
+        if (record.type != msgpack::type::ARRAY || record.via.array.size != 2 ||
+            record.via.array.ptr[0].type != msgpack::type::POSITIVE_INTEGER)
+            return std::nullopt;
+        if (keep(record.via.array.ptr[0].via.u64))
+            kept.push_back(&record);
+        else
+            ++out.dropped;
+    }
+    out.kept = kept.size();
+    if (out.dropped == 0) {
+        out.bytes = std::string(bytes);
+        return out;
+    }
+    StringBuffer buffer;
+    Packer pk(&buffer);
+    pk.pack_array(static_cast<std::uint32_t>(kept.size()));
+    for (const msgpack::object* record : kept) pk.pack(*record);
+    out.bytes = std::move(buffer.bytes);
+    return out;
+}
+
 std::optional<Message> Decode(std::string_view bytes, std::string* error, KeepRaw keepRaw) {
     std::string ignored;
     if (!error) error = &ignored;

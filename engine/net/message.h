@@ -4,6 +4,7 @@
 // back, so what a receiver gets is well formed; what it means is the receiver's to check.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,5 +54,15 @@ std::optional<Message> Decode(std::string_view bytes, std::string* error,
 // one well-formed value).
 std::string EncodeValue(const nlohmann::json& value);
 std::optional<nlohmann::json> DecodeValue(std::string_view bytes);
+
+// A raw array of [id, value] pairs (a stream's records, each its object's number first):
+// the pairs whose id `keep` accepts, raw again (the same bytes when it keeps them all).
+// Nullopt when the bytes are not such an array.
+struct KeptRecords {
+    std::string bytes;
+    std::size_t kept = 0, dropped = 0;
+};
+std::optional<KeptRecords> KeepRawRecords(std::string_view bytes,
+                                          const std::function<bool(std::uint64_t id)>& keep);
 
 }  // namespace engine::net

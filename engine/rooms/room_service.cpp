@@ -175,7 +175,8 @@ Json RoomService::Whole(const Room& room, ActorNumber you) const {
 
 bool RoomService::PassesOnRaw(MessageKind kind, std::string_view field) {
     return (kind == MessageKind::RoomRaiseEvent && field == "data") ||
-           (kind == MessageKind::RoomSendObject && field == "args");
+           (kind == MessageKind::RoomSendObject && field == "args") ||
+           (kind == MessageKind::RoomSendStream && field == "records");
 }
 
 void RoomService::Received(PeerId peer, Message&& message) {
@@ -505,51 +506,40 @@ void RoomService::SendObject(PeerId peer, Client& client, Room& room, Message& m
     Ok(peer, m.request);
 }
 
-void RoomService::SendStream(PeerId peer, Client& client, Room& room, const Message& m) {
-    const Json& records = m.Field("records");
-    if (!records.is_array())
+void RoomService::SendStream(PeerId peer, Client& client, Room& room, Message& m) {
+    const std::optional<std::string> records = TakeRawField(m, "records");
+    const auto owned = [&](std::uint64_t id) {
+        auto it = room.objects.find(id);
+        return it != room.objects.end() && it->second.owner == client.actor;
+    };
+    std::optional<net::KeptRecords> mine =
+        records ? net::KeepRawRecords(*records, owned) : std::nullopt;
+    if (!mine)
         return Refuse(peer, m.request, RoomError::BadValue, "records are [[object, record], ...]");
-    Json mine = Json::array();
-    bool foreign = false;
-    for (const Json& record : records) {
-        if (!record.is_array() || record.size() != 2 || !record[0].is_number_unsigned())
-            return Refuse(peer, m.request, RoomError::BadValue,
-                          "records are [[object, record], ...]");
-        auto it = room.objects.find(record[0].get<ObjectId>());
-        if (it != room.objects.end() && it->second.owner == client.actor)
-            mine.push_back(record);
-        else
-            foreign = true;
-    }
-    if (foreign)
+    if (mine->dropped)
         Refuse(peer, m.request, RoomError::NotOwner, "stream records of objects it does not own");
-    if (mine.empty()) return;
+    if (mine->kept == 0) return;
     const std::int64_t tick = TickOf(lastTick_);
     if (tick > client.lastStreamTick) {
         client.lastStreamTick = tick;
         client.held = {};
-        return ForwardStream(client, room, std::move(mine));
+        return ForwardStream(client, room, std::move(mine->bytes));
     }
-    client.held.records = std::move(mine);
+    client.held.records = std::move(mine->bytes);
     client.held.waiting = true;
     holding_.insert(peer);
 }
 
-void RoomService::ForwardStream(Client& client, Room& room, Json records) {
+void RoomService::ForwardStream(Client& client, Room& room, std::string records) {
     // Ownership may have moved while the records waited.
-    Json still = Json::array();
-    for (Json& record : records) {
-        auto it = room.objects.find(record[0].get<ObjectId>());
-        if (it != room.objects.end() && it->second.owner == client.actor)
-            still.push_back(std::move(record));
-    }
-    records = std::move(still);
-    if (records.empty()) return;
-    ToRoom(room,
-           Message{MessageKind::RoomStreamRecords,
-                   0,
-                   {{"sender", client.actor}, {"records", std::move(records)}}},
-           client.actor, false);
+    std::optional<net::KeptRecords> still = net::KeepRawRecords(records, [&](std::uint64_t id) {
+        auto it = room.objects.find(id);
+        return it != room.objects.end() && it->second.owner == client.actor;
+    });
+    if (!still || still->kept == 0) return;
+    Message out{MessageKind::RoomStreamRecords, 0, {{"sender", client.actor}}};
+    out.raw.push_back({"records", std::move(still->bytes)});
+    ToRoom(room, out, client.actor, false);
 }
 
 void RoomService::RaiseEvent(PeerId peer, Client& client, Room& room, Message& m) {
@@ -640,7 +630,7 @@ void RoomService::Tick(Clock::time_point now) {
         }
         peer = holding_.erase(peer);
         client.lastStreamTick = tick;
-        Json records = std::move(client.held.records);
+        std::string records = std::move(client.held.records);
         client.held = {};
         auto room = rooms_.find(client.room);
         if (room != rooms_.end()) ForwardStream(client, room->second, std::move(records));

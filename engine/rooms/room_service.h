@@ -101,8 +101,8 @@ public:
     RoomService(RoomPeers& peers, net::SigningPublicKey ticketKey, RoomLimits limits = {});
 
     // The fields the service only passes on (an event's data, an object message's
-    // arguments): its NetServer may keep them raw (NetServer::KeepRawFields), so that they
-    // go to each receiver as they came, unread. Given in `body` they are taken as well.
+    // arguments, stream records): its NetServer may keep them raw (NetServer::KeepRawFields), so
+    // that they go to each receiver as they came, unread. Given in `body` they are taken as well.
     static bool PassesOnRaw(net::MessageKind kind, std::string_view field);
 
     void Received(PeerId peer, net::Message&& message) override;
@@ -151,7 +151,7 @@ private:
         std::vector<CachedEvent> cache;
     };
     struct HeldStream {
-        nlohmann::json records;
+        std::string records;  // raw
         bool waiting = false;
     };
     struct Client {
@@ -175,9 +175,9 @@ private:
     void DestroyObject(PeerId peer, Client& client, Room& room, const net::Message& m);
     void GrantObject(PeerId peer, Client& client, Room& room, const net::Message& m);
     void SendObject(PeerId peer, Client& client, Room& room, net::Message& m);
-    void SendStream(PeerId peer, Client& client, Room& room, const net::Message& m);
+    void SendStream(PeerId peer, Client& client, Room& room, net::Message& m);
     void RaiseEvent(PeerId peer, Client& client, Room& room, net::Message& m);
-    void ForwardStream(Client& client, Room& room, nlohmann::json records);
+    void ForwardStream(Client& client, Room& room, std::string records);
 
     void Refuse(PeerId peer, std::uint64_t request, RoomError error, const std::string& detail);
     void Ok(PeerId peer, std::uint64_t request, nlohmann::json value = nullptr);

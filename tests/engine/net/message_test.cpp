@@ -287,3 +287,35 @@ TEST(NetMessage, AFieldKeptRawIsPassedOnAsItCame) {
 
 }  // namespace
 }  // namespace engine::net
+
+namespace engine::net {
+namespace {
+
+TEST(NetMessage, RawStreamRecordsKeepThePairsTheirOwnerMaySend) {
+    const Json records = Json::array({Json::array({1u, Json::array({0.5, 2})}),
+                                      Json::array({2u, "b"}), Json::array({3u, nullptr})});
+    const std::string bytes = EncodeValue(records);
+    const auto all = KeepRawRecords(bytes, [](std::uint64_t) { return true; });
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->bytes, bytes) << "kept whole, the bytes themselves";
+    EXPECT_EQ(all->kept, 3u);
+    const auto odd = KeepRawRecords(bytes, [](std::uint64_t id) { return id % 2 == 1; });
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->kept, 2u);
+    EXPECT_EQ(odd->dropped, 1u);
+    EXPECT_EQ(DecodeValue(odd->bytes), Json::array({records[0], records[2]}));
+
+    const Json notRecords[] = {Json::object(),
+                               Json::array({1u}),
+                               Json::array({Json::array({1u})}),
+                               Json::array({Json::array({1u, 2, 3})}),
+                               Json::array({Json::array({-1, 2})}),
+                               Json::array({Json::array({"1", 2})})};
+    for (const Json& value : notRecords)
+        EXPECT_FALSE(KeepRawRecords(EncodeValue(value), [](std::uint64_t) { return true; }))
+            << value.dump();
+    EXPECT_FALSE(KeepRawRecords(bytes + "\x01", [](std::uint64_t) { return true; }));
+}
+
+}  // namespace
+}  // namespace engine::net
