@@ -5,7 +5,9 @@
 //   NpcBrains   one frame of every brain alone (model, state, destination), per NPC;
 //   NpcFight    one simulated second (60 frames of 1/60 s, 50 physics steps) of the whole
 //               game loop, per NPC, over a minute of the fight once the crowd has settled, at
-//               10, 50, 200 and 500 NPCs (the same ring, so the per-NPC figures compare); the
+//               10, 50, 200 and 500 NPCs (the same ring, so the per-NPC figures compare: one
+//               size a run, alternated with runs of the other, as bench/README.md does; the
+//               sizes run one after another drift with the machine's load); the
 //               counter "brains_share" is the brains' part of it, "allocs_per_frame" the heap
 //               blocks asked for in a frame, "still_share" the NPC-frames that moved less than
 //               5 mm, "searches_per_npc_second" the agents' full path searches (a chase moves
