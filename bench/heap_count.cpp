@@ -124,8 +124,7 @@ void PrintCapturedStacks(std::FILE* out) {
     for (const auto& [frames, count] : seen) order.emplace_back(count, &frames);
     std::sort(order.begin(), order.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::fprintf(out, "heap stacks: %d blocks, %d kept, %zu distinct\n", taken, kept,
-                 order.size());
+    std::fprintf(out, "heap stacks: %d blocks, %d kept, %zu distinct\n", taken, kept, order.size());
     for (const auto& [count, frames] : order) {
         std::fprintf(out, "== %d blocks\n", count);
         for (void* frame : *frames) {

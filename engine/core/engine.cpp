@@ -173,15 +173,26 @@ void Engine::MergeNewComponents() {
 
 void Engine::RunStarts() {
     // Starts may add components that need starting too; loop until none is left.
+    // The batch and the pending list trade their blocks, so both keep their room; a few
+    // components (a swing's hit box) are put in order in place, where the library's stable
+    // sort would take a buffer from the heap.
     while (!pendingStart_.empty()) {
-        std::vector<Component*> batch;
+        std::vector<Component*>& batch = startBatch_;
+        batch.clear();
         batch.swap(pendingStart_);
-        std::stable_sort(batch.begin(), batch.end(), RunsBefore);
+        if (batch.size() <= kSmallStartBatch) {
+            for (size_t i = 1; i < batch.size(); ++i)
+                for (size_t j = i; j > 0 && RunsBefore(batch[j], batch[j - 1]); --j)
+                    std::swap(batch[j], batch[j - 1]);
+        } else {
+            std::stable_sort(batch.begin(), batch.end(), RunsBefore);
+        }
         for (Component* c : batch) {
             if (c->destroyed_ || !c->enableCalled_) continue;
             StartIfNeeded(*c);
         }
     }
+    startBatch_.clear();
 }
 
 template <class Hook>

@@ -25,8 +25,8 @@ inline void Append(std::string& line, std::string_view text) {
     line += text;
 }
 template <std::integral N>
-    requires(!std::same_as<N, bool> && !std::same_as<N, char>)
-void Append(std::string& line, N number) {
+requires(!std::same_as<N, bool> && !std::same_as<N, char>) void Append(std::string& line,
+                                                                       N number) {
     char digits[24];
     const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
     line.append(digits, end.ptr);

@@ -51,6 +51,7 @@ private:
     // the flag and the ends of the points share one line, so the answer reads only that.
     alignas(64) bool emitting_ = false;
     float timeLeft_ = -1.0f;
+    static constexpr size_t kPointsReserved = 32;
     // A ring: a trail stepped every physics step keeps its points without the heap.
     RingQueue<TrailPoint> points_;
 };

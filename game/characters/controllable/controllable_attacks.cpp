@@ -150,6 +150,17 @@ HitInfo ControllableCharacter::StepCopy(const HitInfo& step) {
     return copy;
 }
 
+void ControllableCharacter::MakeStepRoom() {
+    const AttackInfo& moves = InfoComponent.AttackInfo;
+    const HitInfo* largest = &moves.SprintAttack;
+    auto consider = [&largest](const HitInfo& step) {
+        if (step.HSegments.size() > largest->HSegments.size()) largest = &step;
+    };
+    consider(moves.DodgeAttack);
+    for (const HitInfo& step : moves.ComboHits) consider(step);
+    if (largest->HSegments.size() > spareStep.HSegments.size()) spareStep = *largest;
+}
+
 engine::Routine ControllableCharacter::AttackRoutine(HitInfo step) {
     const std::weak_ptr<const bool> alive = lifeToken();
     const StepGiveBack giveBack(spareStep, step, alive);

@@ -232,6 +232,9 @@ protected:
     // nothing once steps of its shape have been seen.
     engine::Routine AttackRoutine(HitInfo step);
     HitInfo StepCopy(const HitInfo& step);
+    // The copies' room made when a weapon is taken, not at the first swing: the buffers of
+    // the move set's largest step.
+    void MakeStepRoom();
     engine::Routine Net_AttackRoutine(HitInfo step);
     engine::Routine OpenDoorRoutine();
     engine::Routine ParryRoutine();

@@ -207,6 +207,9 @@ void WeaponObject::Disable() {
 
 void WeaponObject::Awake() {
     if (engine::MeshRenderer* glow = EnchantEffect.get()) glow->material();
+    // Room for what a swing meets, made before the first swing rather than in it.
+    sweepHits_.reserve(kSweepHitsReserved);
+    cashedGuids.reserve(kSweepHitsReserved);
     if (engine::BoxCollider* box = hitCollision.get()) {
         engine::SceneObject& holder = box->gameObject();
         if (&holder != &gameObject()) holder.GetOrAddComponent<WeaponHitBox>()->weapon = this;
