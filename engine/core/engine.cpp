@@ -172,15 +172,15 @@ void Engine::MergeNewComponents() {
 }
 
 void Engine::RunStarts() {
-    // Starts may add components that need starting too; loop until none is left.
-    // The batch and the pending list trade their blocks, so both keep their room; a few
-    // components (a swing's hit box) are put in order in place, where the library's stable
-    // sort would take a buffer from the heap.
+    // Starts may add components that need starting too; loop until none is left. The batch's
+    // block goes back to the pending list when no start added more, so the list keeps its
+    // room; a few components (a swing's first hit box) are put in order in place, where the
+    // library's stable sort would take a buffer from the heap.
+    constexpr size_t kSortedInPlace = 32;
     while (!pendingStart_.empty()) {
-        std::vector<Component*>& batch = startBatch_;
-        batch.clear();
+        std::vector<Component*> batch;
         batch.swap(pendingStart_);
-        if (batch.size() <= kSmallStartBatch) {
+        if (batch.size() <= kSortedInPlace) {
             for (size_t i = 1; i < batch.size(); ++i)
                 for (size_t j = i; j > 0 && RunsBefore(batch[j], batch[j - 1]); --j)
                     std::swap(batch[j], batch[j - 1]);
@@ -191,8 +191,11 @@ void Engine::RunStarts() {
             if (c->destroyed_ || !c->enableCalled_) continue;
             StartIfNeeded(*c);
         }
+        if (pendingStart_.empty()) {
+            batch.clear();
+            pendingStart_.swap(batch);
+        }
     }
-    startBatch_.clear();
 }
 
 template <class Hook>

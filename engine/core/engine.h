@@ -255,8 +255,6 @@ private:
     std::vector<Component*> lateUpdateOrder_;
     std::vector<Component*> newComponents_;
     std::vector<Component*> pendingStart_;
-    std::vector<Component*> startBatch_;  // RunStarts' batch, kept for its room
-    static constexpr size_t kSmallStartBatch = 32;
     std::vector<SceneObject*> marked_;
     std::vector<std::unique_ptr<SceneObject>> dead_;
     std::vector<std::unique_ptr<Component>> deadComponents_;

@@ -1,5 +1,7 @@
 #include "engine/core/log.h"
 
+#include "engine/core/log_parts.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -17,7 +19,7 @@ struct Sinks {
     bool fileFailed = false;
     bool toStderr = true;
     std::vector<LogCapture*> captures;
-    // What `Wants` reads without the lock, kept beside what the sinks are.
+    // What `LogWanted` reads without the lock, kept beside what the sinks are.
     std::atomic<bool> stderrOn{true};
     std::atomic<bool> fileOn{false};
     std::atomic<size_t> captureCount{0};
@@ -38,7 +40,7 @@ std::string& log_parts::Buffer() {
     return line;
 }
 
-bool Log::Wants(LogLevel level) {
+bool LogWanted(LogLevel level) {
     const Sinks& sinks = GetSinks();
     return (level != LogLevel::Debug && sinks.stderrOn.load(std::memory_order_relaxed)) ||
            sinks.fileOn.load(std::memory_order_relaxed) ||

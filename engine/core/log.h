@@ -3,14 +3,7 @@
 // Tests capture lines exactly through LogCapture. Debug lines say what only a developer
 // needs (stand-ins called, messages sent, what a library printed): the file and captures
 // get them, the terminal does not.
-//
-// A line given in parts (`Log::Info("npc ", guid, ": hit for ", damage)`: texts and whole
-// numbers) is put together only when some sink takes its level (`Wants`), in a buffer kept
-// for it, so a line nobody reads costs no string, and one somebody reads none once lines stop
-// growing. The parts read as the same line joined with `+` and `std::to_string` would.
 
-#include <charconv>
-#include <concepts>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,21 +12,6 @@
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error, Debug };
-
-namespace log_parts {
-inline void Append(std::string& line, std::string_view text) {
-    line += text;
-}
-template <std::integral N>
-requires(!std::same_as<N, bool> && !std::same_as<N, char>) void Append(std::string& line,
-                                                                       N number) {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-    line.append(digits, end.ptr);
-}
-// The calling thread's buffer for a line in parts.
-std::string& Buffer();
-}  // namespace log_parts
 
 struct LogLine {
     LogLevel level;
@@ -48,34 +26,6 @@ public:
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     static void Write(LogLevel level, std::string_view text);
-
-    template <class A, class B, class... Rest>
-    static void Info(const A& a, const B& b, const Rest&... rest) {
-        Parts(LogLevel::Info, a, b, rest...);
-    }
-    template <class A, class B, class... Rest>
-    static void Warning(const A& a, const B& b, const Rest&... rest) {
-        Parts(LogLevel::Warning, a, b, rest...);
-    }
-    template <class A, class B, class... Rest>
-    static void Error(const A& a, const B& b, const Rest&... rest) {
-        Parts(LogLevel::Error, a, b, rest...);
-    }
-    template <class A, class B, class... Rest>
-    static void Debug(const A& a, const B& b, const Rest&... rest) {
-        Parts(LogLevel::Debug, a, b, rest...);
-    }
-    template <class... P>
-    static void Parts(LogLevel level, const P&... parts) {
-        if (!Wants(level)) return;
-        std::string& line = log_parts::Buffer();
-        line.clear();
-        (log_parts::Append(line, parts), ...);
-        Write(level, line);
-    }
-
-    // Whether a line of this level reaches any sink: stderr, the file or a capture.
-    static bool Wants(LogLevel level);
 
     // Lines also go to this file (appended); an empty path closes it. False when the file
     // cannot be opened.

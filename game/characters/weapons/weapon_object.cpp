@@ -14,6 +14,9 @@ namespace tharnvale {
 
 namespace {
 
+// Room for what one swing meets: the sweep's hits and the ids struck.
+constexpr size_t kSweepHitsReserved = 8;
+
 // A blade passes through the bodies' capsules (the physics engine's ignore-raycast layer)
 // and the NPCs' aggro volumes; it strikes hit boxes and the level.
 bool PassesThrough(const engine::SceneObject& node) {

@@ -138,7 +138,6 @@ private:
     void ShowGlow(bool shown);
     // The sweeps' hits, kept so that a swing asks the heap for nothing once it has room.
     std::vector<engine::RaycastHit> sweepHits_;
-    static constexpr size_t kSweepHitsReserved = 8;
 };
 
 // Hands the trigger entries of a hit box on a child object to its weapon; the weapon adds it

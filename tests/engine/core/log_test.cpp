@@ -1,4 +1,5 @@
 #include "engine/core/log.h"
+#include "engine/core/log_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -80,10 +81,10 @@ TEST(Log, LinesInPartsReadAsJoinedAndAreBuiltOnlyWhenWanted) {
     Log::SetStderr(false);
     {
         LogCapture capture;
-        Log::Info("npc ", guid, ": attack, ", 3, " left");
-        Log::Warning("npc ", std::string_view("x"), " for ", -17);
-        Log::Error(big, " ", 4294967295u, std::string());
-        Log::Debug("", "");
+        LogParts(LogLevel::Info, "npc ", guid, ": attack, ", 3, " left");
+        LogParts(LogLevel::Warning, "npc ", std::string_view("x"), " for ", -17);
+        LogParts(LogLevel::Error, big, " ", 4294967295u, std::string());
+        LogParts(LogLevel::Debug);
         const std::vector<LogLine> expected{
             {LogLevel::Info, "npc " + guid + ": attack, " + std::to_string(3) + " left"},
             {LogLevel::Warning, "npc x for " + std::to_string(-17)},
@@ -114,7 +115,7 @@ TEST(Log, LinesInPartsReadAsJoinedAndAreBuiltOnlyWhenWanted) {
         }
         std::optional<LogCapture> capture;
         if (c.capturing) capture.emplace();
-        EXPECT_EQ(Log::Wants(c.level), c.wanted)
+        EXPECT_EQ(LogWanted(c.level), c.wanted)
             << c.terminal << c.file << c.capturing << static_cast<int>(c.level);
         Log::SetFile("");
     }
