@@ -32,6 +32,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -255,7 +257,10 @@ void NpcFight(benchmark::State& state) {
     long searches = 0;
     Laps& laps = fight.laps;
     laps.seconds = {};
+    // THARNVALE_HEAP_STACKS set: where the timed frames' blocks were asked for, on stderr.
+    const bool stacks = std::getenv("THARNVALE_HEAP_STACKS") != nullptr;
     for (auto _ : state) {
+        if (stacks) bench::StartStackCapture();
         const std::uint64_t heapBefore = bench::HeapAllocations();
         const auto start = std::chrono::steady_clock::now();
         laps.running = true;
@@ -265,6 +270,7 @@ void NpcFight(benchmark::State& state) {
         laps.running = false;
         const auto mid = std::chrono::steady_clock::now();
         allocations += bench::HeapAllocations() - heapBefore;
+        if (stacks) bench::StopStackCapture();
         frames += 60;
         // The brains' part, measured apart on the same fight, and the stillness, looked at
         // once a second outside the timed frames (a still NPC is still over the whole second).
@@ -286,6 +292,7 @@ void NpcFight(benchmark::State& state) {
         state.counters[kPhaseNames[p]] = laps.seconds[p] * 1e6 / npcSeconds;
     state.counters["allocs_per_frame"] =
         bench::HeapCountWorks() ? static_cast<double>(allocations) / frames : -1;
+    if (stacks) bench::PrintCapturedStacks(stderr);
     state.counters["still_share"] = stillness.Share();
     state.counters["searches_per_npc_second"] = static_cast<double>(searches) / npcSeconds;
 }
