@@ -142,4 +142,36 @@ void NavPhysicsStepOf100Agents(benchmark::State& state) {
 }
 BENCHMARK(NavPhysicsStepOf100Agents)->Unit(benchmark::kMicrosecond);
 
+// A village's day: 100 agents of which half hold their place (stopped where they stand,
+// as NPCs idle at home), in pairs side by side, and half walk among them to their
+// destinations; the walkers still have to steer round those who stand.
+void NavPhysicsStepOf100AgentsHalfHolding(benchmark::State& state) {
+    Yard yard(200);
+    std::vector<NavAgent*> walkers;
+    for (int i = 0; i < 100; ++i) {
+        SceneObject& o = yard.engine.CreateObject("agent");
+        const Vector3 at = yard.pairs[static_cast<size_t>(i / 2 * 2)].first;
+        o.transform().SetPosition(at + Vector3(i % 2 ? 0.7f : -0.7f, 0, 0));
+        auto* agent = o.AddComponent<NavAgent>();
+        agent->SetRadius(0.6f);
+        agent->SetAngularSpeed(360);
+        agent->SetObstacleAvoidanceType(ObstacleAvoidanceType::Low);
+        agent->SetDestination(yard.pairs[static_cast<size_t>(i)].second);
+        if (i % 2) {
+            agent->SetIsStopped(true);
+        } else {
+            walkers.push_back(agent);
+        }
+    }
+    size_t next = 100;
+    for (auto _ : state) {
+        yard.engine.Frame(yard.engine.time().fixedDeltaTime);  // exactly one physics step
+        for (NavAgent* agent : walkers)
+            if (agent->velocity() == Vector3::zero() && agent->remainingDistance() < 0.1f)
+                agent->SetDestination(yard.pairs[next++ % yard.pairs.size()].second);
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(NavPhysicsStepOf100AgentsHalfHolding)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -22,7 +22,8 @@
 //                 rest      the other systems and the frame's own edges.
 //   NpcStandingOverMoving  the physics step (fixed, agents, triggers) per NPC of the same
 //               50-NPC ring when the player stands still (the NPCs hold their places round
-//               it) over the step when the player walks its circle; "still_share" of each.
+//               it) over the step when the player walks its circle; "still_share" of each,
+//               and the step's parts (fixed, agents, triggers) in microseconds per NPC-step.
 
 #include <benchmark/benchmark.h>
 
@@ -301,6 +302,8 @@ BENCHMARK(NpcFight)
 struct StepCost {
     double seconds = 0;
     double still = 0;
+    // The step's parts (fixed, agents, triggers), per NPC and step.
+    std::array<double, 3> parts{};
 };
 StepCost PhysicsStepCost(bool walking) {
     constexpr int kCount = 50;
@@ -324,7 +327,10 @@ StepCost PhysicsStepCost(bool walking) {
     }
     const double steps = 50.0 * (kTimedSeconds / 4);
     const auto& s = fight.laps.seconds;
-    return {(s[kFixed] + s[kAgents] + s[kTriggers]) / (steps * kCount), stillness.Share()};
+    const double per = steps * kCount;
+    return {(s[kFixed] + s[kAgents] + s[kTriggers]) / per,
+            stillness.Share(),
+            {s[kFixed] / per, s[kAgents] / per, s[kTriggers] / per}};
 }
 
 void NpcStandingOverMoving(benchmark::State& state) {
@@ -339,6 +345,11 @@ void NpcStandingOverMoving(benchmark::State& state) {
         moving.seconds > 0 ? standing.seconds / moving.seconds : 0;
     state.counters["standing_still_share"] = standing.still;
     state.counters["moving_still_share"] = moving.still;
+    // "fixed_us" and the like, named for the scenario: "standing_fixed_us".
+    for (int p = 0; p < 3; ++p) {
+        state.counters[std::string("standing_") + kPhaseNames[p]] = standing.parts[p] * 1e6;
+        state.counters[std::string("moving_") + kPhaseNames[p]] = moving.parts[p] * 1e6;
+    }
 }
 BENCHMARK(NpcStandingOverMoving)->Iterations(1)->Unit(benchmark::kMillisecond);
 

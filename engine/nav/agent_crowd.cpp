@@ -504,7 +504,11 @@ void AgentCrowd::PrepareStep(int id) {
                 limit * std::min(kMaxSlowingUndone, slowRadius / std::max(d, kMinEndDistance));
         }
     }
-    dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd);
+    // An agent holding its place (stopped, or arrived) has no speed to share out: the crowd's
+    // avoidance would sample velocities of length 0 round a desired velocity of 0, and its
+    // separation is clamped to that speed, so both answer 0 and neither runs. It stays in
+    // the crowd, so walkers still see it in their own avoidance and collisions push it.
+    dtCrowdAgentParams params = ParamsFor(s.config, maxSpeed, !nearEnd && !holding);
     // The crowd shortcuts a corridor by casting a ray from its first polygon, and keeps
     // what the ray crossed only where the ray meets a later polygon of the corridor: a
     // corridor of one polygon never changes by it, so it is spared the ray. Nothing in the

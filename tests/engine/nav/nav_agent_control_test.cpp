@@ -255,5 +255,48 @@ TEST_F(NavAgentTest, AgentsWalkingHeadOnPassEachOther) {
     EXPECT_TRUE(Near(b.nextPosition(), {-8, 0, -5}));
 }
 
+// An agent holding its place, stopped or arrived, is spared the crowd's steering but stays
+// in it: a walker whose straight way runs through it steers round it, and it stands.
+TEST_F(NavAgentTest, AWalkerSteersRoundAnAgentHoldingItsPlace) {
+    for (const bool arrived : {false, true}) {
+        SCOPED_TRACE(arrived ? "arrived" : "stopped");
+        Engine fresh;
+        testing::BuildTestLevel(fresh);
+        ASSERT_TRUE(fresh.System<Navigation>().Build());
+        auto spawn = [&](const Vector3& at) -> NavAgent& {
+            SceneObject& o = fresh.CreateObject("agent");
+            o.transform().SetPosition(at);
+            auto* agent = o.AddComponent<NavAgent>();
+            agent->SetRadius(0.6f);
+            return *agent;
+        };
+        NavAgent& holder = spawn({0, 0, -5});
+        if (arrived) {
+            ASSERT_TRUE(holder.SetDestination({0, 0, -5}));
+        } else {
+            ASSERT_TRUE(holder.SetDestination(kNorth));
+            holder.SetIsStopped(true);
+        }
+        fresh.Frame(kStep);
+        const Vector3 stands = holder.transform().position();
+        NavAgent& walker = spawn({-8, 0, -5});
+        ASSERT_TRUE(walker.SetDestination({8, 0, -5}));
+        float closest = 100;
+        float drift = 0;
+        int steps = 0;
+        for (; steps < 2000 && !Arrived(walker); ++steps) {
+            fresh.Frame(kStep);
+            closest =
+                std::min(closest, Vector3::Distance(walker.nextPosition(), holder.nextPosition()));
+            drift = std::max(drift, Vector3::Distance(holder.transform().position(), stands));
+            ASSERT_EQ(holder.velocity(), Vector3::zero()) << "step " << steps;
+        }
+        EXPECT_LT(steps, 2000);
+        EXPECT_GT(closest, 1.0f) << "two radii of 0.6 never overlap much";
+        EXPECT_LT(drift, 0.2f);
+        EXPECT_TRUE(Near(walker.nextPosition(), {8, 0, -5}));
+    }
+}
+
 }  // namespace
 }  // namespace engine
