@@ -17,6 +17,7 @@
 #include "game/characters/demo/entity_script_commands.h"
 #include "game/characters/demo/movement_demo.h"
 #include "game/characters/net/remote_script_commands.h"
+#include "game/online/lobby_script_commands.h"
 #include "game/online/online_script_commands.h"
 #include "game/online/stream_script_commands.h"
 #include "game/progression/player_script_commands.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
             tharnvale::RegisterSoundScriptCommands(engine);
             // Sign-in, characters and tree checks of the online services.
             tharnvale::RegisterOnlineScriptCommands(engine);
+            // The lobby's rooms, for a run that joins once others are in.
+            tharnvale::RegisterLobbyScriptCommands(engine);
             // The room's streams: every peer's instance built here from the start.
             tharnvale::RegisterStreamScriptCommands(engine);
             // The player operations played offline: create, enter, trade, equip, level, die.

@@ -211,6 +211,11 @@ private:
     // stream's end, the brain off, one object of the join settled.
     void BecomeReplica(tharnvale::StreamComponent& stream);
     void FollowStreamEnd(tharnvale::StreamComponent& stream);
+    // Two streams carry this NPC and the room keeps the offered one: its own is removed (or
+    // the one it followed is let go) and it follows the kept one.
+    void YieldTo(tharnvale::StreamComponent& kept);
+    // Waiting for the heir's stream: after a while without one it takes the NPC on itself.
+    void AwaitHeir(const std::string& heir);
     // Logs "NPC <id>: owner self|other|none" when it changed since last said.
     void SayOwner();
     void ReArmAggro();
@@ -222,6 +227,8 @@ private:
     // One listener, so that following a stream twice subscribes once.
     engine::Action<const std::string&> streamGone_;
     std::string saidOwner_ = "none";
+    // Counts the heir waits begun, so that only the latest one may end in an inheritance.
+    int heirWaits_ = 0;
 };
 
 // Makes the entity manager create AIEntity for enemies and give them their brain.

@@ -258,7 +258,9 @@ void AIEntity::Net_OneSideDamage(const std::string& sender, int damaged, int dis
                                  const engine::Vector3& point) {
     BeginDrawUIBAR();
     if (!InfoComponent.Sync || OwnedHere()) return;
-    // The owner decides what the hit does; here it is only seen.
+    // The owner decides what the hit does; here it is only seen, and remembered for when
+    // the owner leaves and the list names the heir.
+    if (!dead) HateAdd(net_hateDictionary, sender, damaged);
     DamageView(damaged, point);
     if (tharnvale::StreamComponent* stream = StreamComponent.get())
         stream->SimpleDamageAsOther(sender, damaged, disBalance, point);

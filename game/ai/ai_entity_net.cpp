@@ -96,7 +96,11 @@ void AIEntity::AddHateVal(const std::string& sender, int val) {
 
 void AIEntity::Net_ClearCustomStr(const std::string& cashedGUID) {
     if (Room().Connected()) {
-        if (!OwnedHere()) return;
+        if (!OwnedHere()) {
+            // A replica keeps its list current, so that it never waits for a departed heir.
+            if (InfoComponent.Sync) HateRemove(net_hateDictionary, cashedGUID);
+            return;
+        }
         if (HateListed(net_hateDictionary, cashedGUID) && net_hateDictionary.size() >= 2) {
             HateRemove(net_hateDictionary, cashedGUID);
             const std::string before = net_hateDictionary.front().first;
@@ -126,6 +130,10 @@ void AIEntity::Net_SetStreamComponent(tharnvale::StreamComponent* stream) {
     tharnvale::StreamComponent* bound = StreamComponent.get();
     if (bound && stream) {
         if (stream == bound) return;
+        if (Room().Precedes(*stream, *bound)) {
+            YieldTo(*stream);
+            return;
+        }
         Log::Error("npc " + InfoComponent.GUID + ": a second stream was offered; it keeps its own");
         if (Room().Owned(*stream)) Room().DestroyStream(*stream);
         return;
@@ -153,6 +161,36 @@ void AIEntity::Net_SetStreamComponent(tharnvale::StreamComponent* stream) {
     Room().AskTakeover(*stream);
     Net_InProgress = true;
     Log::Info("npc " + InfoComponent.GUID + ": asks its owner to hand it over");
+}
+
+void AIEntity::YieldTo(tharnvale::StreamComponent& kept) {
+    tharnvale::StreamComponent* bound = StreamComponent.get();
+    Log::Info("npc " + InfoComponent.GUID + ": the room keeps " + kept.ownerNickname() +
+              "'s stream; it follows that one");
+    if (bound) {
+        if (streamGone_) bound->OnDestroyed.Unsubscribe(streamGone_);
+        if (Room().Owned(*bound)) {
+            // The others may follow it: its end must not read as its player leaving.
+            bound->OnDestroyed.Clear();
+            bound->cashedOwnerID.clear();
+            Room().DestroyStream(*bound);
+        }
+    }
+    Bind(nullptr);
+    if (AI_Behaviour) AI_Behaviour->BrainOff();
+    BecomeReplica(kept);
+}
+
+void AIEntity::AwaitHeir(const std::string& heir) {
+    const int wait = ++heirWaits_;
+    std::weak_ptr<const bool> alive = lifeToken();
+    Room().After(NpcRoomLink::heirWaitSeconds, engine::Action<>([this, alive, wait, heir] {
+                     if (alive.expired() || wait != heirWaits_) return;
+                     if (StreamComponent.get() || Net_InProgress || !Room().Connected()) return;
+                     Log::Info("npc " + InfoComponent.GUID + ": no stream from " + heir +
+                               "; it takes it on");
+                     Net_InheritStream();
+                 }));
 }
 
 void AIEntity::TakeWaitingStream() {
@@ -249,12 +287,15 @@ void AIEntity::Net_CreateNewStream(const std::string& whoBeingDown) {
     InfoComponent.Sync = false;
     if (Room().Connected()) {
         HateRemove(net_hateDictionary, whoBeingDown);
+        // The owner kept its list sorted; a replica's own hits came in unsorted.
+        HateSort(net_hateDictionary);
         const std::optional<std::string> top = HateTop(net_hateDictionary);
         if (!top || *top == PlayerGUID()) {
             Net_InheritStream();
         } else {
             // The top player's peer inherits it and offers its new stream here.
             Log::Info("npc " + InfoComponent.GUID + ": waits for " + *top + " to take it");
+            AwaitHeir(*top);
         }
         SayOwner();
         return;

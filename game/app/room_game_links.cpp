@@ -42,6 +42,12 @@ public:
     std::string CurrentCharacterName() const override {
         return PlayerEntity::CurrentCharacter.Name;
     }
+    std::optional<CharacterLook> MainCharacterLook() const override {
+        const CharInfo& current = PlayerEntity::CurrentCharacter;
+        if (!current.CharacterWrapperData) return std::nullopt;
+        return CharacterLook{current.CharacterWrapperData->SerializeData(),
+                             PlayerEntityOperator::SerializeFullEquiped()};
+    }
     std::optional<engine::Vector3> MainCharacterPosition() const override {
         engine::Transform* body = WorldEntryLinks::Characters().MainCharacterRoot();
         if (!body) return std::nullopt;

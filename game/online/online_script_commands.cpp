@@ -94,8 +94,16 @@ engine::ScriptStep Create(const Args& a) {
         played ? IRoomGameHooks::Current().MainCharacterGUID() : engine::Guid::NewGuid().ToString();
     if (name.empty() || guid.empty())
         return engine::ScriptStep::Fail("db create main: no character is played here");
+    // The played character keeps its own look and gear, which the other players of a room
+    // build it from; another is a bare record.
+    std::string look = "0_0_0";
     std::vector<std::string> equiped(13, "-1");
-    Db().CreateCharacter(guid, name, "0_0_0", equiped, {}, {1, 1, 1, 1, 1, 1, 1, 1}, 1, {}, [name] {
+    if (played)
+        if (auto own = IRoomGameHooks::Current().MainCharacterLook()) {
+            look = own->appearance;
+            equiped = own->equiped;
+        }
+    Db().CreateCharacter(guid, name, look, equiped, {}, {1, 1, 1, 1, 1, 1, 1, 1}, 1, {}, [name] {
         IApplication::Post([name] { engine::Log::Info("db: created " + name); });
     });
     return {};

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/rooms/room_client.h"
@@ -48,6 +49,14 @@ public:
     // --- the player ---
     virtual std::string MainCharacterGUID() const { return {}; }
     virtual std::string CurrentCharacterName() const { return {}; }
+    // The played character's look and equipment as its stored record holds them (the
+    // appearance string, and one item string or "-1" per equipment slot); none without a
+    // played character, or one with no look.
+    struct CharacterLook {
+        std::string appearance;
+        std::vector<std::string> equiped;
+    };
+    virtual std::optional<CharacterLook> MainCharacterLook() const { return std::nullopt; }
     // Where the main character stands; none without one.
     virtual std::optional<engine::Vector3> MainCharacterPosition() const { return std::nullopt; }
     // The player's progress flags: in a room, and a guest whose join finished.

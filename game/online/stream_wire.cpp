@@ -59,7 +59,7 @@ constexpr std::string_view kSignatures[] = {
     "b",      // SetSide
     "",       // GetDefence
     "",       // GetStatsAI
-    "nfSN",   // SetState
+    "nfSH",   // SetState
     "",       // CanBeUsedFromOther
     "b",      // AnswerTransfer
 };
@@ -110,6 +110,12 @@ bool IsAmount(int value) {
     return value >= 0 && value <= kMaxStreamAmount;
 }
 
+// A hate value: the rank of an arrival no one has hurt the NPC for yet (0, -1, -2 ... one
+// less for every entry before it), grown by the damage it takes.
+bool IsHateValue(int value) {
+    return value >= -static_cast<int>(kMaxHateList) && value <= kMaxStreamAmount;
+}
+
 bool ReadFloats(const Json& v, std::size_t count, float* out) {
     if (!v.is_array() || v.size() != count) return false;
     for (std::size_t i = 0; i < count; ++i)
@@ -148,6 +154,8 @@ const char* KindName(char kind) {
             return "an int array of the call's length";
         case 'N':
             return "an array of amounts of 0 to 1000000, of the call's length";
+        case 'H':
+            return "an array of hate values of -32 to 1000000, of the call's length";
         case 'S':
             return "an id array of the call's length";
         default:
@@ -194,13 +202,16 @@ bool ReadArgument(StreamCall call, char kind, const Json& v, StreamCallArgs* out
             return true;
         }
         case 'I':
-        case 'N': {
+        case 'N':
+        case 'H': {
             const std::size_t most = call == StreamCall::SetState ? kMaxHateList : kMaxStatArray;
             const std::size_t least = call == StreamCall::SetState ? 0 : 1;
             if (!v.is_array() || v.size() < least || v.size() > most) return false;
             for (const Json& e : v) {
                 int i = 0;
-                if (!ReadInt(e, &i) || (kind == 'N' && !IsAmount(i))) return false;
+                if (!ReadInt(e, &i) || (kind == 'N' && !IsAmount(i)) ||
+                    (kind == 'H' && !IsHateValue(i)))
+                    return false;
                 out->intArray.push_back(i);
             }
             return true;
@@ -287,6 +298,7 @@ Json EncodeStreamArgs(StreamCall call, const StreamCallArgs& args) {
             }
             case 'I':
             case 'N':
+            case 'H':
                 out.push_back(args.intArray);
                 break;
             case 'S':

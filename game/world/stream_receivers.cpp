@@ -1,5 +1,6 @@
 #include "game/world/stream_receivers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "game/data/pool/entity_objects_system.h"
 #include "game/online/room_service_manager.h"
 #include "game/online/stream_component.h"
+#include "game/online/stream_wire.h"
 #include "game/progression/player_entity.h"
 #include "game/progression/player_entity_operator.h"
 #include "game/world/global_fog_master.h"
@@ -447,8 +449,10 @@ bool WorldStreamReceiver::Run(Context& c) {
                     return drop("hate id " + Quote(hated) + " is not a character id");
             if (a.stringArray.size() != a.intArray.size())
                 return drop("hate ids and values differ in length");
+            // An arrival nobody hurt the NPC for yet ranks 0, -1, -2 ... by its turn.
             for (int v : a.intArray)
-                if (!amount(v)) return drop("hate " + std::to_string(v) + " out of range");
+                if (v < -static_cast<int>(kMaxHateList) || !amount(std::max(v, 0)))
+                    return drop("hate " + std::to_string(v) + " out of range");
             if (!amount(intAt(0))) return drop("hp " + std::to_string(intAt(0)) + " out of range");
             if (self) self->NET_SetAndApplyHP(intAt(0), floatAt(0), a.stringArray, a.intArray);
             return true;

@@ -4,6 +4,7 @@
 # each run must end with status 0 within two minutes. Given a relay (else "-"), the games
 # reach the rooms through it (tests/tools/lossy_relay: 5% of datagrams dropped, the rest
 # 100 ms late) and must end the same way. SIGTERM then drains the server with status 0.
+# ROOM_GAMES_OPTIONS adds options to every game (a window, its size).
 #   room_games.sh GAME SERVER SCRIPTS WORK RELAY|- NAME=SCRIPT...
 set -euo pipefail
 game="$1"; server="$2"; scripts="$3"; work="$4"; relay="$5"; shift 5
@@ -36,7 +37,8 @@ fi
 names=(); games=()
 for pair in "$@"; do
   name="${pair%%=*}"; script="${pair#*=}"
-  timeout "$limit" "$game" --quiet --realtime --profile "$work/$name" --log "$work/$name.log" \
+  # shellcheck disable=SC2086 # the options are words
+  timeout "$limit" "$game" --quiet --realtime ${ROOM_GAMES_OPTIONS:-} --profile "$work/$name" --log "$work/$name.log" \
     --database-server "127.0.0.1:$db" --room-server "127.0.0.1:$room" \
     --server-key "$work/keys/server.pub" --script "$scripts/$script" &
   names+=("$name"); games+=($!); runs+=($!)
@@ -46,6 +48,13 @@ for i in "${!games[@]}"; do
   status=0; wait "${games[$i]}" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "the ${names[$i]}'s run exited $status"; tail -25 "$work/${names[$i]}.log"; failed=1
+  fi
+done
+# Each player's character is built on the others' devices from its own stored look.
+for name in "${names[@]}"; do
+  if grep -q "the appearance does not parse" "$work/$name.log"; then
+    echo "the $name's game built another player with a default look"
+    grep "the appearance does not parse" "$work/$name.log" | head -3; failed=1
   fi
 done
 kill -TERM $pid

@@ -62,6 +62,20 @@ public:
         auto it = waiting.find(id);
         return it == waiting.end() ? nullptr : it->second;
     }
+    // Of two streams of one NPC the room keeps the lower rank (its player joined first).
+    std::map<const StreamComponent*, int> rank;
+    bool Precedes(const StreamComponent& a, const StreamComponent& b) const override {
+        auto ra = rank.find(&a), rb = rank.find(&b);
+        return ra != rank.end() && rb != rank.end() && ra->second < rb->second;
+    }
+    std::vector<engine::Action<>> waits;
+    void After(float, engine::Action<> then) override { waits.push_back(std::move(then)); }
+    // The time of every wait begun so far runs out.
+    void Elapse() {
+        std::vector<engine::Action<>> due = std::move(waits);
+        waits.clear();
+        for (auto& then : due) then();
+    }
 
     // Another peer's stream, as the room builds it here.
     StreamComponent* Remote() {
@@ -442,12 +456,101 @@ TEST_F(NpcRoom, APlayerGoneLeavesTheOwnersList) {
     EXPECT_TRUE(npc->net_hateDictionary.empty());
     EXPECT_FALSE(npc->Fighting());
 
-    // A replica leaves its list to its owner.
+    // A replica only forgets the departed (its owner retargets), so that when the owner
+    // leaves its list never names a heir who is gone.
     Fresh();
     Follow();
     npc->net_hateDictionary = List({{"A", 9}, {"C", 2}});
     npc->Net_ClearCustomStr("A");
-    EXPECT_EQ(npc->net_hateDictionary.size(), 2u);
+    EXPECT_EQ(npc->net_hateDictionary, List({{"C", 2}}));
+}
+
+// A replica's list stays current with what reaches this peer: the owner's state, the hits
+// its own player deals (sent on to the owner as well), the players who left.
+TEST_F(NpcRoom, AReplicasListFollowsItsOwnersStateAndItsPlayersHits) {
+    StreamComponent* s = Follow();
+    npc->NET_SetAndApplyHP(80, AIEntity::kAlive, {"A", "C"}, {40, 12});
+    npc->Net_OneSideDamage("B", 30, 0, {});
+    EXPECT_EQ(s->lastCall(), "SimpleDamageAsOther");
+    npc->Net_OneSideDamage("B", 5, 0, {});
+    EXPECT_EQ(npc->net_hateDictionary, List({{"A", 40}, {"C", 12}, {"B", 35}}));
+    // Once A is gone B, who hurt the NPC more than C, is the heir: this peer takes it on.
+    s->OnDestroyed.Raise("A");
+    EXPECT_EQ(npc->net_hateDictionary, List({{"B", 35}, {"C", 12}}));
+    EXPECT_EQ(npc->Role(), Role::Owner);
+}
+
+// The owner A leaves and both B and C followed it. With lists that agree one peer inherits
+// and the other follows its new stream; with stale lists both may inherit at once, and then
+// the room keeps one stream (B's: B joined first) and the other peer follows it. Each case
+// is the peer `me`, its list when A's stream went, and the other peer's stream offered here
+// afterwards (or none), ending in one owner.
+TEST_F(NpcRoom, TwoFollowersOfALeavingOwnerEndWithOneOwner) {
+    struct Case {
+        const char* name;
+        const char* me;
+        HateList list;
+        bool otherOffers;
+        Role role;
+        int created, destroyed;
+    };
+    const Case cases[] = {
+        {"agreed: B on top, here B", "B", List({{"B", 30}, {"A", 20}, {"C", 10}}), false,
+         Role::Owner, 1, 0},
+        {"agreed: B on top, here C", "C", List({{"B", 30}, {"A", 20}, {"C", 10}}), true,
+         Role::Replica, 0, 0},
+        {"stale: both empty, here B keeps its own", "B", {}, true, Role::Owner, 1, 0},
+        {"stale: both empty, here C yields to B", "C", {}, true, Role::Replica, 1, 1},
+        {"stale: each ranks itself, here C yields", "C", List({{"A", 50}, {"C", 9}}), true,
+         Role::Replica, 1, 1},
+        {"the named heir never offers: here C takes it on", "C", List({{"D", 50}, {"C", 9}}), false,
+         Role::Owner, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Me(c.me);
+        StreamComponent* fromA = Follow();
+        npc->net_hateDictionary = c.list;
+        fromA->OnDestroyed.Raise("A");
+        StreamComponent* own = npc->StreamComponent.get();
+        const std::string other = std::string(c.me) == "B" ? "C" : "B";
+        if (own) room->rank[own] = c.me[0] - 'A';
+        if (c.otherOffers) {
+            StreamComponent* theirs = room->Remote();
+            room->rank[theirs] = other[0] - 'A';
+            npc->Net_SetStreamComponent(theirs);
+            if (c.role == Role::Replica) {
+                EXPECT_EQ(npc->StreamComponent.get(), theirs);
+                EXPECT_EQ(room->asked[theirs], "state");
+                EXPECT_EQ(theirs->OnDestroyed.Count(), 1u);
+            }
+        }
+        // The heir's wait runs out: it ends in an inheritance only for a peer still waiting.
+        room->Elapse();
+        EXPECT_EQ(npc->Role(), c.role);
+        EXPECT_EQ(BrainRuns(), c.role == Role::Owner);
+        EXPECT_EQ(room->created, c.created);
+        EXPECT_EQ(room->destroyed, c.destroyed);
+    }
+}
+
+// A third peer that followed the stream the room gave up follows the kept one, and the end
+// of the given-up stream is no longer this NPC's concern.
+TEST_F(NpcRoom, AFollowerOfTheStreamGivenUpFollowsTheKeptOne) {
+    Me("D");
+    StreamComponent* fromC = Follow();
+    StreamComponent* fromB = room->Remote();
+    room->rank[fromB] = 1;
+    room->rank[fromC] = 2;
+    npc->Net_SetStreamComponent(fromB);
+    EXPECT_EQ(npc->StreamComponent.get(), fromB);
+    EXPECT_EQ(npc->Role(), Role::Replica);
+    EXPECT_EQ(fromC->OnDestroyed.Count(), 0u);
+    EXPECT_EQ(room->destroyed, 0);
+    // The given-up stream offered again changes nothing.
+    npc->Net_SetStreamComponent(fromC);
+    EXPECT_EQ(npc->StreamComponent.get(), fromB);
 }
 
 // A stream that arrived before its NPC was made here is the NPC's when it is made, instead

@@ -330,6 +330,25 @@ TEST_F(StreamReceiversTest, PeerFaultsAreDroppedWithAWarning) {
          kReplicaNpc, false},
         {"an unknown spell", StreamCall::CastSpell, kReplicaNpc, kFoeId, Ints({99999}), kReplicaNpc,
          false},
+        {"a hate list ranking a later arrival below the first", StreamCall::SetState, kReplicaNpc,
+         kFoeId,
+         [] {
+             StreamCallArgs a = Ints({80});
+             a.floats = {0};
+             a.stringArray = {kFoeId, kAllyId};
+             a.intArray = {0, -1};
+             return a;
+         }(),
+         kReplicaNpc, true},
+        {"a hate value below any arrival's rank", StreamCall::SetState, kReplicaNpc, kFoeId,
+         [] {
+             StreamCallArgs a = Ints({80});
+             a.floats = {0};
+             a.stringArray = {kFoeId};
+             a.intArray = {-40};
+             return a;
+         }(),
+         kReplicaNpc, false},
         {"a hate list with a bad id", StreamCall::SetState, kReplicaNpc, kFoeId,
          [] {
              StreamCallArgs a = Ints({80});
