@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define THARNVALE_BENCH_HEAP_REPLACED 1
@@ -18,10 +19,40 @@
 
 #if defined(__GLIBC__) && !defined(THARNVALE_BENCH_HEAP_REPLACED)
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
+
 namespace {
 std::atomic<std::uint64_t> allocations{0};
+
+constexpr int kStackDepth = 24;
+constexpr int kStacksKept = 8192;
+struct Stack {
+    std::array<void*, kStackDepth> frames;
+    int depth;
+};
+std::array<Stack, kStacksKept> stacks;
+std::atomic<int> stacksTaken{0};
+std::atomic<bool> capturing{false};
+thread_local bool inCapture = false;  // the unwinder may ask the heap itself
+
+void Capture() {
+    if (inCapture) return;
+    const int slot = stacksTaken.fetch_add(1, std::memory_order_relaxed);
+    if (slot >= kStacksKept) return;
+    inCapture = true;
+    stacks[slot].depth = backtrace(stacks[slot].frames.data(), kStackDepth);
+    inCapture = false;
+}
+
 void Count() {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    if (capturing.load(std::memory_order_relaxed)) Capture();
 }
 }  // namespace
 
@@ -68,6 +99,47 @@ std::uint64_t HeapAllocations() {
 bool HeapCountWorks() {
     return true;
 }
+
+void StartStackCapture() {
+    void* warm[1];
+    backtrace(warm, 1);  // the first call loads the unwinder, which asks the heap
+    capturing = true;
+}
+
+void StopStackCapture() {
+    capturing = false;
+}
+
+void PrintCapturedStacks(std::FILE* out) {
+    const int taken = stacksTaken.load();
+    const int kept = std::min(taken, kStacksKept);
+    std::map<std::vector<void*>, int> seen;
+    for (int i = 0; i < kept; ++i) {
+        // Frames 0 and 1 are this file's own.
+        const Stack& s = stacks[i];
+        ++seen[std::vector<void*>(s.frames.begin() + std::min(2, s.depth),
+                                  s.frames.begin() + s.depth)];
+    }
+    std::vector<std::pair<int, const std::vector<void*>*>> order;
+    for (const auto& [frames, count] : seen) order.emplace_back(count, &frames);
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::fprintf(out, "heap stacks: %d blocks, %d kept, %zu distinct\n", taken, kept, order.size());
+    for (const auto& [count, frames] : order) {
+        std::fprintf(out, "== %d blocks\n", count);
+        for (void* frame : *frames) {
+            Dl_info info{};
+            if (dladdr(frame, &info) != 0 && info.dli_fname != nullptr)
+                // One byte back: a return address, looked up, names the line after the call.
+                std::fprintf(out, "  %s 0x%zx\n", info.dli_fname,
+                             static_cast<std::size_t>(static_cast<char*>(frame) -
+                                                      static_cast<char*>(info.dli_fbase) - 1));
+            else
+                std::fprintf(out, "  ? %p\n", frame);
+        }
+    }
+    stacksTaken = 0;
+}
 }  // namespace bench
 
 #else
@@ -79,6 +151,9 @@ std::uint64_t HeapAllocations() {
 bool HeapCountWorks() {
     return false;
 }
+void StartStackCapture() {}
+void StopStackCapture() {}
+void PrintCapturedStacks(std::FILE*) {}
 }  // namespace bench
 
 #endif

@@ -5,7 +5,9 @@
 //   NpcBrains   one frame of every brain alone (model, state, destination), per NPC;
 //   NpcFight    one simulated second (60 frames of 1/60 s, 50 physics steps) of the whole
 //               game loop, per NPC, over a minute of the fight once the crowd has settled, at
-//               10, 50, 200 and 500 NPCs (the same ring, so the per-NPC figures compare); the
+//               10, 50, 200 and 500 NPCs (the same ring, so the per-NPC figures compare: one
+//               size a run, alternated with runs of the other, as bench/README.md does; the
+//               sizes run one after another drift with the machine's load); the
 //               counter "brains_share" is the brains' part of it, "allocs_per_frame" the heap
 //               blocks asked for in a frame, "still_share" the NPC-frames that moved less than
 //               5 mm, "searches_per_npc_second" the agents' full path searches (a chase moves
@@ -30,6 +32,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -253,7 +257,10 @@ void NpcFight(benchmark::State& state) {
     long searches = 0;
     Laps& laps = fight.laps;
     laps.seconds = {};
+    // THARNVALE_HEAP_STACKS set: where the timed frames' blocks were asked for, on stderr.
+    const bool stacks = std::getenv("THARNVALE_HEAP_STACKS") != nullptr;
     for (auto _ : state) {
+        if (stacks) bench::StartStackCapture();
         const std::uint64_t heapBefore = bench::HeapAllocations();
         const auto start = std::chrono::steady_clock::now();
         laps.running = true;
@@ -263,6 +270,7 @@ void NpcFight(benchmark::State& state) {
         laps.running = false;
         const auto mid = std::chrono::steady_clock::now();
         allocations += bench::HeapAllocations() - heapBefore;
+        if (stacks) bench::StopStackCapture();
         frames += 60;
         // The brains' part, measured apart on the same fight, and the stillness, looked at
         // once a second outside the timed frames (a still NPC is still over the whole second).
@@ -284,6 +292,7 @@ void NpcFight(benchmark::State& state) {
         state.counters[kPhaseNames[p]] = laps.seconds[p] * 1e6 / npcSeconds;
     state.counters["allocs_per_frame"] =
         bench::HeapCountWorks() ? static_cast<double>(allocations) / frames : -1;
+    if (stacks) bench::PrintCapturedStacks(stderr);
     state.counters["still_share"] = stillness.Share();
     state.counters["searches_per_npc_second"] = static_cast<double>(searches) / npcSeconds;
 }

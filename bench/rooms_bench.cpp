@@ -331,3 +331,53 @@ BENCHMARK(BM_EnetRelayYardstick)
     ->Args({4, 25})
     ->UseRealTime()
     ->MinTime(1.0);
+
+namespace {
+
+// The service's own handling of one relayed event in a room of 4, with no network: the
+// packet decoded as the NetServer decodes it, checked, stamped and encoded once for its
+// receivers (sealing, the same either way, left out). Arg 1: the event's data kept raw, as
+// the server keeps it; 0: read into JSON values and written again. Arg 0: the data's
+// floats (3: a small event; 64: a large one).
+class DiscardingPeers final : public engine::rooms::RoomPeers {
+public:
+    void Send(engine::net::PeerId, const Message&, const std::string& encoded, std::uint8_t,
+              bool) override {
+        bytes += encoded.size();
+    }
+    void CountRefusal(engine::net::PeerId, const std::string&) override {}
+    std::size_t bytes = 0;
+};
+
+void BM_RoomServiceHandlesAnEvent(benchmark::State& state) {
+    const auto signer = engine::net::TicketSigner::Generate();
+    DiscardingPeers peers;
+    engine::rooms::RoomService service(peers, signer.publicKey());
+    const engine::net::KeepRaw keep =
+        state.range(1) ? &engine::rooms::RoomService::PassesOnRaw : nullptr;
+    auto send = [&](engine::net::PeerId peer, const Message& m) {
+        service.Received(peer, *engine::net::Decode(engine::net::Encode(m), nullptr, keep));
+    };
+    for (engine::net::PeerId p = 1; p <= 4; ++p) {
+        send(p, {MessageKind::RoomSignIn,
+                 1,
+                 {{"ticket", signer.Sign({"acc" + std::to_string(p), "ch" + std::to_string(p),
+                                          engine::net::UnixNow() + 600})}}});
+        send(p, p == 1 ? Message{MessageKind::RoomCreate, 2, {{"name", "r"}}}
+                       : Message{MessageKind::RoomJoin, 2, {{"name", "r"}}});
+    }
+    nlohmann::json data = nlohmann::json::array();
+    for (int i = 0; i < state.range(0); ++i) data.push_back(0.5 + i);
+    const std::string packet = engine::net::Encode(
+        {MessageKind::RoomRaiseEvent, 0, {{"code", 7}, {"to", 0}, {"data", data}}});
+    for (auto _ : state) {
+        std::optional<Message> m = engine::net::Decode(packet, nullptr, keep);
+        service.Received(1, std::move(*m));
+    }
+    benchmark::DoNotOptimize(peers.bytes);
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_RoomServiceHandlesAnEvent)->ArgsProduct({{3, 64}, {0, 1}});

@@ -248,6 +248,12 @@ def open_world_objects(teleports):
                                itemsForTradeConsume=[31115, 4001, 4002])))
     objects.append(volume("TravelShrine", [-8, 0, -8], [3, 2, 3], "InteractiveNexusGK",
                           prompt("Travel", "Travel")))
+    # Summoning is played where the fights are: a room lasts only while its players stay in
+    # one game state, so a panel in the hub alone could never bring company to the open
+    # world's NPCs. This one stands on the Ashen road, out of the sellsword's sight on its
+    # beat and a short walk from it.
+    objects.append(volume("SummonPanel", [-16, 0, 1], [3, 2, 3], "InteractiveShowUI",
+                          dict(prompt("Summon", "Summon or invade"), windowEnum=29)))
     # Position 0 is the placeholder wall: every list of beaten bosses holds it.
     walls = []
     for index, boss, at in [(0, "GraveWarden", (70, 0, 60)), (1, "GraveWarden", (30, 0, 10)),

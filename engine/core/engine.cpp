@@ -172,14 +172,28 @@ void Engine::MergeNewComponents() {
 }
 
 void Engine::RunStarts() {
-    // Starts may add components that need starting too; loop until none is left.
+    // Starts may add components that need starting too; loop until none is left. The batch's
+    // block goes back to the pending list when no start added more, so the list keeps its
+    // room; a few components (a swing's first hit box) are put in order in place, where the
+    // library's stable sort would take a buffer from the heap.
+    constexpr size_t kSortedInPlace = 32;
     while (!pendingStart_.empty()) {
         std::vector<Component*> batch;
         batch.swap(pendingStart_);
-        std::stable_sort(batch.begin(), batch.end(), RunsBefore);
+        if (batch.size() <= kSortedInPlace) {
+            for (size_t i = 1; i < batch.size(); ++i)
+                for (size_t j = i; j > 0 && RunsBefore(batch[j], batch[j - 1]); --j)
+                    std::swap(batch[j], batch[j - 1]);
+        } else {
+            std::stable_sort(batch.begin(), batch.end(), RunsBefore);
+        }
         for (Component* c : batch) {
             if (c->destroyed_ || !c->enableCalled_) continue;
             StartIfNeeded(*c);
+        }
+        if (pendingStart_.empty()) {
+            batch.clear();
+            pendingStart_.swap(batch);
         }
     }
 }

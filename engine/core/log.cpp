@@ -1,6 +1,9 @@
 #include "engine/core/log.h"
 
+#include "engine/core/log_parts.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -16,6 +19,10 @@ struct Sinks {
     bool fileFailed = false;
     bool toStderr = true;
     std::vector<LogCapture*> captures;
+    // What `LogWanted` reads without the lock, kept beside what the sinks are.
+    std::atomic<bool> stderrOn{true};
+    std::atomic<bool> fileOn{false};
+    std::atomic<size_t> captureCount{0};
     // The line being written, kept so a log line costs no allocation once lines stop
     // growing (NPCs log every swing and hit).
     std::string line;
@@ -27,6 +34,18 @@ Sinks& GetSinks() {
 }
 
 }  // namespace
+
+std::string& log_parts::Buffer() {
+    thread_local std::string line;
+    return line;
+}
+
+bool LogWanted(LogLevel level) {
+    const Sinks& sinks = GetSinks();
+    return (level != LogLevel::Debug && sinks.stderrOn.load(std::memory_order_relaxed)) ||
+           sinks.fileOn.load(std::memory_order_relaxed) ||
+           sinks.captureCount.load(std::memory_order_relaxed) > 0;
+}
 
 struct LogCapture::State {
     mutable std::mutex mutex;
@@ -69,10 +88,12 @@ bool Log::SetFile(const std::string& path) {
     Sinks& sinks = GetSinks();
     std::lock_guard lock(sinks.mutex);
     if (sinks.file.is_open()) sinks.file.close();
+    sinks.fileOn = false;
     // Closing keeps the verdict on the file just closed, for the run to report.
     if (path.empty()) return true;
     sinks.fileFailed = false;
     sinks.file.open(path, std::ios::out | std::ios::app);
+    sinks.fileOn = sinks.file.is_open();
     return sinks.file.is_open();
 }
 
@@ -86,12 +107,14 @@ void Log::SetStderr(bool enabled) {
     Sinks& sinks = GetSinks();
     std::lock_guard lock(sinks.mutex);
     sinks.toStderr = enabled;
+    sinks.stderrOn = enabled;
 }
 
 LogCapture::LogCapture() : state_(std::make_unique<State>()) {
     Sinks& sinks = GetSinks();
     std::lock_guard lock(sinks.mutex);
     sinks.captures.push_back(this);
+    sinks.captureCount = sinks.captures.size();
 }
 
 LogCapture::~LogCapture() {
@@ -99,6 +122,7 @@ LogCapture::~LogCapture() {
         Sinks& sinks = GetSinks();
         std::lock_guard lock(sinks.mutex);
         std::erase(sinks.captures, this);
+        sinks.captureCount = sinks.captures.size();
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -15,8 +14,8 @@ namespace {
 using net::Message;
 using net::MessageKind;
 
-// How long the connection's thread waits for traffic before it looks for requests to send:
-// the most a request waits before it leaves.
+// How long the connection's thread waits for traffic between its turns over the
+// connection (acknowledgements, resends, pushes).
 constexpr std::chrono::milliseconds kServiceWait{1};
 
 DbStatus StatusOf(const Message& reply) {
@@ -28,13 +27,17 @@ DbStatus StatusOf(const Message& reply) {
 
 }  // namespace
 
+// A caller sends its own request and flushes it at once, under `wire`, rather than
+// handing it to the connection's thread: that hand-off, and the wait for that thread's
+// next turn, was most of a write's time. The thread waits for traffic outside `wire`, then
+// takes it to read what came.
 struct RemoteTreeBackend::Impl {
-    std::unique_ptr<net::NetClient> client;
+    std::unique_ptr<net::NetClient> client;  // under `wire`
     std::string name;
+    std::mutex wire;  // taken before `mutex` when both are held
 
     std::mutex mutex;
     std::condition_variable answered;
-    std::deque<Message> outgoing;
     std::map<std::uint64_t, std::optional<Message>> waiting;
     std::uint64_t nextRequest = 1;
     bool lost = false;
@@ -48,28 +51,31 @@ struct RemoteTreeBackend::Impl {
     void Loop() {
         std::string why;
         while (!stop.load()) {
-            std::deque<Message> sending;
+            bool ok;
             {
-                std::lock_guard lock(mutex);
-                sending.swap(outgoing);
-            }
-            bool ok = true;
-            for (const Message& m : sending) ok = ok && client->Send(m);
-            if (ok)
+                std::lock_guard lock(wire);
                 ok = client->Service(
-                    kServiceWait, [this](Message&& m) { Take(std::move(m)); }, &why);
+                    std::chrono::milliseconds(0), [this](Message&& m) { Take(std::move(m)); },
+                    &why);
+            }
             if (!ok) {
                 std::lock_guard lock(mutex);
-                lost = true;
-                lostWhy = why.empty() ? "the connection to " + name + " was lost" : why;
-                // Listeners hear of it: nothing will tell them of changes any more.
-                ++losses.count;
-                losses.why = DbStatus::Fail(DbError::Offline, lostWhy);
-                changes.fetch_add(1);
-                answered.notify_all();
-                return;
+                return MarkLost(why);
             }
+            client->WaitForTraffic(kServiceWait);
         }
+    }
+
+    // Under `mutex`; once.
+    void MarkLost(const std::string& why) {
+        if (lost) return;
+        lost = true;
+        lostWhy = why.empty() ? "the connection to " + name + " was lost" : why;
+        // Listeners hear of it: nothing will tell them of changes any more.
+        ++losses.count;
+        losses.why = DbStatus::Fail(DbError::Offline, lostWhy);
+        changes.fetch_add(1);
+        answered.notify_all();
     }
 
     void Take(Message&& m) {
@@ -101,7 +107,15 @@ struct RemoteTreeBackend::Impl {
         const std::uint64_t id = nextRequest++;
         request.request = id;
         auto slot = waiting.emplace(id, std::nullopt).first;
-        outgoing.push_back(std::move(request));
+        lock.unlock();
+        bool sent;
+        {
+            std::lock_guard sending(wire);
+            sent = client->Send(request);
+            if (sent) client->Flush();
+        }
+        lock.lock();
+        if (!sent) MarkLost({});
         const bool done =
             answered.wait_for(lock, kCallTimeout, [&] { return slot->second || lost; });
         std::optional<Message> answer = std::move(slot->second);

@@ -3,11 +3,12 @@
 // database service (tree_service.h) and blocks until its answer, so a TreeClient over it
 // behaves as over the embedded file, listeners included.
 //
-// One connection, serviced by a thread of this object: it sends the requests and matches
-// the answers to them by number; a DbChanged push moves ChangeCount(), a DbFeedLost push (or the
-// connection's loss) ChangeFeedLosses(). Credentials go to the server inside the sealed session and
-// nowhere else. A transaction is a compare-and-set run again (with the value the server says is
-// there now) until it holds, at most kTransactionAttempts times.
+// One connection: each caller sends its own request at once, and a thread of this object
+// services the connection and matches the answers to the callers by number; a DbChanged push moves
+// ChangeCount(), a DbFeedLost push (or the connection's loss) ChangeFeedLosses(). Credentials go to
+// the server inside the sealed session and nowhere else. A transaction is a compare-and-set run
+// again (with the value the server says is there now) until it holds, at most kTransactionAttempts
+// times.
 //
 // When the connection is lost every call under way and every later one ends with Offline,
 // naming the server; the back end does not reconnect by itself (its sessions' proofs are

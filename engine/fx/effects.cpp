@@ -46,6 +46,7 @@ void Effects::Detach(WeaponTrail& trail) {
 }
 
 void Effects::Record(const Component& effect, EffectEvent event, float seconds) {
+    records_.reserve(kKeptRecords);
     if (records_.size() == kKeptRecords) records_.pop_front();
     records_.push_back({engine_.time().unscaledTime, effect.name(),
                         effect.gameObject().GetInstanceID(), event, seconds});

@@ -4,13 +4,13 @@
 // most recent kKeptRecords of them, since pooled effects play many times a second all session.
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/attached_list.h"
 #include "engine/core/engine.h"
+#include "engine/core/ring_queue.h"
 #include "engine/fx/effect_record.h"
 
 namespace engine {
@@ -25,7 +25,7 @@ public:
     static constexpr size_t kKeptRecords = 4096;
 
     // Oldest first.
-    const std::deque<EffectRecord>& records() const { return records_; }
+    const RingQueue<EffectRecord>& records() const { return records_; }
     std::vector<EffectRecord> RecordsOf(std::string_view objectName) const;
     // Every record, one line each.
     std::string Log() const;
@@ -44,7 +44,8 @@ private:
     Engine& engine_;
     AttachedList<ParticleSystem> systems_;
     AttachedList<WeaponTrail> trails_;
-    std::deque<EffectRecord> records_;
+    // Its room made at the first record: the oldest are assigned over, not freed.
+    RingQueue<EffectRecord> records_;
 };
 
 }  // namespace engine

@@ -57,6 +57,9 @@ void WeaponTrail::VisitFields(FieldVisitor& v) {
 }
 
 void WeaponTrail::OnEnable() {
+    // Room for a swing's points (a quarter second of 50 steps a second, and more) made
+    // here, before the first swing rather than in it.
+    points_.reserve(kPointsReserved);
     effects().Attach(*this);
 }
 

@@ -6,10 +6,9 @@
 //
 // Scene fields: "segmentLife", "advanceEachFrame", "emit".
 
-#include <deque>
-
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/ring_queue.h"
 
 namespace engine {
 
@@ -37,7 +36,7 @@ public:
     void SetEmit(bool emit) { emit ? Activate() : Deactivate(); }
     // Seconds of emission left in a timed activation; negative when there is no limit.
     float timeLeft() const { return timeLeft_; }
-    const std::deque<TrailPoint>& points() const { return points_; }
+    const RingQueue<TrailPoint>& points() const { return points_; }
 
     void VisitFields(FieldVisitor& visitor) override;
 
@@ -52,7 +51,9 @@ private:
     // the flag and the ends of the points share one line, so the answer reads only that.
     alignas(64) bool emitting_ = false;
     float timeLeft_ = -1.0f;
-    std::deque<TrailPoint> points_;
+    static constexpr size_t kPointsReserved = 32;
+    // A ring: a trail stepped every physics step keeps its points without the heap.
+    RingQueue<TrailPoint> points_;
 };
 
 }  // namespace engine

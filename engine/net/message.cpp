@@ -1,7 +1,9 @@
 #include "engine/net/message.h"
 
+#include <algorithm>
 #include <cmath>
 #include <msgpack.hpp>
+#include <vector>
 
 namespace engine::net {
 namespace {
@@ -50,123 +52,165 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
+// Where in a message a reader is: made into text only when something there is wrong, so
+// that a well-formed message costs no text at all.
+struct Where {
+    enum class Step { Field, Key, Index, Suffix };
+    const Where* parent = nullptr;
+    std::string_view name;  // the field's, the map key's or the suffix
+    std::size_t index = 0;
+    Step step = Step::Field;
+
+    Where Key(std::string_view key) const { return {this, key, 0, Step::Key}; }
+    Where Index(std::size_t i) const { return {this, {}, i, Step::Index}; }
+    Where Suffix(std::string_view what) const { return {this, what, 0, Step::Suffix}; }
+    std::string Text() const {
+        const std::string head = parent ? parent->Text() : std::string();
+        switch (step) {
+            case Step::Key:
+                return head + "/" + std::string(name);
+            case Step::Index:
+                return head + "[" + std::to_string(index) + "]";
+            case Step::Suffix:
+                return head + " " + std::string(name);
+            case Step::Field:
+                break;
+        }
+        return std::string(name);
+    }
+};
+
 struct Reader {
     std::string* error;
 
-    bool Fail(const std::string& what) {
-        *error = what;
+    bool Fail(const Where& where, std::string_view what) {
+        *error = where.Text() + std::string(what);
         return false;
     }
 
-    bool ReadText(const msgpack::object& o, std::string* out, const std::string& where) {
-        if (o.type != msgpack::type::STR) return Fail(where + ": not text");
+    // `out` may be null: the text is checked and not kept (so for the readers below).
+    bool ReadText(const msgpack::object& o, std::string* out, const Where& where) {
+        if (o.type != msgpack::type::STR) return Fail(where, ": not text");
         const std::string_view text(o.via.str.ptr, o.via.str.size);
-        if (text.size() > kMaxTextBytes) return Fail(where + ": text too long");
-        if (!IsUtf8(text)) return Fail(where + ": text not UTF-8");
-        *out = std::string(text);
+        if (text.size() > kMaxTextBytes) return Fail(where, ": text too long");
+        if (!IsUtf8(text)) return Fail(where, ": text not UTF-8");
+        if (out) *out = std::string(text);
         return true;
     }
 
-    // A tree value; `top` allows nil (absent) only for the value as a whole.
     // A map of text keys, each key once and each value read by `readChild`, within the
     // depth and size limits.
     template <class ReadChild>
-    bool ReadMap(const msgpack::object& o, Json* out, std::size_t depth, const std::string& where,
+    bool ReadMap(const msgpack::object& o, Json* out, std::size_t depth, const Where& where,
                  ReadChild readChild) {
-        if (depth > kMaxDepth) return Fail(where + ": nested too deep");
-        if (o.via.map.size > kMaxElements) return Fail(where + ": map too large");
+        if (depth > kMaxDepth) return Fail(where, ": nested too deep");
+        if (o.via.map.size > kMaxElements) return Fail(where, ": map too large");
+        if (!out) {
+            std::vector<std::string_view> keys;
+            keys.reserve(o.via.map.size);
+            for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
+                const msgpack::object_kv& kv = o.via.map.ptr[i];
+                if (!ReadText(kv.key, nullptr, where.Suffix("key"))) return false;
+                const std::string_view key(kv.key.via.str.ptr, kv.key.via.str.size);
+                if (!readChild(kv.val, nullptr, depth + 1, where.Key(key))) return false;
+                keys.push_back(key);
+            }
+            std::sort(keys.begin(), keys.end());
+            if (std::adjacent_find(keys.begin(), keys.end()) != keys.end())
+                return Fail(where, ": key twice");
+            return true;
+        }
         *out = Json::object();
         for (std::uint32_t i = 0; i < o.via.map.size; ++i) {
             const msgpack::object_kv& kv = o.via.map.ptr[i];
             std::string key;
-            if (!ReadText(kv.key, &key, where + " key")) return false;
-            if (out->contains(key)) return Fail(where + ": key twice");
+            if (!ReadText(kv.key, &key, where.Suffix("key"))) return false;
+            if (out->contains(key)) return Fail(where, ": key twice");
             Json child;
-            if (!readChild(kv.val, &child, depth + 1, where + "/" + key)) return false;
+            if (!readChild(kv.val, &child, depth + 1, where.Key(key))) return false;
             (*out)[key] = std::move(child);
         }
         return true;
     }
 
+    // A tree value; `top` allows nil (absent) only for the value as a whole.
     bool ReadTree(const msgpack::object& o, Json* out, std::size_t depth, bool top,
-                  const std::string& where) {
+                  const Where& where) {
         switch (o.type) {
             case msgpack::type::NIL:
-                if (!top) return Fail(where + ": nil inside a tree value");
-                *out = nullptr;
+                if (!top) return Fail(where, ": nil inside a tree value");
+                if (out) *out = nullptr;
                 return true;
             case msgpack::type::BOOLEAN:
-                *out = o.via.boolean;
+                if (out) *out = o.via.boolean;
                 return true;
             case msgpack::type::POSITIVE_INTEGER:
-                *out = o.via.u64;
+                if (out) *out = o.via.u64;
                 return true;
             case msgpack::type::NEGATIVE_INTEGER:
-                *out = o.via.i64;
+                if (out) *out = o.via.i64;
                 return true;
             case msgpack::type::FLOAT32:
             case msgpack::type::FLOAT64:
-                if (!std::isfinite(o.via.f64)) return Fail(where + ": float not finite");
-                *out = o.via.f64;
+                if (!std::isfinite(o.via.f64)) return Fail(where, ": float not finite");
+                if (out) *out = o.via.f64;
                 return true;
             case msgpack::type::STR: {
+                if (!out) return ReadText(o, nullptr, where);
                 std::string text;
                 if (!ReadText(o, &text, where)) return false;
                 *out = std::move(text);
                 return true;
             }
             case msgpack::type::MAP:
-                return ReadMap(
-                    o, out, depth, where,
-                    [this](const msgpack::object& v, Json* child, std::size_t d,
-                           const std::string& w) { return ReadTree(v, child, d, false, w); });
+                return ReadMap(o, out, depth, where,
+                               [this](const msgpack::object& v, Json* child, std::size_t d,
+                                      const Where& w) { return ReadTree(v, child, d, false, w); });
             default:
-                return Fail(where + ": not a tree value");
+                return Fail(where, ": not a tree value");
         }
     }
 
     // Any data; unlike a tree value it may hold arrays and nil anywhere.
-    bool ReadValue(const msgpack::object& o, Json* out, std::size_t depth,
-                   const std::string& where) {
+    bool ReadValue(const msgpack::object& o, Json* out, std::size_t depth, const Where& where) {
         switch (o.type) {
             case msgpack::type::NIL:
-                *out = nullptr;
+                if (out) *out = nullptr;
                 return true;
             case msgpack::type::ARRAY: {
-                if (depth > kMaxDepth) return Fail(where + ": nested too deep");
-                if (o.via.array.size > kMaxElements) return Fail(where + ": array too large");
-                *out = Json::array();
+                if (depth > kMaxDepth) return Fail(where, ": nested too deep");
+                if (o.via.array.size > kMaxElements) return Fail(where, ": array too large");
+                if (out) *out = Json::array();
                 for (std::uint32_t i = 0; i < o.via.array.size; ++i) {
                     Json child;
-                    if (!ReadValue(o.via.array.ptr[i], &child, depth + 1,
-                                   where + "[" + std::to_string(i) + "]"))
+                    if (!ReadValue(o.via.array.ptr[i], out ? &child : nullptr, depth + 1,
+                                   where.Index(i)))
                         return false;
-                    out->push_back(std::move(child));
+                    if (out) out->push_back(std::move(child));
                 }
                 return true;
             }
             case msgpack::type::MAP:
                 return ReadMap(o, out, depth, where,
                                [this](const msgpack::object& v, Json* child, std::size_t d,
-                                      const std::string& w) { return ReadValue(v, child, d, w); });
+                                      const Where& w) { return ReadValue(v, child, d, w); });
             default:
                 return ReadTree(o, out, depth, true, where);
         }
     }
 
-    bool ReadWrites(const msgpack::object& o, Json* out, std::size_t depth,
-                    const std::string& where) {
-        if (o.type != msgpack::type::ARRAY) return Fail(where + ": not an array");
-        if (o.via.array.size > kMaxElements) return Fail(where + ": too many writes");
+    bool ReadWrites(const msgpack::object& o, Json* out, std::size_t depth, const Where& where) {
+        if (o.type != msgpack::type::ARRAY) return Fail(where, ": not an array");
+        if (o.via.array.size > kMaxElements) return Fail(where, ": too many writes");
         *out = Json::array();
         for (std::uint32_t i = 0; i < o.via.array.size; ++i) {
             const msgpack::object& pair = o.via.array.ptr[i];
-            const std::string at = where + "[" + std::to_string(i) + "]";
+            const Where at = where.Index(i);
             if (pair.type != msgpack::type::ARRAY || pair.via.array.size != 2)
-                return Fail(at + ": not a [path, value] pair");
+                return Fail(at, ": not a [path, value] pair");
             std::string path;
             Json value;
-            if (!ReadText(pair.via.array.ptr[0], &path, at + " path")) return false;
+            if (!ReadText(pair.via.array.ptr[0], &path, at.Suffix("path"))) return false;
             if (!ReadTree(pair.via.array.ptr[1], &value, depth + 2, true, at)) return false;
             out->push_back(Json::array({std::move(path), std::move(value)}));
         }
@@ -174,11 +218,11 @@ struct Reader {
     }
 
     bool ReadField(const FieldSpec& shape, const msgpack::object& o, Json* out, std::size_t depth) {
-        const std::string where(shape.name);
+        const Where where{nullptr, shape.name};
         switch (shape.type) {
             case FieldType::Uint:
                 if (o.type != msgpack::type::POSITIVE_INTEGER)
-                    return Fail(where + ": not an unsigned integer");
+                    return Fail(where, ": not an unsigned integer");
                 *out = o.via.u64;
                 return true;
             case FieldType::Text: {
@@ -192,32 +236,39 @@ struct Reader {
             case FieldType::Writes:
                 return ReadWrites(o, out, depth, where);
             case FieldType::Bool:
-                if (o.type != msgpack::type::BOOLEAN) return Fail(where + ": not a boolean");
+                if (o.type != msgpack::type::BOOLEAN) return Fail(where, ": not a boolean");
                 *out = o.via.boolean;
                 return true;
             case FieldType::Value:
                 return ReadValue(o, out, depth, where);
             case FieldType::Uints:
-                if (o.type != msgpack::type::ARRAY) return Fail(where + ": not an array");
-                if (o.via.array.size > kMaxElements) return Fail(where + ": array too large");
+                if (o.type != msgpack::type::ARRAY) return Fail(where, ": not an array");
+                if (o.via.array.size > kMaxElements) return Fail(where, ": array too large");
                 *out = Json::array();
                 for (std::uint32_t i = 0; i < o.via.array.size; ++i) {
                     if (o.via.array.ptr[i].type != msgpack::type::POSITIVE_INTEGER)
-                        return Fail(where + ": not an array of unsigned integers");
+                        return Fail(where, ": not an array of unsigned integers");
                     out->push_back(o.via.array.ptr[i].via.u64);
                 }
                 return true;
         }
-        return Fail(where + ": unknown field type");
+        return Fail(where, ": unknown field type");
     }
 };
 
-void PackText(msgpack::packer<msgpack::sbuffer>& pk, std::string_view text) {
+// What the packer writes to: the string that is handed on, with no copy out of a buffer.
+struct StringBuffer {
+    std::string bytes;
+    void write(const char* data, std::size_t size) { bytes.append(data, size); }
+};
+using Packer = msgpack::packer<StringBuffer>;
+
+void PackText(Packer& pk, std::string_view text) {
     pk.pack_str(static_cast<std::uint32_t>(text.size()));
     pk.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
-void PackJson(msgpack::packer<msgpack::sbuffer>& pk, const Json& v) {
+void PackJson(Packer& pk, const Json& v) {
     switch (v.type()) {
         case Json::value_t::null:
             pk.pack_nil();
@@ -279,17 +330,103 @@ std::uint64_t Message::Uint(std::string_view name) const {
     return v.is_number_unsigned() ? v.get<std::uint64_t>() : 0;
 }
 
+const std::string* Message::Raw(std::string_view name) const {
+    for (const RawField& field : raw)
+        if (field.name == name) return &field.bytes;
+    return nullptr;
+}
+
+bool Message::Has(std::string_view name) const {
+    return body.contains(name) || Raw(name);
+}
+
 std::string Encode(const Message& message) {
-    msgpack::sbuffer buffer;
-    msgpack::packer<msgpack::sbuffer> pk(&buffer);
+    StringBuffer buffer;
+    std::size_t rawBytes = 0;
+    for (const RawField& field : message.raw) rawBytes += field.name.size() + field.bytes.size();
+    buffer.bytes.reserve(64 + rawBytes);
+    Packer pk(&buffer);
     pk.pack_array(3);
     pk.pack_uint8(static_cast<std::uint8_t>(message.kind));
     pk.pack_uint64(message.request);
-    PackJson(pk, message.body.is_object() ? message.body : Json::object());
-    return std::string(buffer.data(), buffer.size());
+    const Json& body = message.body.is_object() ? message.body : Json::object();
+    pk.pack_map(static_cast<std::uint32_t>(body.size() + message.raw.size()));
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        PackText(pk, it.key());
+        PackJson(pk, it.value());
+    }
+    for (const RawField& field : message.raw) {
+        PackText(pk, field.name);
+        buffer.write(field.bytes.data(), field.bytes.size());
+    }
+    return std::move(buffer.bytes);
 }
 
-std::optional<Message> Decode(std::string_view bytes, std::string* error) {
+std::string EncodeValue(const Json& value) {
+    StringBuffer buffer;
+    Packer pk(&buffer);
+    PackJson(pk, value);
+    return std::move(buffer.bytes);
+}
+
+std::optional<Json> DecodeValue(std::string_view bytes) {
+    const msgpack::unpack_limit limits(kMaxElements, kMaxElements, kMaxTextBytes, kMaxTextBytes, 0,
+                                       kMaxDepth);
+    msgpack::object_handle handle;
+    std::size_t offset = 0;
+    try {
+        handle = msgpack::unpack(bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (offset != bytes.size()) return std::nullopt;
+    std::string error;
+    Reader reader{&error};
+    Json value;
+    // At the depth a field's value has inside a message, so what a message held fits.
+    if (!reader.ReadValue(handle.get(), &value, 3, Where{nullptr, "value"})) return std::nullopt;
+    return value;
+}
+
+std::optional<KeptRecords> KeepRawRecords(std::string_view bytes,
+                                          const std::function<bool(std::uint64_t id)>& keep) {
+    const msgpack::unpack_limit limits(kMaxElements, kMaxElements, kMaxTextBytes, kMaxTextBytes, 0,
+                                       kMaxDepth);
+    msgpack::object_handle handle;
+    std::size_t offset = 0;
+    try {
+        handle = msgpack::unpack(bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const msgpack::object& list = handle.get();
+    if (offset != bytes.size() || list.type != msgpack::type::ARRAY) return std::nullopt;
+    std::vector<const msgpack::object*> kept;
+    KeptRecords out;
+    for (std::uint32_t i = 0; i < list.via.array.size; ++i) {
+        const msgpack::object& record = list.via.array.ptr[i];
+        if (record.type != msgpack::type::ARRAY || record.via.array.size != 2 ||
+            record.via.array.ptr[0].type != msgpack::type::POSITIVE_INTEGER)
+            return std::nullopt;
+        if (keep(record.via.array.ptr[0].via.u64))
+            kept.push_back(&record);
+        else
+            ++out.dropped;
+    }
+    out.kept = kept.size();
+    if (out.dropped == 0) {
+        out.bytes = std::string(bytes);
+        return out;
+    }
+    StringBuffer buffer;
+    Packer pk(&buffer);
+    pk.pack_array(static_cast<std::uint32_t>(kept.size()));
+    for (const msgpack::object* record : kept) pk.pack(*record);
+    out.bytes = std::move(buffer.bytes);
+    return out;
+}
+
+std::optional<Message> Decode(std::string_view bytes, std::string* error, KeepRaw keepRaw) {
     std::string ignored;
     if (!error) error = &ignored;
     if (bytes.size() > kMaxPacketBytes) {
@@ -335,13 +472,13 @@ std::optional<Message> Decode(std::string_view bytes, std::string* error) {
         *error = "unknown message kind";
         return std::nullopt;
     }
-    const std::string name(shape->name);
+    const std::string_view name = shape->name;
     if (request.type != msgpack::type::POSITIVE_INTEGER) {
-        *error = name + ": request number not an unsigned integer";
+        *error = std::string(name) + ": request number not an unsigned integer";
         return std::nullopt;
     }
     if (body.type != msgpack::type::MAP) {
-        *error = name + ": body not a map";
+        *error = std::string(name) + ": body not a map";
         return std::nullopt;
     }
     Message message;
@@ -351,28 +488,40 @@ std::optional<Message> Decode(std::string_view bytes, std::string* error) {
     for (std::uint32_t i = 0; i < body.via.map.size; ++i) {
         const msgpack::object_kv& kv = body.via.map.ptr[i];
         std::string key;
-        if (!reader.ReadText(kv.key, &key, name + " field name")) return std::nullopt;
+        if (!reader.ReadText(kv.key, &key, Where{nullptr, name}.Suffix("field name")))
+            return std::nullopt;
         const FieldSpec* field = nullptr;
         for (const FieldSpec& f : shape->fields)
             if (f.name == key) field = &f;
         if (!field) {
-            *error = name + ": unknown field '" + key.substr(0, 32) + "'";
+            *error = std::string(name) + ": unknown field '" + key.substr(0, 32) + "'";
             return std::nullopt;
         }
-        if (message.body.contains(key)) {
-            *error = name + ": field '" + key + "' twice";
+        if (message.Has(key)) {
+            *error = std::string(name) + ": field '" + key + "' twice";
             return std::nullopt;
+        }
+        if (field->type == FieldType::Value && keepRaw && keepRaw(shape->kind, key)) {
+            if (!reader.ReadValue(kv.val, nullptr, 3, Where{nullptr, key})) {
+                *error = std::string(name) + "." + *error;
+                return std::nullopt;
+            }
+            StringBuffer raw;
+            Packer pk(&raw);
+            pk.pack(kv.val);
+            message.raw.push_back({std::move(key), std::move(raw.bytes)});
+            continue;
         }
         Json value;
         if (!reader.ReadField(*field, kv.val, &value, 3)) {
-            *error = name + "." + *error;
+            *error = std::string(name) + "." + *error;
             return std::nullopt;
         }
         message.body[key] = std::move(value);
     }
     for (const FieldSpec& f : shape->fields)
-        if (f.required && !message.body.contains(f.name)) {
-            *error = name + ": field '" + std::string(f.name) + "' missing";
+        if (f.required && !message.Has(f.name)) {
+            *error = std::string(name) + ": field '" + std::string(f.name) + "' missing";
             return std::nullopt;
         }
     return message;

@@ -4,9 +4,11 @@
 // back, so what a receiver gets is well formed; what it means is the receiver's to check.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,21 +16,53 @@
 
 namespace engine::net {
 
+// A field of type Value kept as the MessagePack bytes it came in, checked as its type asks:
+// a server passes an event's data on to its receivers without reading it into JSON values
+// and writing them out again for each.
+struct RawField {
+    std::string name;
+    std::string bytes;
+};
+
 struct Message {
     MessageKind kind = MessageKind::Refused;
     std::uint64_t request = 0;                       // 0 for a push
     nlohmann::json body = nlohmann::json::object();  // the kind's fields
+    std::vector<RawField> raw = {};                  // further fields, none of them also in `body`
 
     // The field as its type gives it; the caller has it from a decoded message, or built it.
     const nlohmann::json& Field(std::string_view name) const;
     std::string Text(std::string_view name) const;
     std::uint64_t Uint(std::string_view name) const;
+    // Null when the field is not among the raw ones.
+    const std::string* Raw(std::string_view name) const;
+    // In `body` or among the raw fields.
+    bool Has(std::string_view name) const;
 };
 
 std::string Encode(const Message& message);
 
+// Which fields of type Value a receiver keeps raw (Message::raw) rather than in `body`.
+using KeepRaw = bool (*)(MessageKind kind, std::string_view field);
+
 // Nullopt with *error (one line: what is wrong and where) when the bytes are not exactly one
-// well-formed message.
-std::optional<Message> Decode(std::string_view bytes, std::string* error);
+// well-formed message. A field `keepRaw` names is checked as thoroughly as any other.
+std::optional<Message> Decode(std::string_view bytes, std::string* error,
+                              KeepRaw keepRaw = nullptr);
+
+// One value of type Value in its MessagePack form, and back (nullopt when the bytes are not
+// one well-formed value).
+std::string EncodeValue(const nlohmann::json& value);
+std::optional<nlohmann::json> DecodeValue(std::string_view bytes);
+
+// A raw array of [id, value] pairs (a stream's records, each its object's number first):
+// the pairs whose id `keep` accepts, raw again (the same bytes when it keeps them all).
+// Nullopt when the bytes are not such an array.
+struct KeptRecords {
+    std::string bytes;
+    std::size_t kept = 0, dropped = 0;
+};
+std::optional<KeptRecords> KeepRawRecords(std::string_view bytes,
+                                          const std::function<bool(std::uint64_t id)>& keep);
 
 }  // namespace engine::net

@@ -137,6 +137,11 @@ void NetClient::Flush() {
     enet_host_flush(impl_->host);
 }
 
+void NetClient::WaitForTraffic(std::chrono::milliseconds wait) const {
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    enet_socket_wait(impl_->host->socket, &condition, static_cast<enet_uint32>(wait.count()));
+}
+
 bool NetClient::connected() const {
     return impl_->connected;
 }

@@ -2,9 +2,9 @@
 // The calling end of a service: one ENet connection to one server, which must prove the
 // public key the client was given before anything else is sent (secure_channel.h).
 //
-// Not thread-safe: one thread connects, sends and services it (the services' client
-// libraries each keep a thread of their own for that). A server that sends what does not
-// open or decode ends the connection, as a server drops such a client.
+// Not thread-safe but for WaitForTraffic: one thread at a time sends and services it (the
+// services' client libraries each keep a thread of their own for that). A server that sends what
+// does not open or decode ends the connection, as a server drops such a client.
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +38,9 @@ public:
     bool Service(std::chrono::milliseconds wait, const std::function<void(Message&&)>& received,
                  std::string* why);
     void Flush();
+    // Waits up to `wait` for a packet to arrive, without reading it or touching anything
+    // else of the connection: a thread may wait here while another sends or services.
+    void WaitForTraffic(std::chrono::milliseconds wait) const;
     bool connected() const;
     const std::string& serverName() const;
     // ENet's smoothed measure of the round trip to the server, in milliseconds.

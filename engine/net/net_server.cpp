@@ -18,6 +18,8 @@ struct PeerState {
     TokenBucket refusals;
 };
 
+constexpr std::chrono::milliseconds kLateCheckEvery{200};
+
 void* AsData(PeerId id) {
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
 }
@@ -36,6 +38,8 @@ struct NetServer::Impl {
     bool accepting = true;
     std::vector<PeerId> left;  // dropped during this Service, told to the handler at its end
     RateLimitedLog log;
+    KeepRaw keepRaw = nullptr;
+    std::chrono::steady_clock::time_point nextLateCheck{};
 
     Impl(KeyPair k, ServerLimits l) : keys(std::move(k)), limits(l) {}
     ~Impl() {
@@ -83,7 +87,7 @@ struct NetServer::Impl {
                 break;
         }
         std::string error;
-        std::optional<Message> message = Decode(plain, &error);
+        std::optional<Message> message = Decode(plain, &error, keepRaw);
         if (!message) return Drop(id, "malformed message: " + error);
         if (!state.messages.Take()) return Drop(id, "more messages than its rate");
         handler.Received(id, std::move(*message));
@@ -120,6 +124,10 @@ std::uint16_t NetServer::port() const {
 
 std::size_t NetServer::peerCount() const {
     return impl_->peers.size();
+}
+
+void NetServer::KeepRawFields(KeepRaw keepRaw) {
+    impl_->keepRaw = keepRaw;
 }
 
 void NetServer::Service(std::chrono::milliseconds wait, NetServerHandler& handler) {
@@ -174,11 +182,16 @@ void NetServer::Service(std::chrono::milliseconds wait, NetServerHandler& handle
             for (PeerId id : gone) handler.Left(id);
         }
     }
+    // Peers late with their handshake are looked for a few times a second, not on every
+    // turn: a busy server turns thousands of times a second, over every peer each time.
     const auto now = std::chrono::steady_clock::now();
-    std::vector<PeerId> late;
-    for (const auto& [id, state] : s.peers)
-        if (!state.channel && now - state.joined > kHandshakeTime) late.push_back(id);
-    for (PeerId id : late) s.Drop(id, "no handshake in time");
+    if (now >= s.nextLateCheck) {
+        s.nextLateCheck = now + kLateCheckEvery;
+        std::vector<PeerId> late;
+        for (const auto& [id, state] : s.peers)
+            if (!state.channel && now - state.joined > kHandshakeTime) late.push_back(id);
+        for (PeerId id : late) s.Drop(id, "no handshake in time");
+    }
     std::vector<PeerId> gone;
     gone.swap(s.left);
     for (PeerId id : gone) handler.Left(id);

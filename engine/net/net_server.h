@@ -51,6 +51,8 @@ public:
 
     std::uint16_t port() const;
     std::size_t peerCount() const;
+    // The fields the handler takes raw (message.h); none unless set.
+    void KeepRawFields(KeepRaw keepRaw);
 
     void Service(std::chrono::milliseconds wait, NetServerHandler& handler);
     // False when the peer is gone.

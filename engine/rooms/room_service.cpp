@@ -1,6 +1,7 @@
 #include "engine/rooms/room_service.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace engine::rooms {
@@ -17,6 +18,20 @@ std::size_t EncodedBytes(const Json& value) {
     return net::Encode(Message{MessageKind::RoomReply, 0, {{"value", value}}}).size();
 }
 
+// As EncodedBytes for a value already in its MessagePack form.
+std::size_t EncodedBytesOfRaw(const std::string& raw) {
+    static const std::size_t envelope = EncodedBytes(Json()) - 1;  // a nil is one byte
+    return envelope + raw.size();
+}
+
+// The field's MessagePack bytes, taken out of `m` (raw or in its body); nullopt when absent.
+std::optional<std::string> TakeRawField(Message& m, std::string_view name) {
+    for (net::RawField& field : m.raw)
+        if (field.name == name) return std::move(field.bytes);
+    if (!m.body.contains(name)) return std::nullopt;
+    return net::EncodeValue(m.Field(name));
+}
+
 // [x, y, z, qx, qy, qz, qw]: finite numbers (the decoder let no other float in).
 bool IsPose(const Json& pose) {
     return pose.is_array() && pose.size() == 7 &&
@@ -24,6 +39,10 @@ bool IsPose(const Json& pose) {
 }
 
 }  // namespace
+
+NetServerPeers::NetServerPeers(net::NetServer& server) : server_(server) {
+    server_.KeepRawFields(&RoomService::PassesOnRaw);
+}
 
 RoomService::RoomService(RoomPeers& peers, net::SigningPublicKey ticketKey, RoomLimits limits)
     : peers_(peers), ticketKey_(ticketKey), limits_(limits) {}
@@ -152,6 +171,12 @@ Json RoomService::Whole(const Room& room, ActorNumber you) const {
             {"actors", std::move(actors)},
             {"objects", std::move(objects)},
             {"events", std::move(events)}};
+}
+
+bool RoomService::PassesOnRaw(MessageKind kind, std::string_view field) {
+    return (kind == MessageKind::RoomRaiseEvent && field == "data") ||
+           (kind == MessageKind::RoomSendObject && field == "args") ||
+           (kind == MessageKind::RoomSendStream && field == "records");
 }
 
 void RoomService::Received(PeerId peer, Message&& message) {
@@ -447,16 +472,18 @@ void RoomService::GrantObject(PeerId peer, Client& client, Room& room, const Mes
                          {{"sender", client.actor}, {"object", id}, {"owner", to}}});
 }
 
-void RoomService::SendObject(PeerId peer, Client& client, Room& room, const Message& m) {
+void RoomService::SendObject(PeerId peer, Client& client, Room& room, Message& m) {
     const ObjectId id = m.Uint("object");
     auto it = room.objects.find(id);
     if (it == room.objects.end())
         return Refuse(peer, m.request, RoomError::NoSuchObject, std::to_string(id));
     const ActorNumber owner = it->second.owner;
     const bool reliable = !m.body.contains("reliable") || m.Field("reliable").get<bool>();
-    Json body = {{"sender", client.actor}, {"object", id}, {"name", m.Text("name")}};
-    if (m.body.contains("args")) body["args"] = m.Field("args");
-    const Message out{MessageKind::RoomObjectMessage, 0, std::move(body)};
+    Message out{MessageKind::RoomObjectMessage,
+                0,
+                {{"sender", client.actor}, {"object", id}, {"name", m.Text("name")}}};
+    if (std::optional<std::string> args = TakeRawField(m, "args"))
+        out.raw.push_back({"args", std::move(*args)});
     const std::uint64_t to = m.Uint("to");
     if (to == static_cast<std::uint64_t>(net::ObjectTarget::Owner)) {
         Push(room.actors.at(owner).peer, out, reliable);
@@ -479,68 +506,60 @@ void RoomService::SendObject(PeerId peer, Client& client, Room& room, const Mess
     Ok(peer, m.request);
 }
 
-void RoomService::SendStream(PeerId peer, Client& client, Room& room, const Message& m) {
-    const Json& records = m.Field("records");
-    if (!records.is_array())
+void RoomService::SendStream(PeerId peer, Client& client, Room& room, Message& m) {
+    const std::optional<std::string> records = TakeRawField(m, "records");
+    const auto owned = [&](std::uint64_t id) {
+        auto it = room.objects.find(id);
+        return it != room.objects.end() && it->second.owner == client.actor;
+    };
+    std::optional<net::KeptRecords> mine =
+        records ? net::KeepRawRecords(*records, owned) : std::nullopt;
+    if (!mine)
         return Refuse(peer, m.request, RoomError::BadValue, "records are [[object, record], ...]");
-    Json mine = Json::array();
-    bool foreign = false;
-    for (const Json& record : records) {
-        if (!record.is_array() || record.size() != 2 || !record[0].is_number_unsigned())
-            return Refuse(peer, m.request, RoomError::BadValue,
-                          "records are [[object, record], ...]");
-        auto it = room.objects.find(record[0].get<ObjectId>());
-        if (it != room.objects.end() && it->second.owner == client.actor)
-            mine.push_back(record);
-        else
-            foreign = true;
-    }
-    if (foreign)
+    if (mine->dropped)
         Refuse(peer, m.request, RoomError::NotOwner, "stream records of objects it does not own");
-    if (mine.empty()) return;
+    if (mine->kept == 0) return;
     const std::int64_t tick = TickOf(lastTick_);
     if (tick > client.lastStreamTick) {
         client.lastStreamTick = tick;
         client.held = {};
-        return ForwardStream(client, room, std::move(mine));
+        return ForwardStream(client, room, std::move(mine->bytes));
     }
-    client.held.records = std::move(mine);
+    client.held.records = std::move(mine->bytes);
     client.held.waiting = true;
     holding_.insert(peer);
 }
 
-void RoomService::ForwardStream(Client& client, Room& room, Json records) {
+void RoomService::ForwardStream(Client& client, Room& room, std::string records) {
     // Ownership may have moved while the records waited.
-    Json still = Json::array();
-    for (Json& record : records) {
-        auto it = room.objects.find(record[0].get<ObjectId>());
-        if (it != room.objects.end() && it->second.owner == client.actor)
-            still.push_back(std::move(record));
-    }
-    records = std::move(still);
-    if (records.empty()) return;
-    ToRoom(room,
-           Message{MessageKind::RoomStreamRecords,
-                   0,
-                   {{"sender", client.actor}, {"records", std::move(records)}}},
-           client.actor, false);
+    std::optional<net::KeptRecords> still = net::KeepRawRecords(records, [&](std::uint64_t id) {
+        auto it = room.objects.find(id);
+        return it != room.objects.end() && it->second.owner == client.actor;
+    });
+    if (!still || still->kept == 0) return;
+    Message out{MessageKind::RoomStreamRecords, 0, {{"sender", client.actor}}};
+    out.raw.push_back({"records", std::move(still->bytes)});
+    ToRoom(room, out, client.actor, false);
 }
 
-void RoomService::RaiseEvent(PeerId peer, Client& client, Room& room, const Message& m) {
+void RoomService::RaiseEvent(PeerId peer, Client& client, Room& room, Message& m) {
     const std::uint64_t to = m.Uint("to");
     if (to > static_cast<std::uint64_t>(net::EventTarget::Listed))
         return Refuse(peer, m.request, RoomError::BadValue, "to is 0 to 3");
     if (to == static_cast<std::uint64_t>(net::EventTarget::Listed) && !m.body.contains("actors"))
         return Refuse(peer, m.request, RoomError::BadValue, "listed events name their actors");
-    if (m.body.contains("data") && EncodedBytes(m.Field("data")) > limits_.maxEventDataBytes)
+    std::optional<std::string> data = TakeRawField(m, "data");
+    if (data && EncodedBytesOfRaw(*data) > limits_.maxEventDataBytes)
         return Refuse(peer, m.request, RoomError::TooLarge, "event data");
     const bool cache = m.body.contains("cache") && m.Field("cache").get<bool>();
     if (cache && room.cache.size() >= limits_.maxCachedEvents)
         return Refuse(peer, m.request, RoomError::TooMany, "cached events in the room");
     const bool reliable = !m.body.contains("reliable") || m.Field("reliable").get<bool>();
-    Json body = {{"sender", client.actor}, {"code", m.Uint("code")}};
-    if (m.body.contains("data")) body["data"] = m.Field("data");
-    const Message out{MessageKind::RoomEvent, 0, std::move(body)};
+    // A joiner gets the cache inside its whole room, which is made of values anyway.
+    Json cached;
+    if (cache && data) cached = net::DecodeValue(*data).value_or(nullptr);
+    Message out{MessageKind::RoomEvent, 0, {{"sender", client.actor}, {"code", m.Uint("code")}}};
+    if (data) out.raw.push_back({"data", std::move(*data)});
     switch (static_cast<net::EventTarget>(to)) {
         case net::EventTarget::Others:
             ToRoom(room, out, client.actor, reliable);
@@ -561,7 +580,7 @@ void RoomService::RaiseEvent(PeerId peer, Client& client, Room& room, const Mess
             break;
         }
     }
-    if (cache) room.cache.push_back({client.actor, m.Uint("code"), m.Field("data")});
+    if (cache) room.cache.push_back({client.actor, m.Uint("code"), std::move(cached)});
     Ok(peer, m.request);
 }
 
@@ -611,7 +630,7 @@ void RoomService::Tick(Clock::time_point now) {
         }
         peer = holding_.erase(peer);
         client.lastStreamTick = tick;
-        Json records = std::move(client.held.records);
+        std::string records = std::move(client.held.records);
         client.held = {};
         auto room = rooms_.find(client.room);
         if (room != rooms_.end()) ForwardStream(client, room->second, std::move(records));

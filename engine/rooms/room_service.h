@@ -67,7 +67,8 @@ public:
 
 class NetServerPeers final : public RoomPeers {
 public:
-    explicit NetServerPeers(net::NetServer& server) : server_(server) {}
+    // Has `server` keep raw what the service only passes on (RoomService::PassesOnRaw).
+    explicit NetServerPeers(net::NetServer& server);
     void Send(PeerId peer, const net::Message&, const std::string& encoded, std::uint8_t channel,
               bool reliable) override {
         server_.SendEncoded(peer, encoded, channel, reliable);
@@ -98,6 +99,11 @@ public:
     using Clock = std::chrono::steady_clock;
 
     RoomService(RoomPeers& peers, net::SigningPublicKey ticketKey, RoomLimits limits = {});
+
+    // The fields the service only passes on (an event's data, an object message's
+    // arguments, stream records): its NetServer may keep them raw (NetServer::KeepRawFields), so
+    // that they go to each receiver as they came, unread. Given in `body` they are taken as well.
+    static bool PassesOnRaw(net::MessageKind kind, std::string_view field);
 
     void Received(PeerId peer, net::Message&& message) override;
     void Left(PeerId peer) override;
@@ -145,7 +151,7 @@ private:
         std::vector<CachedEvent> cache;
     };
     struct HeldStream {
-        nlohmann::json records;
+        std::string records;  // raw
         bool waiting = false;
     };
     struct Client {
@@ -168,10 +174,10 @@ private:
     void CreateObject(PeerId peer, Client& client, Room& room, const net::Message& m);
     void DestroyObject(PeerId peer, Client& client, Room& room, const net::Message& m);
     void GrantObject(PeerId peer, Client& client, Room& room, const net::Message& m);
-    void SendObject(PeerId peer, Client& client, Room& room, const net::Message& m);
-    void SendStream(PeerId peer, Client& client, Room& room, const net::Message& m);
-    void RaiseEvent(PeerId peer, Client& client, Room& room, const net::Message& m);
-    void ForwardStream(Client& client, Room& room, nlohmann::json records);
+    void SendObject(PeerId peer, Client& client, Room& room, net::Message& m);
+    void SendStream(PeerId peer, Client& client, Room& room, net::Message& m);
+    void RaiseEvent(PeerId peer, Client& client, Room& room, net::Message& m);
+    void ForwardStream(Client& client, Room& room, std::string records);
 
     void Refuse(PeerId peer, std::uint64_t request, RoomError error, const std::string& detail);
     void Ok(PeerId peer, std::uint64_t request, nlohmann::json value = nullptr);

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/log_parts.h"
 #include "engine/core/scenes.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/physics.h"
@@ -71,7 +72,9 @@ float AIEntity::CurrentOnlineScale() {
 void AIEntity::ExecuteAttack() {
     if (!budget_.Spend(random())) return;
     SyncBudget();
-    Log::Info(Id(*this) + ": attack, " + std::to_string(hitCounter) + " left");
+    // Every swing and hit logs: in parts, so a line no sink takes is never built.
+    engine::LogParts(engine::LogLevel::Info, "npc ", InfoComponent.GUID, ": attack, ", hitCounter,
+                     " left");
     ControllableCharacter::ExecuteAttack();
     EnableController(*this, true);
 }
@@ -85,7 +88,7 @@ void AIEntity::ExecuteAttackNumber(int number) {
     }
     InfoComponent.ShieldBlock = false;
     InfoComponent.CurrentlyEventsLocked = true;
-    Log::Info(Id(*this) + ": attack " + std::to_string(number));
+    engine::LogParts(engine::LogLevel::Info, "npc ", InfoComponent.GUID, ": attack ", number);
     SimpleAttack(number);
     EnableController(*this, true);
 }
@@ -193,7 +196,8 @@ void AIEntity::ExecutePhysDamage(const std::string& ownerGuid, const engine::Vec
     const int damage = CalculateDamage(d.empty() ? 0 : d[0], attack);
     const int disbalance =
         static_cast<int>(InfoComponent.MultDisbalance * static_cast<float>(_disbalanceAttack));
-    Log::Info(Id(*this) + ": hit " + ownerGuid + " for " + std::to_string(damage));
+    engine::LogParts(engine::LogLevel::Info, "npc ", InfoComponent.GUID, ": hit ", ownerGuid,
+                     " for ", damage);
     Singleton<EntityManager>::Current().SetDamage(ownerGuid, InfoComponent.GUID, damage, disbalance,
                                                   point);
 }

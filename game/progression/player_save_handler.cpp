@@ -359,7 +359,6 @@ void PlayerSaveHandler::GetHealth(const std::string& guid, engine::Action<int> r
     if (auto* db = Online("GetHealth"))
         db->GetHealth(guid, [guid, res = std::move(res)](const std::string& text) {
             Post([guid, res, text] {
-                Log::Error(text);
                 std::optional<int> percent = engine::NumberText::ParseInt32(text);
                 if (!percent) {
                     Log::Error("Character " + guid + ": stored hpp '" + text +

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/log.h"
+#include "engine/core/text/number_text.h"
 #include "engine/core/time.h"
 #include "game/characters/entity/entity_manager.h"
 #include "game/characters/net/net_character_entity.h"
@@ -97,6 +98,15 @@ bool IsItem(int id) {
 }
 
 // -1 is "no effect".
+// A hit seen over the room: who struck whom, by the striker's name where the room gave one.
+void LogHit(const std::string& target, const CharacterEntity* striker, const std::string& strikerId,
+            int damage) {
+    const std::string& name = striker && !striker->InfoComponent.NickNameCharacter.empty()
+                                  ? striker->InfoComponent.NickNameCharacter
+                                  : strikerId;
+    Log::Info("stream: " + target + " hit by " + name + " for " + std::to_string(damage));
+}
+
 bool IsEffect(int id) {
     if (id == -1) return true;
     PoolManager* pool = Singleton<EntityObjectsSystem>::Current().poolManager();
@@ -334,6 +344,7 @@ bool WorldStreamReceiver::Run(Context& c) {
             if (!target(stringAt(0), t)) return false;
             if (!hitAllowed(self, *t, id)) return false;
             m.SetDamage(stringAt(0), id, intAt(0), intAt(1), vectorAt(0));
+            LogHit(stringAt(0), self, id, intAt(0));
             if (spell) m.SetCollisionEffect(stringAt(0), effect);
             return true;
         }
@@ -349,6 +360,9 @@ bool WorldStreamReceiver::Run(Context& c) {
             if (!(fraction >= 0 && fraction <= 1))
                 return drop("HP fraction " + std::to_string(fraction));
             m.HPChanged(id, fraction);
+            // Its owner's word on a hit or a heal here, where the hit itself is not seen.
+            Log::Info("stream: " + id + " health " + engine::NumberText::FormatFloat(fraction) +
+                      " by its owner");
             return true;
         }
         case StreamCall::Ressurection:
@@ -491,8 +505,10 @@ bool WorldStreamReceiver::Run(Context& c) {
             if (!damageAmounts(intAt(0), intAt(1))) return false;
             if (!senderIdAllowed(senderId)) return false;
             if (!self) return true;
-            if (!hitAllowed(m.GetCharacterEntity(senderId), *self, senderId)) return false;
+            CharacterEntity* striker = m.GetCharacterEntity(senderId);
+            if (!hitAllowed(striker, *self, senderId)) return false;
             m.SetDamage(id, senderId, intAt(0), intAt(1), vectorAt(0));
+            LogHit(id, striker, senderId, intAt(0));
             return true;
         }
         case StreamCall::AddHate: {

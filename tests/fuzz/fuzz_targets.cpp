@@ -162,11 +162,20 @@ void NetMessage(std::string_view input) {
     std::string error;
     const auto message = engine::net::Decode(input, &error);
     Require(message.has_value() != !error.empty(), "a decode either succeeds or says why");
+    // A server that keeps values raw takes and refuses the same packets.
+    std::string rawError;
+    const auto raw = engine::net::Decode(
+        input, &rawError, [](engine::net::MessageKind, std::string_view) { return true; });
+    Require(raw.has_value() == message.has_value(),
+            "a message decodes with its values kept raw as it does without");
     if (!message) return;
     const auto again = engine::net::Decode(engine::net::Encode(*message), &error);
     Require(again && again->kind == message->kind && again->request == message->request &&
                 again->body == message->body,
             "a decoded message encodes back to itself");
+    const auto passedOn = engine::net::Decode(engine::net::Encode(*raw), &error);
+    Require(passedOn && passedOn->body == message->body,
+            "a message with raw values encodes back to itself");
 }
 
 // Rows of the realtime database as another session may have written them ("path=value",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAlignedAllocator.h>
 #include <sys/mman.h>
 
@@ -18,6 +19,7 @@ namespace engine::physics_detail::node_pool {
 namespace {
 
 static_assert(sizeof(btDbvtNode) <= kSlot);
+static_assert(sizeof(btDbvtProxy) > kSlot && sizeof(btDbvtProxy) <= 2 * kSlot);
 // A chunk's slots fill its first half; the second half holds a line for each slot
 // (LineOf), so the line of a slot is a fixed distance away and needs no lookup.
 constexpr size_t kChunk = 2 * kLineOffset;
@@ -55,17 +57,31 @@ public:
     // Two slots side by side on one 128-byte block, which the cache fetches together.
     void* TakePair() {
         const std::lock_guard lock(mutex_);
-        return TakeWhere([](uint64_t free) { return free & (free >> 1) & kPairStarts; }, 2);
+        return TakePairLocked();
+    }
+    // A pair that is one block: freeing its first slot frees both.
+    void* TakeJoined() {
+        const std::lock_guard lock(mutex_);
+        void* block = TakePairLocked();
+        if (block) {
+            const auto [c, slot] = SlotOf(block);
+            list_[c].joined[slot / 64] |= uint64_t{1} << (slot % 64);
+        }
+        return block;
     }
 
     // Takes `block` back when it is a slot; false when it is not one.
     bool Give(void* block) {
         if (!Holds(block)) return false;
         const std::lock_guard lock(mutex_);
-        const uintptr_t offset = reinterpret_cast<uintptr_t>(block) - base_;
-        const size_t c = offset / kChunk;
-        const size_t slot = (offset % kChunk) / kSlot;
-        list_[c].free[slot / 64] |= uint64_t{1} << (slot % 64);
+        const auto [c, slot] = SlotOf(block);
+        Chunk& chunk = list_[c];
+        const uint64_t bit = uint64_t{1} << (slot % 64);
+        uint64_t& joined = chunk.joined[slot / 64];
+        // A joined pair starts on an even slot, so its second slot shares the word.
+        const uint64_t freed = joined & bit ? bit | bit << 1 : bit;
+        joined &= ~bit;
+        chunk.free[slot / 64] |= freed;
         firstWithRoom_ = std::min(firstWithRoom_, c);
         return true;
     }
@@ -80,8 +96,18 @@ public:
 
 private:
     struct Chunk {
-        std::array<uint64_t, kWords> free;  // a set bit for each free slot
+        std::array<uint64_t, kWords> free;    // a set bit for each free slot
+        std::array<uint64_t, kWords> joined;  // a set bit for the first slot of a joined pair
     };
+
+    std::pair<size_t, size_t> SlotOf(const void* block) const {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(block) - base_;
+        return {offset / kChunk, (offset % kChunk) / kSlot};
+    }
+
+    void* TakePairLocked() {
+        return TakeWhere([](uint64_t free) { return free & (free >> 1) & kPairStarts; }, 2);
+    }
 
     static bool Full(const Chunk& chunk) {
         for (uint64_t free : chunk.free)
@@ -116,6 +142,7 @@ private:
         if (!base_ || list_.size() == kMaxChunks) return false;
         Chunk chunk{};
         chunk.free.fill(~uint64_t{0});
+        chunk.joined.fill(0);
         list_.push_back(chunk);
         chunksMade_.store(list_.size(), std::memory_order_release);
         return true;
@@ -154,8 +181,14 @@ void PassFree(void* block) {
 }  // namespace
 
 void* Allocate(size_t size, int alignment) {
-    if (size == sizeof(btDbvtNode) && alignment > 0 && static_cast<size_t>(alignment) <= kSlot)
-        if (void* slot = ThePool().Take()) return slot;
+    if (alignment > 0 && static_cast<size_t>(alignment) <= kSlot) {
+        if (size == sizeof(btDbvtNode))
+            if (void* slot = ThePool().Take()) return slot;
+        // A broadphase entry is made and freed each time a collider is switched on and off
+        // (a weapon's hit box at every swing): a pair of slots, kept, rather than the heap.
+        if (size == sizeof(btDbvtProxy))
+            if (void* pair = ThePool().TakeJoined()) return pair;
+    }
     return PassAllocate(size, alignment);
 }
 

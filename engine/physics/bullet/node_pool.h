@@ -12,6 +12,9 @@
 // objects may be made and freed on any thread. Slots freed go back to the pool, not to the
 // system: the next tree's nodes take them.
 //
+// A broadphase entry (`btDbvtProxy`, made and freed whenever a collider is switched on and
+// off) takes two slots side by side as one block, freed together.
+//
 // Each slot has a line of its own beside it (LineOf), for a copy of what a walk reads of the
 // node (tree_mirror.h): the pool never touches it.
 

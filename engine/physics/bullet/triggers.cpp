@@ -297,17 +297,19 @@ void TriggerTracker::CollideTrees(LayeredBroadphase& broadphase, int ta, int tb)
             return;
         }
     }
+    // The walks keep their stack in the tree (the same walk as collideTT's, in the same
+    // order), so a step asks the heap for none: collideTT makes its own at every call.
     LeafPairs pairs(candidates_);
     if (&a == &b) {
         for (btDbvt& set : a.m_sets)
-            if (set.m_root) set.collideTT(set.m_root, set.m_root, pairs);
+            if (set.m_root) set.collideTTpersistentStack(set.m_root, set.m_root, pairs);
         if (a.m_sets[0].m_root && a.m_sets[1].m_root)
-            a.m_sets[0].collideTT(a.m_sets[0].m_root, a.m_sets[1].m_root, pairs);
+            a.m_sets[0].collideTTpersistentStack(a.m_sets[0].m_root, a.m_sets[1].m_root, pairs);
         return;
     }
     for (btDbvt& x : a.m_sets)
         for (const btDbvt& y : b.m_sets)
-            if (x.m_root && y.m_root) x.collideTT(x.m_root, y.m_root, pairs);
+            if (x.m_root && y.m_root) x.collideTTpersistentStack(x.m_root, y.m_root, pairs);
 }
 
 namespace {

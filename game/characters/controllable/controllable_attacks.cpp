@@ -48,6 +48,24 @@ private:
     std::weak_ptr<const bool> alive_;
 };
 
+// Hands the routine's step back to the character for the next step's copy when the
+// routine's frame goes, unless the character went first.
+class StepGiveBack {
+public:
+    StepGiveBack(HitInfo& spare, HitInfo& step, std::weak_ptr<const bool> alive)
+        : spare_(spare), step_(step), alive_(std::move(alive)) {}
+    ~StepGiveBack() {
+        if (!alive_.expired()) spare_ = std::move(step_);
+    }
+    StepGiveBack(const StepGiveBack&) = delete;
+    StepGiveBack& operator=(const StepGiveBack&) = delete;
+
+private:
+    HitInfo& spare_;
+    HitInfo& step_;
+    std::weak_ptr<const bool> alive_;
+};
+
 }  // namespace
 
 // --- requests ---
@@ -88,7 +106,7 @@ void ControllableCharacter::SimpleAttack(int number) {
     const HitInfo& step = info.ComboHits[static_cast<size_t>(CurrentComboAttack)];
     if (Authoritative()) {
         InfoComponent.CurrentlyEventsLocked = true;
-        StartCurrentRoutine(AttackRoutine(step));
+        StartCurrentRoutine(AttackRoutine(StepCopy(step)));
     } else {
         StartCurrentRoutine(Net_AttackRoutine(step));
     }
@@ -108,7 +126,7 @@ void ControllableCharacter::SprintAttack() {
     if (!Authoritative()) return;
     if (SendsWhenOwned()) StreamComponent->ExecuteSprintAttack();
     InfoComponent.CurrentlyEventsLocked = true;
-    StartCurrentRoutine(AttackRoutine(InfoComponent.AttackInfo.SprintAttack));
+    StartCurrentRoutine(AttackRoutine(StepCopy(InfoComponent.AttackInfo.SprintAttack)));
 }
 
 void ControllableCharacter::DodgeAttack() {
@@ -118,15 +136,34 @@ void ControllableCharacter::DodgeAttack() {
     InfoComponent.CurrentlyOnlywalk = false;
     // A replica only shows it: hits and costs are the owner's.
     if (!Authoritative()) return;
-    StartCurrentRoutine(AttackRoutine(InfoComponent.AttackInfo.DodgeAttack));
+    StartCurrentRoutine(AttackRoutine(StepCopy(InfoComponent.AttackInfo.DodgeAttack)));
 }
 
 void ControllableCharacter::CallSpecialSealed(const AttackInfo&) {}
 
 // --- the attack routine ---
 
+HitInfo ControllableCharacter::StepCopy(const HitInfo& step) {
+    HitInfo copy = std::move(spareStep);
+    spareStep = {};
+    copy = step;  // into the buffers taken over
+    return copy;
+}
+
+void ControllableCharacter::MakeStepRoom() {
+    const AttackInfo& moves = InfoComponent.AttackInfo;
+    const HitInfo* largest = &moves.SprintAttack;
+    auto consider = [&largest](const HitInfo& step) {
+        if (step.HSegments.size() > largest->HSegments.size()) largest = &step;
+    };
+    consider(moves.DodgeAttack);
+    for (const HitInfo& step : moves.ComboHits) consider(step);
+    if (largest->HSegments.size() > spareStep.HSegments.size()) spareStep = *largest;
+}
+
 engine::Routine ControllableCharacter::AttackRoutine(HitInfo step) {
     const std::weak_ptr<const bool> alive = lifeToken();
+    const StepGiveBack giveBack(spareStep, step, alive);
     WeaponSwing swing(InfoComponent.CashedWeaponObject.get());
     const SwingLink link(attackSwing, swing, alive);
 

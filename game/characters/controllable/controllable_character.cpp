@@ -235,6 +235,7 @@ void ControllableCharacter::SetWeapon(std::uint32_t id, int state, bool ignoreAn
     CharacterEntity::SetWeapon(id, state, ignoreAnimator);
     if (AnimatorComponent) AnimatorComponent->EquipWeapon();
     SubscribeWeapon();
+    MakeStepRoom();
     if (SendsWhenOwned()) StreamComponent->SetWeapon(static_cast<int>(id), state);
 }
 

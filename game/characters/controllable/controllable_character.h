@@ -226,7 +226,15 @@ protected:
     void StopRoutineHandle(engine::RoutineHandle& handle);
 
     // --- routines ---
+    // The attack routine holds its own copy of its step (the move set may be replaced while
+    // it swings). Give it `StepCopy(step)`: the copy is made in the buffers of the last
+    // routine's, handed back when that routine's frame went, so a swing asks the heap for
+    // nothing once steps of its shape have been seen.
     engine::Routine AttackRoutine(HitInfo step);
+    HitInfo StepCopy(const HitInfo& step);
+    // The copies' room made when a weapon is taken, not at the first swing: the buffers of
+    // the move set's largest step.
+    void MakeStepRoom();
     engine::Routine Net_AttackRoutine(HitInfo step);
     engine::Routine OpenDoorRoutine();
     engine::Routine ParryRoutine();
@@ -245,6 +253,8 @@ protected:
 
     // The weapon swing of the running attack routine, or null between attacks.
     WeaponSwing* attackSwing = nullptr;
+    // The buffers the next StepCopy fills (see AttackRoutine).
+    HitInfo spareStep;
 
 private:
     // A stagger or wall break lowers a raised shield: flag, arm layer and, when synchronised,

@@ -14,6 +14,9 @@ namespace tharnvale {
 
 namespace {
 
+// Room for what one swing meets: the sweep's hits and the ids struck.
+constexpr size_t kSweepHitsReserved = 8;
+
 // A blade passes through the bodies' capsules (the physics engine's ignore-raycast layer)
 // and the NPCs' aggro volumes; it strikes hit boxes and the level.
 bool PassesThrough(const engine::SceneObject& node) {
@@ -207,6 +210,9 @@ void WeaponObject::Disable() {
 
 void WeaponObject::Awake() {
     if (engine::MeshRenderer* glow = EnchantEffect.get()) glow->material();
+    // Room for what a swing meets, made before the first swing rather than in it.
+    sweepHits_.reserve(kSweepHitsReserved);
+    cashedGuids.reserve(kSweepHitsReserved);
     if (engine::BoxCollider* box = hitCollision.get()) {
         engine::SceneObject& holder = box->gameObject();
         if (&holder != &gameObject()) holder.GetOrAddComponent<WeaponHitBox>()->weapon = this;

@@ -6,6 +6,8 @@
 #include "engine/ui/ui_widget.h"
 #include "game/online/room_matchmaking.h"
 #include "game/progression/player_save_handler.h"
+#include "game/ui/hud/game_play_window.h"
+#include "game/ui/ui_singleton.h"
 #include "game/ui/windows/world_window_operations.h"
 
 namespace tharnvale {
@@ -59,6 +61,12 @@ UIWindow* WinWindow::Open() {
     UIWindow* opened = UIWindow::Open();
     Refresh();
     return opened;
+}
+
+void WinWindow::SClose() {
+    // The panel was shown exclusively, so the display went down with it.
+    if (UISingleton* ui = UISingleton::Current()) ui->ShowWindow<GamePlayWindow>();
+    Close();
 }
 
 void WinWindow::Refresh() {

@@ -41,7 +41,8 @@ public:
 
     void InitWindow() override;
     UIWindow* Open() override;
-    void SClose() { Close(); }
+    // Back to the world: the display comes up again as the panel closes.
+    void SClose();
 
     // The work of one frame; Update runs it while the panel is open.
     void Refresh();

@@ -197,6 +197,10 @@ std::string NestedArrays(int levels) {
     return v;
 }
 
+bool KeepEveryValue(MessageKind, std::string_view) {
+    return true;
+}
+
 TEST(NetMessage, RoomDataKeepsArraysNilAndTypesAndBreaksNoLimit) {
     const Message sent{
         MessageKind::RoomRaiseEvent,
@@ -236,11 +240,81 @@ TEST(NetMessage, RoomDataKeepsArraysNilAndTypesAndBreaksNoLimit) {
          "too deep"},
         {"binary inside data", RoomEventWith("data", Arr({std::string("\xc4\x01\x00", 3)})),
          "not a tree value"},
+        {"a key twice inside data", RoomEventWith("data", Map({{"k", Uint(1)}, {"k", Uint(2)}})),
+         "key twice"},
+        {"text inside data not UTF-8", RoomEventWith("data", Arr({Str("\xc0\xaf")})), "not UTF-8"},
+        {"data twice",
+         Arr({Uint(41), Uint(1),
+              Map({{"code", Uint(1)}, {"to", Uint(0)}, {"data", Uint(1)}, {"data", Uint(2)}})}),
+         "twice"},
     };
-    for (const Case& c : cases) {
-        EXPECT_FALSE(Decode(c.bytes, &error)) << c.what;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-    }
+    // A field kept raw is checked as thoroughly as one read into values.
+    for (const KeepRaw keep : {KeepRaw{nullptr}, KeepRaw{&KeepEveryValue}})
+        for (const Case& c : cases) {
+            EXPECT_FALSE(Decode(c.bytes, &error, keep)) << c.what;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        }
+}
+
+TEST(NetMessage, AFieldKeptRawIsPassedOnAsItCame) {
+    const Json data = Json::array({nullptr, -2, 0.5, 1e300, "t", {{"k", Json::array({true})}}});
+    const Message sent{MessageKind::RoomRaiseEvent, 3, {{"code", 7u}, {"to", 0u}, {"data", data}}};
+    std::string error;
+    const std::optional<Message> got = Decode(Encode(sent), &error, &KeepEveryValue);
+    ASSERT_TRUE(got) << error;
+    EXPECT_FALSE(got->body.contains("data"));
+    ASSERT_TRUE(got->Raw("data"));
+    EXPECT_TRUE(got->Has("data"));
+    EXPECT_EQ(DecodeValue(*got->Raw("data")), data);
+    EXPECT_EQ(*got->Raw("data"), EncodeValue(data));
+    // Sent on with its raw field, it is the message it was (its fields in another order).
+    EXPECT_EQ(Encode(*got).size(), Encode(sent).size());
+    EXPECT_EQ(Decode(Encode(*got), nullptr)->body, sent.body);
+
+    // A required field may be the raw one, and a field not of type Value is never raw.
+    const Message stream{MessageKind::RoomSendStream, 0, {{"records", Json::array({1})}}};
+    const std::optional<Message> records = Decode(Encode(stream), &error, &KeepEveryValue);
+    ASSERT_TRUE(records) << error;
+    EXPECT_TRUE(records->Raw("records"));
+    const std::optional<Message> get =
+        Decode(Encode(Message{MessageKind::DbGet, 1, {{"session", 1u}, {"path", "/a"}}}), &error,
+               &KeepEveryValue);
+    ASSERT_TRUE(get) << error;
+    EXPECT_TRUE(get->raw.empty());
+    EXPECT_FALSE(DecodeValue("\xc1"));
+    EXPECT_FALSE(DecodeValue(EncodeValue(1) + EncodeValue(2)));
+}
+
+}  // namespace
+}  // namespace engine::net
+
+namespace engine::net {
+namespace {
+
+TEST(NetMessage, RawStreamRecordsKeepThePairsTheirOwnerMaySend) {
+    const Json records = Json::array({Json::array({1u, Json::array({0.5, 2})}),
+                                      Json::array({2u, "b"}), Json::array({3u, nullptr})});
+    const std::string bytes = EncodeValue(records);
+    const auto all = KeepRawRecords(bytes, [](std::uint64_t) { return true; });
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->bytes, bytes) << "kept whole, the bytes themselves";
+    EXPECT_EQ(all->kept, 3u);
+    const auto odd = KeepRawRecords(bytes, [](std::uint64_t id) { return id % 2 == 1; });
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->kept, 2u);
+    EXPECT_EQ(odd->dropped, 1u);
+    EXPECT_EQ(DecodeValue(odd->bytes), Json::array({records[0], records[2]}));
+
+    const Json notRecords[] = {Json::object(),
+                               Json::array({1u}),
+                               Json::array({Json::array({1u})}),
+                               Json::array({Json::array({1u, 2, 3})}),
+                               Json::array({Json::array({-1, 2})}),
+                               Json::array({Json::array({"1", 2})})};
+    for (const Json& value : notRecords)
+        EXPECT_FALSE(KeepRawRecords(EncodeValue(value), [](std::uint64_t) { return true; }))
+            << value.dump();
+    EXPECT_FALSE(KeepRawRecords(bytes + "\x01", [](std::uint64_t) { return true; }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
@@ -39,6 +40,8 @@ TEST(NodePoolTest, NodeSizedBlocksAreSlotsOnALineAndEveryOtherBlockPassesThrough
         {sizeof(btDbvtNode), 128, false},
         {sizeof(btDbvtNode) - 1, 16, false},
         {sizeof(btDbvtNode) + 1, 16, false},
+        {sizeof(btDbvtProxy), 16, true},  // two slots, freed as one block
+        {sizeof(btDbvtProxy), 128, false},
         {node_pool::kSlot, 16, false},
         {1, 16, false},
         {4096, 64, false},
@@ -75,6 +78,25 @@ TEST(NodePoolTest, NodeSizedBlocksAreSlotsOnALineAndEveryOtherBlockPassesThrough
         for (void* b : blocks) btAlignedFree(b);
     }
     btAlignedFree(nullptr);  // as Bullet's own: nothing to do
+}
+
+// A broadphase entry's two slots go back together: the nodes taken after it was freed get
+// both, the first and then the one beside it.
+TEST(NodePoolTest, AFreedEntryGivesBackBothItsSlots) {
+    node_pool::Use();
+    void* entry = btAlignedAlloc(sizeof(btDbvtProxy), 16);
+    ASSERT_TRUE(node_pool::Holds(entry));
+    btAlignedFree(entry);
+    std::vector<void*> nodes;
+    void* next = nullptr;
+    for (int i = 0; i < 100000 && !next; ++i) {
+        void* node = btAlignedAlloc(sizeof(btDbvtNode), 16);
+        if (node == entry) next = btAlignedAlloc(sizeof(btDbvtNode), 16);
+        nodes.push_back(node);
+    }
+    EXPECT_EQ(Address(next), Address(entry) + node_pool::kSlot);
+    for (void* node : nodes) btAlignedFree(node);
+    btAlignedFree(next);
 }
 
 TEST(NodePoolTest, ABlockMadeTheWayBulletMakesItBeforeTheHookIsFreedThroughIt) {

@@ -34,7 +34,8 @@ public:
         if (decoded) {
             EXPECT_EQ(decoded->body, net::Decode(net::Encode(message), nullptr)->body);
         }
-        sent[peer].push_back({message, channel, reliable});
+        // Recorded as the peer reads it: the fields passed on raw are values again.
+        sent[peer].push_back({decoded ? *decoded : message, channel, reliable});
     }
     void CountRefusal(PeerId peer, const std::string&) override { ++refusals[peer]; }
 
@@ -57,11 +58,13 @@ public:
         EXPECT_EQ(Error(peer), RoomError::None) << character;
         Clear();
     }
-    // Through the wire's encoding, so the service sees what a decoder hands it.
+    // Through the wire's encoding, so the service sees what a decoder hands it: the fields
+    // it passes on raw, as its NetServer keeps them.
     void Send(PeerId peer, MessageKind kind, Json body, std::uint64_t request = 7) {
         std::string error;
         std::optional<Message> decoded =
-            net::Decode(net::Encode(Message{kind, request, std::move(body)}), &error);
+            net::Decode(net::Encode(Message{kind, request, std::move(body)}), &error,
+                        &RoomService::PassesOnRaw);
         ASSERT_TRUE(decoded) << error;
         service_.Received(peer, std::move(*decoded));
     }

@@ -356,6 +356,32 @@ TEST(RoomService, MessagesAndEventsReachTheirTargetsStampedWithTheirSender) {
     }
 }
 
+TEST(RoomService, WhatIsPassedOnArrivesAsItWasSentRawOrAsValues) {
+    const Json data = Json::array({nullptr, 1.5, -3, "t", {{"k", Json::array({true})}}});
+    const net::Message sends[] = {
+        {MessageKind::RoomRaiseEvent, 7, {{"code", 4u}, {"to", 0u}, {"data", data}}},
+        {MessageKind::RoomSendObject,
+         7,
+         {{"object", 1u}, {"to", 0u}, {"name", "n"}, {"args", data}}},
+    };
+    for (const bool raw : {true, false})
+        for (const net::Message& sent : sends) {
+            RoomHarness h;
+            ARoomOfTwo(h);
+            h.Clear();
+            if (raw)
+                h.Send(A, sent.kind, sent.body);
+            else
+                h.service().Received(A, net::Message(sent));  // as a server that keeps none raw
+            const bool event = sent.kind == MessageKind::RoomRaiseEvent;
+            const net::Message* got =
+                h.Last(B, event ? MessageKind::RoomEvent : MessageKind::RoomObjectMessage);
+            ASSERT_TRUE(got) << raw;
+            EXPECT_EQ(got->Field(event ? "data" : "args"), data) << raw;
+            EXPECT_EQ(got->Uint("sender"), 1u) << raw;
+        }
+}
+
 TEST(RoomService, AJoinerGetsTheWholeRoomInOneMessage) {
     RoomHarness h;
     Everyone(h);

@@ -386,5 +386,39 @@ TEST_F(Controllable, ASegmentTakesItsStepsAtTwoHundredthsOfASecond) {
     EXPECT_EQ(c->endStep - c->lastSegmentStep, 1 + 16);
 }
 
+// The routine plays its own copy of the step: a move set replaced while it swings changes
+// nothing of that swing (its stamina and its length). The copy is made in the buffers the
+// last swing handed back, not in new ones.
+TEST_F(Controllable, ASwingPlaysItsOwnStepWhenTheMoveSetIsReplacedAndTheNextReusesItsBuffers) {
+    struct Spare : Fighter {
+        const HitSegment* spareSegments() const { return spareStep.HSegments.data(); }
+    };
+    auto record = std::make_shared<CharacterWrapperData>(*CSI::GetPreset(0, 0));
+    Spare* c = manager->CreateControlledEntities<Spare>("Hero", record);
+    ASSERT_TRUE(c);
+    c->SetWeapon(kIronSword, 0, false);
+    c->InfoComponent.AttackInfo = ThreeSteps(false);
+    c->SimpleAttack(0);
+    Frames(2);
+    AttackInfo other = ThreeSteps(false);
+    for (HitInfo& step : other.ComboHits) {
+        step.StaminaCost = 99;
+        step.HSegments.assign(4, Segment(0.1f, 0.2f, 3.0f));
+    }
+    c->InfoComponent.AttackInfo = other;
+    int frames = 0;
+    for (; frames < 400 && c->InfoComponent.CurrentlyEventsLocked; ++frames) Frames(1);
+    EXPECT_LT(frames, 60);  // 0.3 s and 0.1 s of extra time, not 12 s
+    EXPECT_EQ(c->payments, std::vector<int>{7});
+
+    c->InfoComponent.AttackInfo = ThreeSteps(false);
+    const HitSegment* kept = c->spareSegments();
+    ASSERT_NE(kept, nullptr);
+    c->SimpleAttack(0);
+    UntilFree(*c);
+    EXPECT_EQ(c->spareSegments(), kept);
+    EXPECT_EQ(c->payments, (std::vector<int>{7, 7}));
+}
+
 }  // namespace
 }  // namespace tharnvale::testing

@@ -314,9 +314,14 @@ TEST_F(OnlineHandlerTest, TheBossListIsNoErrorInTheLog) {
 
 TEST_F(OnlineHandlerTest, TheHealthTextIsParsedAndABadOneIsFullHealth) {
     int got = -1;
-    Handler::GetHealth(kGuid, [&](int v) { got = v; });
-    online.Flush();
-    app.Drain();
+    {
+        // A good health text is no error in the log.
+        engine::LogCapture good;
+        Handler::GetHealth(kGuid, [&](int v) { got = v; });
+        online.Flush();
+        app.Drain();
+        EXPECT_FALSE(good.Contains(engine::LogLevel::Error, "87"));
+    }
     EXPECT_EQ(got, 87);
     engine::LogCapture log;
     online.health = "lots";

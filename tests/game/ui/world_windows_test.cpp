@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <set>
 
 #include "game/online/room_matchmaking.h"
 #include "game/progression/player_save_handler.h"
+#include "game/ui/hud/game_play_window.h"
 #include "game/ui/popups/accept_window.h"
 #include "game/ui/windows/action_list_windows.h"
 #include "game/ui/windows/loading_tips_window.h"
@@ -211,6 +213,28 @@ TEST_F(WorldWindowsTest, TheSummonPanelLocksOnlyOnAChangeAndRefusesWhileBusy) {
     panel->ChangeMM();
     EXPECT_THAT(room.calls, ElementsAre("Connect", "Cancel", "CreateRoom 3", "Disconnect"));
     EXPECT_FALSE(panel->mmActived);
+}
+
+// A window a world object shows in place of the display gives the display back when the
+// player closes it, else the prompts and the keys stay dead.
+TEST_F(WorldWindowsTest, ClosingAWorldWindowBringsTheDisplayBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> showAndClose;
+    };
+    const Case cases[] = {
+        {"summon panel",
+         [&] { static_cast<WinWindow*>(ui->ShowWindow(UIWindowEnum::WinWindow))->SClose(); }},
+        {"action list", [&] { ui->ShowWindow<ShowBySelectedWindow>()->SClose(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GamePlayWindow* hud = ui->ShowWindow<GamePlayWindow>();
+        ASSERT_NE(hud, nullptr);
+        c.showAndClose();
+        EXPECT_TRUE(hud->isOpen());
+        EXPECT_EQ(ui->GetWindow<WinWindow>() && ui->GetWindow<WinWindow>()->isOpen(), false);
+    }
 }
 
 TEST_F(WorldWindowsTest, TheTravelListLeavesOutEmptyPlacesAndUnknownKeys) {
