@@ -50,8 +50,13 @@ for i in "${!games[@]}"; do
     echo "the ${names[$i]}'s run exited $status"; tail -25 "$work/${names[$i]}.log"; failed=1
   fi
 done
-# Each player's character is built on the others' devices from its own stored look.
+# Each player's character is built on the others' devices from its own stored look, and no
+# stream drops what an honest peer sent.
 for name in "${names[@]}"; do
+  if grep -q "stream: dropped" "$work/$name.log"; then
+    echo "the $name's game dropped what a peer sent"
+    grep "stream: dropped" "$work/$name.log" | head -3; failed=1
+  fi
   if grep -q "the appearance does not parse" "$work/$name.log"; then
     echo "the $name's game built another player with a default look"
     grep "the appearance does not parse" "$work/$name.log" | head -3; failed=1
