@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/tween/tweens.h"
 #include "game/characters/animation/animator_vocabulary.h"
+#include "game/characters/animation/body_root_motion.h"
 #include "game/data/static_info/character_static_info.h"
 
 namespace tharnvale {
@@ -33,7 +34,9 @@ AnimatorComponent::AnimatorComponent(engine::Animator* animator, float rotateTim
     : animator_(animator),
       defaultDampTime_(dampTime),
       dampTime_(dampTime),
-      rotateTimeWhenRun_(rotateTimeWhenRun) {}
+      rotateTimeWhenRun_(rotateTimeWhenRun) {
+    if (animator) RouteRootMotionToCharacter(*animator);
+}
 
 AnimatorComponent::~AnimatorComponent() {
     // The tweens call back into this object; none may outlive it.
@@ -41,6 +44,7 @@ AnimatorComponent::~AnimatorComponent() {
     castTween_.Kill();
     leftArmTween_.Kill();
     rotateTween_.Kill();
+    ReleaseTurnRootMotion();
 }
 
 void AnimatorComponent::SetAnimationPhysic(bool physic) {
@@ -56,7 +60,15 @@ void AnimatorComponent::SetAnimationCM(bool alwaysAnimate) {
 }
 
 void AnimatorComponent::RootMotion(bool apply) {
+    // Set outright, the setting outlasts any turn that is running.
+    turnAppliesRootMotion_ = false;
     if (auto* a = animator()) a->applyRootMotion = apply;
+}
+
+void AnimatorComponent::ReleaseTurnRootMotion() {
+    if (!turnAppliesRootMotion_) return;
+    turnAppliesRootMotion_ = false;
+    if (auto* a = animator()) a->applyRootMotion = false;
 }
 
 void AnimatorComponent::SetLockTarget(bool locked) {
@@ -151,6 +163,13 @@ void AnimatorComponent::RotationRoot(float direction, float time, bool rootMotio
     }
 }
 
+void AnimatorComponent::TurnByRootMotion() {
+    engine::Animator* a = animator();
+    if (!a || !rotateTween_.IsActive() || a->applyRootMotion) return;
+    a->applyRootMotion = true;
+    turnAppliesRootMotion_ = true;
+}
+
 void AnimatorComponent::RotateRoot(float direction, float /*time*/, bool rootMotion) {
     RotationRoot(direction, rotateTimeWhenRun_, rootMotion);
     breakableRM_ = true;
@@ -160,6 +179,7 @@ void AnimatorComponent::KillAngleReaction() {
     blockByRootMotion_ = false;
     breakableRM_ = false;
     rotateTween_.Kill();
+    ReleaseTurnRootMotion();
     if (auto* a = animator()) a->SetBool(kParamWantChangeAngle, false);
 }
 

@@ -74,6 +74,11 @@ public:
     void RotationRoot(float direction, float time, bool rootMotion);
     void RotateRoot(float direction, float time, bool rootMotion);
     void KillAngleReaction();
+    // The running turn's animation turns the character: root motion is applied until the
+    // turn ends (unless it was on already), and the body's animator hands it to the
+    // character's root (body_root_motion.h). For the device that moves the character; a
+    // replica only shows the turn and follows the rotation it is sent.
+    void TurnByRootMotion();
     void CompareBlockMotion(float endVal, float compareTime);
     bool BlockByRootMotion() const { return blockByRootMotion_; }
     void SetBlockByRootMotion(bool block) { blockByRootMotion_ = block; }
@@ -116,6 +121,8 @@ public:
 
 private:
     void StopTurnReaction();
+    // Root motion back off, if the running turn switched it on.
+    void ReleaseTurnRootMotion();
     void ResetLeftArm();
     engine::TweenHandle AnimateLayer(int layer, float& remembered, float target, float seconds);
     void WriteLayer(int layer, float value);
@@ -144,6 +151,7 @@ private:
     float rotateTimeWhenRun_;
     float curRotateTime_ = 0.0f;
     engine::TweenHandle rotateTween_;
+    bool turnAppliesRootMotion_ = false;
     float bowLayer_ = 0.0f;
     float castSpellLayer_ = 0.0f;
     float getLeftArmsLayerValue_ = 0.0f;

@@ -97,7 +97,10 @@ void ControllableCharacter::SubscribeMCFull() {
         if (!alive.expired()) RotationRootByRM(angle);
     };
     movement->RotateWhenMoveDelegate = [this, alive](float angle) {
-        if (!alive.expired()) RotateWhenMoving(angle);
+        if (alive.expired()) return;
+        RotateWhenMoving(angle);
+        // The movement stands still while the turn plays: only the animation turns the body.
+        if (AnimatorComponent) AnimatorComponent->TurnByRootMotion();
     };
     movement->AnimatorValueChanges = [this](float vertical, float horizontal) {
         if (AnimatorComponent) AnimatorComponent->SetMoveValues(vertical, horizontal);

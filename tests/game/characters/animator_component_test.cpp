@@ -176,6 +176,34 @@ TEST_F(AnimatorComponentTest, TurnAroundBlocksMovementUntilItsTimeOrTheNextActio
     EXPECT_TRUE(driver->BlockByRootMotion());
 }
 
+TEST_F(AnimatorComponentTest, TheMoversTurnAppliesRootMotionOnlyWhileItRuns) {
+    struct Case {
+        const char* what;
+        bool onBefore;   // root motion set on outright before the turn
+        bool turn;       // a turn is started
+        bool byMotion;   // the mover asks its root motion to turn the body
+        bool rollAfter;  // a roll ends the turn early
+        bool during, after;
+    };
+    const Case cases[] = {
+        {"the mover's turn", false, true, true, false, true, false},
+        {"ended by a roll", false, true, true, true, false, false},
+        {"a replica's turn", false, true, false, false, false, false},
+        {"no turn to apply", false, false, true, false, false, false},
+        {"root motion set on outright", true, true, true, false, true, true},
+    };
+    for (const Case& k : cases) {
+        driver->RootMotion(k.onBefore);
+        if (k.turn) driver->RotationRoot(180.0f, 0.65f, false);
+        if (k.byMotion) driver->TurnByRootMotion();
+        Frames(2);
+        if (k.rollAfter) driver->ExecuteRoll(0, 0);
+        EXPECT_EQ(animator->applyRootMotion, k.during) << k.what;
+        Frames(40);  // 0.8 s, past the turn
+        EXPECT_EQ(animator->applyRootMotion, k.after) << k.what;
+    }
+}
+
 TEST_F(AnimatorComponentTest, BreakableTurnEndsWhenThePlayerMovesOn) {
     driver->RotateRoot(170.0f, 99.0f, true);
     EXPECT_TRUE(driver->breakableRM());
