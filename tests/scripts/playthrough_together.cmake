@@ -7,4 +7,5 @@ add_test(NAME scripted_playthrough_together
                  $<TARGET_FILE:tharnvale-server> ${CMAKE_CURRENT_SOURCE_DIR}/scripts
                  ${CMAKE_BINARY_DIR}/test-tmp/playthrough-together -
                  host=playthrough_together_host.txt ally=playthrough_together_ally.txt)
-set_tests_properties(scripted_playthrough_together PROPERTIES TIMEOUT 150)
+# Real time across processes: played alone, so a loaded machine does not change the fight.
+set_tests_properties(scripted_playthrough_together PROPERTIES TIMEOUT 150 RUN_SERIAL TRUE)

@@ -5,7 +5,7 @@ add_test(NAME scripted_rooms_three_players
                  $<TARGET_FILE:tharnvale-server> ${CMAKE_CURRENT_SOURCE_DIR}/scripts
                  ${CMAKE_BINARY_DIR}/test-tmp/rooms-three-players - host=room_play_host.txt ally=room_play_ally.txt
                  invader=room_play_invader.txt)
-set_tests_properties(scripted_rooms_three_players PROPERTIES TIMEOUT 150)
+set_tests_properties(scripted_rooms_three_players PROPERTIES TIMEOUT 150 RUN_SERIAL TRUE)
 
 # The same through the lossy relay in front of the room port (5% of the datagrams lost, the
 # rest 100 ms late, some out of order).
@@ -15,4 +15,4 @@ add_test(NAME scripted_rooms_three_players_lossy
                  ${CMAKE_BINARY_DIR}/test-tmp/rooms-three-players-lossy $<TARGET_FILE:lossy_relay>
                  host=room_play_host.txt ally=room_play_ally.txt
                  invader=room_play_invader.txt)
-set_tests_properties(scripted_rooms_three_players_lossy PROPERTIES TIMEOUT 150)
+set_tests_properties(scripted_rooms_three_players_lossy PROPERTIES TIMEOUT 150 RUN_SERIAL TRUE)
