@@ -34,13 +34,22 @@ if [ -n "$relay" ]; then
   room=$(sed -n 's/^relay-port //p' "$work/relay.out")
   [ -n "$room" ] || { echo "the relay printed no port"; exit 1; }
 fi
+# Lines "#plain: COMMAND" are checks that only the plain headless run makes: through the
+# relay or in a window, whose blow lands first varies with the lag and the frame rate.
+plain=""; [ -z "$relay" ] && [ -z "${ROOM_GAMES_OPTIONS:-}" ] && plain=1
+mkdir -p "$work/scripts"
 names=(); games=()
 for pair in "$@"; do
   name="${pair%%=*}"; script="${pair#*=}"
+  if [ -n "$plain" ]; then
+    sed 's/^#plain: //' "$scripts/$script" > "$work/scripts/$script"
+  else
+    cp "$scripts/$script" "$work/scripts/$script"
+  fi
   # shellcheck disable=SC2086 # the options are words
   timeout "$limit" "$game" --quiet --realtime ${ROOM_GAMES_OPTIONS:-} --profile "$work/$name" --log "$work/$name.log" \
     --database-server "127.0.0.1:$db" --room-server "127.0.0.1:$room" \
-    --server-key "$work/keys/server.pub" --script "$scripts/$script" &
+    --server-key "$work/keys/server.pub" --script "$work/scripts/$script" &
   names+=("$name"); games+=($!); runs+=($!)
 done
 failed=0

@@ -8,12 +8,9 @@ set -euo pipefail
 game="$1"; server="$2"; scripts="$3"; work="$4"
 command -v xvfb-run >/dev/null || { echo "room play window: xvfb-run is missing (scripts/install-deps.sh installs xvfb)"; exit 77; }
 rm -rf "$work"; mkdir -p "$work/shots" "$work/scripts"
-# The windows' frames run slower, so whose blow lands first varies: the host's check that
-# each guest's blow reached it is the headless runs' (as the window playthrough leaves its
-# random gold to the headless one).
 for role in host ally invader; do
-  sed -e "s|^#window: ||" -e "s|@/|$work/shots/|g" -e '/^wait-log "npc Swordsmanboss: hurt by /d' \
-    "$scripts/room_play_$role.txt" > "$work/scripts/room_play_$role.txt"
+  sed -e "s|^#window: ||" -e "s|@/|$work/shots/|g" "$scripts/room_play_$role.txt" \
+    > "$work/scripts/room_play_$role.txt"
 done
 # Mesa and SDL's D-Bus link keep allocations of their own at exit, which a sanitized game
 # would report as its leaks.
