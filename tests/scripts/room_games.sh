@@ -34,9 +34,11 @@ if [ -n "$relay" ]; then
   room=$(sed -n 's/^relay-port //p' "$work/relay.out")
   [ -n "$room" ] || { echo "the relay printed no port"; exit 1; }
 fi
-# Lines "#plain: COMMAND" are checks that only the plain headless run makes: through the
-# relay or in a window, whose blow lands first varies with the lag and the frame rate.
-plain=""; [ -z "$relay" ] && [ -z "${ROOM_GAMES_OPTIONS:-}" ] && plain=1
+# Lines "#plain: COMMAND" are checks that only the plain headless run of an unsanitized
+# build makes (ROOM_GAMES_TIMING_CHECKS=1): through the relay, in a window or at the
+# sanitizers' pace, whose blow lands first varies with the lag and the frame rate.
+plain=""
+[ -z "$relay" ] && [ -z "${ROOM_GAMES_OPTIONS:-}" ] && [ "${ROOM_GAMES_TIMING_CHECKS:-}" = 1 ] && plain=1
 mkdir -p "$work/scripts"
 names=(); games=()
 for pair in "$@"; do

@@ -6,6 +6,9 @@ add_test(NAME scripted_rooms_three_players
                  ${CMAKE_BINARY_DIR}/test-tmp/rooms-three-players - host=room_play_host.txt ally=room_play_ally.txt
                  invader=room_play_invader.txt)
 set_tests_properties(scripted_rooms_three_players PROPERTIES TIMEOUT 150 RUN_SERIAL TRUE)
+if(NOT THARNVALE_SANITIZE)
+  set_tests_properties(scripted_rooms_three_players PROPERTIES ENVIRONMENT ROOM_GAMES_TIMING_CHECKS=1)
+endif()
 
 # The same through the lossy relay in front of the room port (5% of the datagrams lost, the
 # rest 100 ms late, some out of order).
