@@ -313,6 +313,36 @@ void PackJson(Packer& pk, const Json& v) {
     }
 }
 
+// One whole MessagePack value filling the bytes, or nullopt with what is wrong in *error.
+// The limits reach the unpacker itself, so that a declared length of four billion elements
+// is refused before anything is allocated for it.
+std::optional<msgpack::object_handle> UnpackWhole(std::string_view bytes, std::string* error) {
+    const msgpack::unpack_limit limits(kMaxElements, kMaxElements, kMaxTextBytes, kMaxTextBytes, 0,
+                                       kMaxDepth);
+    msgpack::object_handle handle;
+    std::size_t offset = 0;
+    try {
+        handle = msgpack::unpack(bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
+    } catch (const msgpack::insufficient_bytes&) {
+        *error = "truncated";
+        return std::nullopt;
+    } catch (const msgpack::depth_size_overflow&) {
+        *error = "nested too deep";
+        return std::nullopt;
+    } catch (const msgpack::size_overflow&) {
+        *error = "a text, array or map past the limits";
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        *error = std::string("not MessagePack (") + e.what() + ")";
+        return std::nullopt;
+    }
+    if (offset != bytes.size()) {
+        *error = std::to_string(bytes.size() - offset) + " trailing bytes";
+        return std::nullopt;
+    }
+    return handle;
+}
+
 }  // namespace
 
 const Json& Message::Field(std::string_view name) const {
@@ -370,37 +400,23 @@ std::string EncodeValue(const Json& value) {
 }
 
 std::optional<Json> DecodeValue(std::string_view bytes) {
-    const msgpack::unpack_limit limits(kMaxElements, kMaxElements, kMaxTextBytes, kMaxTextBytes, 0,
-                                       kMaxDepth);
-    msgpack::object_handle handle;
-    std::size_t offset = 0;
-    try {
-        handle = msgpack::unpack(bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (offset != bytes.size()) return std::nullopt;
     std::string error;
+    const std::optional<msgpack::object_handle> handle = UnpackWhole(bytes, &error);
+    if (!handle) return std::nullopt;
     Reader reader{&error};
     Json value;
     // At the depth a field's value has inside a message, so what a message held fits.
-    if (!reader.ReadValue(handle.get(), &value, 3, Where{nullptr, "value"})) return std::nullopt;
+    if (!reader.ReadValue(handle->get(), &value, 3, Where{nullptr, "value"})) return std::nullopt;
     return value;
 }
 
 std::optional<KeptRecords> KeepRawRecords(std::string_view bytes,
                                           const std::function<bool(std::uint64_t id)>& keep) {
-    const msgpack::unpack_limit limits(kMaxElements, kMaxElements, kMaxTextBytes, kMaxTextBytes, 0,
-                                       kMaxDepth);
-    msgpack::object_handle handle;
-    std::size_t offset = 0;
-    try {
-        handle = msgpack::unpack(bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    const msgpack::object& list = handle.get();
-    if (offset != bytes.size() || list.type != msgpack::type::ARRAY) return std::nullopt;
+    std::string error;
+    const std::optional<msgpack::object_handle> handle = UnpackWhole(bytes, &error);
+    if (!handle) return std::nullopt;
+    const msgpack::object& list = handle->get();
+    if (list.type != msgpack::type::ARRAY) return std::nullopt;
     std::vector<const msgpack::object*> kept;
     KeptRecords out;
     for (std::uint32_t i = 0; i < list.via.array.size; ++i) {
@@ -433,31 +449,9 @@ std::optional<Message> Decode(std::string_view bytes, std::string* error, KeepRa
         *error = "packet of " + std::to_string(bytes.size()) + " bytes is too large";
         return std::nullopt;
     }
-    // The limits reach the unpacker itself, so that a declared length of four billion
-    // elements is refused before anything is allocated for it.
-    const msgpack::unpack_limit limits(kMaxElements, kMaxElements, kMaxTextBytes, kMaxTextBytes, 0,
-                                       kMaxDepth);
-    msgpack::object_handle handle;
-    std::size_t offset = 0;
-    try {
-        handle = msgpack::unpack(bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
-    } catch (const msgpack::insufficient_bytes&) {
-        *error = "truncated";
-        return std::nullopt;
-    } catch (const msgpack::depth_size_overflow&) {
-        *error = "nested too deep";
-        return std::nullopt;
-    } catch (const msgpack::size_overflow&) {
-        *error = "a text, array or map past the limits";
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        *error = std::string("not MessagePack (") + e.what() + ")";
-        return std::nullopt;
-    }
-    if (offset != bytes.size()) {
-        *error = std::to_string(bytes.size() - offset) + " trailing bytes";
-        return std::nullopt;
-    }
+    std::optional<msgpack::object_handle> unpacked = UnpackWhole(bytes, error);
+    if (!unpacked) return std::nullopt;
+    msgpack::object_handle handle = std::move(*unpacked);
     const msgpack::object& top = handle.get();
     if (top.type != msgpack::type::ARRAY || top.via.array.size != 3) {
         *error = "not a [kind, request, body] array";
