@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -42,9 +43,13 @@ std::int64_t NowNs() {
         .count();
 }
 
-double ThreadCpuSeconds() {
+// All of a server thread's CPU time, read from outside it: its sleeps and waits included,
+// whatever its loop does between them.
+double ThreadCpuSeconds(std::thread& thread) {
+    clockid_t clock{};
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return 0;
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -70,14 +75,13 @@ public:
         : keys_(engine::net::KeyPair::Generate()), signer_(engine::net::TicketSigner::Generate()) {
         std::string error;
         server_ = engine::net::NetServer::Start("127.0.0.1", 0, keys_, {}, &error);
+        server_->PaceTurns(engine::rooms::kRoomServerTurn);
         peers_ = std::make_unique<engine::rooms::NetServerPeers>(*server_);
         service_ = std::make_unique<engine::rooms::RoomService>(*peers_, signer_.publicKey());
         thread_ = std::thread([this] {
             while (!stop_) {
-                const double before = ThreadCpuSeconds();
                 server_->Service(1ms, *service_);
                 service_->Tick();
-                if (measuring_) cpu_ += ThreadCpuSeconds() - before;
             }
         });
     }
@@ -91,7 +95,12 @@ public:
         return signer_.Sign(
             {"acc" + std::to_string(n), "ch" + std::to_string(n), engine::net::UnixNow() + 600});
     }
-    void Measure(bool on) { measuring_ = on; }
+    void Measure(bool on) {
+        if (on)
+            cpuAtStart_ = ThreadCpuSeconds(thread_);
+        else
+            cpu_ = ThreadCpuSeconds(thread_) - cpuAtStart_;
+    }
     double cpuSeconds() const { return cpu_; }
 
 private:
@@ -100,8 +109,8 @@ private:
     std::unique_ptr<engine::net::NetServer> server_;
     std::unique_ptr<engine::rooms::NetServerPeers> peers_;
     std::unique_ptr<engine::rooms::RoomService> service_;
-    std::atomic<bool> stop_{false}, measuring_{false};
-    std::atomic<double> cpu_{0};
+    std::atomic<bool> stop_{false};
+    double cpuAtStart_ = 0, cpu_ = 0;
     std::thread thread_;
 };
 
@@ -210,12 +219,10 @@ Figures RunEcho() {
         return f;
     }
     std::atomic<bool> stop{false}, measuring{false};
-    std::atomic<double> cpu{0};
     std::thread relay([&] {
         std::vector<std::vector<ENetPeer*>> groups(kRooms);
         ENetEvent event;
         while (!stop) {
-            const double before = ThreadCpuSeconds();
             if (enet_host_service(host, &event, 1) > 0) do {
                     if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
                     if (event.packet->dataLength == 1) {  // "my group"
@@ -233,7 +240,6 @@ Figures RunEcho() {
                     }
                     enet_packet_destroy(event.packet);
                 } while (enet_host_check_events(host, &event) > 0);
-            if (measuring) cpu = cpu + (ThreadCpuSeconds() - before);
         }
     });
     ENetAddress to{};
@@ -278,6 +284,7 @@ Figures RunEcho() {
     std::vector<Schedule> schedule;
     for (int n = 0; n < kPlayers; ++n) schedule.push_back(Schedule::For(n, start));
     measuring = true;
+    const double cpuAtStart = ThreadCpuSeconds(relay);
     while (Clock::now() < start + kSimulated) {
         const auto now = Clock::now();
         for (int n = 0; n < kPlayers; ++n) {
@@ -297,6 +304,7 @@ Figures RunEcho() {
         pump();
         std::this_thread::sleep_for(100us);
     }
+    const double cpu = ThreadCpuSeconds(relay) - cpuAtStart;
     measuring = false;
     const auto drainEnd = Clock::now() + 200ms;
     while (Clock::now() < drainEnd) pump();

@@ -5,12 +5,22 @@
 // loopback. The room service should keep at least half the yardstick's rate, and its rate
 // over 25 rooms within 1.3x of one room's.
 //
-// BM_RoomRelay's clients are the game's (NetClient: each delivery opened and decoded on the
-// bench's one thread). BM_RoomRelaySealedCounts' clients only count what arrives, sealed,
-// as the yardstick's count bare packets: that is the server's own rate.
+// Both sides are measured alike, as throughput: each room's sender keeps a window of bursts
+// in flight (a new burst as soon as fewer than kWindow are owed), for a phase of fixed
+// length, and then the last deliveries are waited for. Reported for each side: deliveries a
+// second of wall time, and deliveries a second of its server thread's CPU time (all of that
+// thread's time, read from outside it), which is what one core of that server relays
+// whether or not the bench's own thread, that plays every client, keeps it busy.
+//
+// BM_RoomRelayAgainstEnet plays both sides in turns within one run, so that the machine's
+// load falls alike on both, and reports the ratios. BM_RoomRelay's clients are the game's
+// (NetClient: each delivery opened and decoded on the bench's thread); the counting clients
+// of the others only count what arrives, sealed, as the yardstick's count bare packets.
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,12 +39,75 @@
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 using engine::net::Message;
 using engine::net::MessageKind;
 
-constexpr int kBurst = 50;  // events each room's sender sends an iteration
+constexpr int kBurst = 50;  // events a room's sender sends at once
+constexpr int kWindow = 2;  // bursts a room may have in flight
+constexpr auto kPhase = 250ms;
 
-// The room service on a thread of its own, without the rate limits that guard a real one.
+// All of a thread's CPU time, its waits included, read from another thread.
+double ThreadCpuSeconds(std::thread& thread) {
+    clockid_t clock{};
+    timespec t{};
+    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+const Message& TheEvent() {
+    static const Message event{
+        MessageKind::RoomRaiseEvent,
+        0,
+        {{"code", 7}, {"to", 0}, {"data", nlohmann::json::array({1.5, 2, 3})}}};
+    return event;
+}
+
+// One side of the comparison: a server thread and the clients in its groups.
+class RelaySide {
+public:
+    virtual ~RelaySide() = default;
+    virtual void SendBurst(int room) = 0;
+    // Services every client once; the deliveries counted.
+    virtual std::int64_t Pump() = 0;
+    virtual double ServerCpuSeconds() = 0;
+};
+
+struct Measured {
+    std::int64_t delivered = 0;
+    double cpuSeconds = 0, wallSeconds = 0;
+    bool lost = false;
+    void AddTo(benchmark::State& state, const std::string& prefix) const {
+        state.counters[prefix + "per_s"] = static_cast<double>(delivered) / wallSeconds;
+        state.counters[prefix + "per_core_s"] = static_cast<double>(delivered) / cpuSeconds;
+        state.counters[prefix + "server_busy"] = cpuSeconds / wallSeconds;
+    }
+};
+
+// A phase of the window: bursts kept in flight for kPhase, then the owed ones drained.
+void RunPhase(RelaySide& side, int players, int rooms, Measured& m) {
+    const std::int64_t perRound = static_cast<std::int64_t>(rooms) * kBurst * (players - 1);
+    const double cpuBefore = side.ServerCpuSeconds();
+    const auto start = Clock::now();
+    std::int64_t owed = 0, got = 0;
+    while (Clock::now() < start + kPhase) {
+        if (owed - got < kWindow * perRound) {
+            for (int r = 0; r < rooms; ++r) side.SendBurst(r);
+            owed += perRound;
+        }
+        got += side.Pump();
+    }
+    const auto deadline = Clock::now() + 5s;
+    while (got < owed && Clock::now() < deadline) got += side.Pump();
+    m.wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    m.cpuSeconds += side.ServerCpuSeconds() - cpuBefore;
+    m.delivered += got;
+    m.lost = m.lost || got < owed;
+}
+
+// The room service on a thread of its own, paced as a real one, without the rate limits
+// that guard a real one.
 class RoomServerThread {
 public:
     RoomServerThread()
@@ -44,6 +117,7 @@ public:
         limits.messageBurst = 1e9;
         std::string error;
         server_ = engine::net::NetServer::Start("127.0.0.1", 0, keys_, limits, &error);
+        server_->PaceTurns(engine::rooms::kRoomServerTurn);
         peers_ = std::make_unique<engine::rooms::NetServerPeers>(*server_);
         service_ = std::make_unique<engine::rooms::RoomService>(*peers_, signer_.publicKey());
         thread_ = std::thread([this] {
@@ -63,6 +137,7 @@ public:
         return signer_.Sign(
             {"acc" + std::to_string(n), "ch" + std::to_string(n), engine::net::UnixNow() + 600});
     }
+    double cpuSeconds() { return ThreadCpuSeconds(thread_); }
 
 private:
     engine::net::KeyPair keys_;
@@ -87,9 +162,9 @@ public:
     }
     ~CountingClient() { enet_host_destroy(host_); }
     bool ready() const { return channel_.has_value(); }
-    void Send(const Message& m) {
-        const std::string sealed =
-            channel_->Seal(engine::net::kRequestChannel, engine::net::Encode(m));
+    void Send(const Message& m) { SendEncoded(engine::net::Encode(m)); }
+    void SendEncoded(const std::string& encoded) {
+        const std::string sealed = channel_->Seal(engine::net::kRequestChannel, encoded);
         enet_peer_send(peer_, engine::net::kRequestChannel,
                        enet_packet_create(sealed.data(), sealed.size(), ENET_PACKET_FLAG_RELIABLE));
     }
@@ -129,208 +204,285 @@ private:
     ENetPeer* peer_ = nullptr;
 };
 
-void BM_RoomRelaySealedCounts(benchmark::State& state) {
-    const int players = static_cast<int>(state.range(0));
-    const int rooms = static_cast<int>(state.range(1));
-    RoomServerThread server;
-    std::vector<std::unique_ptr<CountingClient>> clients;
-    std::vector<int> joined(players * rooms, 0);
-    for (int n = 0; n < players * rooms; ++n)
-        clients.push_back(std::make_unique<CountingClient>(server.port(), server.key()));
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    auto pumpAll = [&] {
-        for (std::size_t i = 0; i < clients.size(); ++i)
-            clients[i]->Pump(false, [&, i](MessageKind kind) {
-                if (kind == MessageKind::RoomJoined) joined[i] = 1;
-            });
-    };
-    while (std::any_of(clients.begin(), clients.end(), [](auto& c) { return !c->ready(); }) &&
-           std::chrono::steady_clock::now() < deadline)
-        pumpAll();
-    for (int r = 0; r < rooms; ++r)
-        for (int p = 0; p < players; ++p) {
-            const int n = r * players + p;
-            const std::string name = "room" + std::to_string(r);
-            clients[n]->Send({MessageKind::RoomSignIn, 1, {{"ticket", server.Ticket(n)}}});
-            clients[n]->Send(p == 0 ? Message{MessageKind::RoomCreate, 2, {{"name", name}}}
-                                    : Message{MessageKind::RoomJoin, 2, {{"name", name}}});
-            while (!joined[r * players] && std::chrono::steady_clock::now() < deadline) pumpAll();
-        }
-    while (std::count(joined.begin(), joined.end(), 1) < players * rooms &&
-           std::chrono::steady_clock::now() < deadline)
-        pumpAll();
-    if (std::count(joined.begin(), joined.end(), 1) < players * rooms)
-        return state.SkipWithError("not every client joined");
-    // What the joins still owe (others entering) is drained before counting.
-    for (int i = 0; i < 100; ++i) {
-        pumpAll();
-        std::this_thread::sleep_for(1ms);
-    }
-    std::int64_t delivered = 0;
-    const std::int64_t perIteration = static_cast<std::int64_t>(rooms) * kBurst * (players - 1);
-    for (auto _ : state) {
-        const std::int64_t target = delivered + perIteration;
+// The room service with counting clients; `error` set when they could not all join.
+class CountingRooms final : public RelaySide {
+public:
+    CountingRooms(int players, int rooms)
+        : players_(players), event_(engine::net::Encode(TheEvent())) {
+        std::vector<int> joined(players * rooms, 0);
+        for (int n = 0; n < players * rooms; ++n)
+            clients_.push_back(std::make_unique<CountingClient>(server_.port(), server_.key()));
+        const auto deadline = Clock::now() + 10s;
+        auto pumpAll = [&] {
+            for (std::size_t i = 0; i < clients_.size(); ++i)
+                clients_[i]->Pump(false, [&, i](MessageKind kind) {
+                    if (kind == MessageKind::RoomJoined) joined[i] = 1;
+                });
+        };
+        while (std::any_of(clients_.begin(), clients_.end(), [](auto& c) { return !c->ready(); }) &&
+               Clock::now() < deadline)
+            pumpAll();
         for (int r = 0; r < rooms; ++r)
-            for (int k = 0; k < kBurst; ++k)
-                clients[r * players]->Send(
-                    {MessageKind::RoomRaiseEvent,
-                     0,
-                     {{"code", 7}, {"to", 0}, {"data", nlohmann::json::array({1.5, 2, 3})}}});
-        while (delivered < target)
-            for (auto& c : clients) delivered += c->Pump(true);
+            for (int p = 0; p < players; ++p) {
+                const int n = r * players + p;
+                const std::string name = "room" + std::to_string(r);
+                if (!clients_[n]->ready()) break;
+                clients_[n]->Send({MessageKind::RoomSignIn, 1, {{"ticket", server_.Ticket(n)}}});
+                clients_[n]->Send(p == 0 ? Message{MessageKind::RoomCreate, 2, {{"name", name}}}
+                                         : Message{MessageKind::RoomJoin, 2, {{"name", name}}});
+                while (!joined[r * players] && Clock::now() < deadline) pumpAll();
+            }
+        while (std::count(joined.begin(), joined.end(), 1) < players * rooms &&
+               Clock::now() < deadline)
+            pumpAll();
+        if (std::count(joined.begin(), joined.end(), 1) < players * rooms)
+            error = "not every client joined";
+        // What the joins still owe (others entering) is drained before counting.
+        for (int i = 0; i < 100; ++i) {
+            pumpAll();
+            std::this_thread::sleep_for(1ms);
+        }
     }
-    state.SetItemsProcessed(state.iterations() * perIteration);
-}
+    void SendBurst(int room) override {
+        for (int k = 0; k < kBurst; ++k) clients_[room * players_]->SendEncoded(event_);
+    }
+    std::int64_t Pump() override {
+        std::int64_t got = 0;
+        for (auto& c : clients_) got += c->Pump(true);
+        return got;
+    }
+    double ServerCpuSeconds() override { return server_.cpuSeconds(); }
+    std::string error;
 
-void BM_RoomRelay(benchmark::State& state) {
-    const int players = static_cast<int>(state.range(0));
-    const int rooms = static_cast<int>(state.range(1));
-    RoomServerThread server;
-    std::vector<std::unique_ptr<engine::net::NetClient>> clients;
-    std::vector<int> joined(players * rooms, 0);
-    std::int64_t delivered = 0;
-    auto pump = [&] {
-        for (std::size_t i = 0; i < clients.size(); ++i)
-            clients[i]->Service(
+private:
+    RoomServerThread server_;
+    int players_;
+    std::string event_;
+    std::vector<std::unique_ptr<CountingClient>> clients_;
+};
+
+// The room service with the game's clients.
+class GameClientRooms final : public RelaySide {
+public:
+    GameClientRooms(int players, int rooms) : players_(players) {
+        joined_.assign(players * rooms, 0);
+        const auto deadline = Clock::now() + 10s;
+        for (int r = 0; r < rooms && error.empty(); ++r)
+            for (int p = 0; p < players; ++p) {
+                const int n = r * players + p;
+                clients_.push_back(engine::net::NetClient::Connect({"127.0.0.1", server_.port()},
+                                                                   server_.key(), 5s, &error));
+                if (!clients_.back()) return;
+                clients_.back()->Send(
+                    {MessageKind::RoomSignIn, 1, {{"ticket", server_.Ticket(n)}}});
+                const std::string name = "room" + std::to_string(r);
+                clients_.back()->Send(p == 0 ? Message{MessageKind::RoomCreate, 2, {{"name", name}}}
+                                             : Message{MessageKind::RoomJoin, 2, {{"name", name}}});
+                // Each joins after its room's maker is in.
+                while (!joined_[r * players] && Clock::now() < deadline) Pump();
+            }
+        while (std::count(joined_.begin(), joined_.end(), 1) < players * rooms &&
+               Clock::now() < deadline)
+            Pump();
+        if (std::count(joined_.begin(), joined_.end(), 1) < players * rooms)
+            error = "not every client joined";
+    }
+    void SendBurst(int room) override {
+        for (int k = 0; k < kBurst; ++k) clients_[room * players_]->Send(TheEvent());
+    }
+    std::int64_t Pump() override {
+        std::int64_t got = 0;
+        for (std::size_t i = 0; i < clients_.size(); ++i)
+            clients_[i]->Service(
                 0ms,
                 [&, i](Message&& m) {
-                    if (m.kind == MessageKind::RoomJoined) joined[i] = 1;
-                    if (m.kind == MessageKind::RoomEvent) ++delivered;
+                    if (m.kind == MessageKind::RoomJoined) joined_[i] = 1;
+                    if (m.kind == MessageKind::RoomEvent) ++got;
                 },
                 nullptr);
-    };
-    for (int r = 0; r < rooms; ++r)
-        for (int p = 0; p < players; ++p) {
-            const int n = r * players + p;
-            std::string error;
-            clients.push_back(engine::net::NetClient::Connect({"127.0.0.1", server.port()},
-                                                              server.key(), 5s, &error));
-            if (!clients.back()) return state.SkipWithError(error.c_str());
-            clients.back()->Send({MessageKind::RoomSignIn, 1, {{"ticket", server.Ticket(n)}}});
-            const std::string name = "room" + std::to_string(r);
-            clients.back()->Send(p == 0 ? Message{MessageKind::RoomCreate, 2, {{"name", name}}}
-                                        : Message{MessageKind::RoomJoin, 2, {{"name", name}}});
-            // Each joins after its room's maker is in.
-            while (!joined[r * players]) pump();
-        }
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::count(joined.begin(), joined.end(), 1) < players * rooms &&
-           std::chrono::steady_clock::now() < deadline)
-        pump();
-    const std::int64_t perIteration = static_cast<std::int64_t>(rooms) * kBurst * (players - 1);
-    for (auto _ : state) {
-        const std::int64_t target = delivered + perIteration;
-        for (int r = 0; r < rooms; ++r)
-            for (int k = 0; k < kBurst; ++k)
-                clients[r * players]->Send(
-                    {MessageKind::RoomRaiseEvent,
-                     0,
-                     {{"code", 7}, {"to", 0}, {"data", nlohmann::json::array({1.5, 2, 3})}}});
-        while (delivered < target) pump();
+        return got;
     }
-    state.SetItemsProcessed(state.iterations() * perIteration);
-}
+    double ServerCpuSeconds() override { return server_.cpuSeconds(); }
+    std::string error;
+
+private:
+    RoomServerThread server_;
+    int players_;
+    std::vector<int> joined_;
+    std::vector<std::unique_ptr<engine::net::NetClient>> clients_;
+};
 
 // The yardstick: bare ENet hosts, the server relaying each packet to its group's others.
-void BM_EnetRelayYardstick(benchmark::State& state) {
-    const int players = static_cast<int>(state.range(0));
-    const int rooms = static_cast<int>(state.range(1));
-    enet_initialize();  // as the engine does once; a second call changes nothing
-    ENetAddress address{};
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = 0;
-    ENetHost* host = enet_host_create(&address, 1024, engine::net::kChannelCount, 0, 0);
-    if (!host) return state.SkipWithError("no ENet host");
-    std::atomic<bool> stop{false};
-    std::thread relay([&] {
-        std::vector<std::vector<ENetPeer*>> groups(rooms);
-        ENetEvent event;
-        while (!stop) {
-            if (enet_host_service(host, &event, 1) <= 0) continue;
-            do {
-                if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
-                if (event.packet->dataLength == 1) {  // "my group"
-                    const int g = event.packet->data[0];
-                    event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(g));
-                    groups[g].push_back(event.peer);
-                } else {
-                    const auto g = reinterpret_cast<std::uintptr_t>(event.peer->data);
-                    for (ENetPeer* other : groups[g])
-                        if (other != event.peer)
-                            enet_peer_send(
-                                other, 1,
-                                enet_packet_create(event.packet->data, event.packet->dataLength,
-                                                   ENET_PACKET_FLAG_RELIABLE));
-                }
-                enet_packet_destroy(event.packet);
-            } while (enet_host_check_events(host, &event) > 0);
+class EnetGroups final : public RelaySide {
+public:
+    EnetGroups(int players, int rooms) : players_(players), payload_(60, 'x') {
+        enet_initialize();  // as the engine does once; a second call changes nothing
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        host_ = enet_host_create(&address, 1024, engine::net::kChannelCount, 0, 0);
+        if (!host_) {
+            error = "no ENet host";
+            return;
         }
-    });
-    ENetAddress to{};
-    enet_address_set_host(&to, "127.0.0.1");
-    to.port = host->address.port;
-    std::vector<ENetHost*> clients;
-    std::vector<ENetPeer*> links;
-    std::int64_t delivered = 0;
-    int connected = 0;
-    auto pump = [&] {
+        relay_ = std::thread([this, rooms] {
+            std::vector<std::vector<ENetPeer*>> groups(rooms);
+            ENetEvent event;
+            while (!stop_) {
+                if (enet_host_service(host_, &event, 1) <= 0) continue;
+                do {
+                    if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+                    if (event.packet->dataLength == 1) {  // "my group"
+                        const int g = event.packet->data[0];
+                        event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(g));
+                        groups[g].push_back(event.peer);
+                    } else {
+                        const auto g = reinterpret_cast<std::uintptr_t>(event.peer->data);
+                        for (ENetPeer* other : groups[g])
+                            if (other != event.peer)
+                                enet_peer_send(
+                                    other, 1,
+                                    enet_packet_create(event.packet->data, event.packet->dataLength,
+                                                       ENET_PACKET_FLAG_RELIABLE));
+                    }
+                    enet_packet_destroy(event.packet);
+                } while (enet_host_check_events(host_, &event) > 0);
+            }
+        });
+        ENetAddress to{};
+        enet_address_set_host(&to, "127.0.0.1");
+        to.port = host_->address.port;
+        for (int n = 0; n < players * rooms; ++n) {
+            clients_.push_back(enet_host_create(nullptr, 1, engine::net::kChannelCount, 0, 0));
+            links_.push_back(
+                enet_host_connect(clients_.back(), &to, engine::net::kChannelCount, 0));
+        }
+        const auto deadline = Clock::now() + 10s;
+        while (connected_ < players * rooms && Clock::now() < deadline) Pump();
+        if (connected_ < players * rooms) error = "not every client connected";
+        for (int n = 0; n < players * rooms; ++n) {
+            const std::uint8_t group = static_cast<std::uint8_t>(n / players);
+            enet_peer_send(links_[n], 0, enet_packet_create(&group, 1, ENET_PACKET_FLAG_RELIABLE));
+        }
+        for (int i = 0; i < 200; ++i) {
+            Pump();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    ~EnetGroups() override {
+        stop_ = true;
+        if (relay_.joinable()) relay_.join();
+        for (ENetHost* c : clients_) enet_host_destroy(c);
+        if (host_) enet_host_destroy(host_);
+    }
+    void SendBurst(int room) override {
+        // About the size of a sealed event.
+        for (int k = 0; k < kBurst; ++k)
+            enet_peer_send(
+                links_[room * players_], 0,
+                enet_packet_create(payload_.data(), payload_.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+    std::int64_t Pump() override {
+        std::int64_t got = 0;
         ENetEvent event;
-        for (ENetHost* c : clients)
+        for (ENetHost* c : clients_)
             while (enet_host_service(c, &event, 0) > 0) {
-                if (event.type == ENET_EVENT_TYPE_CONNECT) ++connected;
+                if (event.type == ENET_EVENT_TYPE_CONNECT) ++connected_;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                    ++delivered;
+                    ++got;
                     enet_packet_destroy(event.packet);
                 }
             }
-    };
-    for (int n = 0; n < players * rooms; ++n) {
-        clients.push_back(enet_host_create(nullptr, 1, engine::net::kChannelCount, 0, 0));
-        links.push_back(enet_host_connect(clients.back(), &to, engine::net::kChannelCount, 0));
+        return got;
     }
-    while (connected < players * rooms) pump();
-    for (int n = 0; n < players * rooms; ++n) {
-        const std::uint8_t group = static_cast<std::uint8_t>(n / players);
-        enet_peer_send(links[n], 0, enet_packet_create(&group, 1, ENET_PACKET_FLAG_RELIABLE));
-    }
-    for (int i = 0; i < 200; ++i) {
-        pump();
-        std::this_thread::sleep_for(1ms);
-    }
-    // About the size of a sealed event.
-    const std::string payload(60, 'x');
-    const std::int64_t perIteration = static_cast<std::int64_t>(rooms) * kBurst * (players - 1);
+    double ServerCpuSeconds() override { return ThreadCpuSeconds(relay_); }
+    std::string error;
+
+private:
+    int players_;
+    std::string payload_;
+    ENetHost* host_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread relay_;
+    std::vector<ENetHost*> clients_;
+    std::vector<ENetPeer*> links_;
+    int connected_ = 0;
+};
+
+template <class Side>
+void RunOneSide(benchmark::State& state) {
+    const int players = static_cast<int>(state.range(0));
+    const int rooms = static_cast<int>(state.range(1));
+    Side side(players, rooms);
+    if (!side.error.empty()) return state.SkipWithError(side.error.c_str());
+    Measured m;
+    for (auto _ : state) RunPhase(side, players, rooms, m);
+    if (m.lost) return state.SkipWithError("deliveries were lost");
+    state.SetItemsProcessed(m.delivered);
+    m.AddTo(state, "");
+}
+
+void BM_RoomRelay(benchmark::State& state) {
+    RunOneSide<GameClientRooms>(state);
+}
+void BM_RoomRelaySealedCounts(benchmark::State& state) {
+    RunOneSide<CountingRooms>(state);
+}
+void BM_EnetRelayYardstick(benchmark::State& state) {
+    RunOneSide<EnetGroups>(state);
+}
+
+// Both sides in turns, a phase each per iteration, in one run.
+void BM_RoomRelayAgainstEnet(benchmark::State& state) {
+    const int players = static_cast<int>(state.range(0));
+    const int rooms = static_cast<int>(state.range(1));
+    EnetGroups echo(players, rooms);
+    CountingRooms service(players, rooms);
+    if (!echo.error.empty()) return state.SkipWithError(echo.error.c_str());
+    if (!service.error.empty()) return state.SkipWithError(service.error.c_str());
+    Measured e, r;
     for (auto _ : state) {
-        const std::int64_t target = delivered + perIteration;
-        for (int r = 0; r < rooms; ++r)
-            for (int k = 0; k < kBurst; ++k)
-                enet_peer_send(
-                    links[r * players], 0,
-                    enet_packet_create(payload.data(), payload.size(), ENET_PACKET_FLAG_RELIABLE));
-        while (delivered < target) pump();
+        RunPhase(echo, players, rooms, e);
+        RunPhase(service, players, rooms, r);
     }
-    state.SetItemsProcessed(state.iterations() * perIteration);
-    stop = true;
-    relay.join();
-    for (ENetHost* c : clients) enet_host_destroy(c);
-    enet_host_destroy(host);
+    if (e.lost || r.lost) return state.SkipWithError("deliveries were lost");
+    r.AddTo(state, "rooms_");
+    e.AddTo(state, "echo_");
+    state.counters["ratio_per_core"] = (static_cast<double>(r.delivered) / r.cpuSeconds) /
+                                       (static_cast<double>(e.delivered) / e.cpuSeconds);
+    state.counters["ratio_per_s"] = (static_cast<double>(r.delivered) / r.wallSeconds) /
+                                    (static_cast<double>(e.delivered) / e.wallSeconds);
 }
 
 }  // namespace
 
-BENCHMARK(BM_RoomRelay)->Args({4, 1})->Args({20, 1})->Args({4, 25})->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoomRelayAgainstEnet)
+    ->Args({4, 1})
+    ->Args({20, 1})
+    ->Args({4, 25})
+    ->Iterations(6)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomRelay)
+    ->Args({4, 1})
+    ->Args({20, 1})
+    ->Args({4, 25})
+    ->Iterations(6)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomRelaySealedCounts)
     ->Args({4, 1})
     ->Args({20, 1})
     ->Args({4, 25})
+    ->Iterations(6)
     ->UseRealTime()
-    ->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnetRelayYardstick)
     ->Args({4, 1})
     ->Args({20, 1})
     ->Args({4, 25})
+    ->Iterations(6)
     ->UseRealTime()
-    ->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 

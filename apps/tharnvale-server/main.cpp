@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
         roomServer = engine::net::NetServer::Start(o.bind, static_cast<std::uint16_t>(*o.roomPort),
                                                    *keys, {}, &error);
         if (!roomServer) return Fail(error);
+        roomServer->PaceTurns(engine::rooms::kRoomServerTurn);
         roomPeers = std::make_unique<engine::rooms::NetServerPeers>(*roomServer);
         roomService = std::make_unique<engine::rooms::RoomService>(*roomPeers, signer->publicKey());
     }

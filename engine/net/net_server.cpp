@@ -1,6 +1,8 @@
 #include "engine/net/net_server.h"
 
+#include <algorithm>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -40,6 +42,9 @@ struct NetServer::Impl {
     RateLimitedLog log;
     KeepRaw keepRaw = nullptr;
     std::chrono::steady_clock::time_point nextLateCheck{};
+    std::string opened;  // what a packet opens to, its memory kept from packet to packet
+    std::chrono::microseconds pace{0};
+    std::chrono::steady_clock::time_point lastTurn{};
 
     Impl(KeyPair k, ServerLimits l) : keys(std::move(k)), limits(l) {}
     ~Impl() {
@@ -49,6 +54,15 @@ struct NetServer::Impl {
     void SendRaw(PeerState& state, std::uint8_t channel, const std::string& bytes, bool reliable) {
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
                                                 reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (enet_peer_send(state.peer, channel, packet) != 0) enet_packet_destroy(packet);
+    }
+
+    // Sealed straight into the packet ENet sends: one allocation and no copy per delivery.
+    void SendSealed(PeerState& state, std::uint8_t channel, std::string_view plain, bool reliable) {
+        ENetPacket* packet = enet_packet_create(nullptr, SealedChannel::SealedSize(plain.size()),
+                                                reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (!packet) return;
+        state.channel->SealInto(channel, plain, packet->data);
         if (enet_peer_send(state.peer, channel, packet) != 0) enet_packet_destroy(packet);
     }
 
@@ -76,8 +90,7 @@ struct NetServer::Impl {
         }
         if (bytes.size() > kMaxPacketBytes + SealedChannel::kOverhead)
             return Drop(id, "packet of " + std::to_string(bytes.size()) + " bytes");
-        std::string plain;
-        switch (state.channel->Open(channel, bytes, &plain)) {
+        switch (state.channel->Open(channel, bytes, &opened)) {
             case SealedChannel::Opened::Unsealable:
                 return Drop(id, "a packet that does not open");
             case SealedChannel::Opened::Replayed:
@@ -87,7 +100,7 @@ struct NetServer::Impl {
                 break;
         }
         std::string error;
-        std::optional<Message> message = Decode(plain, &error, keepRaw);
+        std::optional<Message> message = Decode(opened, &error, keepRaw);
         if (!message) return Drop(id, "malformed message: " + error);
         if (!state.messages.Take()) return Drop(id, "more messages than its rate");
         handler.Received(id, std::move(*message));
@@ -130,12 +143,30 @@ void NetServer::KeepRawFields(KeepRaw keepRaw) {
     impl_->keepRaw = keepRaw;
 }
 
+void NetServer::PaceTurns(std::chrono::microseconds least) {
+    impl_->pace = std::max(least, std::chrono::microseconds(0));
+}
+
 void NetServer::Service(std::chrono::milliseconds wait, NetServerHandler& handler) {
     Impl& s = *impl_;
+    if (s.pace.count() > 0) {
+        const auto due = s.lastTurn + s.pace;
+        const auto before = std::chrono::steady_clock::now();
+        if (before < due) {
+            enet_host_flush(s.host);  // what the last turn and its caller queued goes first
+            std::this_thread::sleep_until(due);
+            const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - before);
+            wait = std::max(wait - slept, std::chrono::milliseconds(0));
+        }
+        s.lastTurn = std::chrono::steady_clock::now();
+    }
     ENetEvent event;
-    auto timeout = static_cast<enet_uint32>(wait.count());
-    while (enet_host_service(s.host, &event, timeout) > 0) {
-        timeout = 0;  // only the first wait blocks; then what has come is drained
+    // One full turn of ENet (send what is queued, wait, read what came), then only the
+    // events that turn read: another full turn for each would walk every peer and ask the
+    // socket again, to find mostly nothing.
+    for (int got = enet_host_service(s.host, &event, static_cast<enet_uint32>(wait.count()));
+         got > 0; got = enet_host_check_events(s.host, &event)) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 if (!s.accepting) {
@@ -200,8 +231,7 @@ void NetServer::Service(std::chrono::milliseconds wait, NetServerHandler& handle
 bool NetServer::Send(PeerId peer, const Message& message, std::uint8_t channel, bool reliable) {
     auto it = impl_->peers.find(peer);
     if (it == impl_->peers.end() || !it->second.channel) return false;
-    impl_->SendRaw(it->second, channel, it->second.channel->Seal(channel, Encode(message)),
-                   reliable);
+    impl_->SendSealed(it->second, channel, Encode(message), reliable);
     return true;
 }
 
@@ -209,7 +239,7 @@ bool NetServer::SendEncoded(PeerId peer, const std::string& encoded, std::uint8_
                             bool reliable) {
     auto it = impl_->peers.find(peer);
     if (it == impl_->peers.end() || !it->second.channel) return false;
-    impl_->SendRaw(it->second, channel, it->second.channel->Seal(channel, encoded), reliable);
+    impl_->SendSealed(it->second, channel, encoded, reliable);
     return true;
 }
 

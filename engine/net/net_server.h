@@ -54,6 +54,15 @@ public:
     // The fields the handler takes raw (message.h); none unless set.
     void KeepRawFields(KeepRaw keepRaw);
 
+    // At most one turn of Service every `least` (0, the default: no pacing). A call sooner
+    // than that after the previous one's start sends what is queued, sleeps the rest, and
+    // waits for traffic only for what is left of `wait`. A busy server then wakes a bounded number
+    // of times a second and ENet gathers more per datagram, for at most `least` more delay.
+    void PaceTurns(std::chrono::microseconds least);
+
+    // One turn: waits up to `wait` for traffic, then hands on what that one read of the
+    // socket brought; what was queued to send goes out at the start of the next turn (or
+    // on Flush). Call it in a loop.
     void Service(std::chrono::milliseconds wait, NetServerHandler& handler);
     // False when the peer is gone.
     bool Send(PeerId peer, const Message& message, std::uint8_t channel = kRequestChannel,

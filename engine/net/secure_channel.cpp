@@ -18,6 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using Key = std::array<std::uint8_t, 32>;
 
+static_assert(SealedChannel::kOverhead == 8 + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+
 constexpr char kMagic[4] = {'T', 'H', 'V', '1'};
 constexpr std::size_t kHelloSize = 4 + 32;
 constexpr std::string_view kProof = "tharnvale server proof";
@@ -179,18 +181,19 @@ SealedChannel::~SealedChannel() {
 }
 
 std::string SealedChannel::Seal(std::uint8_t channel, std::string_view plain) {
+    std::string out(SealedSize(plain.size()), '\0');
+    SealInto(channel, plain, reinterpret_cast<std::uint8_t*>(out.data()));
+    return out;
+}
+
+void SealedChannel::SealInto(std::uint8_t channel, std::string_view plain, std::uint8_t* out) {
     const std::uint64_t counter = ++sent_.at(channel);
     std::uint8_t nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
     Nonce(counter, channel, nonce);
-    std::string out(8 + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
-    std::memcpy(out.data(), nonce, 8);  // the counter; the tag covers it and the channel
-    unsigned long long size = 0;
+    std::memcpy(out, nonce, 8);  // the counter; the tag covers it and the channel
     crypto_aead_xchacha20poly1305_ietf_encrypt(
-        reinterpret_cast<unsigned char*>(out.data() + 8), &size,
-        reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce, 9, nullptr,
-        nonce, sendKey_.data());
-    out.resize(8 + size);
-    return out;
+        out + 8, nullptr, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
+        9, nullptr, nonce, sendKey_.data());
 }
 
 SealedChannel::Opened SealedChannel::Open(std::uint8_t channel, std::string_view packet,

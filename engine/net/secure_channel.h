@@ -69,7 +69,13 @@ public:
     SealedChannel& operator=(SealedChannel&&) noexcept;
     ~SealedChannel();
 
+    static constexpr std::size_t SealedSize(std::size_t plainBytes) {
+        return plainBytes + kOverhead;
+    }
     std::string Seal(std::uint8_t channel, std::string_view plain);
+    // The same into `out`, SealedSize(plain.size()) bytes the caller owns (a server seals
+    // straight into the network packet, with no copy of its own per delivery).
+    void SealInto(std::uint8_t channel, std::string_view plain, std::uint8_t* out);
     Opened Open(std::uint8_t channel, std::string_view packet, std::string* plain);
 
 private:

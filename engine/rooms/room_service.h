@@ -81,6 +81,12 @@ private:
     net::NetServer& server_;
 };
 
+// The shortest turn a room server's network loop paces itself to (NetServer::PaceTurns):
+// a busy one then wakes at most 1,000 times a second, each turn gathering what came and
+// ENet packing more into each datagram, for at most a millisecond more delay. (Half of it
+// saved no CPU that could be measured; see engine/rooms/README.md.)
+constexpr std::chrono::microseconds kRoomServerTurn{1000};
+
 struct RoomLimits {
     static constexpr std::size_t kMaxPlayers = 20;
     std::size_t maxRooms = 4096;

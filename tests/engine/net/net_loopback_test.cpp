@@ -22,12 +22,16 @@ using namespace std::chrono_literals;
 // Answers each DbGet with its path, on its own thread.
 class EchoServer final : public NetServerHandler {
 public:
-    explicit EchoServer(ServerLimits limits = {}) : keys_(KeyPair::Generate()) {
+    explicit EchoServer(ServerLimits limits = {}, std::chrono::microseconds pace = {})
+        : keys_(KeyPair::Generate()) {
         std::string error;
         server_ = NetServer::Start("127.0.0.1", 0, keys_, limits, &error);
         EXPECT_TRUE(server_) << error;
-        thread_ = std::thread([this] {
-            while (!stop_) server_->Service(2ms, *this);
+        server_->PaceTurns(pace);
+        // Paced, it waits in the pause, not on the socket.
+        const auto wait = pace.count() > 0 ? 0ms : 2ms;
+        thread_ = std::thread([this, wait] {
+            while (!stop_) server_->Service(wait, *this);
         });
     }
     ~EchoServer() override {
@@ -146,6 +150,24 @@ TEST(NetLoopback, AClientTalksToTheServerWhoseKeyItHas) {
     ASSERT_TRUE(client) << error;
     for (std::uint64_t i = 1; i <= 20; ++i)
         EXPECT_EQ(Ask(*client, "path/" + std::to_string(i), i), "path/" + std::to_string(i));
+}
+
+// Paced, the server reads at most once a turn, but what a turn answers leaves before the
+// pause: an answer that waited for the next turn would double each request's time.
+TEST(NetLoopback, APacedServerTurnsOncePerIntervalAndAnswersBeforeItsPause) {
+    constexpr auto kTurn = 100ms;
+    constexpr int kAsks = 4;
+    EchoServer server({}, kTurn);
+    std::string error;
+    auto client = NetClient::Connect(server.endpoint(), server.key(), 5s, &error);
+    ASSERT_TRUE(client) << error;
+    ASSERT_EQ(Ask(*client, "first", 1), "first");
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t i = 2; i < 2 + kAsks; ++i)
+        ASSERT_EQ(Ask(*client, "p" + std::to_string(i), i), "p" + std::to_string(i));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, (kAsks - 1) * kTurn) << "turns came sooner than the pace";
+    EXPECT_LT(took, kAsks * kTurn * 7 / 4) << "answers waited for the turn after theirs";
 }
 
 TEST(NetLoopback, AClientGivenAnotherKeyRefusesToGoOnAndNamesTheServer) {

@@ -57,6 +57,29 @@ TEST(SecureChannel, SealedPacketsOpenOnceAndOnlyUnaltered) {
     EXPECT_EQ(plain, "again");
 }
 
+// The server seals into its network packet and opens every packet into one buffer it keeps:
+// both take one counter with Seal, and what a buffer held before never shows.
+TEST(SecureChannel, SealedIntoABufferAndOpenedIntoAReusedOneAsWithStrings) {
+    const KeyPair server = KeyPair::Generate();
+    Pair ends = Handshake(server, server.publicKey());
+    std::string plain;
+    const std::string longer(300, 'L');
+    ASSERT_EQ(ends.client.Open(kPushChannel, ends.server.Seal(kPushChannel, longer), &plain),
+              SealedChannel::Opened::Ok);
+    for (const std::string_view text : {"short", "", "a third"}) {
+        std::string packet(SealedChannel::SealedSize(text.size()), '\0');
+        ends.server.SealInto(kPushChannel, text, reinterpret_cast<std::uint8_t*>(packet.data()));
+        ASSERT_EQ(ends.client.Open(kPushChannel, packet, &plain), SealedChannel::Opened::Ok)
+            << text;
+        EXPECT_EQ(plain, text);
+        EXPECT_EQ(ends.client.Open(kPushChannel, packet, &plain), SealedChannel::Opened::Replayed)
+            << "a packet sealed into a buffer took a counter already used";
+    }
+    ASSERT_EQ(ends.client.Open(kPushChannel, ends.server.Seal(kPushChannel, "after"), &plain),
+              SealedChannel::Opened::Ok);
+    EXPECT_EQ(plain, "after");
+}
+
 TEST(SecureChannel, AClientGivenAnotherKeyDoesNotGoOn) {
     const KeyPair server = KeyPair::Generate();
     const KeyPair impostor = KeyPair::Generate();
