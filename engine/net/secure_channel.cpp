@@ -71,9 +71,23 @@ Key Mix(const Key& a, const Key& b) {
     return out;
 }
 
+// The 24-byte nonce: the channel, then zeros, to byte 16; the counter in the last 8. Its
+// first 16 bytes, which alone make XChaCha20's subkey, are then the same for every packet of
+// a channel, so a sender makes each channel's subkey once (ChannelSubkey) rather than once a
+// packet.
+constexpr std::size_t kSubkeyInputBytes = crypto_core_hchacha20_INPUTBYTES;
+static_assert(kSubkeyInputBytes + 8 == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+
 void Nonce(std::uint64_t counter, std::uint8_t channel,
            std::uint8_t out[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES]) {
     std::memset(out, 0, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+    out[0] = channel;
+    for (int i = 0; i < 8; ++i)
+        out[kSubkeyInputBytes + i] = static_cast<std::uint8_t>(counter >> (8 * i));
+}
+
+// What the tag covers beside the ciphertext: the counter as sent, and the channel.
+void AdditionalData(std::uint64_t counter, std::uint8_t channel, std::uint8_t out[9]) {
     for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(counter >> (8 * i));
     out[8] = channel;
 }
@@ -168,16 +182,23 @@ SealedChannel::SealedChannel(SealedChannel&& other) noexcept {
 SealedChannel& SealedChannel::operator=(SealedChannel&& other) noexcept {
     receiveKey_ = other.receiveKey_;
     sendKey_ = other.sendKey_;
+    sendSubkeys_ = other.sendSubkeys_;
+    sendSubkeyMade_ = other.sendSubkeyMade_;
     sent_ = other.sent_;
     received_ = other.received_;
-    sodium_memzero(other.receiveKey_.data(), 32);
-    sodium_memzero(other.sendKey_.data(), 32);
+    other.Wipe();
     return *this;
 }
 
 SealedChannel::~SealedChannel() {
+    Wipe();
+}
+
+void SealedChannel::Wipe() {
     sodium_memzero(receiveKey_.data(), 32);
     sodium_memzero(sendKey_.data(), 32);
+    sodium_memzero(sendSubkeys_.data(), sizeof sendSubkeys_);
+    sendSubkeyMade_ = {};
 }
 
 std::string SealedChannel::Seal(std::uint8_t channel, std::string_view plain) {
@@ -186,14 +207,25 @@ std::string SealedChannel::Seal(std::uint8_t channel, std::string_view plain) {
     return out;
 }
 
+// XChaCha20-Poly1305 done in its two steps (the subkey from the nonce's first 16 bytes, then
+// ChaCha20-Poly1305 under it with the last 8), the first made once a channel: the same
+// bytes as crypto_aead_xchacha20poly1305_ietf_encrypt, which Open's check holds it to.
 void SealedChannel::SealInto(std::uint8_t channel, std::string_view plain, std::uint8_t* out) {
     const std::uint64_t counter = ++sent_.at(channel);
-    std::uint8_t nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
-    Nonce(counter, channel, nonce);
-    std::memcpy(out, nonce, 8);  // the counter; the tag covers it and the channel
-    crypto_aead_xchacha20poly1305_ietf_encrypt(
-        out + 8, nullptr, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
-        9, nullptr, nonce, sendKey_.data());
+    if (!sendSubkeyMade_[channel]) {
+        std::uint8_t nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
+        Nonce(0, channel, nonce);
+        crypto_core_hchacha20(sendSubkeys_[channel].data(), nonce, sendKey_.data(), nullptr);
+        sendSubkeyMade_[channel] = true;
+    }
+    std::uint8_t ad[9];
+    AdditionalData(counter, channel, ad);
+    std::uint8_t shortNonce[crypto_aead_chacha20poly1305_ietf_NPUBBYTES] = {};
+    std::memcpy(shortNonce + 4, ad, 8);  // the counter, as in the long nonce's last 8 bytes
+    std::memcpy(out, ad, 8);             // the counter on the wire
+    crypto_aead_chacha20poly1305_ietf_encrypt(
+        out + 8, nullptr, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), ad,
+        sizeof ad, nullptr, shortNonce, sendSubkeys_[channel].data());
 }
 
 SealedChannel::Opened SealedChannel::Open(std::uint8_t channel, std::string_view packet,
@@ -204,12 +236,14 @@ SealedChannel::Opened SealedChannel::Open(std::uint8_t channel, std::string_view
         counter |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(packet[i])) << (8 * i);
     std::uint8_t nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
     Nonce(counter, channel, nonce);
+    std::uint8_t ad[9];
+    AdditionalData(counter, channel, ad);
     plain->assign(packet.size() - kOverhead, '\0');
     unsigned long long size = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             reinterpret_cast<unsigned char*>(plain->data()), &size, nullptr,
-            reinterpret_cast<const unsigned char*>(packet.data() + 8), packet.size() - 8, nonce, 9,
-            nonce, receiveKey_.data()) != 0) {
+            reinterpret_cast<const unsigned char*>(packet.data() + 8), packet.size() - 8, ad,
+            sizeof ad, nonce, receiveKey_.data()) != 0) {
         plain->clear();
         return Opened::Unsealable;
     }

@@ -12,11 +12,11 @@
 // stolen later does not open sessions recorded earlier. Each direction has its own key.
 //
 // After it, every packet is sealed with XChaCha20-Poly1305: an 8-byte counter, then the
-// ciphertext with its tag; the nonce is the counter and the channel, which the tag also
-// covers. A packet that does not open (altered, or sealed under other keys) is Unsealable;
-// one whose counter is not above the last opened on its channel is Replayed. Both ends of a
-// channel deliver in order (ENet reliable or sequenced), so a higher counter is the only
-// one an honest peer sends.
+// ciphertext with its tag; the nonce is the channel (byte 0) and the counter (bytes 16 to
+// 23), and the tag also covers the counter and the channel. A packet that does not open (altered,
+// or sealed under other keys) is Unsealable; one whose counter is not above the last opened on its
+// channel is Replayed. Both ends of a channel deliver in order (ENet reliable or sequenced), so a
+// higher counter is the only one an honest peer sends.
 
 #include <array>
 #include <cstdint>
@@ -82,7 +82,11 @@ private:
     friend class ClientHandshake;
     friend struct ServerHandshake;
     SealedChannel() = default;
+    void Wipe();
     std::array<std::uint8_t, 32> receiveKey_{}, sendKey_{};
+    // Each channel's XChaCha20 subkey for sending, made on its first packet.
+    std::array<std::array<std::uint8_t, 32>, kChannelCount> sendSubkeys_{};
+    std::array<bool, kChannelCount> sendSubkeyMade_{};
     std::array<std::uint64_t, kChannelCount> sent_{}, received_{};
 };
 
