@@ -32,6 +32,13 @@ std::optional<std::string> TakeRawField(Message& m, std::string_view name) {
     return net::EncodeValue(m.Field(name));
 }
 
+// Every relayed message carries its sender. The fields of a relayed message are set one by
+// one: a JSON initializer list builds and frees a temporary array for each pair, which on
+// the relay's path cost more than the rest of the stamping.
+void Stamp(Message& out, ActorNumber sender) {
+    out.body["sender"] = sender;
+}
+
 // [x, y, z, qx, qy, qz, qw]: finite numbers (the decoder let no other float in).
 bool IsPose(const Json& pose) {
     return pose.is_array() && pose.size() == 7 &&
@@ -479,9 +486,10 @@ void RoomService::SendObject(PeerId peer, Client& client, Room& room, Message& m
         return Refuse(peer, m.request, RoomError::NoSuchObject, std::to_string(id));
     const ActorNumber owner = it->second.owner;
     const bool reliable = !m.body.contains("reliable") || m.Field("reliable").get<bool>();
-    Message out{MessageKind::RoomObjectMessage,
-                0,
-                {{"sender", client.actor}, {"object", id}, {"name", m.Text("name")}}};
+    Message out{MessageKind::RoomObjectMessage, 0};
+    Stamp(out, client.actor);
+    out.body["object"] = id;
+    out.body["name"] = m.Text("name");
     if (std::optional<std::string> args = TakeRawField(m, "args"))
         out.raw.push_back({"args", std::move(*args)});
     const std::uint64_t to = m.Uint("to");
@@ -537,7 +545,8 @@ void RoomService::ForwardStream(Client& client, Room& room, std::string records)
         return it != room.objects.end() && it->second.owner == client.actor;
     });
     if (!still || still->kept == 0) return;
-    Message out{MessageKind::RoomStreamRecords, 0, {{"sender", client.actor}}};
+    Message out{MessageKind::RoomStreamRecords, 0};
+    Stamp(out, client.actor);
     out.raw.push_back({"records", std::move(still->bytes)});
     ToRoom(room, out, client.actor, false);
 }
@@ -558,7 +567,9 @@ void RoomService::RaiseEvent(PeerId peer, Client& client, Room& room, Message& m
     // A joiner gets the cache inside its whole room, which is made of values anyway.
     Json cached;
     if (cache && data) cached = net::DecodeValue(*data).value_or(nullptr);
-    Message out{MessageKind::RoomEvent, 0, {{"sender", client.actor}, {"code", m.Uint("code")}}};
+    Message out{MessageKind::RoomEvent, 0};
+    Stamp(out, client.actor);
+    out.body["code"] = m.Uint("code");
     if (data) out.raw.push_back({"data", std::move(*data)});
     switch (static_cast<net::EventTarget>(to)) {
         case net::EventTarget::Others:
