@@ -82,10 +82,10 @@ private:
 };
 
 // The shortest turn a room server's network loop paces itself to (NetServer::PaceTurns):
-// a busy one then wakes at most 1,000 times a second, each turn gathering what came and
-// ENet packing more into each datagram, for at most a millisecond more delay. (Half of it
-// saved no CPU that could be measured; see engine/rooms/README.md.)
-constexpr std::chrono::microseconds kRoomServerTurn{1000};
+// a busy one then wakes at most 1,333 times a second, each turn gathering what came and
+// ENet packing more into each datagram, for at most 0.75 ms more delay, inside the
+// millisecond a delivery may lose to the bare relay (engine/rooms/README.md).
+constexpr std::chrono::microseconds kRoomServerTurn{750};
 
 struct RoomLimits {
     static constexpr std::size_t kMaxPlayers = 20;
