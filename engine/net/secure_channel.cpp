@@ -73,7 +73,7 @@ Key Mix(const Key& a, const Key& b) {
 
 // The 24-byte nonce: the channel, then zeros, to byte 16; the counter in the last 8. Its
 // first 16 bytes, which alone make XChaCha20's subkey, are then the same for every packet of
-// a channel, so a sender makes each channel's subkey once (ChannelSubkey) rather than once a
+// a channel, so a sender makes each channel's subkey once (SealInto) rather than once a
 // packet.
 constexpr std::size_t kSubkeyInputBytes = crypto_core_hchacha20_INPUTBYTES;
 static_assert(kSubkeyInputBytes + 8 == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
