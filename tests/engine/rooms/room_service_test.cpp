@@ -412,8 +412,11 @@ TEST(RoomService, AJoinerGetsTheWholeRoomInOneMessage) {
 }
 
 TEST(RoomService, StreamRecordsGoAtMostOnceATickAndTheLatestWaitingOneWins) {
+    // Ticks count from the service's start, which the test cannot see: t0 falls as far
+    // into its tick as the setup took (tens of ms under the sanitizers), so a tick long
+    // beside that keeps t0 + 10 ms inside t0's tick.
     RoomLimits limits;
-    limits.streamTick = std::chrono::milliseconds(50);
+    limits.streamTick = std::chrono::milliseconds(1000);
     RoomHarness h(limits);
     ARoomOfTwo(h);
     const auto t0 = RoomService::Clock::now() + std::chrono::seconds(1);
@@ -431,7 +434,7 @@ TEST(RoomService, StreamRecordsGoAtMostOnceATickAndTheLatestWaitingOneWins) {
     EXPECT_FALSE(got[0].reliable);
     h.service().Tick(t0 + std::chrono::milliseconds(10));
     EXPECT_EQ(h.Of(B, MessageKind::RoomStreamRecords).size(), 1u) << "still the same tick";
-    h.service().Tick(t0 + std::chrono::milliseconds(60));
+    h.service().Tick(t0 + std::chrono::milliseconds(1010));
     got = h.Of(B, MessageKind::RoomStreamRecords);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].message.Field("records")[0][1][0], 3.0) << "the latest, not the second";
