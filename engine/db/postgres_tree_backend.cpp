@@ -871,8 +871,11 @@ std::uint64_t PostgresTreeBackend::ChangeCount() {
         s.listening = true;
         ++s.changes;
     }
+    // This process's own commits moved the count when they were made; hearing them again
+    // would tell every client of each commit twice.
+    const int own = PQbackendPID(s.db);
     while (PGnotify* n = PQnotifies(s.listen)) {
-        ++s.changes;
+        if (n->be_pid != own) ++s.changes;
         PQfreemem(n);
     }
     return s.changes;

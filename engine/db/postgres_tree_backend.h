@@ -17,7 +17,8 @@
 // that a decision still holds when the write commits, whatever is written meanwhile.
 // A transaction's function may be called more than once. In the same transaction
 // `pg_notify('tharnvale_tree', paths)` names what changed; a second connection LISTENs,
-// and every notification (this process's or another's) moves ChangeCount(). A lost
+// and every notification of another connection's commit (another process's, or another
+// store's) moves ChangeCount(), as this store's own commits do when they are made. A lost
 // connection is made again at the next call (what was under way on it ends with Storage).
 // When it is the listening one, what was committed meanwhile is never told, so
 // ChangeFeedLosses() moves with the cause (the listeners of this process's clients end

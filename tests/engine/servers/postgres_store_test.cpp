@@ -220,6 +220,32 @@ TEST_F(PostgresStoreTest, ATurnsUpdatesLandAsIfMadeOneAfterAnother) {
     }
 }
 
+// Each commit moves the count of changes once, so its clients are told of it once: this
+// store's own when it is made (its notification coming back is not a second change), another
+// store's when its notification arrives.
+TEST_F(PostgresStoreTest, EachCommitMovesTheChangeCountOnce) {
+    auto mine = Open(kExclusiveRules, {});
+    auto other = Open(kExclusiveRules, {});
+    const SessionId session = mine->OpenSession(), theirs = other->OpenSession();
+    // Until `mine` has heard every notification sent so far (one of `other`'s marks it).
+    auto settled = [&] {
+        const std::uint64_t before = mine->ChangeCount();
+        EXPECT_TRUE(other->Update(theirs, {{{"hold", "mark"}, 1}}).ok());
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (mine->ChangeCount() == before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        return mine->ChangeCount();
+    };
+    const std::uint64_t start = settled();
+    ASSERT_TRUE(mine->Update(session, {{{"hold", "a"}, 1}}).ok());
+    EXPECT_EQ(mine->ChangeCount(), start + 1);
+    ASSERT_TRUE(mine->UpdateEach({{session, {{{"hold", "b"}, 1}}}, {session, {{{"hold", "c"}, 1}}}})
+                    .front()
+                    .ok());
+    EXPECT_EQ(mine->ChangeCount(), start + 2);
+    EXPECT_EQ(settled(), start + 3);
+}
+
 // Keys may hold what array and text literals quote: they are stored and locked as they are.
 TEST_F(PostgresStoreTest, KeysWithQuotesBackslashesAndBracesAreKeptAsTheyAre) {
     auto store = Open(kExclusiveRules, {});
