@@ -52,10 +52,10 @@ public:
     ReadResult Get(SessionId session, const Path& path) override;
     DbStatus Update(SessionId session, const std::vector<TreeWrite>& writes) override;
     // The updates whose rules read nothing from the tree are made in one transaction, with
-    // the locks of all and one notification, sent as one pipeline: one round trip and one
-    // commit for all. Should it fail, each is made in a transaction of its own (still one
-    // pipeline), so that one update's failure is its alone. The others run one by one as
-    // Update does.
+    // the locks of all and one notification, as one call of a function the schema makes:
+    // one statement, one round trip and one commit for all. Should it fail, each is made in
+    // a transaction of its own (one pipeline), so that one update's failure is its alone.
+    // The others run one by one as Update does.
     std::vector<DbStatus> UpdateEach(const std::vector<SessionUpdate>& updates) override;
     ReadResult Transaction(SessionId session, const Path& path,
                            const TransactionFunction& change) override;
