@@ -281,6 +281,64 @@ TEST_F(States, ReturnHomeWalksUntilWithinThreeUnits) {
     EXPECT_EQ(host.direct, (Axes{0, 0}));
 }
 
+// A swordsman walking at a target that stands, its body held where it is (by others in
+// the way): after half a second still, with a straight path, its agent holds its place
+// instead of being sent after the target every frame; the body presses on all the while.
+TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
+    struct Case {
+        const char* what;
+        float detour;        // the path's length over the straight way; negative: no path
+        float creep;         // the body's move every frame (m)
+        float targetStep;    // the target's move at frame 45 (m)
+        float push;          // the body's move at frame 45 (m)
+        bool heldAtFrame44;  // and at frame 59, the end
+        bool heldAtEnd;
+    };
+    const Case cases[] = {
+        {"still, straight path", 0, 0, 0, 0, true, true},
+        {"still, the path bends round something", 1, 0, 0, 0, false, false},
+        {"still, no path known", -1, 0, 0, 0, false, false},
+        {"body creeping 3 mm a frame", 0, 0.003f, 0, 0, false, false},
+        {"target steps 1 cm", 0, 0, 0.01f, 0, true, false},
+        {"target sways 2 mm", 0, 0, 0.002f, 0, true, true},
+        {"body pushed 1 cm", 0, 0, 0, 0.01f, true, false},
+    };
+    const float d = 20;  // walking range: beyond the attack distance, within the run limit
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Place({0, 0, 0});
+        agent.stopped = false;
+        auto state = Make<AIState_MeleeSimpleCombator>();
+        engine::Transform& t = TargetAt(d);
+        state->TrackTransform(&t);
+        bool heldAt44 = false;
+        int lastDestinations = 0;
+        for (int f = 0; f < 60; ++f) {
+            engine.time().frameCount = f;
+            engine::Vector3 at = host.body().position() + engine::Vector3(0, 0, c.creep);
+            if (f == 45) {
+                at.x += c.push;
+                t.SetPosition(t.position() + engine::Vector3(c.targetStep, 0, 0));
+            }
+            host.Place(at);
+            agent.next = at;
+            const float straight = engine::Vector3::Distance(at, t.position());
+            agent.remaining = c.detour < 0 ? -1 : straight + c.detour;
+            const int before = agent.destinations;
+            state->Execute();
+            EXPECT_EQ(host.deltas, (Axes{0.5f, 0})) << "frame " << f;
+            // A held agent is neither sent on nor started again.
+            EXPECT_EQ(agent.destinations - before, agent.stopped ? 0 : 1) << "frame " << f;
+            EXPECT_EQ(state->Holding(), agent.stopped) << "frame " << f;
+            if (f == 44) heldAt44 = agent.stopped;
+            lastDestinations = agent.destinations - before;
+        }
+        EXPECT_EQ(heldAt44, c.heldAtFrame44);
+        EXPECT_EQ(agent.stopped, c.heldAtEnd);
+        EXPECT_EQ(lastDestinations, c.heldAtEnd ? 0 : 1);
+    }
+}
+
 TEST_F(States, ShieldFighterChargesStrikesBacksOffAndCircles) {
     auto knight = Make<AIState_Elite_Knight>();
     engine::Transform& t = TargetAt(50);
