@@ -81,6 +81,8 @@ bool AIstate::HoldsPlace(const engine::Transform& body, const engine::Transform&
     // A frame without this call breaks the watch: the body may have been steered otherwise.
     const int64_t frame = engine::Time::frameCount();
     const bool watched = stillFrame_ >= 0 && frame - stillFrame_ <= 1;
+    // A state may move twice in one frame: the frame's time counts once.
+    const bool newFrame = frame != stillFrame_;
     stillFrame_ = frame;
     if (!watched || engine::Vector3::Distance(at, bodyAnchor_) > kHoldMove ||
         engine::Vector3::Distance(goal, targetAnchor_) > kHoldMove) {
@@ -91,7 +93,7 @@ bool AIstate::HoldsPlace(const engine::Transform& body, const engine::Transform&
         return false;
     }
     if (holding_) return true;
-    stillFor_ += engine::Time::deltaTime();
+    if (newFrame) stillFor_ += engine::Time::deltaTime();
     if (stillFor_ < kHoldAfter) return false;
     // Round a wall the agent leads the body another way: only a straight path is held.
     const float remaining = agent.RemainingDistance();

@@ -293,6 +293,7 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
         float push;          // the body's move at frame 45 (m)
         bool heldAtFrame44;  // and at frame 59, the end
         bool heldAtEnd;
+        int callsPerFrame = 1;  // a state may move twice in one frame
     };
     const Case cases[] = {
         {"still, straight path", 0, 0, 0, 0, true, true},
@@ -302,6 +303,7 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
         {"target steps 1 cm", 0, 0, 0.01f, 0, true, false},
         {"target sways 2 mm", 0, 0, 0.002f, 0, true, true},
         {"body pushed 1 cm", 0, 0, 0, 0.01f, true, false},
+        {"still, moved twice a frame", 0, 0, 0, 0, true, true, 2},
     };
     const float d = 20;  // walking range: beyond the attack distance, within the run limit
     for (const Case& c : cases) {
@@ -311,7 +313,7 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
         auto state = Make<AIState_MeleeSimpleCombator>();
         engine::Transform& t = TargetAt(d);
         state->TrackTransform(&t);
-        bool heldAt44 = false;
+        bool heldAt44 = false, heldAt25 = false;
         int lastDestinations = 0;
         for (int f = 0; f < 60; ++f) {
             engine.time().frameCount = f;
@@ -325,14 +327,17 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
             const float straight = engine::Vector3::Distance(at, t.position());
             agent.remaining = c.detour < 0 ? -1 : straight + c.detour;
             const int before = agent.destinations;
-            state->Execute();
+            for (int call = 0; call < c.callsPerFrame; ++call) state->Execute();
             EXPECT_EQ(host.deltas, (Axes{0.5f, 0})) << "frame " << f;
             // A held agent is neither sent on nor started again.
-            EXPECT_EQ(agent.destinations - before, agent.stopped ? 0 : 1) << "frame " << f;
+            EXPECT_EQ(agent.destinations - before, agent.stopped ? 0 : c.callsPerFrame)
+                << "frame " << f;
             EXPECT_EQ(state->Holding(), agent.stopped) << "frame " << f;
+            if (f == 25) heldAt25 = agent.stopped;
             if (f == 44) heldAt44 = agent.stopped;
-            lastDestinations = agent.destinations - before;
+            lastDestinations = (agent.destinations - before) / c.callsPerFrame;
         }
+        EXPECT_FALSE(heldAt25) << "held before half a second";
         EXPECT_EQ(heldAt44, c.heldAtFrame44);
         EXPECT_EQ(agent.stopped, c.heldAtEnd);
         EXPECT_EQ(lastDestinations, c.heldAtEnd ? 0 : 1);
