@@ -79,7 +79,7 @@ public:
     // stops instead of being sent after the target again every frame. The body presses on as
     // before. Either moving further than kHoldMove sets the agent off again.
     static constexpr float kHoldMove = 0.005f;
-    static constexpr float kHoldAfter = 0.5f;
+    static constexpr float kHoldAfter = 0.2f;
     // How much longer than the straight way (m) a path may be and still count as straight.
     static constexpr float kStraightSlack = 0.05f;
     bool Holding() const { return holding_ && agent.IsStopped(); }

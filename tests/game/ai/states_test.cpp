@@ -282,30 +282,38 @@ TEST_F(States, ReturnHomeWalksUntilWithinThreeUnits) {
 }
 
 // A swordsman walking at a target that stands, its body held where it is (by others in
-// the way): after half a second still, with a straight path, its agent holds its place
-// instead of being sent after the target every frame; the body presses on all the while.
+// the way): once still for the hold's wait, with a straight path, its agent holds its place
+// instead of being sent after the target every frame; the body presses on all the while. A
+// move of the body or the target beyond the hold's reach sets the agent off at once, and it
+// holds again only after a new wait.
 TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
     struct Case {
         const char* what;
-        float detour;        // the path's length over the straight way; negative: no path
-        float creep;         // the body's move every frame (m)
-        float targetStep;    // the target's move at frame 45 (m)
-        float push;          // the body's move at frame 45 (m)
-        bool heldAtFrame44;  // and at frame 59, the end
-        bool heldAtEnd;
+        float detour;           // the path's length over the straight way; negative: no path
+        float creep;            // the body's move every frame (m)
+        float targetStep;       // the target's move at the event frame (m)
+        float push;             // the body's move at the event frame (m)
+        bool heldBefore;        // the frame before the event
+        bool heldAfter;         // the event frame
+        bool heldAtEnd;         // a wait and a few frames after it
         int callsPerFrame = 1;  // a state may move twice in one frame
     };
     const Case cases[] = {
-        {"still, straight path", 0, 0, 0, 0, true, true},
-        {"still, the path bends round something", 1, 0, 0, 0, false, false},
-        {"still, no path known", -1, 0, 0, 0, false, false},
-        {"body creeping 3 mm a frame", 0, 0.003f, 0, 0, false, false},
-        {"target steps 1 cm", 0, 0, 0.01f, 0, true, false},
-        {"target sways 2 mm", 0, 0, 0.002f, 0, true, true},
-        {"body pushed 1 cm", 0, 0, 0, 0.01f, true, false},
-        {"still, moved twice a frame", 0, 0, 0, 0, true, true, 2},
+        {"still, straight path", 0, 0, 0, 0, true, true, true},
+        {"still, the path bends round something", 1, 0, 0, 0, false, false, false},
+        {"still, no path known", -1, 0, 0, 0, false, false, false},
+        {"body creeping 3 mm a frame", 0, 0.003f, 0, 0, false, false, false},
+        {"target steps 1 cm", 0, 0, 0.01f, 0, true, false, true},
+        {"target sways 2 mm", 0, 0, 0.002f, 0, true, true, true},
+        {"body pushed 1 cm", 0, 0, 0, 0.01f, true, false, true},
+        {"still, moved twice a frame", 0, 0, 0, 0, true, true, true, 2},
     };
     const float d = 20;  // walking range: beyond the attack distance, within the run limit
+    const float frame = 1.0f / 60.0f;
+    // The first frame only marks where the body stands; the wait counts from there.
+    const int waitFrames = static_cast<int>(std::ceil(AIstate::kHoldAfter / frame));
+    const int event = 2 * waitFrames + 5;
+    const int end = event + waitFrames + 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host.Place({0, 0, 0});
@@ -313,12 +321,12 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
         auto state = Make<AIState_MeleeSimpleCombator>();
         engine::Transform& t = TargetAt(d);
         state->TrackTransform(&t);
-        bool heldAt44 = false, heldAt25 = false;
+        bool heldEarly = false, heldBefore = false, heldAfter = false;
         int lastDestinations = 0;
-        for (int f = 0; f < 60; ++f) {
+        for (int f = 0; f <= end; ++f) {
             engine.time().frameCount = f;
             engine::Vector3 at = host.body().position() + engine::Vector3(0, 0, c.creep);
-            if (f == 45) {
+            if (f == event) {
                 at.x += c.push;
                 t.SetPosition(t.position() + engine::Vector3(c.targetStep, 0, 0));
             }
@@ -333,12 +341,14 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
             EXPECT_EQ(agent.destinations - before, agent.stopped ? 0 : c.callsPerFrame)
                 << "frame " << f;
             EXPECT_EQ(state->Holding(), agent.stopped) << "frame " << f;
-            if (f == 25) heldAt25 = agent.stopped;
-            if (f == 44) heldAt44 = agent.stopped;
+            if (f == waitFrames - 2) heldEarly = agent.stopped;
+            if (f == event - 1) heldBefore = agent.stopped;
+            if (f == event) heldAfter = agent.stopped;
             lastDestinations = (agent.destinations - before) / c.callsPerFrame;
         }
-        EXPECT_FALSE(heldAt25) << "held before half a second";
-        EXPECT_EQ(heldAt44, c.heldAtFrame44);
+        EXPECT_FALSE(heldEarly) << "held before the wait was over";
+        EXPECT_EQ(heldBefore, c.heldBefore);
+        EXPECT_EQ(heldAfter, c.heldAfter);
         EXPECT_EQ(agent.stopped, c.heldAtEnd);
         EXPECT_EQ(lastDestinations, c.heldAtEnd ? 0 : 1);
     }
