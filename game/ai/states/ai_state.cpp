@@ -59,7 +59,10 @@ void AIstate::Movement(float speed, float angularSpeed, float forward, float sid
         if (body) agent.SetRotation(body->rotation());
         agent.Activate();
     }
-    if (t && body && HoldsPlace(*body, *t)) {
+    // Closing in on the target, locked, a body slides round it or strikes: only an unlocked
+    // walk is held, the one that stands pressed behind others.
+    if (closes) ForgetHold();
+    if (t && body && !closes && HoldsPlace(*body, *t)) {
         if (!agent.IsStopped()) agent.SetIsStopped(true);
     } else {
         if (agent.IsStopped()) agent.SetIsStopped(false);
@@ -73,6 +76,11 @@ void AIstate::Movement(float speed, float angularSpeed, float forward, float sid
         LookNavigator();
     }
     aiEntity.SetMovementDeltas(forward, side);
+}
+
+void AIstate::ForgetHold() {
+    stillFrame_ = -1;
+    holding_ = false;
 }
 
 bool AIstate::HoldsPlace(const engine::Transform& body, const engine::Transform& target) {

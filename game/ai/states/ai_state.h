@@ -73,9 +73,9 @@ public:
     engine::Transform* target() const;
     bool wantLock = false;
 
-    // A body pressing on toward a target that stands, and held where it is by those in its
-    // way, holds its agent too: within kHoldMove of where it was for kHoldAfter seconds, with
-    // the target as still and nothing but bodies between them (the path straight), its agent
+    // A body walking on toward a target that stands (unlocked), and held where it is by those
+    // in its way, holds its agent too: within kHoldMove of where it was for kHoldAfter seconds,
+    // with the target as still and nothing but bodies between them (the path straight), its agent
     // stops instead of being sent after the target again every frame. The body presses on as
     // before. Either moving further than kHoldMove sets the agent off again.
     static constexpr float kHoldMove = 0.005f;
@@ -99,6 +99,7 @@ protected:
 private:
     // Whether the agent is to hold its place this frame (see kHoldMove).
     bool HoldsPlace(const engine::Transform& body, const engine::Transform& target);
+    void ForgetHold();
 
     engine::Ref<engine::SceneObject> transform_;
     bool holding_ = false;

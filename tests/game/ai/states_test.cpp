@@ -297,6 +297,8 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
         bool heldAfter;         // the event frame
         bool heldAtEnd;         // a wait and a few frames after it
         int callsPerFrame = 1;  // a state may move twice in one frame
+        float d = 20;           // squared; walking range: beyond the attack distance
+        int hits = 2;
     };
     const Case cases[] = {
         {"still, straight path", 0, 0, 0, 0, true, true, true},
@@ -307,8 +309,9 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
         {"target sways 2 mm", 0, 0, 0.002f, 0, true, true, true},
         {"body pushed 1 cm", 0, 0, 0, 0.01f, true, false, true},
         {"still, moved twice a frame", 0, 0, 0, 0, true, true, true, 2},
+        // Within reach with no hits left, it closes in locked on twice a frame.
+        {"still, closing in locked on", 0, 0, 0, 0, false, false, false, 1, 2, 0},
     };
-    const float d = 20;  // walking range: beyond the attack distance, within the run limit
     const float frame = 1.0f / 60.0f;
     // The first frame only marks where the body stands; the wait counts from there.
     const int waitFrames = static_cast<int>(std::ceil(AIstate::kHoldAfter / frame));
@@ -318,8 +321,9 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
         SCOPED_TRACE(c.what);
         host.Place({0, 0, 0});
         agent.stopped = false;
+        host.hitCounter = c.hits;
         auto state = Make<AIState_MeleeSimpleCombator>();
-        engine::Transform& t = TargetAt(d);
+        engine::Transform& t = TargetAt(c.d);
         state->TrackTransform(&t);
         bool heldEarly = false, heldBefore = false, heldAfter = false;
         int lastDestinations = 0;
@@ -337,20 +341,24 @@ TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
             const int before = agent.destinations;
             for (int call = 0; call < c.callsPerFrame; ++call) state->Execute();
             EXPECT_EQ(host.deltas, (Axes{0.5f, 0})) << "frame " << f;
-            // A held agent is neither sent on nor started again.
-            EXPECT_EQ(agent.destinations - before, agent.stopped ? 0 : c.callsPerFrame)
-                << "frame " << f;
+            // A held agent is neither sent on nor started again; any other is sent after the
+            // target at every move (twice a call while closing in).
+            const int sent = agent.destinations - before;
+            if (agent.stopped)
+                EXPECT_EQ(sent, 0) << "frame " << f;
+            else
+                EXPECT_GE(sent, c.callsPerFrame) << "frame " << f;
             EXPECT_EQ(state->Holding(), agent.stopped) << "frame " << f;
             if (f == waitFrames - 2) heldEarly = agent.stopped;
             if (f == event - 1) heldBefore = agent.stopped;
             if (f == event) heldAfter = agent.stopped;
-            lastDestinations = (agent.destinations - before) / c.callsPerFrame;
+            lastDestinations = sent;
         }
         EXPECT_FALSE(heldEarly) << "held before the wait was over";
         EXPECT_EQ(heldBefore, c.heldBefore);
         EXPECT_EQ(heldAfter, c.heldAfter);
         EXPECT_EQ(agent.stopped, c.heldAtEnd);
-        EXPECT_EQ(lastDestinations, c.heldAtEnd ? 0 : 1);
+        EXPECT_EQ(lastDestinations == 0, c.heldAtEnd);
     }
 }
 
