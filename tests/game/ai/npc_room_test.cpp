@@ -11,6 +11,7 @@
 #include "game/ai/hate_list.h"
 #include "game/ai/npc_rewards.h"
 #include "game/ai/npc_room_link.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/online/room_service_manager.h"
 #include "game/online/stream_component.h"
 #include "game/progression/player_entity.h"
@@ -256,6 +257,44 @@ TEST_F(NpcRoom, AReplicasBodyFollowsItsStream) {
             Seconds(2);
             EXPECT_LT((npc->BodyRoot()->position() - c.to).magnitude(), 0.05f);
         }
+    }
+}
+
+// Lock-on by a player who does not own the NPC: the camera finds the replica's lock point
+// where its owner's stream puts it, not where the replica was made here.
+TEST_F(NpcRoom, AReplicaIsLockedOnWhereItsStreamPutsIt) {
+    struct Case {
+        const char* name;
+        engine::Vector3 player;    // facing +z; the NPC is made at the origin
+        engine::Vector3 streamed;  // where the owner has it
+        bool locked;
+    };
+    const Case cases[] = {
+        {"made behind the camera, 2 m ahead at its owner", {0, 0, 10}, {0, 0, 12}, true},
+        {"made ahead, far off at its owner", {0, 0, -5}, {40, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        for (const char* id : {"A", "C"}) Human(id)->BodyRoot()->SetPosition({100, 0, 100});
+        // B plays here; as the player's own, its lock point is off.
+        CharacterEntity* player = manager->GetCharacterEntity("B");
+        player->SetSide(true);
+        engine::Transform* me = player->BodyRoot();
+        me->SetPosition(c.player);
+        CameraProccesor& camera = Singleton<CameraProccesor>::Current();
+        camera.EnterGameState();
+        camera.CameraTransform().SetPosition(c.player + engine::Vector3(0, 1.65f, -3.5f));
+        camera.CameraTransform().SetRotation(engine::Quaternion::identity());
+        camera.SetTargetForFollow(me, true);
+        StreamComponent* s = Follow();
+        s->SetTransformValues(c.streamed, engine::Quaternion::identity());
+        Frames(3);
+        camera.TryTargetLock();
+        const engine::Collider* lock = npc->SkinComponent->LockCollider();
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(camera.lockTarget() == &lock->attachedObject(), c.locked);
+        if (camera.targetLocked()) camera.TryTargetLock();
     }
 }
 
