@@ -220,6 +220,41 @@ TEST_F(NpcRoom, DamageTakenInARoomIsScaledByThePlayers) {
     EXPECT_EQ(npc->CurrentHP(), 90);
 }
 
+// The NPC's own hits on a player are told to the other peers by the NPC's owner only, so
+// that a player of another peer takes them on its own device (a replica plays the owner's
+// swings and strikes nobody).
+TEST_F(NpcRoom, TheOwnersHitsOnAPlayerReachTheOtherPeers) {
+    struct Case {
+        const char* name;
+        bool owned;
+        bool spell;
+        const char* sent;  // the stream's last call; "" for none
+    };
+    const Case cases[] = {
+        {"owner, weapon", true, false, "SimpleDamage"},
+        {"owner, spell", true, true, "Damage"},
+        {"replica, weapon", false, false, ""},
+        {"replica, spell", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        StreamComponent* s = nullptr;
+        if (c.owned) {
+            Own();
+            s = npc->StreamComponent.get();
+        } else {
+            s = Follow();
+        }
+        const std::string before = s->lastCall();
+        if (c.spell)
+            npc->ExecuteMagicSpellDamage("A", 20, 0, -1);
+        else
+            npc->ExecutePhysDamage("A", {2, 1, 0}, false);
+        EXPECT_EQ(s->lastCall() == before ? std::string() : s->lastCall(), c.sent);
+    }
+}
+
 // A replica's body goes where its owner streams it, so that the hit boxes the players here
 // strike are where the owner's NPC stands: it glides when near, jumps when far, and waits
 // where it was made until the owner's first record.
