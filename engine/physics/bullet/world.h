@@ -67,6 +67,10 @@ public:
     void Remove(Collider& c);
     // After a field that shapes the collider changed.
     void Refresh(Collider& c);
+    // For a collider not in the world: its shape, its (idle) watch entry and room in the
+    // subtree lists of its transform and every one above, as its first Add would need them;
+    // see Collider::Prepare. It stays out of the world and of every list.
+    void PrepareCollider(Collider& c);
     static bool InWorld(const Collider& c) { return c.world_ != nullptr; }
 
     // Brings every collider whose object (or a parent of it) moved since the last call to
