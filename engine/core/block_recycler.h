@@ -16,7 +16,7 @@
 namespace engine {
 
 inline constexpr std::size_t kLargestRecycled = 4096;
-inline constexpr std::size_t kRecycledPerClass = 256;
+inline constexpr std::size_t kRecycledPerClass = 1024;
 
 void* RecycledAllocate(std::size_t size);
 void RecycledFree(void* block, std::size_t size) noexcept;

@@ -38,7 +38,14 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine,
     routine.handle_.promise().task = task.get();
     task->root = std::move(routine);
     task->slot = tasks_.size();
+    const size_t room = tasks_.capacity();
     tasks_.push_back(task);
+    // The waiting lists hold running tasks (and a stopped one until its pass comes): they
+    // grow with the list of all, not each on its own later, when more wait at once than ever.
+    if (tasks_.capacity() != room)
+        for (auto* list : {&fixedWaiters_, &frameWaiters_, &endWaiters_, &scratch_,
+                           &framePending_, &frameStill_, &endPending_})
+            list->reserve(tasks_.capacity());
 
     // Forget finished routines before the owner's list grows without bound.
     if (ownerTasks.size() >= 16) {

@@ -80,6 +80,7 @@ private:
     std::vector<Collider*>* watchList_ = nullptr;
     uint64_t watchErasures_ = 0;
     bool wantsWorld_ = false;  // between OnEnable and OnDisable
+    bool prepared_ = false;    // counted once among the colliders a world may see come
     bool isTrigger_ = false;
     bool walkable_ = false;
 };

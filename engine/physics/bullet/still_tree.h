@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <vector>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -41,6 +42,10 @@ public:
     // `out`: when `box` holds every box of a nesting tree, the same leaves a descent of the
     // two trees meets.
     void LeavesMeeting(const LaneBox& box, std::vector<const btDbvtNode*>& out);
+    // Room for the leaves of a tree of up to `leaves`.
+    void Reserve(size_t leaves) {
+        if (leaves_.capacity() < leaves) leaves_.reserve(std::max(leaves, 2 * leaves_.capacity()));
+    }
 
 private:
     // What tells that the tree's leaves and their boxes are as they were: a leaf is put in

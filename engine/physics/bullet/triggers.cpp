@@ -168,6 +168,28 @@ void TriggerTracker::ReadLeaf(const btCollisionObject& object, Leaf& out) {
     FormOf(object, out.form);
 }
 
+namespace {
+
+// Room for `count` in `list`, at least doubled when it grows, so that a list asked for a
+// little more each time is not made afresh each time.
+template <class T>
+void Room(std::vector<T>& list, size_t count) {
+    if (list.capacity() < count) list.reserve(std::max(count, 2 * list.capacity()));
+}
+
+}  // namespace
+
+void TriggerTracker::Reserve(int tree, size_t leaves) {
+    if (tree < 0 || tree >= LayeredBroadphase::kTrees) return;
+    still_[static_cast<size_t>(tree)].Reserve(leaves);
+    // A tree larger than this is never gathered leaf by leaf.
+    leaves = std::min(leaves, static_cast<size_t>(kFlatLeaves));
+    FlatTree& flat = flat_[static_cast<size_t>(tree)];
+    Room(flat.boxes, leaves);
+    Room(flat.leaves, leaves);
+    Room(leaves_, leaves);
+}
+
 TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broadphase, int tree) {
     static_assert(LayeredBroadphase::kTrees <= 64);
     static_assert(std::is_same_v<btScalar, float>);

@@ -148,6 +148,29 @@ void World::Add(Collider& c) {
     c.world_ = this;
     c.worldIndex_ = active_.size();
     active_.push_back(&c);
+    ReserveFor(body.tree);
+}
+
+void World::ReserveFor(int tree) {
+    if (tree < 0 || tree >= LayeredBroadphase::kTrees) return;
+    // Any collider the world knows of may come into any tree (a character's controller
+    // switched on when its fight begins, another's hit box): the room is for all of them,
+    // made again for every tree in use only when they grew past it.
+    const size_t known = active_.size() + shapeless_.size() + prepared_;
+    auto roomIn = [this](int t) {
+        auto& deferred = sync_.deferred[static_cast<size_t>(t)];
+        if (deferred.capacity() < roomFor_) deferred.reserve(roomFor_);
+        triggers_.Reserve(t, roomFor_);
+    };
+    if (known > roomFor_) {
+        roomFor_ = std::max(known, 2 * roomFor_);
+        rayRecords_.reserve(roomFor_);
+        for (int t = 0; t < LayeredBroadphase::kTrees; ++t)
+            if (t == tree || broadphase_.Count(t) > 0 || preparedIn_[static_cast<size_t>(t)] > 0)
+                roomIn(t);
+    } else {
+        roomIn(tree);
+    }
 }
 
 void World::PrepareCollider(Collider& c) {
@@ -162,6 +185,13 @@ void World::PrepareCollider(Collider& c) {
     // then; every one above the collider may be the one that moves.
     for (const Transform* t = &c.transform(); t; t = t->parent())
         CollidersUnder(*t).reserve(CollidersBelow(*t));
+    const int tree = LayeredBroadphase::TreeOf(GroupOf(c), MaskOf(c));
+    if (!c.prepared_) {
+        c.prepared_ = true;
+        ++preparedIn_[static_cast<size_t>(tree)];
+        ++prepared_;
+    }
+    ReserveFor(tree);
 }
 
 void World::Remove(Collider& c) {

@@ -196,6 +196,14 @@ private:
     uint64_t watchErasures_ = 0;
     static constexpr size_t kMaxIdleWatches = 256;
     void DropIdleWatches();
+    // Room in the lists a step or a sync fills for tree `tree` and every tree in use (their
+    // deferred colliders, the trigger pass's gathering, a RaycastAll's records) for every
+    // collider in the world and every one prepared to come, so the first time that many are
+    // in one tree at once asks the heap for nothing.
+    void ReserveFor(int tree);
+    std::array<uint32_t, LayeredBroadphase::kTrees> preparedIn_{};
+    size_t prepared_ = 0;
+    size_t roomFor_ = 0;  // how many colliders the lists have room for
     ColliderSync sync_;
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;
