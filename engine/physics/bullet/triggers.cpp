@@ -188,6 +188,8 @@ void TriggerTracker::Reserve(int tree, size_t leaves) {
     Room(flat.boxes, leaves);
     Room(flat.leaves, leaves);
     Room(leaves_, leaves);
+    // The gathering walk's stack, used by place (GatherNested), within its room.
+    if (walk_.capacity() < leaves + 2) walk_.reserve(leaves + 2);
 }
 
 TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broadphase, int tree) {
@@ -420,6 +422,12 @@ void TriggerTracker::SortPairs(std::vector<Pair>& pairs) {
         std::sort(pairs.begin(), pairs.end());
         return;
     }
+    // A step's exits or enters are some of the pairs: with room for as many as the pair lists
+    // have, made when those grew, a step with more of them than any before asks for none.
+    const size_t room = std::max(pairs_.capacity(), found_.capacity());
+    Room(keys_, room);
+    Room(keyScratch_, room);
+    Room(sorted_, room);
     keys_.clear();
     for (size_t i = 0; i < pairs.size(); ++i) {
         const uint64_t low = spread(lowMin, pairs[i].lowId);
