@@ -25,7 +25,9 @@
 //   NpcStandingOverMoving  the physics step (fixed, agents, triggers) per NPC of the same
 //               50-NPC ring when the player stands still (the NPCs hold their places round
 //               it) over the step when the player walks its circle; "still_share" of each,
-//               and the step's parts (fixed, agents, triggers) in microseconds per NPC-step.
+//               "held_share" (the NPC-frames whose agent held its place while the body
+//               pressed on), and the step's parts (fixed, agents, triggers) in microseconds
+//               per NPC-step.
 
 #include <benchmark/benchmark.h>
 
@@ -205,7 +207,8 @@ struct Fight {
     std::unordered_map<const engine::NavAgent*, int> searchesSeen;
 };
 
-// NPC-frames in which an NPC moved less than 5 mm, counted over the frames it watches.
+// NPC-frames in which an NPC moved less than 5 mm, and those in which its agent held its
+// place while the body pressed on (the brain's hold), counted over the frames it watches.
 struct Stillness {
     explicit Stillness(const Fight& fight) : fight(fight) { Look(); }
     void Look() {
@@ -215,18 +218,22 @@ struct Stillness {
             if (looked) {
                 ++npcFrames;
                 if (engine::Vector3::Distance(now, last[i]) < 0.005f) ++still;
+                const AIBehaviour* model = fight.npcs[i]->AI_Behaviour.get();
+                if (model && model->CurrentState() && model->CurrentState()->Holding()) ++held;
             }
             last[i] = now;
         }
         looked = true;
     }
     double Share() const { return npcFrames ? static_cast<double>(still) / npcFrames : 0; }
+    double HeldShare() const { return npcFrames ? static_cast<double>(held) / npcFrames : 0; }
 
     const Fight& fight;
     std::vector<engine::Vector3> last;
     bool looked = false;
     long npcFrames = 0;
     long still = 0;
+    long held = 0;
 };
 
 void NpcBrains(benchmark::State& state) {
@@ -311,6 +318,7 @@ BENCHMARK(NpcFight)
 struct StepCost {
     double seconds = 0;
     double still = 0;
+    double held = 0;
     // The step's parts (fixed, agents, triggers), per NPC and step.
     std::array<double, 3> parts{};
 };
@@ -339,6 +347,7 @@ StepCost PhysicsStepCost(bool walking) {
     const double per = steps * kCount;
     return {(s[kFixed] + s[kAgents] + s[kTriggers]) / per,
             stillness.Share(),
+            stillness.HeldShare(),
             {s[kFixed] / per, s[kAgents] / per, s[kTriggers] / per}};
 }
 
@@ -354,6 +363,8 @@ void NpcStandingOverMoving(benchmark::State& state) {
         moving.seconds > 0 ? standing.seconds / moving.seconds : 0;
     state.counters["standing_still_share"] = standing.still;
     state.counters["moving_still_share"] = moving.still;
+    state.counters["standing_held_share"] = standing.held;
+    state.counters["moving_held_share"] = moving.held;
     // "fixed_us" and the like, named for the scenario: "standing_fixed_us".
     for (int p = 0; p < 3; ++p) {
         state.counters[std::string("standing_") + kPhaseNames[p]] = standing.parts[p] * 1e6;

@@ -28,7 +28,7 @@ constexpr std::size_t kNotifyBytes = 7000;
 // The advisory lock that makes setting up the schema one process's job at a time.
 constexpr long long kSchemaLock = 0x7468617276;
 
-constexpr const char* kSchema = R"sql(
+constexpr const char* kTables = R"sql(
 CREATE TABLE IF NOT EXISTS tharnvale_nodes (
     path  text COLLATE "C" PRIMARY KEY,
     value jsonb NOT NULL
@@ -42,6 +42,91 @@ CREATE TABLE IF NOT EXISTS tharnvale_meta (
     value text NOT NULL
 );
 )sql";
+
+// What a write does, as functions of the database, so that a turn's writes (the locks, the
+// replaced subtrees, the new leaves and the notification) cost one statement and one round
+// trip: made one by one, their statements' parsing, planning and hand-offs took most of an
+// update's time. Each function is one PL/pgSQL body (a call from one into another cost
+// about as much as the writes themselves), so the pieces below are shared as text.
+//
+// The locks are taken in the order given.
+constexpr const char* kLockSteps = R"sql(
+    FOR i IN 1 .. coalesce(array_length(lock_keys, 1), 0) LOOP
+        IF lock_exclusive[i] THEN
+            PERFORM pg_advisory_xact_lock(hashtextextended(lock_keys[i], 0));
+        ELSE
+            PERFORM pg_advisory_xact_lock_shared(hashtextextended(lock_keys[i], 0));
+        END IF;
+    END LOOP;
+)sql";
+
+// Write i replaces the node at targets[i] (all of the tree when it is ""): its subtree
+// goes, and unless it is a removal (removes[i]), the leaves above it
+// (above[above_end[i-1]+1 : above_end[i]]) go and its new leaves
+// (leaf_paths[leaf_end[i-1]+1 : leaf_end[i]], with their values) come.
+//
+// Writes of a turn may touch one another's nodes (a later one replacing what an earlier one
+// wrote): then they are made one after another, three statements each, so that the later
+// wins. When no write's node is at or under another's (`apart`, the usual turn: each writer
+// its own records), they are made all at once in three statements whatever their number,
+// and a leaf written again in place is an update of its row rather than a delete and an
+// insert (a leaf under an object written again is still deleted and inserted).
+constexpr const char* kWriteSteps = R"sql(
+    IF apart THEN
+        DELETE FROM tharnvale_nodes WHERE path = ANY (above || targets)
+            AND path <> ALL (leaf_paths);
+        DELETE FROM tharnvale_nodes n USING unnest(targets) AS t(p)
+            WHERE n.path >= t.p || '/' AND n.path < t.p || '0';
+        INSERT INTO tharnvale_nodes (path, value)
+            SELECT p, v::jsonb FROM unnest(leaf_paths, leaf_values) AS t(p, v)
+            ON CONFLICT (path) DO UPDATE SET value = EXCLUDED.value;
+    ELSE
+        FOR i IN 1 .. coalesce(array_length(targets, 1), 0) LOOP
+            IF targets[i] = '' THEN
+                DELETE FROM tharnvale_nodes;
+            ELSE
+                DELETE FROM tharnvale_nodes WHERE path = targets[i]
+                    OR (path >= targets[i] || '/' AND path < targets[i] || '0');
+            END IF;
+            IF NOT removes[i] THEN
+                IF above_end[i] >= above_from THEN
+                    DELETE FROM tharnvale_nodes WHERE path = ANY (above[above_from : above_end[i]]);
+                END IF;
+                IF leaf_end[i] >= leaf_from THEN
+                    INSERT INTO tharnvale_nodes (path, value)
+                        SELECT p, v::jsonb FROM unnest(leaf_paths[leaf_from : leaf_end[i]],
+                                                       leaf_values[leaf_from : leaf_end[i]]) AS t(p, v);
+                END IF;
+            END IF;
+            above_from := above_end[i] + 1;
+            leaf_from := leaf_end[i] + 1;
+        END LOOP;
+    END IF;
+)sql";
+
+constexpr const char* kWriteArguments =
+    "apart bool, targets text[], removes bool[], above_end int[], above text[], leaf_end int[], "
+    "leaf_paths text[], leaf_values text[]";
+constexpr const char* kWriteLocals = "DECLARE above_from int := 1; leaf_from int := 1;";
+
+// The tables, then the functions (made again at each start, so that a newer server's
+// replace an older one's).
+std::string SchemaSql() {
+    // Every statement finds its rows by the primary key, a path or a range of paths; on a
+    // small table the planner would rather read it all, several times slower.
+    const std::string header = " RETURNS void LANGUAGE plpgsql SET enable_seqscan = off AS $f$ ";
+    std::string sql = kTables;
+    sql += "CREATE OR REPLACE FUNCTION tharnvale_lock(lock_keys text[], lock_exclusive bool[])" +
+           header + "BEGIN " + kLockSteps + " END $f$;\n";
+    sql += std::string("CREATE OR REPLACE FUNCTION tharnvale_write(") + kWriteArguments + ")" +
+           header + kWriteLocals + " BEGIN " + kWriteSteps + " END $f$;\n";
+    sql += std::string(
+               "CREATE OR REPLACE FUNCTION tharnvale_update(lock_keys text[], "
+               "lock_exclusive bool[], ") +
+           kWriteArguments + ", channel text, note text)" + header + kWriteLocals + " BEGIN " +
+           kLockSteps + kWriteSteps + " PERFORM pg_notify(channel, note); END $f$;\n";
+    return sql;
+}
 
 // A leaf as jsonb text. An integral float is written with its ".0", so that jsonb keeps it
 // a float rather than reading "1e+18" back as an integer.
@@ -126,38 +211,38 @@ std::string ArrayLiteral(const std::vector<std::string>& items) {
     return out + "}";
 }
 
-// The locks in their order, all in one statement (a function scan yields the array's
-// elements in order).
-Statement LockStatement(const std::vector<Lock>& locks) {
+// The locks' arguments of tharnvale_lock, in their order.
+std::vector<std::string> LockParams(const std::vector<Lock>& locks) {
     std::vector<std::string> keys, exclusive;
     for (const Lock& lock : locks) {
         keys.push_back(lock.key);
         exclusive.push_back(lock.exclusive ? "t" : "f");
     }
-    return {
-        "SELECT CASE WHEN x THEN pg_advisory_xact_lock(hashtextextended(k, 0)) ELSE "
-        "pg_advisory_xact_lock_shared(hashtextextended(k, 0)) END FROM "
-        "unnest($1::text[], $2::bool[]) AS t(k, x)",
-        {ArrayLiteral(keys), ArrayLiteral(exclusive)}};
+    return {ArrayLiteral(keys), ArrayLiteral(exclusive)};
 }
 
-// What replaces the node at write.path with write.value: its old subtree and any leaf
-// above it go, its new leaves come, in three statements at most whatever its size.
-std::vector<Statement> WriteStatements(const TreeWrite& write) {
-    std::vector<Statement> out;
-    if (write.path.empty())
-        out.push_back({"DELETE FROM tharnvale_nodes", {}});
-    else
-        out.push_back({"DELETE FROM tharnvale_nodes WHERE path = $1 OR (path >= $2 AND path < $3)",
-                       SubtreeKeys(write.path).params()});
-    if (write.value.is_null()) return out;
-    std::vector<std::string> above;
-    for (std::size_t n = 1; n < write.path.size(); ++n)
-        above.push_back(PathText(Path(write.path.begin(), write.path.begin() + n)));
-    if (!above.empty())
-        out.push_back(
-            {"DELETE FROM tharnvale_nodes WHERE path = ANY($1::text[])", {ArrayLiteral(above)}});
-    std::vector<std::string> paths, values;
+Statement LockStatement(const std::vector<Lock>& locks) {
+    return {"SELECT tharnvale_lock($1::text[], $2::bool[])", LockParams(locks)};
+}
+
+// Whether no write's node is at or under another's, so that the order they are made in
+// changes nothing. A write of the whole tree is never apart from anything.
+bool Apart(const std::vector<const TreeWrite*>& writes) {
+    std::set<Path> targets;
+    for (const TreeWrite* write : writes) {
+        if (write->path.empty() || !targets.insert(write->path).second) return false;
+    }
+    for (const Path& target : targets)
+        for (std::size_t n = 1; n < target.size(); ++n)
+            if (targets.count(Path(target.begin(), target.begin() + n))) return false;
+    return true;
+}
+
+// The arguments of tharnvale_write for `writes`, in their order: what replaces the node at
+// each write's path with its value (its old subtree and any leaf above it go, its new
+// leaves come).
+std::vector<std::string> WriteParams(const std::vector<const TreeWrite*>& writes) {
+    std::vector<std::string> targets, removes, aboveEnd, above, leafEnd, paths, values;
     std::function<void(const Path&, const nlohmann::json&)> leaves = [&](const Path& at,
                                                                          const nlohmann::json& v) {
         if (!v.is_object()) {
@@ -171,18 +256,33 @@ std::vector<Statement> WriteStatements(const TreeWrite& write) {
             leaves(child, it.value());
         }
     };
-    leaves(write.path, write.value);
-    if (!paths.empty())
-        out.push_back(
-            {"INSERT INTO tharnvale_nodes (path, value) SELECT p, v::jsonb FROM "
-             "unnest($1::text[], $2::text[]) AS t(p, v)",
-             {ArrayLiteral(paths), ArrayLiteral(values)}});
-    return out;
+    for (const TreeWrite* write : writes) {
+        targets.push_back(PathText(write->path));
+        removes.push_back(write->value.is_null() ? "t" : "f");
+        if (!write->value.is_null()) {
+            for (std::size_t n = 1; n < write->path.size(); ++n)
+                above.push_back(PathText(Path(write->path.begin(), write->path.begin() + n)));
+            leaves(write->path, write->value);
+        }
+        aboveEnd.push_back(std::to_string(above.size()));
+        leafEnd.push_back(std::to_string(paths.size()));
+    }
+    // Quoted numbers and "t"/"f" are valid elements of int[] and bool[] literals too.
+    return {Apart(writes) ? "t" : "f", ArrayLiteral(targets), ArrayLiteral(removes),
+            ArrayLiteral(aboveEnd),    ArrayLiteral(above),   ArrayLiteral(leafEnd),
+            ArrayLiteral(paths),       ArrayLiteral(values)};
+}
+
+Statement WriteStatement(const std::vector<const TreeWrite*>& writes) {
+    return {
+        "SELECT tharnvale_write($1::bool, $2::text[], $3::bool[], $4::int[], $5::text[], "
+        "$6::int[], $7::text[], $8::text[])",
+        WriteParams(writes)};
 }
 
 // The notification naming what one commit changed; pg_notify's payload must stay under
 // 8000 bytes, so the paths past kNotifyBytes are summed up.
-Statement NotifyStatement(const std::vector<Path>& written) {
+std::string NotifyNote(const std::vector<Path>& written) {
     std::string names;
     for (const Path& p : written) {
         const std::string text = PathText(p);
@@ -193,7 +293,26 @@ Statement NotifyStatement(const std::vector<Path>& written) {
         if (!names.empty()) names += "\n";
         names += text;
     }
-    return {"SELECT pg_notify($1, $2)", {kChannel, names}};
+    return names;
+}
+
+Statement NotifyStatement(const std::vector<Path>& written) {
+    return {"SELECT pg_notify($1, $2)", {kChannel, NotifyNote(written)}};
+}
+
+// One transaction's all: its locks, its writes in order and its notification, one
+// statement.
+Statement UpdateStatement(const std::vector<const TreeWrite*>& writes) {
+    std::vector<Path> paths;
+    for (const TreeWrite* write : writes) paths.push_back(write->path);
+    std::vector<std::string> params = LockParams(LocksFor(paths));
+    for (std::string& p : WriteParams(writes)) params.push_back(std::move(p));
+    params.push_back(kChannel);
+    params.push_back(NotifyNote(paths));
+    return {
+        "SELECT tharnvale_update($1::text[], $2::bool[], $3::bool, $4::text[], $5::bool[], "
+        "$6::int[], $7::text[], $8::int[], $9::text[], $10::text[], $11, $12)",
+        std::move(params)};
 }
 
 // Stores made before kept the old bare SHA-256 digest as 64 hexadecimal digits in the text
@@ -374,11 +493,13 @@ struct PostgresTreeBackend::Impl {
         return node;
     }
 
-    bool WriteNode(const TreeWrite& write, DbStatus* status) {
-        for (const Statement& statement : WriteStatements(write))
-            if (!Run(statement.sql, statement.params, status, "write " + PathText(write.path)))
-                return false;
-        return true;
+    bool WriteNodes(const std::vector<TreeWrite>& writes, DbStatus* status) {
+        if (writes.empty()) return true;
+        std::vector<const TreeWrite*> each;
+        for (const TreeWrite& write : writes) each.push_back(&write);
+        const Statement statement = WriteStatement(each);
+        return Run(statement.sql, statement.params, status,
+                   "write " + PathText(writes.front().path));
     }
 
     // The verifier (or old digest) stored for "identity/id"; nullopt when none (or *status
@@ -488,7 +609,7 @@ std::unique_ptr<PostgresTreeBackend> PostgresTreeBackend::Open(const std::string
     Exec(db, "SET client_min_messages = warning");
     if (!Exec(db, "BEGIN").ok()) return fail(db, "begin on");
     if (!Exec(db, "SELECT pg_advisory_xact_lock($1::bigint)", {std::to_string(kSchemaLock)}).ok() ||
-        !Result(PQexec(db, kSchema)).ok())
+        !Result(PQexec(db, SchemaSql().c_str())).ok())
         return fail(db, "set up the tables on");
     Result seeded = Exec(db,
                          "INSERT INTO tharnvale_meta (key, value) VALUES ('seeded', '1') ON "
@@ -497,7 +618,7 @@ std::unique_ptr<PostgresTreeBackend> PostgresTreeBackend::Open(const std::string
     if (seeded.rows() == 1 && seed.is_object()) {
         DbStatus status;
         for (auto it = seed.begin(); it != seed.end(); ++it)
-            if (IsValidKey(it.key()) && !impl->WriteNode({{it.key()}, it.value()}, &status))
+            if (IsValidKey(it.key()) && !impl->WriteNodes({{{it.key()}, it.value()}}, &status))
                 return fail(db, "seed");
     }
     if (!Exec(db, "COMMIT").ok()) return fail(db, "set up the tables on");
@@ -618,11 +739,10 @@ DbStatus PostgresTreeBackend::Impl::UpdateLocked(const SessionIdentity& who,
         Rollback();
         return decision;
     }
-    for (const TreeWrite& write : writes)
-        if (!WriteNode(write, &status)) {
-            Rollback();
-            return status;
-        }
+    if (!WriteNodes(writes, &status)) {
+        Rollback();
+        return status;
+    }
     Commit(&status, paths);
     return status;
 }
@@ -634,8 +754,7 @@ std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionU
     std::vector<std::size_t> piped, oneByOne;
     std::vector<std::vector<Statement>> groups;
     std::vector<std::string> names;
-    std::vector<Statement> together;
-    std::vector<Path> allPaths;
+    std::vector<const TreeWrite*> together;
     for (std::size_t i = 0; i < updates.size(); ++i) {
         const std::vector<TreeWrite>& writes = updates[i].writes;
         if (out[i] = CheckUpdate(writes); !out[i].ok()) continue;
@@ -656,20 +775,11 @@ std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionU
             out[i] = decision;
             continue;
         }
-        std::vector<Path> paths;
-        std::vector<Statement> made;
-        for (const TreeWrite& w : writes) {
-            paths.push_back(w.path);
-            for (Statement& st : WriteStatements(w)) made.push_back(std::move(st));
-        }
-        allPaths.insert(allPaths.end(), paths.begin(), paths.end());
-        std::vector<Statement> group{LockStatement(LocksFor(paths))};
-        group.insert(group.end(), made.begin(), made.end());
-        together.insert(together.end(), std::make_move_iterator(made.begin()),
-                        std::make_move_iterator(made.end()));
-        group.push_back(NotifyStatement(paths));
-        groups.push_back(std::move(group));
-        names.push_back("write " + PathText(paths.front()));
+        std::vector<const TreeWrite*> mine;
+        for (const TreeWrite& w : writes) mine.push_back(&w);
+        together.insert(together.end(), mine.begin(), mine.end());
+        groups.push_back({UpdateStatement(mine)});
+        names.push_back("write " + PathText(writes.front().path));
         piped.push_back(i);
     }
     // First all in one transaction, which PostgreSQL commits (and notifies) once: its
@@ -677,9 +787,7 @@ std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionU
     // Each update is still all or none; if the whole fails, each is made alone to find out
     // which.
     if (piped.size() > 1) {
-        together.insert(together.begin(), LockStatement(LocksFor(allPaths)));
-        together.push_back(NotifyStatement(allPaths));
-        if (s.Pipelined({together}, {"write"}).front().ok()) {
+        if (s.Pipelined({{UpdateStatement(together)}}, {"write"}).front().ok()) {
             for (std::size_t i : piped) out[i] = DbStatus::Ok();
             ++s.changes;
             groups.clear();
@@ -730,7 +838,7 @@ ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
         s.Rollback();
         return {decision, nullptr};
     }
-    if (!s.WriteNode(writes[0], &result.status)) {
+    if (!s.WriteNodes(writes, &result.status)) {
         s.Rollback();
         return result;
     }
@@ -763,8 +871,11 @@ std::uint64_t PostgresTreeBackend::ChangeCount() {
         s.listening = true;
         ++s.changes;
     }
+    // This process's own commits moved the count when they were made; hearing them again
+    // would tell every client of each commit twice.
+    const int own = PQbackendPID(s.db);
     while (PGnotify* n = PQnotifies(s.listen)) {
-        ++s.changes;
+        if (n->be_pid != own) ++s.changes;
         PQfreemem(n);
     }
     return s.changes;

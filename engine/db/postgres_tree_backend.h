@@ -17,7 +17,8 @@
 // that a decision still holds when the write commits, whatever is written meanwhile.
 // A transaction's function may be called more than once. In the same transaction
 // `pg_notify('tharnvale_tree', paths)` names what changed; a second connection LISTENs,
-// and every notification (this process's or another's) moves ChangeCount(). A lost
+// and every notification of another connection's commit (another process's, or another
+// store's) moves ChangeCount(), as this store's own commits do when they are made. A lost
 // connection is made again at the next call (what was under way on it ends with Storage).
 // When it is the listening one, what was committed meanwhile is never told, so
 // ChangeFeedLosses() moves with the cause (the listeners of this process's clients end
@@ -51,10 +52,10 @@ public:
     ReadResult Get(SessionId session, const Path& path) override;
     DbStatus Update(SessionId session, const std::vector<TreeWrite>& writes) override;
     // The updates whose rules read nothing from the tree are made in one transaction, with
-    // the locks of all and one notification, sent as one pipeline: one round trip and one
-    // commit for all. Should it fail, each is made in a transaction of its own (still one
-    // pipeline), so that one update's failure is its alone. The others run one by one as
-    // Update does.
+    // the locks of all and one notification, as one call of a function the schema makes:
+    // one statement, one round trip and one commit for all. Should it fail, each is made in
+    // a transaction of its own (one pipeline), so that one update's failure is its alone.
+    // The others run one by one as Update does.
     std::vector<DbStatus> UpdateEach(const std::vector<SessionUpdate>& updates) override;
     ReadResult Transaction(SessionId session, const Path& path,
                            const TransactionFunction& change) override;

@@ -207,6 +207,9 @@ private:
     // The stream is bound (Sync follows it).
     void Bind(tharnvale::StreamComponent* stream);
     bool OwnedHere() const;
+    // The stream this NPC is replicated by and owns here, through which its deeds reach the
+    // other peers; null for a replica or a local NPC.
+    tharnvale::StreamComponent* OwnStream() const;
     // Takes the owner's stream as a replica: asks the owner for the state, follows the
     // stream's end, the brain off, one object of the join settled.
     void BecomeReplica(tharnvale::StreamComponent& stream);

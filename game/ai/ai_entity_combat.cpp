@@ -200,6 +200,9 @@ void AIEntity::ExecutePhysDamage(const std::string& ownerGuid, const engine::Vec
                      " for ", damage);
     Singleton<EntityManager>::Current().SetDamage(ownerGuid, InfoComponent.GUID, damage, disbalance,
                                                   point);
+    // A player of another peer takes the hit on that peer's own device; here it is only seen.
+    if (tharnvale::StreamComponent* stream = OwnStream())
+        stream->SimpleDamage(ownerGuid, damage, disbalance, point);
 }
 
 void AIEntity::ExecutePhysicSpellDamage(const std::string& ownerGuid, int spellDamage,
@@ -231,6 +234,8 @@ void AIEntity::SpellDamage(bool physical, const std::string& ownerGuid, int spel
     EntityManager& manager = Singleton<EntityManager>::Current();
     manager.SetDamage(ownerGuid, InfoComponent.GUID, damage, disbalance, point);
     manager.SetCollisionEffect(ownerGuid, collEffect);
+    if (tharnvale::StreamComponent* stream = OwnStream())
+        stream->Damage(ownerGuid, damage, disbalance, collEffect, point);
 }
 
 std::vector<EntityWrapper*> AIEntity::SphereCastWrappers(const engine::Vector3& point,

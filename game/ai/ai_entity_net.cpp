@@ -34,6 +34,10 @@ bool AIEntity::OwnedHere() const {
     return stream && Room().Owned(*stream);
 }
 
+tharnvale::StreamComponent* AIEntity::OwnStream() const {
+    return InfoComponent.Sync && OwnedHere() ? StreamComponent.get() : nullptr;
+}
+
 AIEntity::NetRole AIEntity::Role() const {
     const tharnvale::StreamComponent* stream = StreamComponent.get();
     if (!stream && Net_InProgress) return NetRole::Negotiating;

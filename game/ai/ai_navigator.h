@@ -35,6 +35,8 @@ public:
     virtual void SetRotation(const engine::Quaternion& rotation) = 0;
     // The agent's heading.
     virtual engine::Vector3 Forward() const = 0;
+    // Along the agent's path to its end; negative when no path is known.
+    virtual float RemainingDistance() const { return -1.0f; }
     // The object the NPC's movement follows; null once destroyed.
     virtual engine::Transform* Object() = 0;
     // Destroys the object at once; later calls do nothing.

@@ -74,6 +74,10 @@ public:
         engine::SceneObject* o = object_.get();
         return o ? o->transform().forward() : engine::Vector3::forward();
     }
+    float RemainingDistance() const override {
+        engine::NavAgent* a = agent_.get();
+        return a && a->hasPath() ? a->remainingDistance() : -1.0f;
+    }
     engine::Transform* Object() override {
         engine::SceneObject* o = object_.get();
         return o ? &o->transform() : nullptr;

@@ -122,6 +122,11 @@ std::string CheckExpect(const Args& a) {
     if (what == "state") {
         if (v != "combat" && v != "patrol" && v != "home" && v != "none")
             return "expect-npc: state is combat, patrol, home or none, not '" + v + "'";
+        if (a.size() == 3) return {};
+        if (a.size() != 5 || a[3] != "within" || !engine::ScriptNumber(a[4]) ||
+            *engine::ScriptNumber(a[4]) <= 0)
+            return "expect-npc ID state STATE [within SECONDS]";
+        return {};
     } else if (what == "alive") {
         if (v != "true" && v != "false") return "expect-npc: alive is true or false";
     } else if (what == "hp") {
@@ -155,7 +160,7 @@ std::string CheckExpect(const Args& a) {
         return "expect-npc: no property '" + what +
                "' (state, alive, hp, home, stage, owner, hurt, near)";
     }
-    if (a.size() != 3) return "expect-npc: only owner, hurt and near wait (within S)";
+    if (a.size() != 3) return "expect-npc: only state, owner, hurt and near wait (within S)";
     return {};
 }
 
@@ -208,7 +213,23 @@ ScriptStep RunExpectNear(const Args& a) {
     return step;
 }
 
+// A state the brain takes in its own time: an heir's NPC turns on its list's top once its
+// brain runs here.
+ScriptStep RunExpectState(const Args& a) {
+    const std::string id = a[0];
+    const std::string want = a[2];
+    ScriptStep step;
+    step.until = [id, want] {
+        const AIEntity* npc = Npc(id);
+        return npc && StateName(*npc) == want;
+    };
+    step.untilRealSeconds = *engine::ScriptNumber(a[4]);
+    step.untilFailure = "expected npc " + id + " state " + want + " within " + a[4] + " s";
+    return step;
+}
+
 ScriptStep RunExpect(const Args& a) {
+    if (a[1] == "state" && a.size() == 5) return RunExpectState(a);
     if (a[1] == "owner") return RunExpectOwner(a);
     if (a[1] == "hurt") return RunExpectHurt(a);
     if (a[1] == "near") return RunExpectNear(a);

@@ -59,8 +59,15 @@ void AIstate::Movement(float speed, float angularSpeed, float forward, float sid
         if (body) agent.SetRotation(body->rotation());
         agent.Activate();
     }
-    if (agent.IsStopped()) agent.SetIsStopped(false);
-    if (t) agent.SetDestination(t->position());
+    // Closing in on the target, locked, a body slides round it or strikes: only an unlocked
+    // walk is held, the one that stands pressed behind others.
+    if (closes) ForgetHold();
+    if (t && body && !closes && HoldsPlace(*body, *t)) {
+        if (!agent.IsStopped()) agent.SetIsStopped(true);
+    } else {
+        if (agent.IsStopped()) agent.SetIsStopped(false);
+        if (t) agent.SetDestination(t->position());
+    }
     agent.SetSpeed(LaggedSpeed(speed));
     if (closes) {
         if (!aiEntity.TargetLocked() && t) aiEntity.LockTarget(t);
@@ -69,6 +76,38 @@ void AIstate::Movement(float speed, float angularSpeed, float forward, float sid
         LookNavigator();
     }
     aiEntity.SetMovementDeltas(forward, side);
+}
+
+void AIstate::ForgetHold() {
+    stillFrame_ = -1;
+    holding_ = false;
+}
+
+bool AIstate::HoldsPlace(const engine::Transform& body, const engine::Transform& target) {
+    const engine::Vector3 at = body.position();
+    const engine::Vector3 goal = target.position();
+    // A frame without this call breaks the watch: the body may have been steered otherwise.
+    const int64_t frame = engine::Time::frameCount();
+    const bool watched = stillFrame_ >= 0 && frame - stillFrame_ <= 1;
+    // A state may move twice in one frame: the frame's time counts once.
+    const bool newFrame = frame != stillFrame_;
+    stillFrame_ = frame;
+    if (!watched || engine::Vector3::Distance(at, bodyAnchor_) > kHoldMove ||
+        engine::Vector3::Distance(goal, targetAnchor_) > kHoldMove) {
+        bodyAnchor_ = at;
+        targetAnchor_ = goal;
+        stillFor_ = 0.0f;
+        holding_ = false;
+        return false;
+    }
+    if (holding_) return true;
+    if (newFrame) stillFor_ += engine::Time::deltaTime();
+    if (stillFor_ < kHoldAfter) return false;
+    // Round a wall the agent leads the body another way: only a straight path is held.
+    const float remaining = agent.RemainingDistance();
+    holding_ = remaining >= 0.0f &&
+               remaining <= engine::Vector3::Distance(agent.NextPosition(), goal) + kStraightSlack;
+    return holding_;
 }
 
 void AIstate::LookNavigator() {

@@ -10,6 +10,7 @@
 // Two clocks: frame-time timers take engine::Time::deltaTime(), the others advance by the
 // physics step length once per frame (engine::Time::fixedDeltaTime()).
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/core/object.h"
@@ -72,6 +73,17 @@ public:
     engine::Transform* target() const;
     bool wantLock = false;
 
+    // A body walking on toward a target that stands (unlocked), and held where it is by those
+    // in its way, holds its agent too: within kHoldMove of where it was for kHoldAfter seconds,
+    // with the target as still and nothing but bodies between them (the path straight), its agent
+    // stops instead of being sent after the target again every frame. The body presses on as
+    // before. Either moving further than kHoldMove sets the agent off again.
+    static constexpr float kHoldMove = 0.005f;
+    static constexpr float kHoldAfter = 0.2f;
+    // How much longer than the straight way (m) a path may be and still count as straight.
+    static constexpr float kStraightSlack = 0.05f;
+    bool Holding() const { return holding_ && agent.IsStopped(); }
+
 protected:
     // The agent's speed with its lead on the body taken off, so that it waits for the body.
     float LaggedSpeed(float speed) const;
@@ -85,7 +97,16 @@ protected:
     AIBrainHost& aiEntity;
 
 private:
+    // Whether the agent is to hold its place this frame (see kHoldMove).
+    bool HoldsPlace(const engine::Transform& body, const engine::Transform& target);
+    void ForgetHold();
+
     engine::Ref<engine::SceneObject> transform_;
+    bool holding_ = false;
+    float stillFor_ = 0.0f;
+    int64_t stillFrame_ = -1;
+    engine::Vector3 bodyAnchor_;
+    engine::Vector3 targetAnchor_;
 };
 
 }  // namespace tharnvale

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -65,6 +67,7 @@ protected:
     void SetUp() override {
         PostgresCluster* cluster = nullptr;
         THARNVALE_NEED_POSTGRES(cluster);
+        cluster_ = cluster;
         conninfo_ = cluster->FreshDatabase();
     }
     std::shared_ptr<PostgresTreeBackend> Open(const char* rules, const nlohmann::json& seed) {
@@ -76,6 +79,7 @@ protected:
         EXPECT_TRUE(store) << error;
         return store;
     }
+    PostgresCluster* cluster_ = nullptr;
     std::string conninfo_;
 };
 
@@ -149,6 +153,97 @@ TEST_F(PostgresStoreTest, UpdatesRunTogetherAnswerEachForItself) {
     EXPECT_EQ(store->Get(session, {"hold", "x"}).value, 1);
     EXPECT_TRUE(store->Get(session, {"hold", "y"}).value.is_null());
     EXPECT_EQ(store->Get(session, {"hold", "z"}).value, 2);
+}
+
+// A turn's updates land as if made one after another, whether they touch one another's
+// nodes (made in order) or not (made all at once): a leaf written again in place, an object
+// over a leaf and a leaf over an object, a removal, and a later update replacing or writing
+// inside what an earlier one of the same turn wrote.
+TEST_F(PostgresStoreTest, ATurnsUpdatesLandAsIfMadeOneAfterAnother) {
+    using Update = ITreeBackend::SessionUpdate;
+    const nlohmann::json seed = {
+        {"hold", {{"leaf", 1}, {"obj", {{"a", 1}, {"b", {{"c", 2}}}}}, {"gone", {{"x", 1}}}}}};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<TreeWrite>> turn;
+        nlohmann::json hold;
+    };
+    const std::vector<Case> cases = {
+        {"apart: in place, object over leaf, leaf over object, removal",
+         {{{{"hold", "leaf"}, 5}},
+          {{{"hold", "obj", "a"}, {{"d", 3}}}},
+          {{{"hold", "obj", "b"}, "s"}},
+          {{{"hold", "gone"}, nullptr}},
+          {{{"hold", "new", "deep"}, 7}}},
+         {{"leaf", 5}, {"obj", {{"a", {{"d", 3}}}, {"b", "s"}}}, {"new", {{"deep", 7}}}}},
+        {"apart: an object's leaves written again, one dropped; a write under a leaf",
+         {{{{"hold", "obj"}, {{"a", 9}, {"e", 4}}}}, {{{"hold", "leaf", "f"}, 1}}},
+         {{"leaf", {{"f", 1}}}, {"obj", {{"a", 9}, {"e", 4}}}, {"gone", {{"x", 1}}}}},
+        {"in order: a later update writes inside an earlier one's node",
+         {{{{"hold", "obj"}, {{"a", 2}}}}, {{{"hold", "obj", "b"}, 3}}},
+         {{"leaf", 1}, {"obj", {{"a", 2}, {"b", 3}}}, {"gone", {{"x", 1}}}}},
+        {"in order: a later update replaces an earlier one's node and the leaf above it",
+         {{{{"hold", "leaf", "in"}, 2}},
+          {{{"hold", "leaf"}, 8}},
+          {{{"hold", "obj", "a"}, 4}},
+          {{{"hold", "obj"}, nullptr}}},
+         {{"leaf", 8}, {"gone", {{"x", 1}}}}},
+        {"in order: the same leaf twice, the later wins",
+         {{{{"hold", "leaf"}, 2}}, {{{"hold", "leaf"}, 3}}},
+         {{"leaf", 3}, {"obj", {{"a", 1}, {"b", {{"c", 2}}}}}, {"gone", {{"x", 1}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conninfo_ = cluster_->FreshDatabase();
+        auto store = Open(kExclusiveRules, seed);
+        const SessionId session = store->OpenSession();
+        std::vector<Update> updates;
+        for (const std::vector<TreeWrite>& writes : c.turn) updates.push_back({session, writes});
+        for (const DbStatus& answer : store->UpdateEach(updates))
+            EXPECT_TRUE(answer.ok()) << answer.ToString();
+        EXPECT_EQ(store->Get(session, {"hold"}).value, c.hold);
+        // One row a leaf and nothing more: a stale leaf above or below a written node
+        // would be hidden by the read, which builds the node from its rows.
+        std::vector<std::string> leaves;
+        std::function<void(const std::string&, const nlohmann::json&)> flatten =
+            [&](const std::string& at, const nlohmann::json& v) {
+                if (!v.is_object()) return leaves.push_back(at);
+                for (auto it = v.begin(); it != v.end(); ++it) flatten(at + "/" + it.key(), *it);
+            };
+        flatten("hold", c.hold);
+        std::sort(leaves.begin(), leaves.end());
+        std::string expected;
+        for (const std::string& leaf : leaves) expected += (expected.empty() ? "" : ",") + leaf;
+        EXPECT_EQ(Connection(conninfo_).Query("SELECT string_agg(path, ',' ORDER BY path) FROM "
+                                              "tharnvale_nodes WHERE path LIKE 'hold%'"),
+                  expected);
+    }
+}
+
+// Each commit moves the count of changes once, so its clients are told of it once: this
+// store's own when it is made (its notification coming back is not a second change), another
+// store's when its notification arrives.
+TEST_F(PostgresStoreTest, EachCommitMovesTheChangeCountOnce) {
+    auto mine = Open(kExclusiveRules, {});
+    auto other = Open(kExclusiveRules, {});
+    const SessionId session = mine->OpenSession(), theirs = other->OpenSession();
+    // Until `mine` has heard every notification sent so far (one of `other`'s marks it).
+    auto settled = [&] {
+        const std::uint64_t before = mine->ChangeCount();
+        EXPECT_TRUE(other->Update(theirs, {{{"hold", "mark"}, 1}}).ok());
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (mine->ChangeCount() == before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(5ms);
+        return mine->ChangeCount();
+    };
+    const std::uint64_t start = settled();
+    ASSERT_TRUE(mine->Update(session, {{{"hold", "a"}, 1}}).ok());
+    EXPECT_EQ(mine->ChangeCount(), start + 1);
+    ASSERT_TRUE(mine->UpdateEach({{session, {{{"hold", "b"}, 1}}}, {session, {{{"hold", "c"}, 1}}}})
+                    .front()
+                    .ok());
+    EXPECT_EQ(mine->ChangeCount(), start + 2);
+    EXPECT_EQ(settled(), start + 3);
 }
 
 // Keys may hold what array and text literals quote: they are stored and locked as they are.

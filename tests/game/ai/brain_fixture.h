@@ -24,6 +24,8 @@ struct FakeNavigator final : AINavigator {
     engine::Vector3 destination, next, objectPosition;
     engine::Quaternion rotation;
     float speed = 0, angular = 0;
+    // What RemainingDistance answers; negative: no path known.
+    float remaining = -1;
     int destinations = 0;
     int* destroyedCount;
     engine::Transform* object = nullptr;
@@ -45,6 +47,7 @@ struct FakeNavigator final : AINavigator {
     void PlaceObject(const engine::Vector3& p) override { objectPosition = p; }
     void SetRotation(const engine::Quaternion& r) override { rotation = r; }
     engine::Vector3 Forward() const override { return engine::Vector3::forward(); }
+    float RemainingDistance() const override { return remaining; }
     engine::Transform* Object() override { return destroyed ? nullptr : object; }
     void Destroy() override {
         if (destroyed) return;

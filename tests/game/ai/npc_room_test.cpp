@@ -11,6 +11,7 @@
 #include "game/ai/hate_list.h"
 #include "game/ai/npc_rewards.h"
 #include "game/ai/npc_room_link.h"
+#include "game/camera_input/camera_processor.h"
 #include "game/online/room_service_manager.h"
 #include "game/online/stream_component.h"
 #include "game/progression/player_entity.h"
@@ -219,6 +220,41 @@ TEST_F(NpcRoom, DamageTakenInARoomIsScaledByThePlayers) {
     EXPECT_EQ(npc->CurrentHP(), 90);
 }
 
+// The NPC's own hits on a player are told to the other peers by the NPC's owner only, so
+// that a player of another peer takes them on its own device (a replica plays the owner's
+// swings and strikes nobody).
+TEST_F(NpcRoom, TheOwnersHitsOnAPlayerReachTheOtherPeers) {
+    struct Case {
+        const char* name;
+        bool owned;
+        bool spell;
+        const char* sent;  // the stream's last call; "" for none
+    };
+    const Case cases[] = {
+        {"owner, weapon", true, false, "SimpleDamage"},
+        {"owner, spell", true, true, "Damage"},
+        {"replica, weapon", false, false, ""},
+        {"replica, spell", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        StreamComponent* s = nullptr;
+        if (c.owned) {
+            Own();
+            s = npc->StreamComponent.get();
+        } else {
+            s = Follow();
+        }
+        const std::string before = s->lastCall();
+        if (c.spell)
+            npc->ExecuteMagicSpellDamage("A", 20, 0, -1);
+        else
+            npc->ExecutePhysDamage("A", {2, 1, 0}, false);
+        EXPECT_EQ(s->lastCall() == before ? std::string() : s->lastCall(), c.sent);
+    }
+}
+
 // A replica's body goes where its owner streams it, so that the hit boxes the players here
 // strike are where the owner's NPC stands: it glides when near, jumps when far, and waits
 // where it was made until the owner's first record.
@@ -256,6 +292,44 @@ TEST_F(NpcRoom, AReplicasBodyFollowsItsStream) {
             Seconds(2);
             EXPECT_LT((npc->BodyRoot()->position() - c.to).magnitude(), 0.05f);
         }
+    }
+}
+
+// Lock-on by a player who does not own the NPC: the camera finds the replica's lock point
+// where its owner's stream puts it, not where the replica was made here.
+TEST_F(NpcRoom, AReplicaIsLockedOnWhereItsStreamPutsIt) {
+    struct Case {
+        const char* name;
+        engine::Vector3 player;    // facing +z; the NPC is made at the origin
+        engine::Vector3 streamed;  // where the owner has it
+        bool locked;
+    };
+    const Case cases[] = {
+        {"made behind the camera, 2 m ahead at its owner", {0, 0, 10}, {0, 0, 12}, true},
+        {"made ahead, far off at its owner", {0, 0, -5}, {40, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        for (const char* id : {"A", "C"}) Human(id)->BodyRoot()->SetPosition({100, 0, 100});
+        // B plays here; as the player's own, its lock point is off.
+        CharacterEntity* player = manager->GetCharacterEntity("B");
+        player->SetSide(true);
+        engine::Transform* me = player->BodyRoot();
+        me->SetPosition(c.player);
+        CameraProccesor& camera = Singleton<CameraProccesor>::Current();
+        camera.EnterGameState();
+        camera.CameraTransform().SetPosition(c.player + engine::Vector3(0, 1.65f, -3.5f));
+        camera.CameraTransform().SetRotation(engine::Quaternion::identity());
+        camera.SetTargetForFollow(me, true);
+        StreamComponent* s = Follow();
+        s->SetTransformValues(c.streamed, engine::Quaternion::identity());
+        Frames(3);
+        camera.TryTargetLock();
+        const engine::Collider* lock = npc->SkinComponent->LockCollider();
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(camera.lockTarget() == &lock->attachedObject(), c.locked);
+        if (camera.targetLocked()) camera.TryTargetLock();
     }
 }
 

@@ -281,6 +281,87 @@ TEST_F(States, ReturnHomeWalksUntilWithinThreeUnits) {
     EXPECT_EQ(host.direct, (Axes{0, 0}));
 }
 
+// A swordsman walking at a target that stands, its body held where it is (by others in
+// the way): once still for the hold's wait, with a straight path, its agent holds its place
+// instead of being sent after the target every frame; the body presses on all the while. A
+// move of the body or the target beyond the hold's reach sets the agent off at once, and it
+// holds again only after a new wait.
+TEST_F(States, ABlockedApproachHoldsItsAgentOnlyWhileBodyAndTargetStandStill) {
+    struct Case {
+        const char* what;
+        float detour;           // the path's length over the straight way; negative: no path
+        float creep;            // the body's move every frame (m)
+        float targetStep;       // the target's move at the event frame (m)
+        float push;             // the body's move at the event frame (m)
+        bool heldBefore;        // the frame before the event
+        bool heldAfter;         // the event frame
+        bool heldAtEnd;         // a wait and a few frames after it
+        int callsPerFrame = 1;  // a state may move twice in one frame
+        float d = 20;           // squared; walking range: beyond the attack distance
+        int hits = 2;
+    };
+    const Case cases[] = {
+        {"still, straight path", 0, 0, 0, 0, true, true, true},
+        {"still, the path bends round something", 1, 0, 0, 0, false, false, false},
+        {"still, no path known", -1, 0, 0, 0, false, false, false},
+        {"body creeping 3 mm a frame", 0, 0.003f, 0, 0, false, false, false},
+        {"target steps 1 cm", 0, 0, 0.01f, 0, true, false, true},
+        {"target sways 2 mm", 0, 0, 0.002f, 0, true, true, true},
+        {"body pushed 1 cm", 0, 0, 0, 0.01f, true, false, true},
+        {"still, moved twice a frame", 0, 0, 0, 0, true, true, true, 2},
+        // Within reach with no hits left, it closes in locked on twice a frame.
+        {"still, closing in locked on", 0, 0, 0, 0, false, false, false, 1, 2, 0},
+    };
+    const float frame = 1.0f / 60.0f;
+    // The first frame only marks where the body stands; the wait counts from there.
+    const int waitFrames = static_cast<int>(std::ceil(AIstate::kHoldAfter / frame));
+    const int event = 2 * waitFrames + 5;
+    const int end = event + waitFrames + 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Place({0, 0, 0});
+        agent.stopped = false;
+        host.hitCounter = c.hits;
+        auto state = Make<AIState_MeleeSimpleCombator>();
+        engine::Transform& t = TargetAt(c.d);
+        state->TrackTransform(&t);
+        bool heldEarly = false, heldBefore = false, heldAfter = false;
+        int lastDestinations = 0;
+        for (int f = 0; f <= end; ++f) {
+            engine.time().frameCount = f;
+            engine::Vector3 at = host.body().position() + engine::Vector3(0, 0, c.creep);
+            if (f == event) {
+                at.x += c.push;
+                t.SetPosition(t.position() + engine::Vector3(c.targetStep, 0, 0));
+            }
+            host.Place(at);
+            agent.next = at;
+            const float straight = engine::Vector3::Distance(at, t.position());
+            agent.remaining = c.detour < 0 ? -1 : straight + c.detour;
+            const int before = agent.destinations;
+            for (int call = 0; call < c.callsPerFrame; ++call) state->Execute();
+            EXPECT_EQ(host.deltas, (Axes{0.5f, 0})) << "frame " << f;
+            // A held agent is neither sent on nor started again; any other is sent after the
+            // target at every move (twice a call while closing in).
+            const int sent = agent.destinations - before;
+            if (agent.stopped)
+                EXPECT_EQ(sent, 0) << "frame " << f;
+            else
+                EXPECT_GE(sent, c.callsPerFrame) << "frame " << f;
+            EXPECT_EQ(state->Holding(), agent.stopped) << "frame " << f;
+            if (f == waitFrames - 2) heldEarly = agent.stopped;
+            if (f == event - 1) heldBefore = agent.stopped;
+            if (f == event) heldAfter = agent.stopped;
+            lastDestinations = sent;
+        }
+        EXPECT_FALSE(heldEarly) << "held before the wait was over";
+        EXPECT_EQ(heldBefore, c.heldBefore);
+        EXPECT_EQ(heldAfter, c.heldAfter);
+        EXPECT_EQ(agent.stopped, c.heldAtEnd);
+        EXPECT_EQ(lastDestinations == 0, c.heldAtEnd);
+    }
+}
+
 TEST_F(States, ShieldFighterChargesStrikesBacksOffAndCircles) {
     auto knight = Make<AIState_Elite_Knight>();
     engine::Transform& t = TargetAt(50);
