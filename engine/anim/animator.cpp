@@ -68,6 +68,7 @@ void Animator::RestartController() {
         layers_[i].Reset(controller_->layers()[i]);
         weights_.push_back(controller_->layers()[i].defaultWeight);
     }
+    if (!layers_.empty()) bonePoses_.Reserve(controller_->layers()[0]);
 }
 
 void Animator::Rebind() {

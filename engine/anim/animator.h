@@ -64,6 +64,12 @@ public:
     bool isInitialized() const { return controller_ != nullptr; }
     // Finds the skeleton anchors again and restarts the controller as a swap does.
     void Rebind();
+    // Makes ready what its first culled update would otherwise ask the heap for in the middle
+    // of play: the list of the renderers on it and below it, which it keeps and finds again
+    // as they change. Call it once the body under it is whole (its weapon in hand).
+    void Prepare() const { RenderersBelow(); }
+    // How many renderers the list of Prepare has room for (for tests).
+    size_t renderersRoom() const { return renderers_.capacity(); }
 
     // Parameters, by name or by StringToHash id. Unknown names and wrong kinds are warned
     // about once and change nothing.

@@ -1,6 +1,8 @@
 #include "engine/anim/bone_poses.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -83,6 +85,15 @@ BonePoses::Bone* BonePoses::Find(Transform& root, const std::string& path) {
     }
     bones_.push_back(std::move(b));
     return node ? &bones_.back() : nullptr;
+}
+
+void BonePoses::Reserve(const AnimatorLayer& layer) {
+    std::vector<std::string_view> paths;
+    for (const AnimatorState& state : layer.states)
+        for (const BoneCurves& curves : state.bones)
+            if (std::find(paths.begin(), paths.end(), curves.path) == paths.end())
+                paths.push_back(curves.path);
+    bones_.reserve(paths.size());
 }
 
 void BonePoses::Rest() {

@@ -7,6 +7,7 @@
 // A clip's bone curves are all this engine has of a skeleton's motion: the swing of a sword
 // arm, so that what the hand holds passes through the space in front of the body.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
                const AnimatorParameters& parameters);
     // Every node moved so far back at rest, and forgotten.
     void Rest();
+    // Room for every node the states of `layer` move, so that none asks the heap when it is
+    // first moved (an attack's arm in the middle of a fight). Takes no node and moves none.
+    void Reserve(const AnimatorLayer& layer);
+    size_t capacity() const { return bones_.capacity(); }
     bool empty() const { return bones_.empty(); }
 
 private:

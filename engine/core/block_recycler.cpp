@@ -1,5 +1,6 @@
 #include "engine/core/block_recycler.h"
 
+#include <algorithm>
 #include <array>
 
 namespace engine {
@@ -28,6 +29,7 @@ struct FreeBlock {
 struct ThreadLists {
     std::array<FreeBlock*, kClasses> heads{};
     std::array<std::size_t, kClasses> counts{};
+    std::array<std::size_t, kClasses> made{};  // blocks of the class ever made
 
     ~ThreadLists() {
         for (std::size_t c = 0; c < kClasses; ++c) {
@@ -61,6 +63,17 @@ void* RecycledAllocate(std::size_t size) {
         --lists.counts[c];
         return block;
     }
+    // Dry: more of the class are out at once than ever before. As many again as it has made
+    // are made now (up to the cap), so the crowd's next rise finds them kept rather than
+    // asking the heap at every new height, as a vector doubles ahead of its need.
+    const std::size_t ahead = std::min(lists.made[c], kRecycledPerClass - lists.counts[c]);
+    for (std::size_t i = 0; i < ahead; ++i) {
+        auto* spare = static_cast<FreeBlock*>(::operator new((c + 1) * kClassBytes));
+        spare->next = lists.heads[c];
+        lists.heads[c] = spare;
+        ++lists.counts[c];
+    }
+    lists.made[c] += ahead + 1;
     return ::operator new((c + 1) * kClassBytes);
 }
 

@@ -3,8 +3,9 @@
 // their tasks. A fight starts a routine for every swing, hit and spark, so without this each
 // of them was two trips to the heap. A block goes back to the list of its size class (64
 // bytes apart, up to kLargestRecycled) and the next request of that class takes it; larger
-// blocks, and frees past a class's cap, go straight to the heap. What a thread keeps is
-// given back when the thread ends.
+// blocks, and frees past a class's cap, go straight to the heap. A class that runs dry makes
+// as many blocks again as it has made so far (within the cap), kept for the next ones. What
+// a thread keeps is given back when the thread ends.
 //
 // Under AddressSanitizer every block goes to the heap, so a frame used after its routine
 // ended is still caught.
@@ -16,7 +17,7 @@
 namespace engine {
 
 inline constexpr std::size_t kLargestRecycled = 4096;
-inline constexpr std::size_t kRecycledPerClass = 256;
+inline constexpr std::size_t kRecycledPerClass = 1024;
 
 void* RecycledAllocate(std::size_t size);
 void RecycledFree(void* block, std::size_t size) noexcept;

@@ -38,7 +38,14 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine,
     routine.handle_.promise().task = task.get();
     task->root = std::move(routine);
     task->slot = tasks_.size();
+    const size_t room = tasks_.capacity();
     tasks_.push_back(task);
+    // The waiting lists hold running tasks (and a stopped one until its pass comes): they
+    // grow with the list of all, not each on its own later, when more wait at once than ever.
+    // Only those no pass walks now: the spare lists a pass walks are given room as it begins.
+    if (tasks_.capacity() != room)
+        for (auto* list : {&fixedWaiters_, &frameWaiters_, &endWaiters_})
+            list->reserve(tasks_.capacity());
 
     // Forget finished routines before the owner's list grows without bound.
     if (ownerTasks.size() >= 16) {
@@ -149,8 +156,13 @@ bool RoutineScheduler::FrameWaitReady(const RoutineTask& task) const {
     }
 }
 
+void RoutineScheduler::RoomForAll(std::vector<std::shared_ptr<RoutineTask>>& list) const {
+    if (list.capacity() < tasks_.capacity()) list.reserve(tasks_.capacity());
+}
+
 void RoutineScheduler::ResumeFixedStep() {
     scratch_.clear();
+    RoomForAll(scratch_);
     scratch_.swap(fixedWaiters_);
     for (auto& task : scratch_)
         if (task->Alive() && task->wait == WaitKind::FixedStep) Resume(task);
@@ -162,11 +174,13 @@ void RoutineScheduler::ResumeFrameWaits() {
     std::vector<std::shared_ptr<RoutineTask>> pending;
     pending.swap(framePending_);
     pending.clear();
+    RoomForAll(pending);
     pending.swap(frameWaiters_);
     std::vector<std::shared_ptr<RoutineTask>> still;
     still.swap(frameStill_);
     still.clear();
     still.reserve(pending.size());
+    RoomForAll(still);
     for (auto& task : pending) {
         if (!task->Alive()) continue;
         if (FrameWaitReady(*task))
@@ -188,6 +202,7 @@ void RoutineScheduler::ResumeEndOfFrame() {
     std::vector<std::shared_ptr<RoutineTask>> pending;
     pending.swap(endPending_);
     pending.clear();
+    RoomForAll(pending);
     pending.swap(endWaiters_);
     for (auto& task : pending)
         if (task->Alive() && task->wait == WaitKind::EndOfFrame) Resume(task);

@@ -56,6 +56,8 @@ private:
     void Resume(const std::shared_ptr<RoutineTask>& task);
     void Retire(RoutineTask& task);
     bool FrameWaitReady(const RoutineTask& task) const;
+    // Room in an empty list for every task there is, before a pass hands it out to fill.
+    void RoomForAll(std::vector<std::shared_ptr<RoutineTask>>& list) const;
 
     const TimeState& time_;
     uint64_t nextId_ = 1;

@@ -38,6 +38,12 @@ void Collider::OnDisable() {
     gameObject().engine().System<Physics>().world().Remove(*this);
 }
 
+void Collider::Prepare() {
+    if (wantsWorld_) return;
+    if (Physics* physics = gameObject().engine().FindSystem<Physics>())
+        physics->world().PrepareCollider(*this);
+}
+
 void Collider::ShapeChanged() {
     body_->built = false;
     if (wantsWorld_) gameObject().engine().System<Physics>().world().Refresh(*this);

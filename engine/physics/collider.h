@@ -42,6 +42,13 @@ public:
     Vector3 ClosestPoint(const Vector3& position) const;
     // The ray against this collider alone, whatever its layer, trigger flag or enabled state.
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
+    // Makes ready, while the collider is off, what its first switching on would otherwise
+    // ask the heap for in the middle of play (a weapon's hit box at its first swing): its
+    // shape at the object's scale now, its place in the world's watch, and room for it in the
+    // lists the world keeps of what lies under each transform above it. The collider stays
+    // out of the world until it is enabled: no query, move or trigger meets it. Does nothing
+    // for a collider that is on, or in an engine without physics.
+    void Prepare();
 
     void VisitFields(FieldVisitor& visitor) override;
 
@@ -73,6 +80,7 @@ private:
     std::vector<Collider*>* watchList_ = nullptr;
     uint64_t watchErasures_ = 0;
     bool wantsWorld_ = false;  // between OnEnable and OnDisable
+    bool prepared_ = false;    // counted once among the colliders a world may see come
     bool isTrigger_ = false;
     bool walkable_ = false;
 };

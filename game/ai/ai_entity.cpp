@@ -68,6 +68,7 @@ void AIEntity::SetDataAI(const NPCData& npc, bool ignoreAnimator, bool initFirst
             WireWeapon(*own);
             if (WeaponObject* second = own->SecondWeapon()) WireWeapon(*second);
         }
+        PrepareFirstSwing();
     }
 
     StatComponent.Hp().ChangeMaxValue(npc.Hp);

@@ -42,6 +42,9 @@ public:
     LayeredBroadphase();
     ~LayeredBroadphase() override;
 
+    // How many entries tree `index` holds.
+    int Count(int index) const { return counts_[static_cast<size_t>(index)]; }
+
     // Limits the trees walked to `trees` until it ends; nests.
     class Walk {
     public:

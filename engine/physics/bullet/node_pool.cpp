@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -162,20 +163,95 @@ Pool& ThePool() {
     return *pool;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeep = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeep = false;
+#else
+constexpr bool kKeep = true;
+#endif
+#else
+constexpr bool kKeep = true;
+#endif
+
 // Bullet's own scheme for an aligned block: a plain heap block with room to align, and the
-// heap block's address kept just before the aligned one.
-void* PassAllocate(size_t size, int alignment) {
+// heap block's address kept just before the aligned one. The heap's blocks lie 16 bytes
+// apart, so the address's low bits are free: a block of a kept size class carries its class
+// there (1 for 64 bytes, 2 for 128, ...); one Bullet made before the hook carries none.
+constexpr int kFirstKeptClass = 6;   // 64 bytes
+constexpr int kLastKeptClass = 16;   // 64 KB
+constexpr size_t kKeptPerClass = 8;
+constexpr uintptr_t kTagBits = 15;
+static_assert(kLastKeptClass - kFirstKeptClass + 1 <= static_cast<int>(kTagBits));
+static_assert(alignof(std::max_align_t) > kTagBits, "malloc's blocks leave the tag bits free");
+
+void* PassAllocateRaw(size_t size, int alignment, uintptr_t tag) {
     const auto align = static_cast<size_t>(alignment);
     auto* real = static_cast<char*>(std::malloc(size + sizeof(void*) + (align - 1)));
     if (!real) return nullptr;
     const uintptr_t first = reinterpret_cast<uintptr_t>(real + sizeof(void*));
     auto* block = reinterpret_cast<void**>((first + align - 1) & ~(align - 1));
-    block[-1] = real;
+    block[-1] = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(real) | tag);
     return block;
 }
 
+// Bullet's passing blocks are mostly made and freed at once (the leaves a tree rebuild
+// gathers, its halves' lists): a few of each size class freed are kept and handed to the
+// next request of the class, so a rebuild in the middle of play asks the heap for nothing.
+// Not under AddressSanitizer, which is to catch a block used after it was freed.
+class KeptBlocks {
+public:
+    static int ClassOf(size_t size) {
+        if (size <= (size_t{1} << kFirstKeptClass)) return kFirstKeptClass;
+        return static_cast<int>(std::bit_width(size - 1));
+    }
+    void* Take(int c) {
+        std::lock_guard lock(mutex_);
+        Shelf& shelf = shelves_[static_cast<size_t>(c - kFirstKeptClass)];
+        return shelf.count ? shelf.blocks[--shelf.count] : nullptr;
+    }
+    bool Give(void* block, int c) {
+        std::lock_guard lock(mutex_);
+        Shelf& shelf = shelves_[static_cast<size_t>(c - kFirstKeptClass)];
+        if (shelf.count == kKeptPerClass) return false;
+        shelf.blocks[shelf.count++] = block;
+        return true;
+    }
+
+private:
+    struct Shelf {
+        std::array<void*, kKeptPerClass> blocks{};
+        size_t count = 0;
+    };
+    std::mutex mutex_;
+    std::array<Shelf, kLastKeptClass - kFirstKeptClass + 1> shelves_{};
+};
+
+// Never destroyed, as the pool: blocks freed in static destructors still find it.
+KeptBlocks& TheKeptBlocks() {
+    static KeptBlocks* const kept = new KeptBlocks;
+    return *kept;
+}
+
+void* PassAllocate(size_t size, int alignment) {
+    constexpr size_t kKeptAlignment = 16;
+    if (!kKeep || alignment <= 0 || static_cast<size_t>(alignment) > kKeptAlignment ||
+        size > (size_t{1} << kLastKeptClass))
+        return PassAllocateRaw(size, alignment, 0);
+    const int c = KeptBlocks::ClassOf(size);
+    if (void* kept = TheKeptBlocks().Take(c)) return kept;
+    // The whole class's size at the class's alignment, so any request of the class fits it.
+    return PassAllocateRaw(size_t{1} << c, static_cast<int>(kKeptAlignment),
+                           static_cast<uintptr_t>(c - kFirstKeptClass + 1));
+}
+
 void PassFree(void* block) {
-    std::free(static_cast<void**>(block)[-1]);
+    const auto stored = reinterpret_cast<uintptr_t>(static_cast<void**>(block)[-1]);
+    const uintptr_t tag = stored & kTagBits;
+    if (tag != 0 && TheKeptBlocks().Give(block, static_cast<int>(tag) - 1 + kFirstKeptClass))
+        return;
+    std::free(reinterpret_cast<void*>(stored & ~kTagBits));
 }
 
 }  // namespace
@@ -199,6 +275,10 @@ void Free(void* block) {
 
 void* TakePair() {
     return ThePool().TakePair();
+}
+
+bool KeepsPassingBlocks() {
+    return kKeep;
 }
 
 bool Holds(const void* block) {

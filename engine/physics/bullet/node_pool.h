@@ -6,8 +6,11 @@
 // chunks instead: each node on one line, and the nodes of a tree laid out in walk order
 // (LayeredBroadphase::LayOutInWalkOrder) side by side. Engine-internal.
 //
-// Every other block passes through, made and freed just as Bullet's own allocator does, so a
-// block Bullet made before the hook was set is freed right after. The hook is Bullet's and so
+// Every other block passes through, made and freed as Bullet's own allocator does, so a block
+// Bullet made before the hook was set is freed right after; but one of up to 64 KB is made at
+// the full size of its power-of-two class, and a few of each class freed are kept for the next
+// request of the class (not under AddressSanitizer): Bullet takes and frees such arrays at
+// every rebuild of a tree. The hook is Bullet's and so
 // is process-wide; the pool behind it is shared by every world and locked, since Bullet
 // objects may be made and freed on any thread. Slots freed go back to the pool, not to the
 // system: the next tree's nodes take them.
@@ -34,6 +37,8 @@ void Free(void* block);
 void* TakePair();
 // Whether `block` is one of the pool's slots.
 bool Holds(const void* block);
+// Whether freed blocks that pass through are kept for reuse in this build (for tests).
+bool KeepsPassingBlocks();
 
 inline constexpr size_t kSlot = 64;
 inline constexpr size_t kLineOffset = 64 * 1024;

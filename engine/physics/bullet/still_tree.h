@@ -4,6 +4,7 @@
 // what a crowd's volumes can meet of it lies within the crowd's bounds: one walk with those
 // gives the few leaves worth testing box by box. Engine-internal: includes Bullet.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -41,6 +42,12 @@ public:
     // `out`: when `box` holds every box of a nesting tree, the same leaves a descent of the
     // two trees meets.
     void LeavesMeeting(const LaneBox& box, std::vector<const btDbvtNode*>& out);
+    // Room for the leaves of a tree of up to `leaves`, and for the walk that gathers them
+    // (never deeper than the leaves are many).
+    void Reserve(size_t leaves) {
+        if (leaves_.capacity() < leaves) leaves_.reserve(std::max(leaves, 2 * leaves_.capacity()));
+        if (stack_.capacity() < leaves + 2) stack_.reserve(leaves + 2);
+    }
 
 private:
     // What tells that the tree's leaves and their boxes are as they were: a leaf is put in

@@ -31,17 +31,29 @@ Line& LineAt(const btDbvtNode* node) {
 }
 
 // Visits every inner node of `set`, each a pool slot; false as soon as one is not, or
-// `visit` says no.
+// `visit` says no. The nodes still to visit never outnumber the depth and one, so they stay
+// on the stack (a copy is made again and again as the trees are laid out afresh) unless the
+// tree is deeper than any a rebuild leaves.
 template <typename Visit>
 bool ForEachInner(const btDbvt& set, Visit&& visit) {
-    std::vector<const btDbvtNode*> open;
-    if (set.m_root && set.m_root->isinternal()) open.push_back(set.m_root);
-    while (!open.empty()) {
-        const btDbvtNode* node = open.back();
-        open.pop_back();
+    constexpr size_t kLocal = 128;
+    const btDbvtNode* local[kLocal];
+    std::vector<const btDbvtNode*> spill;
+    const btDbvtNode** open = local;
+    size_t room = kLocal;
+    size_t size = 0;
+    if (set.m_root && set.m_root->isinternal()) open[size++] = set.m_root;
+    while (size) {
+        const btDbvtNode* node = open[--size];
         if (!node_pool::Holds(node) || !visit(node)) return false;
+        if (size + 2 > room) {
+            if (open == local) spill.assign(local, local + size);
+            spill.resize(2 * room);
+            open = spill.data();
+            room = spill.size();
+        }
         for (const btDbvtNode* child : node->childs)
-            if (child->isinternal()) open.push_back(child);
+            if (child->isinternal()) open[size++] = child;
     }
     return true;
 }

@@ -168,6 +168,30 @@ void TriggerTracker::ReadLeaf(const btCollisionObject& object, Leaf& out) {
     FormOf(object, out.form);
 }
 
+namespace {
+
+// Room for `count` in `list`, at least doubled when it grows, so that a list asked for a
+// little more each time is not made afresh each time.
+template <class T>
+void Room(std::vector<T>& list, size_t count) {
+    if (list.capacity() < count) list.reserve(std::max(count, 2 * list.capacity()));
+}
+
+}  // namespace
+
+void TriggerTracker::Reserve(int tree, size_t leaves) {
+    if (tree < 0 || tree >= LayeredBroadphase::kTrees) return;
+    still_[static_cast<size_t>(tree)].Reserve(leaves);
+    // A tree larger than this is never gathered leaf by leaf.
+    leaves = std::min(leaves, static_cast<size_t>(kFlatLeaves));
+    FlatTree& flat = flat_[static_cast<size_t>(tree)];
+    Room(flat.boxes, leaves);
+    Room(flat.leaves, leaves);
+    Room(leaves_, leaves);
+    // The gathering walk's stack, used by place (GatherNested), within its room.
+    if (walk_.capacity() < leaves + 2) walk_.reserve(leaves + 2);
+}
+
 TriggerTracker::FlatTree* TriggerTracker::LeavesOf(LayeredBroadphase& broadphase, int tree) {
     static_assert(LayeredBroadphase::kTrees <= 64);
     static_assert(std::is_same_v<btScalar, float>);
@@ -398,6 +422,12 @@ void TriggerTracker::SortPairs(std::vector<Pair>& pairs) {
         std::sort(pairs.begin(), pairs.end());
         return;
     }
+    // A step's exits or enters are some of the pairs: with room for as many as the pair lists
+    // have, made when those grew, a step with more of them than any before asks for none.
+    const size_t room = std::max(pairs_.capacity(), found_.capacity());
+    Room(keys_, room);
+    Room(keyScratch_, room);
+    Room(sorted_, room);
     keys_.clear();
     for (size_t i = 0; i < pairs.size(); ++i) {
         const uint64_t low = spread(lowMin, pairs[i].lowId);

@@ -36,6 +36,10 @@ public:
 
     // Pairs as of the last step, less those of colliders that left since, for tests.
     size_t pairCount() const;
+    // Room, in the lists a step gathers tree `tree` into, for as many as `leaves` leaves: the
+    // world asks for it as the tree may grow, so that a step that first meets a tree that big
+    // (more hit boxes out at once than ever before) asks the heap for nothing.
+    void Reserve(int tree, size_t leaves);
 
     // Two objects whose broadphase boxes meet, a trigger's among them.
     struct Candidate {

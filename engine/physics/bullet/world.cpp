@@ -23,6 +23,21 @@ int MaskOf(const Collider& c) {
                          : btBroadphaseProxy::AllFilter & ~QueryFilter::kTriggerMark;
 }
 
+// How many colliders the object carries, switched on or not.
+size_t CollidersOn(const SceneObject& object) {
+    size_t n = 0;
+    for (const auto& component : object.components())
+        if (dynamic_cast<const Collider*>(component.get())) ++n;
+    return n;
+}
+
+// The same for `t` and everything under it: as many as a list of what lies there can hold.
+size_t CollidersBelow(const Transform& t) {
+    size_t n = CollidersOn(t.gameObject());
+    for (const Transform* child : t.children()) n += CollidersBelow(*child);
+    return n;
+}
+
 }  // namespace
 
 bool QueryFilter::Accepts(const Collider& c) const {
@@ -133,6 +148,50 @@ void World::Add(Collider& c) {
     c.world_ = this;
     c.worldIndex_ = active_.size();
     active_.push_back(&c);
+    ReserveFor(body.tree);
+}
+
+void World::ReserveFor(int tree) {
+    if (tree < 0 || tree >= LayeredBroadphase::kTrees) return;
+    // Any collider the world knows of may come into any tree (a character's controller
+    // switched on when its fight begins, another's hit box): the room is for all of them,
+    // made again for every tree in use only when they grew past it.
+    const size_t known = active_.size() + shapeless_.size() + prepared_;
+    auto roomIn = [this](int t) {
+        auto& deferred = sync_.deferred[static_cast<size_t>(t)];
+        if (deferred.capacity() < roomFor_) deferred.reserve(roomFor_);
+        triggers_.Reserve(t, roomFor_);
+    };
+    if (known > roomFor_) {
+        roomFor_ = std::max(known, 2 * roomFor_);
+        rayRecords_.reserve(roomFor_);
+        for (int t = 0; t < LayeredBroadphase::kTrees; ++t)
+            if (t == tree || broadphase_.Count(t) > 0 || preparedIn_[static_cast<size_t>(t)] > 0)
+                roomIn(t);
+    } else {
+        roomIn(tree);
+    }
+}
+
+void World::PrepareCollider(Collider& c) {
+    if (c.world_) return;
+    UpdatePose(c);
+    // The entry a collider switched off after use leaves behind, idle until it comes.
+    const auto [entry, made] = watched_.try_emplace(&c.transform());
+    if (made) ++idleWatches_;
+    Note(c, entry->second);
+    entry->second.reserve(CollidersOn(c.gameObject()));
+    // A transform that never moved before (a bone the first swing turns) is given its list
+    // then; every one above the collider may be the one that moves.
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        CollidersUnder(*t).reserve(CollidersBelow(*t));
+    const int tree = LayeredBroadphase::TreeOf(GroupOf(c), MaskOf(c));
+    if (!c.prepared_) {
+        c.prepared_ = true;
+        ++preparedIn_[static_cast<size_t>(tree)];
+        ++prepared_;
+    }
+    ReserveFor(tree);
 }
 
 void World::Remove(Collider& c) {

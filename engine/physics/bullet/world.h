@@ -67,6 +67,10 @@ public:
     void Remove(Collider& c);
     // After a field that shapes the collider changed.
     void Refresh(Collider& c);
+    // For a collider not in the world: its shape, its (idle) watch entry and room in the
+    // subtree lists of its transform and every one above, as its first Add would need them;
+    // see Collider::Prepare. It stays out of the world and of every list.
+    void PrepareCollider(Collider& c);
     static bool InWorld(const Collider& c) { return c.world_ != nullptr; }
 
     // Brings every collider whose object (or a parent of it) moved since the last call to
@@ -192,6 +196,14 @@ private:
     uint64_t watchErasures_ = 0;
     static constexpr size_t kMaxIdleWatches = 256;
     void DropIdleWatches();
+    // Room in the lists a step or a sync fills for tree `tree` and every tree in use (their
+    // deferred colliders, the trigger pass's gathering, a RaycastAll's records) for every
+    // collider in the world and every one prepared to come, so the first time that many are
+    // in one tree at once asks the heap for nothing.
+    void ReserveFor(int tree);
+    std::array<uint32_t, LayeredBroadphase::kTrees> preparedIn_{};
+    size_t prepared_ = 0;
+    size_t roomFor_ = 0;  // how many colliders the lists have room for
     ColliderSync sync_;
     std::array<uint32_t, 32> ignore_{};
     TriggerTracker triggers_;

@@ -245,6 +245,20 @@ void CharacterEntity::SetWeapon(std::uint32_t id, int state, bool ignoreAnimator
     MountShield();
     SubscribeWeapon();
     SetWeaponState(state);
+    PrepareFirstSwing();
+}
+
+void CharacterEntity::PrepareFirstSwing() {
+    auto prepare = [](const WeaponObject* weapon) {
+        if (!weapon) return;
+        if (engine::BoxCollider* box = weapon->hitCollision.get()) box->Prepare();
+    };
+    const WeaponObject* held = InfoComponent.CashedWeaponObject.get();
+    prepare(held);
+    if (held) prepare(held->SecondWeapon());
+    for (const engine::Ref<WeaponObject>& stepped : currentWeaponUpdate) prepare(stepped.get());
+    if (AnimatorComponent)
+        if (const engine::Animator* animator = AnimatorComponent->animator()) animator->Prepare();
 }
 
 void CharacterEntity::ReportAttackData(const WeaponObject& weapon, std::uint32_t id) const {
@@ -269,6 +283,7 @@ void CharacterEntity::UnEquipWeapon() {
     CheckAnimatorController();
     SkinComponent->ArmShield(false);
     SubscribeWeapon();
+    PrepareFirstSwing();
 }
 
 // --- steps ---

@@ -215,6 +215,10 @@ protected:
     bool TargetCanBlocking(const engine::Transform& transformWrapper) const;
     // The stagger length for a poise hit of that size; -1 for none.
     static float GetTimeDisbalance(float percentIncome);
+    // Makes ready what the first swing of the weapon in hand (and its second, or the fist)
+    // would ask the heap for in the middle of a fight: the hit boxes' places in the physics
+    // world (they stay off) and the animator's list of the renderers of the body holding it.
+    void PrepareFirstSwing();
 
 private:
     void MountShield();

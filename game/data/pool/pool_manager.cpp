@@ -35,6 +35,7 @@ SubjectEntity* PoolManager::Pop(int id) {
     auto queue = poolObjects.find(id);
     if (queue != poolObjects.end() && !queue->second.empty()) {
         entity = queue->second.front().get();
+        queue->second.front() = {};
         queue->second.pop_front();
     }
     if (!entity) {
@@ -62,7 +63,7 @@ bool PoolManager::ReturnPool(SubjectEntity& entity) {
         return false;
     }
     entity.Disable();
-    poolObjects[entity.ID].emplace_back(&entity);
+    poolObjects[entity.ID].push_back(engine::Ref<SubjectEntity>(&entity));
     return true;
 }
 
@@ -71,6 +72,7 @@ void PoolManager::ClearPool() {
         const size_t count = queue.size();
         for (size_t i = 0; i < count; ++i) {
             if (SubjectEntity* entity = queue.front().get()) engine_.Destroy(&entity->gameObject());
+            queue.front() = {};
             queue.pop_front();
         }
     }

@@ -3,12 +3,12 @@
 // projectiles are reused instead of being made and destroyed during play.
 
 #include <cstddef>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/ring_queue.h"
 #include "game/data/pool/subject_entity.h"
 #include "game/data/storages/indexed_storages.h"
 
@@ -55,7 +55,9 @@ private:
 
     engine::Engine& engine_;
     std::shared_ptr<const SubjectEntityStorage> storage_;
-    std::map<int, std::deque<engine::Ref<SubjectEntity>>> poolObjects;
+    // Rings rather than deques: an effect's object goes out and comes back every few swings,
+    // and a deque moving along takes and frees a block every few dozen of them.
+    std::map<int, engine::RingQueue<engine::Ref<SubjectEntity>>> poolObjects;
     std::map<int, engine::Ref<SubjectEntity>> templates_;
     // Every object made for handing out, by its own ID; destroyed ones read empty.
     std::map<int, std::vector<engine::Ref<SubjectEntity>>> made_;

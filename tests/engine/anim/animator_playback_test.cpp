@@ -294,6 +294,24 @@ TEST_F(PlaybackTest, VisibleRenderersFollowChangesBelowTheAnimator) {
     }
 }
 
+// Prepared once the body is whole, the list culling reads has room for every renderer under
+// the animator, so the first culled update in the middle of play asks the heap for nothing;
+// what culling sees is as before.
+TEST_F(PlaybackTest, PreparedCullingHasRoomForEveryRendererBelowAndSeesTheSame) {
+    Animator& a = Make();
+    SceneObject& arm = engine.CreateObject("Arm", &a.transform());
+    SceneObject& hand = engine.CreateObject("Hand", &arm.transform());
+    for (SceneObject* on : {&a.gameObject(), &arm, &hand, &hand, &arm})
+        on->AddComponent<MeshRenderer>();
+    EXPECT_EQ(a.renderersRoom(), 0u) << "nothing asked yet";
+    a.Prepare();
+    EXPECT_GE(a.renderersRoom(), 5u);
+    EXPECT_FALSE(a.HasVisibleRenderer());
+    hand.GetComponent<MeshRenderer>()->ForceVisibility(true);
+    engine.System<Rendering>().UpdateVisibility();
+    EXPECT_TRUE(a.HasVisibleRenderer());
+}
+
 TEST_F(PlaybackTest, DisabledAnimatorsStandStill) {
     Animator& a = Make();
     a.SetEnabled(false);

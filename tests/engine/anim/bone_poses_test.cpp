@@ -1,6 +1,9 @@
 // A state's bone curves move the nodes below the animator away from where they rest, blend
 // into the next state's over a transition, and leave them at rest when nothing moves them.
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "anim_fixture.h"
@@ -111,6 +114,37 @@ TEST_F(BonePosesTest, ANewControllerOrADisabledAnimatorPutsTheBonesBackAtRest) {
         EXPECT_TRUE(Near(rig.hand->localRotation(), rig.restRotation));
         engine.Destroy(&a.gameObject());
         Frames(1, 0.1f);
+    }
+}
+
+// Room for each node the base layer's states move, counted once however many states move
+// it, and no node taken: a node is still taken at rest only when first moved.
+TEST(BonePosesRoom, ReserveMakesRoomForEachNodeTheLayerMovesOnce) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> states;  // each state's bone paths
+        size_t room;
+    };
+    const std::vector<Case> cases = {
+        {"no state moves a bone", {{}, {}}, 0},
+        {"one state, two bones", {{"Spine/Hand.R", "Spine/Hand.L"}}, 2},
+        {"two states share the hand", {{"Spine/Hand.R"}, {}, {"Spine/Hand.R", "Spine"}}, 2},
+    };
+    for (const Case& c : cases) {
+        AnimatorLayer layer;
+        for (const std::vector<std::string>& paths : c.states) {
+            AnimatorState state;
+            for (const std::string& path : paths) {
+                BoneCurves curves;
+                curves.path = path;
+                state.bones.push_back(curves);
+            }
+            layer.states.push_back(state);
+        }
+        BonePoses poses;
+        poses.Reserve(layer);
+        EXPECT_EQ(poses.capacity(), c.room) << c.what;
+        EXPECT_TRUE(poses.empty()) << c.what;
     }
 }
 

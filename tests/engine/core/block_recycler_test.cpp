@@ -43,6 +43,25 @@ TEST_F(BlockRecycler, AClassKeepsAtMostItsCap) {
     EXPECT_LE(RecycledKept() - before, kRecycledPerClass);
 }
 
+// A crowd of blocks out at once (an attack routine for each swinging NPC) grows as a vector
+// does: a class run dry makes as many again as it has made, kept for the next ones, so a
+// crowd rising to a new height does not ask the heap at every step; never more spare than out.
+TEST_F(BlockRecycler, AClassRunDryMakesAheadAsManyAsItHasMade) {
+    constexpr std::size_t kSize = 3000;  // a class nothing else here uses
+    const std::size_t before = RecycledKept();
+    std::vector<void*> crowd;
+    for (int i = 0; i < 64; ++i) crowd.push_back(RecycledAllocate(kSize));
+    const std::size_t spare = RecycledKept() - before;
+    EXPECT_GT(spare, 0u);
+    EXPECT_LE(spare, crowd.size());
+    // The crowd back and out again, as large: all of it from what is kept.
+    for (void* block : crowd) RecycledFree(block, kSize);
+    const std::size_t kept = RecycledKept();
+    for (void*& block : crowd) block = RecycledAllocate(kSize);
+    EXPECT_EQ(RecycledKept(), kept - crowd.size());
+    for (void* block : crowd) RecycledFree(block, kSize);
+}
+
 class Host : public Component {};
 
 // A routine that ended gives its frame and task back, and the next routine takes them: a

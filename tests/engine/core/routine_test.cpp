@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "test_components.h"
@@ -54,6 +57,40 @@ TEST_F(RoutineTest, EveryWaitKindResumesAtItsPhase) {
     host->StartRoutine(waiter("until", Until([] { return true; })));
     engine.Frame(0.02f);
     EXPECT_THAT(log, ElementsAre("FixedUpdate", "fixed", "Update", "frame", "until", "end"));
+}
+
+// A routine resumed in a pass may start a crowd of others (the waiting lists then grow with
+// the list of all tasks): the pass goes on over its own list, and the crowd waits for the next.
+TEST_F(RoutineTest, ARoutineResumedInAPassMayStartACrowdThatWaitsForTheNext) {
+    struct Case {
+        const char* what;
+        std::function<detail::WaitAwaiter()> wait;
+    };
+    const std::vector<Case> cases = {
+        {"fixed step", [] { return FixedStep(); }},
+        {"next frame", [] { return NextFrame(); }},
+        {"end of frame", [] { return EndOfFrame(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int started = 0;
+        int resumed = 0;
+        auto member = [&]() -> Routine {
+            co_await c.wait();
+            ++resumed;
+        };
+        auto leader = [&]() -> Routine {
+            co_await c.wait();
+            for (int i = 0; i < 300; ++i, ++started) host->StartRoutine(member());
+            ++resumed;
+        };
+        host->StartRoutine(leader());
+        engine.Frame(0.02f);
+        EXPECT_EQ(started, 300);
+        EXPECT_EQ(resumed, 1);
+        engine.Frame(0.02f);
+        EXPECT_EQ(resumed, 301);
+    }
 }
 
 TEST_F(RoutineTest, SecondsUseScaledTimeAndRealSecondsDoNot) {

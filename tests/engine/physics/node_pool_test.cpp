@@ -115,6 +115,48 @@ TEST(NodePoolTest, ABlockMadeTheWayBulletMakesItBeforeTheHookIsFreedThroughIt) {
     }
 }
 
+// A tree rebuild takes an array for its leaves and frees it at once: the block freed is the
+// next one of its power-of-two class handed out, whole (a larger request of the class fits
+// it), and one past the class or aligned past 16 goes to the heap as before.
+TEST(NodePoolTest, APassingBlockFreedIsHandedToTheNextRequestOfItsClassWhole) {
+    node_pool::Use();
+    if (!node_pool::KeepsPassingBlocks()) GTEST_SKIP() << "every block goes to the heap here";
+    // The second block: the first one again; another (the first is kept for its own class);
+    // or whatever the heap gives (the first went back to it).
+    enum class Second { Same, Other, Heap };
+    struct Case {
+        size_t first, second;  // sizes asked one after the other, the first freed between
+        Second expect;
+    };
+    const Case cases[] = {
+        {1, 64, Second::Same},        {100, 128, Second::Same},
+        {240, 200, Second::Same},     {3000, 4096, Second::Same},
+        {40000, 65536, Second::Same}, {100, 4096, Second::Other},
+        {65537, 65537, Second::Heap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+        void* a = btAlignedAlloc(c.first, 16);
+        ASSERT_NE(a, nullptr);
+        std::memset(a, 0xA5, c.first);
+        btAlignedFree(a);
+        void* b = btAlignedAlloc(c.second, 16);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(Address(b) % 16, 0u);
+        if (c.expect == Second::Same) {
+            EXPECT_EQ(b, a);
+        } else if (c.expect == Second::Other) {
+            EXPECT_NE(b, a);
+        }
+        std::memset(b, 0x5A, c.second);  // all of it is the block's
+        btAlignedFree(b);
+    }
+    // More freed at once than a class keeps: the rest go back to the heap, and all are freed.
+    std::vector<void*> many;
+    for (int i = 0; i < 40; ++i) many.push_back(btAlignedAlloc(1000, 16));
+    for (void* p : many) btAlignedFree(p);
+}
+
 TEST(NodePoolTest, ALaidOutTreeHasEachNodeOnALineAndSiblingsSideBySide) {
     LayeredBroadphase broadphase;
     std::vector<btBroadphaseProxy*> proxies;
