@@ -453,36 +453,18 @@ void BM_RoomRelayAgainstEnet(benchmark::State& state) {
                                     (static_cast<double>(e.delivered) / e.wallSeconds);
 }
 
+// Every relay bench plays the same shapes: a room of 4, a room of 20, 25 rooms of 4.
+void RelayShapes(benchmark::internal::Benchmark* b) {
+    b->Args({4, 1})->Args({20, 1})->Args({4, 25});
+    b->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_RoomRelayAgainstEnet)
-    ->Args({4, 1})
-    ->Args({20, 1})
-    ->Args({4, 25})
-    ->Iterations(6)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoomRelay)
-    ->Args({4, 1})
-    ->Args({20, 1})
-    ->Args({4, 25})
-    ->Iterations(6)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoomRelaySealedCounts)
-    ->Args({4, 1})
-    ->Args({20, 1})
-    ->Args({4, 25})
-    ->Iterations(6)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EnetRelayYardstick)
-    ->Args({4, 1})
-    ->Args({20, 1})
-    ->Args({4, 25})
-    ->Iterations(6)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomRelayAgainstEnet)->Apply(RelayShapes);
+BENCHMARK(BM_RoomRelay)->Apply(RelayShapes);
+BENCHMARK(BM_RoomRelaySealedCounts)->Apply(RelayShapes);
+BENCHMARK(BM_EnetRelayYardstick)->Apply(RelayShapes);
 
 namespace {
 
