@@ -47,6 +47,12 @@ constexpr int kBurst = 50;  // events a room's sender sends at once
 constexpr int kWindow = 2;  // bursts a room may have in flight
 constexpr auto kPhase = 250ms;
 
+// The request that puts a client in room `room`: its first player makes it, the rest join.
+Message RoomEntry(int room, bool maker) {
+    const std::string name = "room" + std::to_string(room);
+    return {maker ? MessageKind::RoomCreate : MessageKind::RoomJoin, 2, {{"name", name}}};
+}
+
 // All of a thread's CPU time, its waits included, read from another thread.
 double ThreadCpuSeconds(std::thread& thread) {
     clockid_t clock{};
@@ -225,11 +231,9 @@ public:
         for (int r = 0; r < rooms; ++r)
             for (int p = 0; p < players; ++p) {
                 const int n = r * players + p;
-                const std::string name = "room" + std::to_string(r);
                 if (!clients_[n]->ready()) break;
                 clients_[n]->Send({MessageKind::RoomSignIn, 1, {{"ticket", server_.Ticket(n)}}});
-                clients_[n]->Send(p == 0 ? Message{MessageKind::RoomCreate, 2, {{"name", name}}}
-                                         : Message{MessageKind::RoomJoin, 2, {{"name", name}}});
+                clients_[n]->Send(RoomEntry(r, p == 0));
                 while (!joined[r * players] && Clock::now() < deadline) pumpAll();
             }
         while (std::count(joined.begin(), joined.end(), 1) < players * rooms &&
@@ -275,9 +279,7 @@ public:
                 if (!clients_.back()) return;
                 clients_.back()->Send(
                     {MessageKind::RoomSignIn, 1, {{"ticket", server_.Ticket(n)}}});
-                const std::string name = "room" + std::to_string(r);
-                clients_.back()->Send(p == 0 ? Message{MessageKind::RoomCreate, 2, {{"name", name}}}
-                                             : Message{MessageKind::RoomJoin, 2, {{"name", name}}});
+                clients_.back()->Send(RoomEntry(r, p == 0));
                 // Each joins after its room's maker is in.
                 while (!joined_[r * players] && Clock::now() < deadline) Pump();
             }
