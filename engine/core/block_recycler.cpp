@@ -1,22 +1,14 @@
 #include "engine/core/block_recycler.h"
 
+#include "engine/core/address_sanitizer.h"
+
 #include <algorithm>
 #include <array>
 
 namespace engine {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kRecycle = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kRecycle = false;
-#else
-constexpr bool kRecycle = true;
-#endif
-#else
-constexpr bool kRecycle = true;
-#endif
+constexpr bool kRecycle = !kAddressSanitized;
 
 constexpr std::size_t kClassBytes = 64;
 constexpr std::size_t kClasses = kLargestRecycled / kClassBytes;

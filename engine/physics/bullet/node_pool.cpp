@@ -1,5 +1,7 @@
 #include "engine/physics/bullet/node_pool.h"
 
+#include "engine/core/address_sanitizer.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -163,24 +165,14 @@ Pool& ThePool() {
     return *pool;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeep = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeep = false;
-#else
-constexpr bool kKeep = true;
-#endif
-#else
-constexpr bool kKeep = true;
-#endif
+constexpr bool kKeep = !kAddressSanitized;
 
 // Bullet's own scheme for an aligned block: a plain heap block with room to align, and the
 // heap block's address kept just before the aligned one. The heap's blocks lie 16 bytes
 // apart, so the address's low bits are free: a block of a kept size class carries its class
 // there (1 for 64 bytes, 2 for 128, ...); one Bullet made before the hook carries none.
-constexpr int kFirstKeptClass = 6;   // 64 bytes
-constexpr int kLastKeptClass = 16;   // 64 KB
+constexpr int kFirstKeptClass = 6;  // 64 bytes
+constexpr int kLastKeptClass = 16;  // 64 KB
 constexpr size_t kKeptPerClass = 8;
 constexpr uintptr_t kTagBits = 15;
 static_assert(kLastKeptClass - kFirstKeptClass + 1 <= static_cast<int>(kTagBits));
