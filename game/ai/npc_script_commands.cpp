@@ -164,19 +164,24 @@ std::string CheckExpect(const Args& a) {
     return {};
 }
 
-// Ownership moves as the other peers answer: the line waits, in real time, for the NPC to
-// be this peer's, another's, or nobody's. The NPC may also be made meanwhile.
-ScriptStep RunExpectOwner(const Args& a) {
+// `expect-npc ID WHAT VALUE within S`: waits, in real time, until `read` of the NPC gives
+// VALUE. The NPC may also be made meanwhile.
+ScriptStep WaitForNpcValue(const Args& a, std::string (*read)(const AIEntity&)) {
     const std::string id = a[0];
     const std::string want = a[2];
     ScriptStep step;
-    step.until = [id, want] {
+    step.until = [id, want, read] {
         const AIEntity* npc = Npc(id);
-        return npc && npc->NetOwnerName() == want;
+        return npc && read(*npc) == want;
     };
     step.untilRealSeconds = *engine::ScriptNumber(a[4]);
-    step.untilFailure = "expected npc " + id + " owner " + want + " within " + a[4] + " s";
+    step.untilFailure = "expected npc " + id + " " + a[1] + " " + want + " within " + a[4] + " s";
     return step;
+}
+
+// Ownership moves as the other peers answer: this peer's, another's, or nobody's.
+ScriptStep RunExpectOwner(const Args& a) {
+    return WaitForNpcValue(a, [](const AIEntity& npc) { return npc.NetOwnerName(); });
 }
 
 // A hit seen here, struck here or told by the owner: the NPC's health below its maximum.
@@ -216,16 +221,7 @@ ScriptStep RunExpectNear(const Args& a) {
 // A state the brain takes in its own time: an heir's NPC turns on its list's top once its
 // brain runs here.
 ScriptStep RunExpectState(const Args& a) {
-    const std::string id = a[0];
-    const std::string want = a[2];
-    ScriptStep step;
-    step.until = [id, want] {
-        const AIEntity* npc = Npc(id);
-        return npc && StateName(*npc) == want;
-    };
-    step.untilRealSeconds = *engine::ScriptNumber(a[4]);
-    step.untilFailure = "expected npc " + id + " state " + want + " within " + a[4] + " s";
-    return step;
+    return WaitForNpcValue(a, StateName);
 }
 
 ScriptStep RunExpect(const Args& a) {
