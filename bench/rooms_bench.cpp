@@ -44,7 +44,7 @@ using engine::net::Message;
 using engine::net::MessageKind;
 
 constexpr int kBurst = 50;  // events a room's sender sends at once
-constexpr int kWindow = 2;  // bursts a room may have in flight
+constexpr int kWindow = 6;  // bursts a room may have in flight
 constexpr auto kPhase = 250ms;
 
 // The request that puts a client in room `room`: its first player makes it, the rest join.

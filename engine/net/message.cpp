@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <msgpack.hpp>
 #include <vector>
 
@@ -313,6 +314,16 @@ void PackJson(Packer& pk, const Json& v) {
     }
 }
 
+// The first block of the unpacker's zone for a message of `bytes`: a small message's
+// objects fit in a block the allocator keeps per thread. The unpacker's default of 8 KB is
+// a large request for glibc, which first merges every small freed block of the heap, on
+// every packet; a message past the small block only adds blocks as the zone needs them.
+std::size_t ZoneBlockFor(std::size_t bytes) {
+    constexpr std::size_t kSmallBlock = 896;  // with glibc's headers, within its per-thread cache
+    constexpr std::size_t kSmallMessage = 256;
+    return bytes <= kSmallMessage ? kSmallBlock : MSGPACK_ZONE_CHUNK_SIZE;
+}
+
 // One whole MessagePack value filling the bytes, or nullopt with what is wrong in *error.
 // The limits reach the unpacker itself, so that a declared length of four billion elements
 // is refused before anything is allocated for it.
@@ -322,7 +333,10 @@ std::optional<msgpack::object_handle> UnpackWhole(std::string_view bytes, std::s
     msgpack::object_handle handle;
     std::size_t offset = 0;
     try {
-        handle = msgpack::unpack(bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
+        auto zone = std::make_unique<msgpack::zone>(ZoneBlockFor(bytes.size()));
+        const msgpack::object top =
+            msgpack::unpack(*zone, bytes.data(), bytes.size(), offset, nullptr, nullptr, limits);
+        handle = msgpack::object_handle(top, std::move(zone));
     } catch (const msgpack::insufficient_bytes&) {
         *error = "truncated";
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/net/key_files.h"
+#include "engine/net/xchacha_two_step.h"
 
 namespace engine::net {
 namespace {
@@ -183,7 +184,9 @@ SealedChannel& SealedChannel::operator=(SealedChannel&& other) noexcept {
     receiveKey_ = other.receiveKey_;
     sendKey_ = other.sendKey_;
     sendSubkeys_ = other.sendSubkeys_;
+    receiveSubkeys_ = other.receiveSubkeys_;
     sendSubkeyMade_ = other.sendSubkeyMade_;
+    receiveSubkeyMade_ = other.receiveSubkeyMade_;
     sent_ = other.sent_;
     received_ = other.received_;
     other.Wipe();
@@ -198,7 +201,9 @@ void SealedChannel::Wipe() {
     sodium_memzero(receiveKey_.data(), 32);
     sodium_memzero(sendKey_.data(), 32);
     sodium_memzero(sendSubkeys_.data(), sizeof sendSubkeys_);
+    sodium_memzero(receiveSubkeys_.data(), sizeof receiveSubkeys_);
     sendSubkeyMade_ = {};
+    receiveSubkeyMade_ = {};
 }
 
 std::string SealedChannel::Seal(std::uint8_t channel, std::string_view plain) {
@@ -207,25 +212,36 @@ std::string SealedChannel::Seal(std::uint8_t channel, std::string_view plain) {
     return out;
 }
 
-// XChaCha20-Poly1305 done in its two steps (the subkey from the nonce's first 16 bytes, then
-// ChaCha20-Poly1305 under it with the last 8), the first made once a channel: the same
-// bytes as crypto_aead_xchacha20poly1305_ietf_encrypt, which Open's check holds it to.
-void SealedChannel::SealInto(std::uint8_t channel, std::string_view plain, std::uint8_t* out) {
-    const std::uint64_t counter = ++sent_.at(channel);
-    if (!sendSubkeyMade_[channel]) {
+namespace {
+
+// A channel's subkey, made from its nonce's shared first bytes on the channel's first use.
+const Key& ChannelSubkey(const Key& key, std::uint8_t channel, Key& subkey, bool& made) {
+    if (!made) {
         std::uint8_t nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
         Nonce(0, channel, nonce);
-        crypto_core_hchacha20(sendSubkeys_[channel].data(), nonce, sendKey_.data(), nullptr);
-        sendSubkeyMade_[channel] = true;
+        std::uint8_t head[kXChaChaNonceHead];
+        std::memcpy(head, nonce, sizeof head);
+        subkey = MakeSubkey(key, head);
+        made = true;
     }
+    return subkey;
+}
+
+}  // namespace
+
+// XChaCha20-Poly1305 in its two steps, each channel's subkey made once (xchacha_two_step.h):
+// the same bytes as the one-step form, a packet's cost without HChaCha20 either way.
+void SealedChannel::SealInto(std::uint8_t channel, std::string_view plain, std::uint8_t* out) {
+    const std::uint64_t counter = ++sent_.at(channel);
+    const Key& subkey =
+        ChannelSubkey(sendKey_, channel, sendSubkeys_[channel], sendSubkeyMade_[channel]);
     std::uint8_t ad[9];
     AdditionalData(counter, channel, ad);
-    std::uint8_t shortNonce[crypto_aead_chacha20poly1305_ietf_NPUBBYTES] = {};
-    std::memcpy(shortNonce + 4, ad, 8);  // the counter, as in the long nonce's last 8 bytes
+    std::uint8_t tail[kXChaChaNonceTail];
+    std::memcpy(tail, ad, sizeof tail);  // the counter, as in the long nonce's last 8 bytes
     std::memcpy(out, ad, 8);             // the counter on the wire
-    crypto_aead_chacha20poly1305_ietf_encrypt(
-        out + 8, nullptr, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), ad,
-        sizeof ad, nullptr, shortNonce, sendSubkeys_[channel].data());
+    SealUnderSubkey(subkey, tail, reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(),
+                    ad, sizeof ad, out + 8);
 }
 
 SealedChannel::Opened SealedChannel::Open(std::uint8_t channel, std::string_view packet,
@@ -234,16 +250,16 @@ SealedChannel::Opened SealedChannel::Open(std::uint8_t channel, std::string_view
     std::uint64_t counter = 0;
     for (int i = 0; i < 8; ++i)
         counter |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(packet[i])) << (8 * i);
-    std::uint8_t nonce[crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
-    Nonce(counter, channel, nonce);
     std::uint8_t ad[9];
     AdditionalData(counter, channel, ad);
-    plain->assign(packet.size() - kOverhead, '\0');
-    unsigned long long size = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            reinterpret_cast<unsigned char*>(plain->data()), &size, nullptr,
-            reinterpret_cast<const unsigned char*>(packet.data() + 8), packet.size() - 8, ad,
-            sizeof ad, nonce, receiveKey_.data()) != 0) {
+    std::uint8_t tail[kXChaChaNonceTail];
+    std::memcpy(tail, ad, sizeof tail);
+    const Key& subkey =
+        ChannelSubkey(receiveKey_, channel, receiveSubkeys_[channel], receiveSubkeyMade_[channel]);
+    plain->resize(packet.size() - kOverhead);
+    if (!OpenUnderSubkey(subkey, tail, reinterpret_cast<const std::uint8_t*>(packet.data() + 8),
+                         packet.size() - 8, ad, sizeof ad,
+                         reinterpret_cast<std::uint8_t*>(plain->data()))) {
         plain->clear();
         return Opened::Unsealable;
     }
@@ -252,7 +268,6 @@ SealedChannel::Opened SealedChannel::Open(std::uint8_t channel, std::string_view
         return Opened::Replayed;
     }
     received_[channel] = counter;
-    plain->resize(size);
     return Opened::Ok;
 }
 

@@ -84,9 +84,9 @@ private:
     SealedChannel() = default;
     void Wipe();
     std::array<std::uint8_t, 32> receiveKey_{}, sendKey_{};
-    // Each channel's XChaCha20 subkey for sending, made on its first packet.
-    std::array<std::array<std::uint8_t, 32>, kChannelCount> sendSubkeys_{};
-    std::array<bool, kChannelCount> sendSubkeyMade_{};
+    // Each channel's XChaCha20 subkeys (xchacha_two_step.h), made on its first packet each way.
+    std::array<std::array<std::uint8_t, 32>, kChannelCount> sendSubkeys_{}, receiveSubkeys_{};
+    std::array<bool, kChannelCount> sendSubkeyMade_{}, receiveSubkeyMade_{};
     std::array<std::uint64_t, kChannelCount> sent_{}, received_{};
 };
 
