@@ -8,8 +8,6 @@
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
-#include <pthread.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "enet_group_relay.h"
 #include "engine/net/net_client.h"
 #include "engine/net/net_server.h"
 #include "engine/net/room_ticket.h"
@@ -30,6 +29,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using engine::net::Message;
 using engine::net::MessageKind;
+using tharnvale_bench::EnetGroupRelay;
+using tharnvale_bench::ThreadCpuSeconds;
 
 constexpr int kPlayersPerRoom = 4;
 constexpr int kRooms = 25;
@@ -41,16 +42,6 @@ constexpr auto kSimulated = 3s;
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
         .count();
-}
-
-// All of a server thread's CPU time, read from outside it: its sleeps and waits included,
-// whatever its loop does between them.
-double ThreadCpuSeconds(std::thread& thread) {
-    clockid_t clock{};
-    timespec t{};
-    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
-        return 0;
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double P99Ms(std::vector<std::int64_t> ns) {
@@ -210,41 +201,15 @@ Figures RunRooms() {
 // The yardstick: a bare ENet server relaying each packet to the others of its group.
 Figures RunEcho() {
     Figures f;
-    enet_initialize();  // as the engine does once; a second call changes nothing
-    ENetAddress address{};
-    enet_address_set_host(&address, "127.0.0.1");
-    ENetHost* host = enet_host_create(&address, 1024, engine::net::kChannelCount, 0, 0);
-    if (!host) {
-        f.error = "no ENet host";
+    EnetGroupRelay relay(kRooms);
+    if (!relay.error().empty()) {
+        f.error = relay.error();
         return f;
     }
-    std::atomic<bool> stop{false}, measuring{false};
-    std::thread relay([&] {
-        std::vector<std::vector<ENetPeer*>> groups(kRooms);
-        ENetEvent event;
-        while (!stop) {
-            if (enet_host_service(host, &event, 1) > 0) do {
-                    if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
-                    if (event.packet->dataLength == 1) {  // "my group"
-                        const int g = event.packet->data[0];
-                        event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(g));
-                        groups[g].push_back(event.peer);
-                    } else {
-                        const auto g = reinterpret_cast<std::uintptr_t>(event.peer->data);
-                        for (ENetPeer* other : groups[g])
-                            if (other != event.peer)
-                                enet_peer_send(
-                                    other, event.channelID,
-                                    enet_packet_create(event.packet->data, event.packet->dataLength,
-                                                       event.packet->flags));
-                    }
-                    enet_packet_destroy(event.packet);
-                } while (enet_host_check_events(host, &event) > 0);
-        }
-    });
+    bool measuring = false;
     ENetAddress to{};
     enet_address_set_host(&to, "127.0.0.1");
-    to.port = host->address.port;
+    to.port = relay.port();
     std::vector<ENetHost*> clients;
     std::vector<ENetPeer*> links;
     std::vector<std::int64_t> latencies;
@@ -271,10 +236,7 @@ Figures RunEcho() {
         links.push_back(enet_host_connect(clients.back(), &to, engine::net::kChannelCount, 0));
     }
     while (connected < kPlayers) pump();
-    for (int n = 0; n < kPlayers; ++n) {
-        const std::uint8_t group = static_cast<std::uint8_t>(n / kPlayersPerRoom);
-        enet_peer_send(links[n], 0, enet_packet_create(&group, 1, ENET_PACKET_FLAG_RELIABLE));
-    }
+    for (int n = 0; n < kPlayers; ++n) EnetGroupRelay::JoinGroup(links[n], n / kPlayersPerRoom);
     for (int i = 0; i < 200; ++i) {
         pump();
         std::this_thread::sleep_for(1ms);
@@ -284,7 +246,7 @@ Figures RunEcho() {
     std::vector<Schedule> schedule;
     for (int n = 0; n < kPlayers; ++n) schedule.push_back(Schedule::For(n, start));
     measuring = true;
-    const double cpuAtStart = ThreadCpuSeconds(relay);
+    const double cpuAtStart = relay.CpuSeconds();
     while (Clock::now() < start + kSimulated) {
         const auto now = Clock::now();
         for (int n = 0; n < kPlayers; ++n) {
@@ -304,16 +266,13 @@ Figures RunEcho() {
         pump();
         std::this_thread::sleep_for(100us);
     }
-    const double cpu = ThreadCpuSeconds(relay) - cpuAtStart;
+    const double cpu = relay.CpuSeconds() - cpuAtStart;
     measuring = false;
     const auto drainEnd = Clock::now() + 200ms;
     while (Clock::now() < drainEnd) pump();
     f.cpuShare = cpu / std::chrono::duration<double>(kSimulated).count();
     f.p99Ms = P99Ms(latencies);
-    stop = true;
-    relay.join();
     for (ENetHost* c : clients) enet_host_destroy(c);
-    enet_host_destroy(host);
     return f;
 }
 

@@ -6,7 +6,7 @@
 // over 25 rooms within 1.3x of one room's.
 //
 // Both sides are measured alike, as throughput: each room's sender keeps a window of bursts
-// in flight (a new burst as soon as fewer than kWindow are owed), for a phase of fixed
+// in flight (a new burst as soon as fewer than its window are owed), for a phase of fixed
 // length, and then the last deliveries are waited for. Reported for each side: deliveries a
 // second of wall time, and deliveries a second of its server thread's CPU time (all of that
 // thread's time, read from outside it), which is what one core of that server relays
@@ -19,8 +19,6 @@
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
-#include <pthread.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "enet_group_relay.h"
 #include "engine/net/net_client.h"
 #include "engine/net/net_server.h"
 #include "engine/net/room_ticket.h"
@@ -42,24 +41,25 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using engine::net::Message;
 using engine::net::MessageKind;
+using tharnvale_bench::EnetGroupRelay;
+using tharnvale_bench::ThreadCpuSeconds;
 
 constexpr int kBurst = 50;  // events a room's sender sends at once
-constexpr int kWindow = 6;  // bursts a room may have in flight
+// Bursts a room may have in flight: at least two, and enough that kMinOwed deliveries are
+// owed, so that a paced server finds work on each turn. With two bursts a room of 4 owed
+// only 300, and its server, paced to 0.75 ms, waited on the bench a third of the time;
+// many more in flight in the larger shapes only lengthen ENet's queues, and both sides
+// then relay less per core.
+constexpr std::int64_t kMinOwed = 900;
+std::int64_t WindowOf(std::int64_t perRound) {
+    return std::max<std::int64_t>(2, (kMinOwed + perRound - 1) / perRound);
+}
 constexpr auto kPhase = 250ms;
 
 // The request that puts a client in room `room`: its first player makes it, the rest join.
 Message RoomEntry(int room, bool maker) {
     const std::string name = "room" + std::to_string(room);
     return {maker ? MessageKind::RoomCreate : MessageKind::RoomJoin, 2, {{"name", name}}};
-}
-
-// All of a thread's CPU time, its waits included, read from another thread.
-double ThreadCpuSeconds(std::thread& thread) {
-    clockid_t clock{};
-    timespec t{};
-    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
-        return 0;
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 const Message& TheEvent() {
@@ -98,7 +98,7 @@ void RunPhase(RelaySide& side, int players, int rooms, Measured& m) {
     const auto start = Clock::now();
     std::int64_t owed = 0, got = 0;
     while (Clock::now() < start + kPhase) {
-        if (owed - got < kWindow * perRound) {
+        if (owed - got < WindowOf(perRound) * perRound) {
             for (int r = 0; r < rooms; ++r) side.SendBurst(r);
             owed += perRound;
         }
@@ -314,45 +314,15 @@ private:
     std::vector<std::unique_ptr<engine::net::NetClient>> clients_;
 };
 
-// The yardstick: bare ENet hosts, the server relaying each packet to its group's others.
+// The yardstick: bare ENet clients of the bare relay, each room one of its groups.
 class EnetGroups final : public RelaySide {
 public:
-    EnetGroups(int players, int rooms) : players_(players), payload_(60, 'x') {
-        enet_initialize();  // as the engine does once; a second call changes nothing
-        ENetAddress address{};
-        enet_address_set_host(&address, "127.0.0.1");
-        host_ = enet_host_create(&address, 1024, engine::net::kChannelCount, 0, 0);
-        if (!host_) {
-            error = "no ENet host";
-            return;
-        }
-        relay_ = std::thread([this, rooms] {
-            std::vector<std::vector<ENetPeer*>> groups(rooms);
-            ENetEvent event;
-            while (!stop_) {
-                if (enet_host_service(host_, &event, 1) <= 0) continue;
-                do {
-                    if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
-                    if (event.packet->dataLength == 1) {  // "my group"
-                        const int g = event.packet->data[0];
-                        event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(g));
-                        groups[g].push_back(event.peer);
-                    } else {
-                        const auto g = reinterpret_cast<std::uintptr_t>(event.peer->data);
-                        for (ENetPeer* other : groups[g])
-                            if (other != event.peer)
-                                enet_peer_send(
-                                    other, 1,
-                                    enet_packet_create(event.packet->data, event.packet->dataLength,
-                                                       ENET_PACKET_FLAG_RELIABLE));
-                    }
-                    enet_packet_destroy(event.packet);
-                } while (enet_host_check_events(host_, &event) > 0);
-            }
-        });
+    EnetGroups(int players, int rooms) : players_(players), relay_(rooms), payload_(60, 'x') {
+        error = relay_.error();
+        if (!error.empty()) return;
         ENetAddress to{};
         enet_address_set_host(&to, "127.0.0.1");
-        to.port = host_->address.port;
+        to.port = relay_.port();
         for (int n = 0; n < players * rooms; ++n) {
             clients_.push_back(enet_host_create(nullptr, 1, engine::net::kChannelCount, 0, 0));
             links_.push_back(
@@ -361,20 +331,14 @@ public:
         const auto deadline = Clock::now() + 10s;
         while (connected_ < players * rooms && Clock::now() < deadline) Pump();
         if (connected_ < players * rooms) error = "not every client connected";
-        for (int n = 0; n < players * rooms; ++n) {
-            const std::uint8_t group = static_cast<std::uint8_t>(n / players);
-            enet_peer_send(links_[n], 0, enet_packet_create(&group, 1, ENET_PACKET_FLAG_RELIABLE));
-        }
+        for (int n = 0; n < players * rooms; ++n) EnetGroupRelay::JoinGroup(links_[n], n / players);
         for (int i = 0; i < 200; ++i) {
             Pump();
             std::this_thread::sleep_for(1ms);
         }
     }
     ~EnetGroups() override {
-        stop_ = true;
-        if (relay_.joinable()) relay_.join();
         for (ENetHost* c : clients_) enet_host_destroy(c);
-        if (host_) enet_host_destroy(host_);
     }
     void SendBurst(int room) override {
         // About the size of a sealed event.
@@ -396,15 +360,13 @@ public:
             }
         return got;
     }
-    double ServerCpuSeconds() override { return ThreadCpuSeconds(relay_); }
+    double ServerCpuSeconds() override { return relay_.CpuSeconds(); }
     std::string error;
 
 private:
     int players_;
+    EnetGroupRelay relay_;
     std::string payload_;
-    ENetHost* host_ = nullptr;
-    std::atomic<bool> stop_{false};
-    std::thread relay_;
     std::vector<ENetHost*> clients_;
     std::vector<ENetPeer*> links_;
     int connected_ = 0;
