@@ -443,6 +443,9 @@ public:
               bool) override {
         bytes += encoded.size();
     }
+    void SendEncoded(engine::net::PeerId, const std::string& encoded, std::uint8_t, bool) override {
+        bytes += encoded.size();
+    }
     void CountRefusal(engine::net::PeerId, const std::string&) override {}
     std::size_t bytes = 0;
 };

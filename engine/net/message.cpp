@@ -263,8 +263,14 @@ struct StringBuffer {
     void write(const char* data, std::size_t size) { bytes.append(data, size); }
 };
 using Packer = msgpack::packer<StringBuffer>;
+// The same onto a string someone else holds.
+struct StringSink {
+    std::string* bytes;
+    void write(const char* data, std::size_t size) { bytes->append(data, size); }
+};
 
-void PackText(Packer& pk, std::string_view text) {
+template <class AnyPacker>
+void PackText(AnyPacker& pk, std::string_view text) {
     pk.pack_str(static_cast<std::uint32_t>(text.size()));
     pk.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
 }
@@ -404,6 +410,44 @@ std::string Encode(const Message& message) {
         buffer.write(field.bytes.data(), field.bytes.size());
     }
     return std::move(buffer.bytes);
+}
+
+MessageWriter::MessageWriter(MessageKind kind, std::uint64_t request, std::size_t fields,
+                             std::size_t rawBytes) {
+    bytes_.reserve(48 + rawBytes);
+    StringSink sink{&bytes_};
+    msgpack::packer<StringSink> pk(&sink);
+    pk.pack_array(3);
+    pk.pack_uint8(static_cast<std::uint8_t>(kind));
+    pk.pack_uint64(request);
+    pk.pack_map(static_cast<std::uint32_t>(fields));
+}
+
+void MessageWriter::Name(std::string_view name) {
+    StringSink sink{&bytes_};
+    msgpack::packer<StringSink> pk(&sink);
+    PackText(pk, name);
+}
+
+MessageWriter& MessageWriter::Uint(std::string_view name, std::uint64_t value) {
+    Name(name);
+    StringSink sink{&bytes_};
+    msgpack::packer<StringSink>(&sink).pack_uint64(value);
+    return *this;
+}
+
+MessageWriter& MessageWriter::Text(std::string_view name, std::string_view value) {
+    Name(name);
+    StringSink sink{&bytes_};
+    msgpack::packer<StringSink> pk(&sink);
+    PackText(pk, value);
+    return *this;
+}
+
+MessageWriter& MessageWriter::Raw(std::string_view name, std::string_view bytes) {
+    Name(name);
+    bytes_.append(bytes);
+    return *this;
 }
 
 std::string EncodeValue(const Json& value) {

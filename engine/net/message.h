@@ -42,6 +42,25 @@ struct Message {
 
 std::string Encode(const Message& message);
 
+// A message written straight into its MessagePack form, field by field, with no Message or
+// JSON values on the way: what a relay sends many times a second. Exactly `fields` fields
+// are written (the map's length comes first); the bytes are a message Decode reads as the
+// one Encode would write from the same fields.
+class MessageWriter {
+public:
+    MessageWriter(MessageKind kind, std::uint64_t request, std::size_t fields,
+                  std::size_t rawBytes = 0);
+    MessageWriter& Uint(std::string_view name, std::uint64_t value);
+    MessageWriter& Text(std::string_view name, std::string_view value);
+    // `bytes`: one value already in MessagePack form (a RawField's).
+    MessageWriter& Raw(std::string_view name, std::string_view bytes);
+    std::string Finish() && { return std::move(bytes_); }
+
+private:
+    void Name(std::string_view name);
+    std::string bytes_;
+};
+
 // Which fields of type Value a receiver keeps raw (Message::raw) rather than in `body`.
 using KeepRaw = bool (*)(MessageKind kind, std::string_view field);
 

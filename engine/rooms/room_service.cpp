@@ -32,13 +32,6 @@ std::optional<std::string> TakeRawField(Message& m, std::string_view name) {
     return net::EncodeValue(m.Field(name));
 }
 
-// Every relayed message carries its sender. The fields of a relayed message are set one by
-// one: a JSON initializer list builds and frees a temporary array for each pair, which on
-// the relay's path cost more than the rest of the stamping.
-void Stamp(Message& out, ActorNumber sender) {
-    out.body["sender"] = sender;
-}
-
 // [x, y, z, qx, qy, qz, qw]: finite numbers (the decoder let no other float in).
 bool IsPose(const Json& pose) {
     return pose.is_array() && pose.size() == 7 &&
@@ -46,6 +39,12 @@ bool IsPose(const Json& pose) {
 }
 
 }  // namespace
+
+void RoomPeers::SendEncoded(PeerId peer, const std::string& encoded, std::uint8_t channel,
+                            bool reliable) {
+    std::optional<Message> message = net::Decode(encoded, nullptr);
+    if (message) Send(peer, *message, encoded, channel, reliable);
+}
 
 NetServerPeers::NetServerPeers(net::NetServer& server) : server_(server) {
     server_.KeepRawFields(&RoomService::PassesOnRaw);
@@ -95,6 +94,16 @@ void RoomService::ToRoom(const Room& room, const Message& message, ActorNumber e
     const std::string encoded = net::Encode(message);
     for (const auto& [number, actor] : room.actors)
         if (number != except) Push(actor.peer, message, encoded, reliable);
+}
+
+void RoomService::PushEncoded(PeerId peer, const std::string& encoded, bool reliable) {
+    peers_.SendEncoded(peer, encoded, reliable ? net::kPushChannel : net::kStreamChannel, reliable);
+}
+
+void RoomService::ToRoomEncoded(const Room& room, const std::string& encoded, ActorNumber except,
+                                bool reliable) {
+    for (const auto& [number, actor] : room.actors)
+        if (number != except) PushEncoded(actor.peer, encoded, reliable);
 }
 
 Json RoomService::Summary(const Room& room) const {
@@ -486,15 +495,15 @@ void RoomService::SendObject(PeerId peer, Client& client, Room& room, Message& m
         return Refuse(peer, m.request, RoomError::NoSuchObject, std::to_string(id));
     const ActorNumber owner = it->second.owner;
     const bool reliable = !m.body.contains("reliable") || m.Field("reliable").get<bool>();
-    Message out{MessageKind::RoomObjectMessage, 0};
-    Stamp(out, client.actor);
-    out.body["object"] = id;
-    out.body["name"] = m.Text("name");
-    if (std::optional<std::string> args = TakeRawField(m, "args"))
-        out.raw.push_back({"args", std::move(*args)});
+    const std::optional<std::string> args = TakeRawField(m, "args");
+    net::MessageWriter writer(MessageKind::RoomObjectMessage, 0, args ? 4 : 3,
+                              args ? args->size() : 0);
+    writer.Uint("sender", client.actor).Uint("object", id).Text("name", m.Text("name"));
+    if (args) writer.Raw("args", *args);
+    const std::string out = std::move(writer).Finish();
     const std::uint64_t to = m.Uint("to");
     if (to == static_cast<std::uint64_t>(net::ObjectTarget::Owner)) {
-        Push(room.actors.at(owner).peer, out, reliable);
+        PushEncoded(room.actors.at(owner).peer, out, reliable);
         return Ok(peer, m.request);
     }
     if (to != static_cast<std::uint64_t>(net::ObjectTarget::Others) &&
@@ -504,13 +513,13 @@ void RoomService::SendObject(PeerId peer, Client& client, Room& room, Message& m
         return Refuse(peer, m.request, RoomError::NotOwner,
                       "only the owner of object " + std::to_string(id) + " speaks for it");
     if (to == static_cast<std::uint64_t>(net::ObjectTarget::Others)) {
-        ToRoom(room, out, client.actor, reliable);
+        ToRoomEncoded(room, out, client.actor, reliable);
         return Ok(peer, m.request);
     }
     auto target = room.actors.find(m.Uint("actor"));
     if (!m.body.contains("actor") || target == room.actors.end())
         return Refuse(peer, m.request, RoomError::NoSuchActor, std::to_string(m.Uint("actor")));
-    Push(target->second.peer, out, reliable);
+    PushEncoded(target->second.peer, out, reliable);
     Ok(peer, m.request);
 }
 
@@ -545,10 +554,9 @@ void RoomService::ForwardStream(Client& client, Room& room, std::string records)
         return it != room.objects.end() && it->second.owner == client.actor;
     });
     if (!still || still->kept == 0) return;
-    Message out{MessageKind::RoomStreamRecords, 0};
-    Stamp(out, client.actor);
-    out.raw.push_back({"records", std::move(still->bytes)});
-    ToRoom(room, out, client.actor, false);
+    net::MessageWriter writer(MessageKind::RoomStreamRecords, 0, 2, still->bytes.size());
+    writer.Uint("sender", client.actor).Raw("records", still->bytes);
+    ToRoomEncoded(room, std::move(writer).Finish(), client.actor, false);
 }
 
 void RoomService::RaiseEvent(PeerId peer, Client& client, Room& room, Message& m) {
@@ -567,26 +575,26 @@ void RoomService::RaiseEvent(PeerId peer, Client& client, Room& room, Message& m
     // A joiner gets the cache inside its whole room, which is made of values anyway.
     Json cached;
     if (cache && data) cached = net::DecodeValue(*data).value_or(nullptr);
-    Message out{MessageKind::RoomEvent, 0};
-    Stamp(out, client.actor);
-    out.body["code"] = m.Uint("code");
-    if (data) out.raw.push_back({"data", std::move(*data)});
+    net::MessageWriter writer(MessageKind::RoomEvent, 0, data ? 3 : 2, data ? data->size() : 0);
+    writer.Uint("sender", client.actor).Uint("code", m.Uint("code"));
+    if (data) writer.Raw("data", *data);
+    const std::string out = std::move(writer).Finish();
     switch (static_cast<net::EventTarget>(to)) {
         case net::EventTarget::Others:
-            ToRoom(room, out, client.actor, reliable);
+            ToRoomEncoded(room, out, client.actor, reliable);
             break;
         case net::EventTarget::All:
-            ToRoom(room, out, 0, reliable);
+            ToRoomEncoded(room, out, 0, reliable);
             break;
         case net::EventTarget::Master:
-            Push(room.actors.at(room.master).peer, out, reliable);
+            PushEncoded(room.actors.at(room.master).peer, out, reliable);
             break;
         case net::EventTarget::Listed: {
             std::set<ActorNumber> sent;
             for (const Json& number : m.Field("actors")) {
                 auto target = room.actors.find(number.get<ActorNumber>());
                 if (target != room.actors.end() && sent.insert(target->first).second)
-                    Push(target->second.peer, out, reliable);
+                    PushEncoded(target->second.peer, out, reliable);
             }
             break;
         }

@@ -62,6 +62,10 @@ public:
     // `encoded` is Encode(message), made once for all the peers a message goes to.
     virtual void Send(PeerId peer, const net::Message& message, const std::string& encoded,
                       std::uint8_t channel, bool reliable) = 0;
+    // A message written straight into its bytes (net::MessageWriter), as the relay writes
+    // what it passes on; by default decoded and given to Send.
+    virtual void SendEncoded(PeerId peer, const std::string& encoded, std::uint8_t channel,
+                             bool reliable);
     virtual void CountRefusal(PeerId peer, const std::string& why) = 0;
 };
 
@@ -71,6 +75,10 @@ public:
     explicit NetServerPeers(net::NetServer& server);
     void Send(PeerId peer, const net::Message&, const std::string& encoded, std::uint8_t channel,
               bool reliable) override {
+        server_.SendEncoded(peer, encoded, channel, reliable);
+    }
+    void SendEncoded(PeerId peer, const std::string& encoded, std::uint8_t channel,
+                     bool reliable) override {
         server_.SendEncoded(peer, encoded, channel, reliable);
     }
     void CountRefusal(PeerId peer, const std::string& why) override {
@@ -191,6 +199,9 @@ private:
     void Push(PeerId peer, const net::Message& message, const std::string& encoded, bool reliable);
     void ToRoom(const Room& room, const net::Message& message, ActorNumber except = 0,
                 bool reliable = true);
+    void PushEncoded(PeerId peer, const std::string& encoded, bool reliable);
+    void ToRoomEncoded(const Room& room, const std::string& encoded, ActorNumber except,
+                       bool reliable);
     nlohmann::json Whole(const Room& room, ActorNumber you) const;
     nlohmann::json Summary(const Room& room) const;
     static nlohmann::json Summary(const ListedRoom& room);

@@ -285,6 +285,54 @@ TEST(NetMessage, AFieldKeptRawIsPassedOnAsItCame) {
     EXPECT_FALSE(DecodeValue(EncodeValue(1) + EncodeValue(2)));
 }
 
+// What the relay writes field by field is the message Encode writes from the same fields,
+// with large numbers, long texts and raw values, whatever the writer's first guess of size.
+TEST(NetMessage, AMessageWrittenFieldByFieldIsTheOneEncodeWrites) {
+    const Json data = Json::array({0.5, "x", Json::object({{"k", nullptr}})});
+    const std::string longName(300, 'n');
+    struct Case {
+        MessageKind kind;
+        std::uint64_t request, sender;
+        std::string name;
+        Json raw;  // null: no raw field
+    };
+    const Case cases[] = {
+        {MessageKind::RoomEvent, 0, 1, "", data},
+        {MessageKind::RoomEvent, 0, 0xffffffffffffffffu, "", nullptr},
+        {MessageKind::RoomObjectMessage, 9, 70000, longName, data},
+        {MessageKind::RoomStreamRecords, 0, 3, "", Json::array({Json::array({1, data})})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        Message expected{c.kind, c.request, {{"sender", c.sender}}};
+        const bool named = c.kind == MessageKind::RoomObjectMessage;
+        const char* rawName = c.kind == MessageKind::RoomStreamRecords ? "records"
+                              : named                                  ? "args"
+                                                                       : "data";
+        if (c.kind == MessageKind::RoomEvent) expected.body["code"] = 7u;
+        if (named) {
+            expected.body["object"] = 5u;
+            expected.body["name"] = c.name;
+        }
+        if (!c.raw.is_null()) expected.body[rawName] = c.raw;
+
+        MessageWriter writer(c.kind, c.request, expected.body.size());
+        writer.Uint("sender", c.sender);
+        if (c.kind == MessageKind::RoomEvent) writer.Uint("code", 7);
+        if (named) writer.Uint("object", 5).Text("name", c.name);
+        if (!c.raw.is_null()) writer.Raw(rawName, EncodeValue(c.raw));
+        const std::string written = std::move(writer).Finish();
+
+        std::string error;
+        const std::optional<Message> got = Decode(written, &error);
+        ASSERT_TRUE(got) << error;
+        EXPECT_EQ(got->kind, c.kind);
+        EXPECT_EQ(got->request, c.request);
+        EXPECT_EQ(got->body, expected.body);
+        EXPECT_EQ(written.size(), Encode(expected).size());
+    }
+}
+
 }  // namespace
 }  // namespace engine::net
 
