@@ -27,8 +27,10 @@ TEST(XChaChaTwoStep, SealsAndOpensAsTheOneStepForm) {
 
     for (const std::size_t size : {0u, 1u, 63u, 64u, 65u, 300u}) {
         SCOPED_TRACE(size);
-        std::vector<std::uint8_t> plain(size);
+        // Never an empty vector's null data: libsodium's arguments are declared non-null.
+        std::vector<std::uint8_t> plain(size + 1);
         randombytes_buf(plain.data(), plain.size());
+        plain.pop_back();
         std::vector<std::uint8_t> twoStep(size + kXChaChaTag), oneStep(size + kXChaChaTag);
         SealUnderSubkey(subkey, tail, plain.data(), size, ad, sizeof ad, twoStep.data());
         unsigned long long sealedSize = 0;
@@ -36,10 +38,10 @@ TEST(XChaChaTwoStep, SealsAndOpensAsTheOneStepForm) {
                                                    ad, sizeof ad, nullptr, nonce, key.data());
         EXPECT_EQ(twoStep, oneStep);
 
-        std::vector<std::uint8_t> opened(size);
+        std::vector<std::uint8_t> opened(size + 1);
         ASSERT_TRUE(OpenUnderSubkey(subkey, tail, oneStep.data(), oneStep.size(), ad, sizeof ad,
                                     opened.data()));
-        EXPECT_EQ(opened, plain);
+        EXPECT_EQ(std::vector<std::uint8_t>(opened.begin(), opened.end() - 1), plain);
         unsigned long long openedSize = 0;
         EXPECT_EQ(crypto_aead_xchacha20poly1305_ietf_decrypt(opened.data(), &openedSize, nullptr,
                                                              twoStep.data(), twoStep.size(), ad,
