@@ -64,6 +64,9 @@ public:
         for (const SessionUpdate& u : updates) out.push_back(Update(u.session, u.writes));
         return out;
     }
+    // How many UpdateEach calls the store makes at once when called from that many threads
+    // (each on a connection of its own); 1 when it makes one at a time.
+    virtual std::size_t UpdateLanes() { return 1; }
     // Reads, calls `change` and writes its answer in one commit; answers the value stored.
     virtual ReadResult Transaction(SessionId session, const Path& path,
                                    const TransactionFunction& change) = 0;
