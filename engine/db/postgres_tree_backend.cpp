@@ -11,7 +11,9 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <type_traits>
 
+#include "engine/db/change_log.h"
 #include "engine/db/pg_query.h"
 #include "engine/db/retry_backoff.h"
 #include "engine/db/secret_hash.h"
@@ -332,6 +334,37 @@ std::string StoredForm(const std::string& stored) {
     return bytes;
 }
 
+// The paths of a commit's writes.
+template <class Writes>
+std::vector<Path> PathsOf(const Writes& writes) {
+    std::vector<Path> paths;
+    for (const auto& write : writes) {
+        if constexpr (std::is_pointer_v<std::decay_t<decltype(write)>>)
+            paths.push_back(write->path);
+        else
+            paths.push_back(write.path);
+    }
+    return paths;
+}
+
+// The paths a notification names (NotifyNote); nullopt when it was summed up or names
+// something that is no path.
+std::optional<std::vector<Path>> NotedPaths(std::string_view note) {
+    std::vector<Path> paths;
+    std::size_t at = 0;
+    while (at <= note.size()) {
+        std::size_t end = note.find('\n', at);
+        if (end == std::string_view::npos) end = note.size();
+        const std::string_view line = note.substr(at, end - at);
+        if (line == "...") return std::nullopt;
+        std::optional<Path> path = ParsePath(line);
+        if (!path) return std::nullopt;
+        paths.push_back(std::move(*path));
+        at = end + 1;
+    }
+    return paths;
+}
+
 }  // namespace
 
 struct PostgresTreeBackend::Impl {
@@ -342,7 +375,7 @@ struct PostgresTreeBackend::Impl {
     AccessRules rules;
     std::map<SessionId, SessionIdentity> sessions;
     SessionId nextSession = 1;
-    std::uint64_t changes = 0;
+    ChangeLog changes;      // this process's commits and those it heard of
     bool listening = true;  // `listen` holds its LISTEN
     // Reconnecting blocks the server's only thread: a database that stays away is asked again
     // only now and then.
@@ -497,7 +530,7 @@ struct PostgresTreeBackend::Impl {
             Rollback();
             return false;
         }
-        ++changes;
+        changes.Record(written);
         return true;
     }
 
@@ -549,6 +582,9 @@ struct PostgresTreeBackend::Impl {
         if (r.rows() == 0) return std::nullopt;
         return r.text(0, 0);
     }
+
+    // Under `mutex`: what the listening connection heard, into `changes`.
+    void HearChanges();
 
     const SessionIdentity* Identity(SessionId session) const {
         auto it = sessions.find(session);
@@ -832,7 +868,7 @@ std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionU
         // process's reads, go on while this one's commit is under way.
         PGconn* lane = s.TakeLane();
         const int pid = PQbackendPID(lane);
-        std::uint64_t commits = 0;
+        std::vector<std::optional<std::vector<Path>>> commits;  // each commit's paths
         // First all in one transaction, which PostgreSQL commits (and notifies) once: its
         // notifying commits are made one at a time across the database, so fewer is faster.
         // Each update is still all or none; if the whole fails, each is made alone to find
@@ -840,19 +876,19 @@ std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionU
         if (piped.size() > 1 &&
             s.Pipelined(lane, {{UpdateStatement(together)}}, {"write"}).front().ok()) {
             for (std::size_t i : piped) out[i] = DbStatus::Ok();
-            commits = 1;
+            commits.push_back(PathsOf(together));
             groups.clear();
             piped.clear();
         }
         const std::vector<DbStatus> committed = s.Pipelined(lane, groups, names);
         for (std::size_t k = 0; k < piped.size(); ++k) {
             out[piped[k]] = committed[k];
-            if (committed[k].ok()) ++commits;
+            if (committed[k].ok()) commits.push_back(PathsOf(updates[piped[k]].writes));
         }
         const bool remade = PQbackendPID(lane) != pid;
         s.ReturnLane(lane);
         std::lock_guard lock(s.mutex);
-        s.changes += commits;
+        for (std::optional<std::vector<Path>>& paths : commits) s.changes.Record(std::move(paths));
         if (remade) s.NotePids();
     }
     if (!oneByOne.empty()) {
@@ -913,7 +949,18 @@ ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
 
 std::uint64_t PostgresTreeBackend::ChangeCount() {
     std::lock_guard lock(impl_->mutex);
-    Impl& s = *impl_;
+    impl_->HearChanges();
+    return impl_->changes.count();
+}
+
+ITreeBackend::Changes PostgresTreeBackend::ChangesSince(std::uint64_t since) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->HearChanges();
+    return {impl_->changes.count(), impl_->changes.Since(since)};
+}
+
+void PostgresTreeBackend::Impl::HearChanges() {
+    Impl& s = *this;
     if (s.listening && (!PQconsumeInput(s.listen) || PQstatus(s.listen) != CONNECTION_OK)) {
         // Commits made while it is down are never told: the listeners attached until now
         // end with this, and those attached later hear what is committed once it is back.
@@ -925,24 +972,23 @@ std::uint64_t PostgresTreeBackend::ChangeCount() {
     }
     if (!s.listening) {
         const auto now = RetryBackoff::Clock::now();
-        if (!s.relisten.Due(now)) return s.changes;
+        if (!s.relisten.Due(now)) return;
         PQreset(s.listen);
         if (PQstatus(s.listen) != CONNECTION_OK || !Exec(s.listen, "LISTEN tharnvale_tree").ok()) {
             s.relisten.Failed(now);
-            return s.changes;
+            return;
         }
         s.relisten.Succeeded();
         s.listening = true;
-        ++s.changes;
+        s.changes.Record(std::nullopt);
     }
     // This process's own commits moved the count when they were made; hearing them again
     // would tell every client of each commit twice.
     if (!s.ownPids.count(PQbackendPID(s.db))) s.NotePids();  // `db` was made again
     while (PGnotify* n = PQnotifies(s.listen)) {
-        if (!s.ownPids.count(n->be_pid)) ++s.changes;
+        if (!s.ownPids.count(n->be_pid)) s.changes.Record(NotedPaths(n->extra));
         PQfreemem(n);
     }
-    return s.changes;
 }
 
 ITreeBackend::FeedLosses PostgresTreeBackend::ChangeFeedLosses() {

@@ -65,6 +65,8 @@ public:
     ReadResult Transaction(SessionId session, const Path& path,
                            const TransactionFunction& change) override;
     std::uint64_t ChangeCount() override;
+    // This process's commits with their paths, and those the notifications of others name.
+    Changes ChangesSince(std::uint64_t since) override;
     FeedLosses ChangeFeedLosses() override;
 
     struct Impl;

@@ -15,6 +15,24 @@ bool IsRefusal(DbError error) {
            error == DbError::BadCredential;
 }
 
+// The most paths one DbChanged names; past them it names none and its listeners read all.
+constexpr std::size_t kMaxChangedPaths = 256;
+
+nlohmann::json ChangedBody(const std::optional<std::vector<Path>>& paths) {
+    nlohmann::json body = nlohmann::json::object();
+    if (!paths || paths->size() > kMaxChangedPaths) return body;
+    nlohmann::json texts = nlohmann::json::array();
+    std::size_t bytes = 0;
+    for (const Path& path : *paths) {
+        std::string text = PathText(path);
+        bytes += text.size();
+        if (text.size() > net::kMaxTextBytes || bytes > net::kMaxPacketBytes / 2) return body;
+        texts.push_back(std::move(text));
+    }
+    body["paths"] = std::move(texts);
+    return body;
+}
+
 }  // namespace
 
 TreeService::TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> backend)
@@ -229,6 +247,13 @@ void TreeService::Handle(net::PeerId peer, Message&& m) {
         case MessageKind::DbCloseSession:
             backend_->CloseSession(session);
             sessions_[peer].erase(session);
+            listening_[peer].erase(session);
+            return Reply(peer, m.request, DbStatus::Ok());
+        case MessageKind::DbListen:
+            if (m.Field("on").get<bool>())
+                listening_[peer].insert(session);
+            else
+                listening_[peer].erase(session);
             return Reply(peer, m.request, DbStatus::Ok());
         case MessageKind::DbProve: {
             waiting_[peer];
@@ -331,6 +356,7 @@ void TreeService::Left(net::PeerId peer) {
         }
     }
     waiting_.erase(peer);
+    listening_.erase(peer);
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
     for (SessionId s : it->second) backend_->CloseSession(s);
@@ -340,7 +366,7 @@ void TreeService::Left(net::PeerId peer) {
 void TreeService::PushChanges() {
     RunGathered();
     DeliverUpdates();
-    const std::uint64_t changes = backend_->ChangeCount();
+    const ITreeBackend::Changes changes = backend_->ChangesSince(seenChanges_);
     const ITreeBackend::FeedLosses losses = backend_->ChangeFeedLosses();
     if (losses.count != seenLosses_) {
         seenLosses_ = losses.count;
@@ -348,16 +374,15 @@ void TreeService::PushChanges() {
             {"error",
              static_cast<std::uint64_t>(losses.why.ok() ? DbError::Storage : losses.why.error)},
             {"detail", losses.why.detail.substr(0, net::kMaxTextBytes)}};
-        for (const auto& [peer, sessions] : sessions_)
+        for (const auto& [peer, sessions] : listening_)
             if (!sessions.empty())
                 server_.Send(peer, {MessageKind::DbFeedLost, 0, body}, net::kPushChannel);
     }
-    if (changes == seenChanges_) return;
-    seenChanges_ = changes;
-    for (const auto& [peer, sessions] : sessions_)
-        if (!sessions.empty())
-            server_.Send(peer, {MessageKind::DbChanged, 0, nlohmann::json::object()},
-                         net::kPushChannel);
+    if (changes.count == seenChanges_) return;
+    seenChanges_ = changes.count;
+    const Message changed{MessageKind::DbChanged, 0, ChangedBody(changes.paths)};
+    for (const auto& [peer, sessions] : listening_)
+        if (!sessions.empty()) server_.Send(peer, changed, net::kPushChannel);
 }
 
 }  // namespace engine::db

@@ -12,10 +12,12 @@
 // client runs its function again (RemoteTreeBackend).
 //
 // After a commit (by any peer, or another process sharing the store), every peer with a
-// session is sent DbChanged on the push channel, at most once per Service turn; its
-// client re-reads what it listens to. Nothing is polled over the wire. When the back end
-// lost its feed of changes (PostgreSQL's listening connection), they are sent DbFeedLost
-// first, with the cause, and their clients end the listeners attached before it.
+// listening session (DbListen) is sent DbChanged on the push channel, at most once per
+// Service turn, naming the paths committed since the last when the store knows them; its
+// client re-reads what it listens to on them (or all, when none are named). A peer with
+// no listener hears nothing. Nothing is polled over the wire. When the back end lost its
+// feed of changes (PostgreSQL's listening connection), the listening peers are sent
+// DbFeedLost first, with the cause, and their clients end the listeners attached before it.
 //
 // Updates are gathered over a Service turn, one per peer at a time, and run together
 // (ITreeBackend::UpdateEach: on PostgreSQL one round trip for all); a peer's next request
@@ -109,6 +111,7 @@ private:
     net::NetServer& server_;
     std::shared_ptr<ITreeBackend> backend_;
     std::map<net::PeerId, std::set<SessionId>> sessions_;
+    std::map<net::PeerId, std::set<SessionId>> listening_;  // sessions whose clients listen
     std::uint64_t seenChanges_ = 0;
     std::optional<net::TicketSigner> signer_;
     std::string ticketOwnerTemplate_;

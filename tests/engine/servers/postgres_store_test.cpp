@@ -11,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "engine/db/postgres_tree_backend.h"
 #include "engine/db/remote_tree_backend.h"
+#include "engine/db/tree_client.h"
 #include "engine/db/tree_service.h"
 #include "engine/net/net_server.h"
 #include "postgres_cluster.h"
@@ -389,6 +391,68 @@ TEST_F(PostgresStoreTest, ATurnHeldOnItsRecordHoldsUpOnlyItsRecordAndItsOwnSessi
     // The same record's other turn may have come between: either is after the write.
     EXPECT_FALSE(read.value.is_null()) << "the session read what was there before its own write";
     EXPECT_TRUE(sameRecord.get().ok());
+}
+
+// A back end that counts the reads of each path its client makes.
+class CountingReads final : public ITreeBackend {
+public:
+    explicit CountingReads(std::shared_ptr<ITreeBackend> inner) : inner_(std::move(inner)) {}
+    SessionId OpenSession() override { return inner_->OpenSession(); }
+    void CloseSession(SessionId s) override { inner_->CloseSession(s); }
+    DbStatus Prove(SessionId s, const Credential& c) override { return inner_->Prove(s, c); }
+    ReadResult Get(SessionId s, const Path& path) override {
+        ++reads_[PathText(path)];
+        return inner_->Get(s, path);
+    }
+    DbStatus Update(SessionId s, const std::vector<TreeWrite>& w) override {
+        return inner_->Update(s, w);
+    }
+    ReadResult Transaction(SessionId s, const Path& p, const TransactionFunction& f) override {
+        return inner_->Transaction(s, p, f);
+    }
+    std::uint64_t ChangeCount() override { return inner_->ChangeCount(); }
+    Changes ChangesSince(std::uint64_t since) override { return inner_->ChangesSince(since); }
+    void SetListening(SessionId s, bool on) override { inner_->SetListening(s, on); }
+    FeedLosses ChangeFeedLosses() override { return inner_->ChangeFeedLosses(); }
+    int reads(const std::string& path) { return reads_[path].load(); }
+
+private:
+    std::shared_ptr<ITreeBackend> inner_;
+    std::map<std::string, std::atomic<int>> reads_;
+};
+
+// Only a client that listens hears of commits, and it hears which paths they changed: the
+// listener on one record reads again, the one on another does not.
+TEST_F(PostgresStoreTest, OnlyListeningClientsHearOfCommitsAndReadAgainOnlyWhatChanged) {
+    auto store = Open(kExclusiveRules, {});
+    const net::KeyPair keys = net::KeyPair::Generate();
+    ServiceLoop loop(store, keys);
+    std::string error;
+    auto connect = [&] {
+        auto backend = RemoteTreeBackend::Connect(loop.endpoint(), keys.publicKey(), 5s, &error);
+        EXPECT_TRUE(backend) << error;
+        return backend;
+    };
+    auto quiet = connect(), writer = connect(), heard = connect();
+    ASSERT_TRUE(quiet && writer && heard);
+    quiet->OpenSession();
+    const SessionId w = writer->OpenSession();
+    auto counting = std::make_shared<CountingReads>(heard);
+    TreeClient listener(counting);
+    std::future<void> aChanged = Sync(listener).ListenUntil("hold/a", 2);
+    std::future<void> bChanged = Sync(listener).ListenUntil("hold/b", 2);
+    const int bReads = counting->reads("hold/b");
+    const std::uint64_t quietBefore = quiet->ChangeCount(), writerBefore = writer->ChangeCount();
+
+    ASSERT_TRUE(writer->Update(w, {{{"hold", "a"}, 2}}).ok());
+    ASSERT_EQ(aChanged.wait_for(10s), std::future_status::ready)
+        << "the listener did not hear the write";
+    // A push would have come before the listener's, and the other listener's read would
+    // follow the first's at once: give a stray one the time anyway.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(counting->reads("hold/b"), bReads) << "a listener on an unchanged path read again";
+    EXPECT_EQ(quiet->ChangeCount(), quietBefore) << "a client with no listener was told";
+    EXPECT_EQ(writer->ChangeCount(), writerBefore) << "a writer with no listener was told";
 }
 
 }  // namespace
