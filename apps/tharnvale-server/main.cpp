@@ -2,11 +2,11 @@
 //
 // One thread serves every peer of both services: it waits for traffic, answers each
 // database request in one transaction of the store and pushes DbChanged after commits,
-// and relays what the actors of each room send. Room services on one PostgreSQL share a
-// room directory, renewed once a second on the same thread. On SIGTERM or SIGINT it stops
-// taking new peers, sends what it owes, lets the present ones go and exits 0.
-// Exit status: 0 after a drain, 2 on a bad option, 1 when it cannot start (the cause on
-// stderr).
+// and relays what the actors of each room send; on PostgreSQL the updates are made by a few
+// threads of the database service, one store connection each. Room services on one PostgreSQL share
+// a room directory, renewed once a second on the same thread. On SIGTERM or SIGINT it stops taking
+// new peers, sends what it owes, lets the present ones go and exits 0. Exit status: 0 after a
+// drain, 2 on a bad option, 1 when it cannot start (the cause on stderr).
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -40,6 +40,9 @@ constexpr int kExitUsage = 2;
 // How long a drain waits for the peers to take their last answers and go.
 constexpr auto kDrainTime = 3s;
 constexpr auto kServiceWait = 5ms;
+// How long the loop waits for the store's answers, with updates in flight, before it looks
+// at the socket again.
+constexpr auto kAnswerPoll = 50us;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -213,9 +216,15 @@ int main(int argc, char** argv) {
     const auto wait = serveDb && roomServer ? 1ms : kServiceWait;
     auto serveOnce = [&](bool pushChanges) {
         if (dbServer) {
-            dbServer->Service(wait, *dbService);
+            // While the store's lanes make updates, the socket is only polled and the wait is
+            // for their answers, which then go out at once rather than after the socket's wait.
+            dbServer->Service(dbService->UpdatesInFlight() ? 0ms : wait, *dbService);
             dbService->DeliverProofs();
             if (pushChanges) dbService->PushChanges();
+            if (dbService->UpdatesInFlight()) {
+                dbServer->Flush();
+                dbService->WaitForAnswers(kAnswerPoll);
+            }
         }
         if (roomServer) {
             roomServer->Service(wait, *roomService);

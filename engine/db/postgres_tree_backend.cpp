@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <tuple>
+#include <type_traits>
 
+#include "engine/db/change_log.h"
 #include "engine/db/pg_query.h"
 #include "engine/db/retry_backoff.h"
 #include "engine/db/secret_hash.h"
@@ -331,6 +334,37 @@ std::string StoredForm(const std::string& stored) {
     return bytes;
 }
 
+// The paths of a commit's writes.
+template <class Writes>
+std::vector<Path> PathsOf(const Writes& writes) {
+    std::vector<Path> paths;
+    for (const auto& write : writes) {
+        if constexpr (std::is_pointer_v<std::decay_t<decltype(write)>>)
+            paths.push_back(write->path);
+        else
+            paths.push_back(write.path);
+    }
+    return paths;
+}
+
+// The paths a notification names (NotifyNote); nullopt when it was summed up or names
+// something that is no path.
+std::optional<std::vector<Path>> NotedPaths(std::string_view note) {
+    std::vector<Path> paths;
+    std::size_t at = 0;
+    while (at <= note.size()) {
+        std::size_t end = note.find('\n', at);
+        if (end == std::string_view::npos) end = note.size();
+        const std::string_view line = note.substr(at, end - at);
+        if (line == "...") return std::nullopt;
+        std::optional<Path> path = ParsePath(line);
+        if (!path) return std::nullopt;
+        paths.push_back(std::move(*path));
+        at = end + 1;
+    }
+    return paths;
+}
+
 }  // namespace
 
 struct PostgresTreeBackend::Impl {
@@ -341,7 +375,7 @@ struct PostgresTreeBackend::Impl {
     AccessRules rules;
     std::map<SessionId, SessionIdentity> sessions;
     SessionId nextSession = 1;
-    std::uint64_t changes = 0;
+    ChangeLog changes;      // this process's commits and those it heard of
     bool listening = true;  // `listen` holds its LISTEN
     // Reconnecting blocks the server's only thread: a database that stays away is asked again
     // only now and then.
@@ -352,20 +386,54 @@ struct PostgresTreeBackend::Impl {
     ~Impl() {
         if (db) PQfinish(db);
         if (listen) PQfinish(listen);
+        for (PGconn* lane : lanes) PQfinish(lane);
     }
 
-    DbStatus Failure(const std::string& what) {
-        return DbStatus::Fail(DbError::Storage, what + ": " + LastError(db));
+    // The connections a turn's updates are made on, one turn each at a time, beside `db`
+    // (reads, transactions, proofs and updates whose rules read the tree): while one turn's
+    // commit is under way the next goes out on another, and the advisory locks still make
+    // two turns on one record wait for each other in the database.
+    std::mutex lanesMutex;
+    std::condition_variable laneFree;
+    std::vector<PGconn*> lanes, freeLanes;  // under lanesMutex
+    std::set<int> ownPids;                  // under `mutex`: the backends of db and the lanes
+
+    PGconn* TakeLane() {
+        std::unique_lock lock(lanesMutex);
+        laneFree.wait(lock, [&] { return !freeLanes.empty(); });
+        PGconn* lane = freeLanes.back();
+        freeLanes.pop_back();
+        return lane;
     }
+    void ReturnLane(PGconn* lane) {
+        {
+            std::lock_guard lock(lanesMutex);
+            freeLanes.push_back(lane);
+        }
+        laneFree.notify_one();
+    }
+    // Under `mutex`, after a connection may have been made again.
+    void NotePids() {
+        ownPids.clear();
+        ownPids.insert(PQbackendPID(db));
+        std::lock_guard lock(lanesMutex);
+        for (PGconn* lane : lanes) ownPids.insert(PQbackendPID(lane));
+    }
+
+    DbStatus Failure(PGconn* conn, const std::string& what) {
+        return DbStatus::Fail(DbError::Storage, what + ": " + LastError(conn));
+    }
+    DbStatus Failure(const std::string& what) { return Failure(db, what); }
 
     // A connection that broke is made again before the next call; what was under way on it
     // ended with Storage.
-    bool Ready(DbStatus* status) {
-        if (PQstatus(db) != CONNECTION_OK) PQreset(db);
-        if (PQstatus(db) == CONNECTION_OK) return true;
-        *status = Failure("PostgreSQL connection");
+    bool Ready(PGconn* conn, DbStatus* status) {
+        if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
+        if (PQstatus(conn) == CONNECTION_OK) return true;
+        *status = Failure(conn, "PostgreSQL connection");
         return false;
     }
+    bool Ready(DbStatus* status) { return Ready(db, status); }
 
     bool Run(const char* sql, const std::vector<std::string>& params, DbStatus* status,
              const std::string& what) {
@@ -402,29 +470,29 @@ struct PostgresTreeBackend::Impl {
     // Sends every group of statements in one pipeline, each group one implicit transaction
     // (ended by its sync point, so a failure undoes that group alone); answers each group's
     // outcome, a failure naming `what` of its group.
-    std::vector<DbStatus> Pipelined(const std::vector<std::vector<Statement>>& groups,
+    std::vector<DbStatus> Pipelined(PGconn* conn, const std::vector<std::vector<Statement>>& groups,
                                     const std::vector<std::string>& what) {
         std::vector<DbStatus> out(groups.size());
         if (groups.empty()) return out;
         DbStatus ready;
-        if (!Ready(&ready)) return std::vector<DbStatus>(groups.size(), ready);
-        if (PQenterPipelineMode(db) != 1)
-            return std::vector<DbStatus>(groups.size(), Failure("pipeline"));
+        if (!Ready(conn, &ready)) return std::vector<DbStatus>(groups.size(), ready);
+        if (PQenterPipelineMode(conn) != 1)
+            return std::vector<DbStatus>(groups.size(), Failure(conn, "pipeline"));
         bool sent = true;
         for (const std::vector<Statement>& group : groups) {
             for (const Statement& st : group) {
                 std::vector<const char*> values;
                 for (const std::string& v : st.params) values.push_back(v.c_str());
-                sent = sent && PQsendQueryParams(db, st.sql, static_cast<int>(values.size()),
+                sent = sent && PQsendQueryParams(conn, st.sql, static_cast<int>(values.size()),
                                                  nullptr, values.data(), nullptr, nullptr, 0) == 1;
             }
-            sent = sent && PQpipelineSync(db) == 1;
+            sent = sent && PQpipelineSync(conn) == 1;
         }
-        sent = sent && PQflush(db) == 0;
+        sent = sent && PQflush(conn) == 0;
         bool broken = !sent;
         for (std::size_t k = 0; k < groups.size(); ++k) {
             for (std::size_t n = 0; n < groups[k].size() && !broken; ++n) {
-                PGresult* r = PQgetResult(db);
+                PGresult* r = PQgetResult(conn);
                 if (!r) {
                     broken = true;
                     break;
@@ -437,17 +505,17 @@ struct PostgresTreeBackend::Impl {
                                             what[k] + ": " + (e.empty() ? "not committed" : e));
                 }
                 PQclear(r);
-                while (PGresult* more = PQgetResult(db)) PQclear(more);  // to the query's end
+                while (PGresult* more = PQgetResult(conn)) PQclear(more);  // to the query's end
             }
             if (!broken) {
-                PGresult* sync = PQgetResult(db);
+                PGresult* sync = PQgetResult(conn);
                 broken = !sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
                 PQclear(sync);
             }
-            if (broken) out[k] = Failure(what[k]);
+            if (broken) out[k] = Failure(conn, what[k]);
         }
         // A connection out of step is made again rather than trusted.
-        if (broken || PQexitPipelineMode(db) != 1) PQreset(db);
+        if (broken || PQexitPipelineMode(conn) != 1) PQreset(conn);
         return out;
     }
 
@@ -462,7 +530,7 @@ struct PostgresTreeBackend::Impl {
             Rollback();
             return false;
         }
-        ++changes;
+        changes.Record(written);
         return true;
     }
 
@@ -514,6 +582,9 @@ struct PostgresTreeBackend::Impl {
         if (r.rows() == 0) return std::nullopt;
         return r.text(0, 0);
     }
+
+    // Under `mutex`: what the listening connection heard, into `changes`.
+    void HearChanges();
 
     const SessionIdentity* Identity(SessionId session) const {
         auto it = sessions.find(session);
@@ -594,7 +665,8 @@ PostgresTreeBackend::~PostgresTreeBackend() = default;
 std::unique_ptr<PostgresTreeBackend> PostgresTreeBackend::Open(const std::string& conninfo,
                                                                AccessRules rules,
                                                                const nlohmann::json& seed,
-                                                               std::string* error) {
+                                                               std::string* error,
+                                                               std::size_t updateLanes) {
     auto impl = std::make_unique<Impl>(std::move(rules));
     impl->conninfo = conninfo;
     auto fail = [&](PGconn* conn, const std::string& what) -> std::unique_ptr<PostgresTreeBackend> {
@@ -623,6 +695,14 @@ std::unique_ptr<PostgresTreeBackend> PostgresTreeBackend::Open(const std::string
     }
     if (!Exec(db, "COMMIT").ok()) return fail(db, "set up the tables on");
     if (!Exec(impl->listen, "LISTEN tharnvale_tree").ok()) return fail(impl->listen, "listen on");
+    for (std::size_t n = 0; n < std::max<std::size_t>(updateLanes, 1); ++n) {
+        PGconn* lane = PQconnectdb(conninfo.c_str());
+        impl->lanes.push_back(lane);
+        if (PQstatus(lane) != CONNECTION_OK) return fail(lane, "connect to");
+        Exec(lane, "SET client_min_messages = warning");
+    }
+    impl->freeLanes = impl->lanes;
+    impl->NotePids();
     return std::make_unique<PostgresTreeBackend>(std::move(impl));
 }
 
@@ -748,63 +828,83 @@ DbStatus PostgresTreeBackend::Impl::UpdateLocked(const SessionIdentity& who,
 }
 
 std::vector<DbStatus> PostgresTreeBackend::UpdateEach(const std::vector<SessionUpdate>& updates) {
-    std::lock_guard lock(impl_->mutex);
     Impl& s = *impl_;
     std::vector<DbStatus> out(updates.size());
     std::vector<std::size_t> piped, oneByOne;
     std::vector<std::vector<Statement>> groups;
     std::vector<std::string> names;
     std::vector<const TreeWrite*> together;
-    for (std::size_t i = 0; i < updates.size(); ++i) {
-        const std::vector<TreeWrite>& writes = updates[i].writes;
-        if (out[i] = CheckUpdate(writes); !out[i].ok()) continue;
-        const SessionIdentity* who = s.Identity(updates[i].session);
-        if (!who) {
-            out[i] = DbStatus::Fail(DbError::Offline, "no such session");
-            continue;
+    {
+        std::lock_guard lock(s.mutex);
+        for (std::size_t i = 0; i < updates.size(); ++i) {
+            const std::vector<TreeWrite>& writes = updates[i].writes;
+            if (out[i] = CheckUpdate(writes); !out[i].ok()) continue;
+            const SessionIdentity* who = s.Identity(updates[i].session);
+            if (!who) {
+                out[i] = DbStatus::Fail(DbError::Offline, "no such session");
+                continue;
+            }
+            // Rules that read nothing of the tree decide the same whenever they run.
+            std::set<Path> reads;
+            const DbStatus decision = s.Decide(*who, View(s.db, &reads), writes);
+            if (!reads.empty()) {
+                oneByOne.push_back(i);
+                continue;
+            }
+            if (!decision.ok()) {
+                out[i] = decision;
+                continue;
+            }
+            std::vector<const TreeWrite*> mine;
+            for (const TreeWrite& w : writes) mine.push_back(&w);
+            together.insert(together.end(), mine.begin(), mine.end());
+            groups.push_back({UpdateStatement(mine)});
+            names.push_back("write " + PathText(writes.front().path));
+            piped.push_back(i);
         }
-        if (!s.Ready(&out[i])) continue;
-        // Rules that read nothing of the tree decide the same whenever they run.
-        std::set<Path> reads;
-        const DbStatus decision = s.Decide(*who, View(s.db, &reads), writes);
-        if (!reads.empty()) {
-            oneByOne.push_back(i);
-            continue;
-        }
-        if (!decision.ok()) {
-            out[i] = decision;
-            continue;
-        }
-        std::vector<const TreeWrite*> mine;
-        for (const TreeWrite& w : writes) mine.push_back(&w);
-        together.insert(together.end(), mine.begin(), mine.end());
-        groups.push_back({UpdateStatement(mine)});
-        names.push_back("write " + PathText(writes.front().path));
-        piped.push_back(i);
     }
-    // First all in one transaction, which PostgreSQL commits (and notifies) once: its
-    // notifying commits are made one at a time across the database, so fewer is faster.
-    // Each update is still all or none; if the whole fails, each is made alone to find out
-    // which.
-    if (piped.size() > 1) {
-        if (s.Pipelined({{UpdateStatement(together)}}, {"write"}).front().ok()) {
+    if (!piped.empty()) {
+        // On a lane of its own and without the store's lock, so that another turn, and this
+        // process's reads, go on while this one's commit is under way.
+        PGconn* lane = s.TakeLane();
+        const int pid = PQbackendPID(lane);
+        std::vector<std::optional<std::vector<Path>>> commits;  // each commit's paths
+        // First all in one transaction, which PostgreSQL commits (and notifies) once: its
+        // notifying commits are made one at a time across the database, so fewer is faster.
+        // Each update is still all or none; if the whole fails, each is made alone to find
+        // out which.
+        if (piped.size() > 1 &&
+            s.Pipelined(lane, {{UpdateStatement(together)}}, {"write"}).front().ok()) {
             for (std::size_t i : piped) out[i] = DbStatus::Ok();
-            ++s.changes;
+            commits.push_back(PathsOf(together));
             groups.clear();
             piped.clear();
         }
+        const std::vector<DbStatus> committed = s.Pipelined(lane, groups, names);
+        for (std::size_t k = 0; k < piped.size(); ++k) {
+            out[piped[k]] = committed[k];
+            if (committed[k].ok()) commits.push_back(PathsOf(updates[piped[k]].writes));
+        }
+        const bool remade = PQbackendPID(lane) != pid;
+        s.ReturnLane(lane);
+        std::lock_guard lock(s.mutex);
+        for (std::optional<std::vector<Path>>& paths : commits) s.changes.Record(std::move(paths));
+        if (remade) s.NotePids();
     }
-    const std::vector<DbStatus> committed = s.Pipelined(groups, names);
-    for (std::size_t k = 0; k < piped.size(); ++k) {
-        out[piped[k]] = committed[k];
-        if (committed[k].ok()) ++s.changes;
-    }
-    for (std::size_t i : oneByOne) {
-        const SessionIdentity* who = s.Identity(updates[i].session);
-        out[i] = who ? s.UpdateLocked(*who, updates[i].writes)
-                     : DbStatus::Fail(DbError::Offline, "no such session");
+    if (!oneByOne.empty()) {
+        std::lock_guard lock(s.mutex);
+        for (std::size_t i : oneByOne) {
+            const SessionIdentity* who = s.Identity(updates[i].session);
+            out[i] = who ? s.UpdateLocked(*who, updates[i].writes)
+                         : DbStatus::Fail(DbError::Offline, "no such session");
+        }
     }
     return out;
+}
+
+std::size_t PostgresTreeBackend::UpdateLanes() {
+    std::lock_guard lock(impl_->lanesMutex);
+    return impl_->lanes.size();
 }
 
 ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
@@ -849,7 +949,18 @@ ReadResult PostgresTreeBackend::Transaction(SessionId session, const Path& path,
 
 std::uint64_t PostgresTreeBackend::ChangeCount() {
     std::lock_guard lock(impl_->mutex);
-    Impl& s = *impl_;
+    impl_->HearChanges();
+    return impl_->changes.count();
+}
+
+ITreeBackend::Changes PostgresTreeBackend::ChangesSince(std::uint64_t since) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->HearChanges();
+    return {impl_->changes.count(), impl_->changes.Since(since)};
+}
+
+void PostgresTreeBackend::Impl::HearChanges() {
+    Impl& s = *this;
     if (s.listening && (!PQconsumeInput(s.listen) || PQstatus(s.listen) != CONNECTION_OK)) {
         // Commits made while it is down are never told: the listeners attached until now
         // end with this, and those attached later hear what is committed once it is back.
@@ -861,24 +972,23 @@ std::uint64_t PostgresTreeBackend::ChangeCount() {
     }
     if (!s.listening) {
         const auto now = RetryBackoff::Clock::now();
-        if (!s.relisten.Due(now)) return s.changes;
+        if (!s.relisten.Due(now)) return;
         PQreset(s.listen);
         if (PQstatus(s.listen) != CONNECTION_OK || !Exec(s.listen, "LISTEN tharnvale_tree").ok()) {
             s.relisten.Failed(now);
-            return s.changes;
+            return;
         }
         s.relisten.Succeeded();
         s.listening = true;
-        ++s.changes;
+        s.changes.Record(std::nullopt);
     }
     // This process's own commits moved the count when they were made; hearing them again
     // would tell every client of each commit twice.
-    const int own = PQbackendPID(s.db);
+    if (!s.ownPids.count(PQbackendPID(s.db))) s.NotePids();  // `db` was made again
     while (PGnotify* n = PQnotifies(s.listen)) {
-        if (n->be_pid != own) ++s.changes;
+        if (!s.ownPids.count(n->be_pid)) s.changes.Record(NotedPaths(n->extra));
         PQfreemem(n);
     }
-    return s.changes;
 }
 
 ITreeBackend::FeedLosses PostgresTreeBackend::ChangeFeedLosses() {

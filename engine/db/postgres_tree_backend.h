@@ -41,9 +41,12 @@ class PostgresTreeBackend final : public ITreeBackend {
 public:
     // Null with *error (naming the server from `conninfo`, without its password) when no
     // connection can be made or the schema cannot be set up. A fresh database gets the seed.
+    // `updateLanes`: the connections UpdateEach makes its turns on, one turn each at a time
+    // (besides the one for reads, transactions and proofs): that many turns may be in flight.
+    static constexpr std::size_t kUpdateLanes = 2;
     static std::unique_ptr<PostgresTreeBackend> Open(const std::string& conninfo, AccessRules rules,
-                                                     const nlohmann::json& seed,
-                                                     std::string* error);
+                                                     const nlohmann::json& seed, std::string* error,
+                                                     std::size_t updateLanes = kUpdateLanes);
     ~PostgresTreeBackend() override;
 
     SessionId OpenSession() override;
@@ -56,10 +59,14 @@ public:
     // one statement, one round trip and one commit for all. Should it fail, each is made in
     // a transaction of its own (one pipeline), so that one update's failure is its alone.
     // The others run one by one as Update does.
+    // Calls from several threads at once run side by side, each on a lane of its own.
     std::vector<DbStatus> UpdateEach(const std::vector<SessionUpdate>& updates) override;
+    std::size_t UpdateLanes() override;
     ReadResult Transaction(SessionId session, const Path& path,
                            const TransactionFunction& change) override;
     std::uint64_t ChangeCount() override;
+    // This process's commits with their paths, and those the notifications of others name.
+    Changes ChangesSince(std::uint64_t since) override;
     FeedLosses ChangeFeedLosses() override;
 
     struct Impl;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/db/change_log.h"
 #include "engine/net/net_client.h"
 
 namespace engine::db {
@@ -23,6 +24,19 @@ DbStatus StatusOf(const Message& reply) {
     if (number > static_cast<std::uint64_t>(DbError::Storage))
         return DbStatus::Fail(DbError::Storage, "the server answered an unknown error");
     return {static_cast<DbError>(number), reply.Text("detail")};
+}
+
+// The paths a DbChanged names; nullopt when it names none or one is no path (everything
+// is read again rather than trusting it).
+std::optional<std::vector<Path>> PathsOf(const Message& changed) {
+    if (!changed.Has("paths")) return std::nullopt;
+    std::vector<Path> paths;
+    for (const nlohmann::json& text : changed.Field("paths")) {
+        std::optional<Path> path = ParsePath(text.get<std::string>());
+        if (!path) return std::nullopt;
+        paths.push_back(std::move(*path));
+    }
+    return paths;
 }
 
 }  // namespace
@@ -43,7 +57,7 @@ struct RemoteTreeBackend::Impl {
     bool lost = false;
     std::string lostWhy;
 
-    std::atomic<std::uint64_t> changes{0};
+    ChangeLog changes;  // under `mutex`
     FeedLosses losses;  // under `mutex`
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -74,16 +88,16 @@ struct RemoteTreeBackend::Impl {
         // Listeners hear of it: nothing will tell them of changes any more.
         ++losses.count;
         losses.why = DbStatus::Fail(DbError::Offline, lostWhy);
-        changes.fetch_add(1);
+        changes.Record(std::nullopt);
         answered.notify_all();
     }
 
     void Take(Message&& m) {
+        std::lock_guard lock(mutex);
         if (m.kind == MessageKind::DbChanged) {
-            changes.fetch_add(1);
+            changes.Record(PathsOf(m));
             return;
         }
-        std::lock_guard lock(mutex);
         if (m.kind == MessageKind::DbFeedLost) {
             const DbStatus cause = StatusOf(m);
             ++losses.count;
@@ -248,7 +262,17 @@ ReadResult RemoteTreeBackend::RoomTicket(SessionId session, const std::string& a
 }
 
 std::uint64_t RemoteTreeBackend::ChangeCount() {
-    return impl_->changes.load();
+    std::lock_guard lock(impl_->mutex);
+    return impl_->changes.count();
+}
+
+ITreeBackend::Changes RemoteTreeBackend::ChangesSince(std::uint64_t since) {
+    std::lock_guard lock(impl_->mutex);
+    return {impl_->changes.count(), impl_->changes.Since(since)};
+}
+
+void RemoteTreeBackend::SetListening(SessionId session, bool on) {
+    impl_->Simple({MessageKind::DbListen, 0, {{"session", session}, {"on", on}}});
 }
 
 ITreeBackend::FeedLosses RemoteTreeBackend::ChangeFeedLosses() {

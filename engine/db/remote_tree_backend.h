@@ -5,7 +5,8 @@
 //
 // One connection: each caller sends its own request at once, and a thread of this object
 // services the connection and matches the answers to the callers by number; a DbChanged push moves
-// ChangeCount(), a DbFeedLost push (or the connection's loss) ChangeFeedLosses(). Credentials go to
+// ChangeCount() with the paths it names, a DbFeedLost push (or the connection's loss)
+// ChangeFeedLosses(). Credentials go to
 // the server inside the sealed session and nowhere else. A transaction is a compare-and-set run
 // again (with the value the server says is there now) until it holds, at most kTransactionAttempts
 // times.
@@ -44,6 +45,9 @@ public:
     ReadResult Transaction(SessionId session, const Path& path,
                            const TransactionFunction& change) override;
     std::uint64_t ChangeCount() override;
+    Changes ChangesSince(std::uint64_t since) override;
+    // The server pushes changes only to a connection with a listening session.
+    void SetListening(SessionId session, bool on) override;
     FeedLosses ChangeFeedLosses() override;
 
     bool connected() const;

@@ -64,6 +64,9 @@ public:
         for (const SessionUpdate& u : updates) out.push_back(Update(u.session, u.writes));
         return out;
     }
+    // How many UpdateEach calls the store makes at once when called from that many threads
+    // (each on a connection of its own); 1 when it makes one at a time.
+    virtual std::size_t UpdateLanes() { return 1; }
     // Reads, calls `change` and writes its answer in one commit; answers the value stored.
     virtual ReadResult Transaction(SessionId session, const Path& path,
                                    const TransactionFunction& change) = 0;
@@ -71,6 +74,17 @@ public:
     // A number that moves whenever any client of the store commits a change, this
     // process's or another's; the client re-reads its listened paths when it moves.
     virtual std::uint64_t ChangeCount() = 0;
+    // The count now, and the paths committed since `since` (an earlier count), or nullopt
+    // when they are not known: then any listened path may have changed.
+    struct Changes {
+        std::uint64_t count = 0;
+        std::optional<std::vector<Path>> paths;
+    };
+    virtual Changes ChangesSince(std::uint64_t) { return {ChangeCount(), std::nullopt}; }
+    // Whether the session's client has listeners. A store that pushes changes over the
+    // wire tells only the clients that have; a local store need not be told. Called before
+    // a first listener reads its node, so that no change after that read goes untold.
+    virtual void SetListening(SessionId, bool) {}
 
     // A room ticket (engine/net/room_ticket.h) for one of the proven account's characters,
     // its text as the value. Only a database server signs them; a local store is Denied.

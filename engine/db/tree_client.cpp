@@ -1,8 +1,10 @@
 #include "engine/db/tree_client.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/core/log.h"
+#include "engine/db/change_log.h"
 
 namespace engine::db {
 namespace {
@@ -196,14 +198,26 @@ void TreeClient::WatchdogLoop() {
     }
 }
 
+void TreeClient::TellListening() {
+    bool listening;
+    {
+        std::lock_guard lock(listenersMutex_);
+        listening = !listeners_.empty();
+    }
+    if (listening == toldListening_) return;
+    backend_->SetListening(session_, listening);
+    toldListening_ = listening;
+}
+
 void TreeClient::PollListeners() {
+    TellListening();
     std::vector<std::shared_ptr<Listener>> watching;
     {
         std::lock_guard lock(listenersMutex_);
         if (listeners_.empty()) return;
         for (auto& [id, listener] : listeners_) watching.push_back(listener);
     }
-    const std::uint64_t changes = backend_->ChangeCount();
+    const ITreeBackend::Changes changes = backend_->ChangesSince(seenChanges_);
     const ITreeBackend::FeedLosses losses = backend_->ChangeFeedLosses();
     for (const auto& listener : watching) {
         if (!listener->primed.load() || listener->losses == losses.count) continue;
@@ -215,10 +229,14 @@ void TreeClient::PollListeners() {
         if (listener->active.exchange(false) && listener->ended)
             Guarded("a listener's end", [&] { listener->ended(losses.why); });
     }
-    if (changes == seenChanges_) return;
-    seenChanges_ = changes;
+    if (changes.count == seenChanges_) return;
+    seenChanges_ = changes.count;
     for (const auto& listener : watching) {
         if (!listener->active.load() || !listener->primed.load()) continue;
+        if (changes.paths &&
+            std::none_of(changes.paths->begin(), changes.paths->end(),
+                         [&](const Path& p) { return Touches(p, listener->path); }))
+            continue;
         ReadResult read = backend_->Get(session_, listener->path);
         if (!read.status.ok() || read.value == listener->last) continue;
         nlohmann::json previous = std::move(listener->last);
@@ -334,6 +352,7 @@ TreeClient::ListenerId TreeClient::Listen(std::string_view text, ListenKind kind
                 finish->Finish(status);
             };
             if (!path) return drop(BadPath(size));
+            TellListening();  // before the read, so that no change after it goes untold
             listener->path = *path;
             listener->losses = backend_->ChangeFeedLosses().count;
             ReadResult read = backend_->Get(session_, *path);

@@ -16,9 +16,11 @@
 // the client reads each listened path again and calls, on its worker thread:
 //   Value:        the handler with the node, once when attached and after each change;
 //   ChildChanged: the handler with each child whose value changed (not added or removed).
-// A listener ends by itself only when the store lost its feed of changes after it was
-// attached (tree_backend.h): it is then dropped and `ended` hears the cause, once, on the
-// worker; never after Unlisten.
+// The store is told whether the client has listeners (a server pushes changes only to
+// those that have), and when it names the paths a commit changed, only the listeners at,
+// above or under one of them read again. A listener ends by itself only when the store lost its
+// feed of changes after it was attached (tree_backend.h): it is then dropped and `ended` hears the
+// cause, once, on the worker; never after Unlisten.
 
 #include <atomic>
 #include <chrono>
@@ -104,6 +106,8 @@ private:
     void WorkerLoop();
     void WatchdogLoop();
     void PollListeners();
+    // Tells the store whether this client listens, when that changed since it last told.
+    void TellListening();
     void Settle(std::uint64_t jobId);
     // Runs `work` on a thread of this client; a throw is logged, then `failed` (if any) runs.
     static void Guarded(const char* what, const std::function<void()>& work,
@@ -123,6 +127,7 @@ private:
     std::mutex listenersMutex_;
     std::map<ListenerId, std::shared_ptr<Listener>> listeners_;
     std::uint64_t seenChanges_ = 0;
+    bool toldListening_ = false;  // the worker's
 
     // Deadlines of operations under way; the watchdog ends the overdue ones.
     std::mutex deadlineMutex_;

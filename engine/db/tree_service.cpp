@@ -1,5 +1,8 @@
 #include "engine/db/tree_service.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace engine::db {
 namespace {
 
@@ -12,6 +15,24 @@ bool IsRefusal(DbError error) {
            error == DbError::BadCredential;
 }
 
+// The most paths one DbChanged names; past them it names none and its listeners read all.
+constexpr std::size_t kMaxChangedPaths = 256;
+
+nlohmann::json ChangedBody(const std::optional<std::vector<Path>>& paths) {
+    nlohmann::json body = nlohmann::json::object();
+    if (!paths || paths->size() > kMaxChangedPaths) return body;
+    nlohmann::json texts = nlohmann::json::array();
+    std::size_t bytes = 0;
+    for (const Path& path : *paths) {
+        std::string text = PathText(path);
+        bytes += text.size();
+        if (text.size() > net::kMaxTextBytes || bytes > net::kMaxPacketBytes / 2) return body;
+        texts.push_back(std::move(text));
+    }
+    body["paths"] = std::move(texts);
+    return body;
+}
+
 }  // namespace
 
 TreeService::TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> backend)
@@ -19,10 +40,24 @@ TreeService::TreeService(net::NetServer& server, std::shared_ptr<ITreeBackend> b
       backend_(std::move(backend)),
       seenChanges_(backend_->ChangeCount()),
       seenLosses_(backend_->ChangeFeedLosses().count),
-      worker_([this] { ProveOnWorker(); }) {}
+      worker_([this] { ProveOnWorker(); }) {
+    const std::size_t lanes = backend_->UpdateLanes();
+    if (lanes > 1)
+        for (std::size_t n = 0; n < lanes; ++n) lanes_.emplace_back([this] { RunOnLane(); });
+}
 
 TreeService::~TreeService() {
-    RunGathered();
+    // Held requests behind an answered update may gather more: all are made before it ends.
+    for (RunGathered(); inFlight_ > 0; RunGathered()) {
+        WaitForAnswers(std::chrono::milliseconds(1));
+        DeliverUpdates();
+    }
+    {
+        std::lock_guard lock(storeMutex_);
+        storeStopping_ = true;
+    }
+    storeWork_.notify_all();
+    for (std::thread& lane : lanes_) lane.join();
     {
         std::lock_guard lock(proofsMutex_);
         stopping_ = true;
@@ -109,6 +144,20 @@ void TreeService::RunGathered() {
     std::vector<GatheredUpdate> batch = std::move(gathered_);
     gathered_.clear();
     gatheredPeers_.clear();
+    if (!lanes_.empty()) {
+        // Each peer's later requests wait behind its update, as behind a proof.
+        for (const GatheredUpdate& g : batch) {
+            waiting_[g.peer];
+            storing_.insert(g.peer);
+        }
+        inFlight_ += batch.size();
+        {
+            std::lock_guard lock(storeMutex_);
+            for (GatheredUpdate& g : batch) toStore_.push_back(std::move(g));
+        }
+        storeWork_.notify_one();
+        return;
+    }
     std::vector<ITreeBackend::SessionUpdate> updates;
     for (const GatheredUpdate& g : batch) updates.push_back(g.update);
     const std::vector<DbStatus> answers = backend_->UpdateEach(updates);
@@ -116,9 +165,69 @@ void TreeService::RunGathered() {
         Reply(batch[i].peer, batch[i].request, answers[i]);
 }
 
+// What has queued up while the lanes were busy goes as one turn: the updates there are of
+// distinct peers, each peer having one update at a time with the store.
+void TreeService::RunOnLane() {
+    std::unique_lock lock(storeMutex_);
+    for (;;) {
+        storeWork_.wait(lock, [&] { return storeStopping_ || !toStore_.empty(); });
+        if (toStore_.empty()) return;
+        std::vector<GatheredUpdate> batch;
+        const std::size_t take = std::min(toStore_.size(), kMaxGathered);
+        std::move(toStore_.begin(), toStore_.begin() + static_cast<std::ptrdiff_t>(take),
+                  std::back_inserter(batch));
+        toStore_.erase(toStore_.begin(), toStore_.begin() + static_cast<std::ptrdiff_t>(take));
+        lock.unlock();
+        std::vector<ITreeBackend::SessionUpdate> updates;
+        for (const GatheredUpdate& g : batch) updates.push_back(g.update);
+        const std::vector<DbStatus> answers = backend_->UpdateEach(updates);
+        lock.lock();
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            stored_.push_back({std::move(batch[i]), answers[i]});
+        storeAnswered_.notify_all();
+    }
+}
+
+void TreeService::WaitForAnswers(std::chrono::microseconds limit) {
+    std::unique_lock lock(storeMutex_);
+    storeAnswered_.wait_for(lock, limit, [&] { return !stored_.empty(); });
+}
+
+void TreeService::DeliverUpdates() {
+    std::vector<StoredUpdate> done;
+    {
+        std::lock_guard lock(storeMutex_);
+        done.swap(stored_);
+    }
+    for (StoredUpdate& d : done) {
+        --inFlight_;
+        storing_.erase(d.update.peer);
+        Reply(d.update.peer, d.update.request, d.status);
+        if (waiting_.count(d.update.peer)) Resume(d.update.peer);
+    }
+}
+
+void TreeService::Resume(net::PeerId peer) {
+    auto held = waiting_.find(peer);
+    std::deque<Message> next = std::move(held->second);
+    waiting_.erase(held);
+    while (!next.empty()) {
+        Message m = std::move(next.front());
+        next.pop_front();
+        Handle(peer, std::move(m));
+        if (auto again = waiting_.find(peer); again != waiting_.end()) {
+            // Another proof or update under way: the rest wait behind it, still in order.
+            for (Message& rest : next) again->second.push_back(std::move(rest));
+            break;
+        }
+    }
+}
+
 void TreeService::Handle(net::PeerId peer, Message&& m) {
     // What this peer sent before goes first.
     if (gatheredPeers_.count(peer)) RunGathered();
+    if (auto held = waiting_.find(peer); held != waiting_.end())
+        return held->second.push_back(std::move(m));  // behind its update, now on a lane
     if (m.kind == MessageKind::DbOpenSession) {
         std::set<SessionId>& mine = sessions_[peer];
         if (mine.size() >= kMaxSessionsPerPeer) {
@@ -138,6 +247,13 @@ void TreeService::Handle(net::PeerId peer, Message&& m) {
         case MessageKind::DbCloseSession:
             backend_->CloseSession(session);
             sessions_[peer].erase(session);
+            listening_[peer].erase(session);
+            return Reply(peer, m.request, DbStatus::Ok());
+        case MessageKind::DbListen:
+            if (m.Field("on").get<bool>())
+                listening_[peer].insert(session);
+            else
+                listening_[peer].erase(session);
             return Reply(peer, m.request, DbStatus::Ok());
         case MessageKind::DbProve: {
             waiting_[peer];
@@ -215,33 +331,32 @@ void TreeService::ProveOnWorker() {
 
 void TreeService::DeliverProofs() {
     RunGathered();
+    DeliverUpdates();
     std::deque<Proof> done;
     {
         std::lock_guard lock(proofsMutex_);
         done.swap(proofsDone_);
     }
     for (Proof& proof : done) {
-        auto held = waiting_.find(proof.peer);
-        if (held == waiting_.end()) continue;  // the peer left meanwhile
-        std::deque<Message> next = std::move(held->second);
-        waiting_.erase(held);
+        if (!waiting_.count(proof.peer)) continue;  // the peer left meanwhile
         Reply(proof.peer, proof.request, proof.status);
-        while (!next.empty()) {
-            Message m = std::move(next.front());
-            next.pop_front();
-            Handle(proof.peer, std::move(m));
-            if (auto again = waiting_.find(proof.peer); again != waiting_.end()) {
-                // Another proof: the rest wait behind it, still in order.
-                for (Message& rest : next) again->second.push_back(std::move(rest));
-                break;
-            }
-        }
+        Resume(proof.peer);
     }
 }
 
 void TreeService::Left(net::PeerId peer) {
     if (gatheredPeers_.count(peer)) RunGathered();  // received, so made, before its sessions go
+    if (storing_.count(peer)) {
+        // Its update was received, so it is made before its sessions go; what it sent
+        // after goes with it, as behind a proof.
+        waiting_[peer].clear();
+        while (storing_.count(peer)) {
+            WaitForAnswers(std::chrono::milliseconds(1));
+            DeliverUpdates();
+        }
+    }
     waiting_.erase(peer);
+    listening_.erase(peer);
     auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
     for (SessionId s : it->second) backend_->CloseSession(s);
@@ -250,7 +365,8 @@ void TreeService::Left(net::PeerId peer) {
 
 void TreeService::PushChanges() {
     RunGathered();
-    const std::uint64_t changes = backend_->ChangeCount();
+    DeliverUpdates();
+    const ITreeBackend::Changes changes = backend_->ChangesSince(seenChanges_);
     const ITreeBackend::FeedLosses losses = backend_->ChangeFeedLosses();
     if (losses.count != seenLosses_) {
         seenLosses_ = losses.count;
@@ -258,16 +374,15 @@ void TreeService::PushChanges() {
             {"error",
              static_cast<std::uint64_t>(losses.why.ok() ? DbError::Storage : losses.why.error)},
             {"detail", losses.why.detail.substr(0, net::kMaxTextBytes)}};
-        for (const auto& [peer, sessions] : sessions_)
+        for (const auto& [peer, sessions] : listening_)
             if (!sessions.empty())
                 server_.Send(peer, {MessageKind::DbFeedLost, 0, body}, net::kPushChannel);
     }
-    if (changes == seenChanges_) return;
-    seenChanges_ = changes;
-    for (const auto& [peer, sessions] : sessions_)
-        if (!sessions.empty())
-            server_.Send(peer, {MessageKind::DbChanged, 0, nlohmann::json::object()},
-                         net::kPushChannel);
+    if (changes.count == seenChanges_) return;
+    seenChanges_ = changes.count;
+    const Message changed{MessageKind::DbChanged, 0, ChangedBody(changes.paths)};
+    for (const auto& [peer, sessions] : listening_)
+        if (!sessions.empty()) server_.Send(peer, changed, net::kPushChannel);
 }
 
 }  // namespace engine::db

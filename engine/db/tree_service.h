@@ -12,15 +12,23 @@
 // client runs its function again (RemoteTreeBackend).
 //
 // After a commit (by any peer, or another process sharing the store), every peer with a
-// session is sent DbChanged on the push channel, at most once per Service turn; its
-// client re-reads what it listens to. Nothing is polled over the wire. When the back end
-// lost its feed of changes (PostgreSQL's listening connection), they are sent DbFeedLost
-// first, with the cause, and their clients end the listeners attached before it.
+// listening session (DbListen) is sent DbChanged on the push channel, at most once per
+// Service turn, naming the paths committed since the last when the store knows them; its
+// client re-reads what it listens to on them (or all, when none are named). A peer with
+// no listener hears nothing. Nothing is polled over the wire. When the back end lost its
+// feed of changes (PostgreSQL's listening connection), the listening peers are sent
+// DbFeedLost first, with the cause, and their clients end the listeners attached before it.
 //
 // Updates are gathered over a Service turn, one per peer at a time, and run together
 // (ITreeBackend::UpdateEach: on PostgreSQL one round trip for all); a peer's next request
 // first sends its gathered one on, so each peer's requests still run in the order it sent
 // them. DeliverProofs() and PushChanges() answer what is gathered, as does the destructor.
+// A store with several lanes (UpdateLanes) gets its turns from threads of this service, one
+// a lane, so that a turn goes out while the one before is still committing: the network
+// thread hands a turn on and goes back to the peers, and a peer's later requests wait, in
+// order, until its update is answered (as behind a proof). While turns are in flight the
+// network thread should only poll the socket and wait for their answers instead
+// (UpdatesInFlight, WaitForAnswers); DeliverProofs() and PushChanges() send them.
 //
 // A proof is tested on a worker thread of its own (a salted verifier takes a tenth of a
 // second or more), so that one peer signing in does not stall the others; its answer is
@@ -32,6 +40,7 @@
 // "AccountsData/$account/Protected/$character") exists and the session may read it, which
 // the access rules allow only for the account's own proven sessions.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -64,8 +73,13 @@ public:
     void Left(net::PeerId peer) override;
     // Tells the peers when the store has moved since the last call.
     void PushChanges();
-    // Answers the proofs the worker has finished, then what their peers sent meanwhile.
+    // Answers the proofs the worker has finished and the updates the store's lanes have
+    // made, then what their peers sent meanwhile.
     void DeliverProofs();
+    // Whether an update is with the store's lanes and not yet answered.
+    bool UpdatesInFlight() const { return inFlight_ > 0; }
+    // Waits at most `limit` for a lane to finish an update.
+    void WaitForAnswers(std::chrono::microseconds limit);
 
 private:
     struct GatheredUpdate {
@@ -76,6 +90,10 @@ private:
     // The most updates gathered before they are run.
     static constexpr std::size_t kMaxGathered = 64;
     void RunGathered();
+    void RunOnLane();
+    void DeliverUpdates();
+    // Handles what `peer` sent while something of its was under way, until the next such.
+    void Resume(net::PeerId peer);
     struct Proof {
         net::PeerId peer;
         std::uint64_t request;
@@ -93,6 +111,7 @@ private:
     net::NetServer& server_;
     std::shared_ptr<ITreeBackend> backend_;
     std::map<net::PeerId, std::set<SessionId>> sessions_;
+    std::map<net::PeerId, std::set<SessionId>> listening_;  // sessions whose clients listen
     std::uint64_t seenChanges_ = 0;
     std::optional<net::TicketSigner> signer_;
     std::string ticketOwnerTemplate_;
@@ -101,6 +120,19 @@ private:
     std::map<net::PeerId, std::deque<net::Message>> waiting_;
     std::vector<GatheredUpdate> gathered_;
     std::set<net::PeerId> gatheredPeers_;
+
+    struct StoredUpdate {
+        GatheredUpdate update;
+        DbStatus status;
+    };
+    std::mutex storeMutex_;
+    std::condition_variable storeWork_, storeAnswered_;
+    std::vector<GatheredUpdate> toStore_;  // under storeMutex_
+    std::vector<StoredUpdate> stored_;     // under storeMutex_
+    bool storeStopping_ = false;           // under storeMutex_
+    std::size_t inFlight_ = 0;             // the network thread's count of updates on lanes
+    std::set<net::PeerId> storing_;        // peers with an update on a lane
+    std::vector<std::thread> lanes_;       // none when the store makes one update at a time
 
     std::mutex proofsMutex_;
     std::condition_variable proofsReady_;

@@ -252,6 +252,16 @@ struct Reader {
                     out->push_back(o.via.array.ptr[i].via.u64);
                 }
                 return true;
+            case FieldType::Texts:
+                if (o.type != msgpack::type::ARRAY) return Fail(where, ": not an array");
+                if (o.via.array.size > kMaxElements) return Fail(where, ": array too large");
+                *out = Json::array();
+                for (std::uint32_t i = 0; i < o.via.array.size; ++i) {
+                    std::string text;
+                    if (!ReadText(o.via.array.ptr[i], &text, where.Index(i))) return false;
+                    out->push_back(std::move(text));
+                }
+                return true;
         }
         return Fail(where, ": unknown field type");
     }

@@ -46,10 +46,13 @@ enum class MessageKind : std::uint8_t {
     DbCompareAndSet = 15,  // session, path, expected, value -> DbReply with the value stored;
                            //   when `expected` no longer holds: Aborted with `current`
     DbReply = 16,          // error (a DbError, 0 for success), detail, value, current, session
-    DbChanged = 17,        // server -> client push: something was committed; re-read
+    DbChanged = 17,        // server -> client push, to a client with a listening session:
+                           //   a commit; `paths` names what it changed (the client re-reads
+                           //   only listeners on them), absent when not known (re-read all)
     DbRoomTicket = 18,     // session, account, character -> DbReply with value = the ticket
     DbFeedLost = 19,       // server -> client push: the store's feed of changes was cut
                            //   (error, detail); listeners attached before it end
+    DbListen = 20,         // session, on: whether the session's client listens -> DbReply
 
     // The rooms. A client signs in with a ticket the database service signed (its nickname
     // is the ticket's character), then hears the lobby and may be in one room at a time,
@@ -98,6 +101,7 @@ enum class FieldType : std::uint8_t {
     Bool,    // true or false
     Value,   // any data: nil, booleans, integers, finite floats, text, arrays, maps of text keys
     Uints,   // an array of unsigned integers
+    Texts,   // an array of texts, each as Text
 };
 
 struct FieldSpec {
@@ -131,6 +135,8 @@ inline constexpr FieldSpec kReply[] = {{"error", FieldType::Uint},
                                        {"value", FieldType::Tree, false},
                                        {"current", FieldType::Tree, false},
                                        {"session", FieldType::Uint, false}};
+inline constexpr FieldSpec kChanged[] = {{"paths", FieldType::Texts, false}};
+inline constexpr FieldSpec kListen[] = {{"session", FieldType::Uint}, {"on", FieldType::Bool}};
 inline constexpr FieldSpec kRoomTicket[] = {
     {"session", FieldType::Uint}, {"account", FieldType::Text}, {"character", FieldType::Text}};
 
@@ -200,9 +206,10 @@ inline constexpr KindSpec kKinds[] = {
     {MessageKind::DbUpdate, "DbUpdate", fields::kUpdate},
     {MessageKind::DbCompareAndSet, "DbCompareAndSet", fields::kCompareAndSet},
     {MessageKind::DbReply, "DbReply", fields::kReply},
-    {MessageKind::DbChanged, "DbChanged", {}},
+    {MessageKind::DbChanged, "DbChanged", fields::kChanged},
     {MessageKind::DbRoomTicket, "DbRoomTicket", fields::kRoomTicket},
     {MessageKind::DbFeedLost, "DbFeedLost", fields::kRefused},
+    {MessageKind::DbListen, "DbListen", fields::kListen},
     {MessageKind::RoomSignIn, "RoomSignIn", fields::kRoomSignIn},
     {MessageKind::RoomCreate, "RoomCreate", fields::kRoomCreate},
     {MessageKind::RoomJoin, "RoomJoin", fields::kRoomName},

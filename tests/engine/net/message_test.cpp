@@ -256,6 +256,29 @@ TEST(NetMessage, RoomDataKeepsArraysNilAndTypesAndBreaksNoLimit) {
         }
 }
 
+// A push of changes names its paths as texts, or none; a listener's request says on or off.
+TEST(NetMessage, ChangesNameTheirPathsAsTextsOrNone) {
+    std::string error;
+    for (const Message& sent :
+         {Message{MessageKind::DbChanged, 0, {{"paths", Json::array({"a/b", "c"})}}},
+          Message{MessageKind::DbChanged, 0, Json::object()},
+          Message{MessageKind::DbListen, 4, {{"session", 2u}, {"on", true}}}}) {
+        const std::optional<Message> got = Decode(Encode(sent), &error);
+        ASSERT_TRUE(got) << error;
+        EXPECT_EQ(got->body, sent.body);
+    }
+    const std::pair<std::string, const char*> bad[] = {
+        {Arr({Uint(17), Uint(0), Map({{"paths", Str("a")}})}), "not an array"},
+        {Arr({Uint(17), Uint(0), Map({{"paths", Arr({Str("a"), Uint(1)})}})}), "paths[1]"},
+        {Arr({Uint(17), Uint(0), Map({{"paths", Arr({Str("\xc0\xaf")})}})}), "not UTF-8"},
+        {Arr({Uint(20), Uint(1), Map({{"session", Uint(1)}})}), "on"},
+    };
+    for (const auto& [bytes, reason] : bad) {
+        EXPECT_FALSE(Decode(bytes, &error)) << reason;
+        EXPECT_NE(error.find(reason), std::string::npos) << reason << ": " << error;
+    }
+}
+
 TEST(NetMessage, AFieldKeptRawIsPassedOnAsItCame) {
     const Json data = Json::array({nullptr, -2, 0.5, 1e300, "t", {{"k", Json::array({true})}}});
     const Message sent{MessageKind::RoomRaiseEvent, 3, {{"code", 7u}, {"to", 0u}, {"data", data}}};

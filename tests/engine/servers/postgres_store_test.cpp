@@ -6,14 +6,19 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "engine/db/postgres_tree_backend.h"
 #include "engine/db/remote_tree_backend.h"
+#include "engine/db/tree_client.h"
+#include "engine/db/tree_service.h"
+#include "engine/net/net_server.h"
 #include "postgres_cluster.h"
 #include "server_process.h"
 #include "tests/engine/db/db_fixture.h"
@@ -70,12 +75,14 @@ protected:
         cluster_ = cluster;
         conninfo_ = cluster->FreshDatabase();
     }
-    std::shared_ptr<PostgresTreeBackend> Open(const char* rules, const nlohmann::json& seed) {
+    std::shared_ptr<PostgresTreeBackend> Open(
+        const char* rules, const nlohmann::json& seed,
+        std::size_t lanes = PostgresTreeBackend::kUpdateLanes) {
         std::string error;
         auto parsed = AccessRules::Parse(nlohmann::json::parse(rules), &error);
         EXPECT_TRUE(parsed) << error;
         std::shared_ptr<PostgresTreeBackend> store =
-            PostgresTreeBackend::Open(conninfo_, *parsed, seed, &error);
+            PostgresTreeBackend::Open(conninfo_, *parsed, seed, &error, lanes);
         EXPECT_TRUE(store) << error;
         return store;
     }
@@ -301,6 +308,151 @@ TEST_F(PostgresStoreTest, ALostListeningConnectionEndsTheListenersWithAnError) {
     ASSERT_TRUE(Sync(client).Set("room/state", "open").ok());
     EXPECT_EQ(heard.wait_for(10s), std::future_status::ready)
         << "a listener attached after the feed came back heard nothing";
+}
+
+// The database service in this process over the store, its network thread looping as the
+// server's does.
+class ServiceLoop {
+public:
+    ServiceLoop(std::shared_ptr<ITreeBackend> store, const net::KeyPair& keys) {
+        std::string error;
+        server_ = net::NetServer::Start("127.0.0.1", 0, keys, {}, &error);
+        EXPECT_TRUE(server_) << error;
+        service_ = std::make_unique<TreeService>(*server_, std::move(store));
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const bool storing = service_->UpdatesInFlight();
+                server_->Service(storing ? 0ms : 5ms, *service_);
+                if (storing) service_->WaitForAnswers(50us);
+                service_->DeliverProofs();
+                service_->PushChanges();
+            }
+        });
+    }
+    ~ServiceLoop() {
+        stop_ = true;
+        thread_.join();
+    }
+    net::Endpoint endpoint() const { return {"127.0.0.1", server_->port()}; }
+
+private:
+    std::unique_ptr<net::NetServer> server_;
+    std::unique_ptr<TreeService> service_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A turn held up in the database (its record's lock is taken by the test) holds up neither
+// another peer's turn on another record, which goes out on another connection, nor the
+// order of its own session: the session's read sent after it is answered after it, with
+// what it wrote. A third peer's turn on the same record waits in the database for it.
+TEST_F(PostgresStoreTest, ATurnHeldOnItsRecordHoldsUpOnlyItsRecordAndItsOwnSession) {
+    // One lane for the held turn, one for the other on its record, one for the rest.
+    auto store = Open(kExclusiveRules, {}, 3);
+    ASSERT_EQ(store->UpdateLanes(), 3u);
+    const net::KeyPair keys = net::KeyPair::Generate();
+    ServiceLoop loop(store, keys);
+    std::string error;
+    auto connect = [&] {
+        auto backend = RemoteTreeBackend::Connect(loop.endpoint(), keys.publicKey(), 5s, &error);
+        EXPECT_TRUE(backend) << error;
+        return backend;
+    };
+    auto held = connect(), other = connect(), same = connect();
+    ASSERT_TRUE(held && other && same);
+    const SessionId h = held->OpenSession(), o = other->OpenSession(), s = same->OpenSession();
+
+    Connection test(conninfo_);
+    // The key of the record's own lock (level 2, its first two keys).
+    test.Query("SELECT pg_advisory_lock(hashtextextended('2:hold/a', 0))");
+    auto first = std::async(std::launch::async, [&] {
+        return held->Update(h, {{{"hold", "a"}, 1}});
+    });
+    ASSERT_TRUE(test.WaitForWaiters(1, 10s)) << "the held turn never reached the database";
+    auto ownRead = std::async(std::launch::async, [&] { return held->Get(h, {"hold", "a"}); });
+    auto sameRecord = std::async(std::launch::async, [&] {
+        return same->Update(s, {{{"hold", "a", "x"}, 3}});
+    });
+    EXPECT_TRUE(test.WaitForWaiters(2, 10s)) << "a turn on the same record did not wait for it";
+
+    auto elsewhere = std::async(std::launch::async, [&] {
+        return other->Update(o, {{{"hold", "b"}, 2}});
+    });
+    ASSERT_EQ(elsewhere.wait_for(10s), std::future_status::ready)
+        << "a turn on another record waited for the held one";
+    EXPECT_TRUE(elsewhere.get().ok());
+    EXPECT_NE(ownRead.wait_for(200ms), std::future_status::ready)
+        << "the session's read overtook its own write";
+
+    test.Query("SELECT pg_advisory_unlock(hashtextextended('2:hold/a', 0))");
+    EXPECT_TRUE(first.get().ok());
+    const ReadResult read = ownRead.get();
+    ASSERT_TRUE(read.status.ok()) << read.status.ToString();
+    // The same record's other turn may have come between: either is after the write.
+    EXPECT_FALSE(read.value.is_null()) << "the session read what was there before its own write";
+    EXPECT_TRUE(sameRecord.get().ok());
+}
+
+// A back end that counts the reads of each path its client makes.
+class CountingReads final : public ITreeBackend {
+public:
+    explicit CountingReads(std::shared_ptr<ITreeBackend> inner) : inner_(std::move(inner)) {}
+    SessionId OpenSession() override { return inner_->OpenSession(); }
+    void CloseSession(SessionId s) override { inner_->CloseSession(s); }
+    DbStatus Prove(SessionId s, const Credential& c) override { return inner_->Prove(s, c); }
+    ReadResult Get(SessionId s, const Path& path) override {
+        ++reads_[PathText(path)];
+        return inner_->Get(s, path);
+    }
+    DbStatus Update(SessionId s, const std::vector<TreeWrite>& w) override {
+        return inner_->Update(s, w);
+    }
+    ReadResult Transaction(SessionId s, const Path& p, const TransactionFunction& f) override {
+        return inner_->Transaction(s, p, f);
+    }
+    std::uint64_t ChangeCount() override { return inner_->ChangeCount(); }
+    Changes ChangesSince(std::uint64_t since) override { return inner_->ChangesSince(since); }
+    void SetListening(SessionId s, bool on) override { inner_->SetListening(s, on); }
+    FeedLosses ChangeFeedLosses() override { return inner_->ChangeFeedLosses(); }
+    int reads(const std::string& path) { return reads_[path].load(); }
+
+private:
+    std::shared_ptr<ITreeBackend> inner_;
+    std::map<std::string, std::atomic<int>> reads_;
+};
+
+// Only a client that listens hears of commits, and it hears which paths they changed: the
+// listener on one record reads again, the one on another does not.
+TEST_F(PostgresStoreTest, OnlyListeningClientsHearOfCommitsAndReadAgainOnlyWhatChanged) {
+    auto store = Open(kExclusiveRules, {});
+    const net::KeyPair keys = net::KeyPair::Generate();
+    ServiceLoop loop(store, keys);
+    std::string error;
+    auto connect = [&] {
+        auto backend = RemoteTreeBackend::Connect(loop.endpoint(), keys.publicKey(), 5s, &error);
+        EXPECT_TRUE(backend) << error;
+        return backend;
+    };
+    auto quiet = connect(), writer = connect(), heard = connect();
+    ASSERT_TRUE(quiet && writer && heard);
+    quiet->OpenSession();
+    const SessionId w = writer->OpenSession();
+    auto counting = std::make_shared<CountingReads>(heard);
+    TreeClient listener(counting);
+    std::future<void> aChanged = Sync(listener).ListenUntil("hold/a", 2);
+    std::future<void> bChanged = Sync(listener).ListenUntil("hold/b", 2);
+    const int bReads = counting->reads("hold/b");
+    const std::uint64_t quietBefore = quiet->ChangeCount(), writerBefore = writer->ChangeCount();
+
+    ASSERT_TRUE(writer->Update(w, {{{"hold", "a"}, 2}}).ok());
+    ASSERT_EQ(aChanged.wait_for(10s), std::future_status::ready)
+        << "the listener did not hear the write";
+    // A push would have come before the listener's, and the other listener's read would
+    // follow the first's at once: give a stray one the time anyway.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(counting->reads("hold/b"), bReads) << "a listener on an unchanged path read again";
+    EXPECT_EQ(quiet->ChangeCount(), quietBefore) << "a client with no listener was told";
+    EXPECT_EQ(writer->ChangeCount(), writerBefore) << "a writer with no listener was told";
 }
 
 }  // namespace
