@@ -230,7 +230,12 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
             c = slide.center;
             flags = slide.flags;
         }
-        if (reuse) lastMove_->Keep(inputs, sweeper, c, flags);
+        // Only a move that ends where it began can be the next one's: the next starts where
+        // this one ends.
+        if (reuse && c - d.offset == start)
+            lastMove_->Keep(inputs, sweeper, c, flags);
+        else
+            lastMove_->Forget();
     }
     ++world.moveCounts.made;
     const Vector3 end = c - d.offset;
