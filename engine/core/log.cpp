@@ -156,6 +156,13 @@ bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
     });
 }
 
+std::optional<std::size_t> LogCapture::Find(std::string_view fragment, std::size_t first) const {
+    std::lock_guard lock(state_->mutex);
+    for (std::size_t i = first; i < state_->lines.size(); ++i)
+        if (state_->lines[i].text.find(fragment) != std::string::npos) return i;
+    return std::nullopt;
+}
+
 void LogCapture::Clear() {
     std::lock_guard lock(state_->mutex);
     state_->lines.clear();

@@ -4,7 +4,9 @@
 // needs (stand-ins called, messages sent, what a library printed): the file and captures
 // get them, the terminal does not.
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,8 @@ public:
     std::vector<std::string> texts() const;
     bool Contains(std::string_view fragment) const;
     bool Contains(LogLevel level, std::string_view fragment) const;
+    // The index in lines() of the first line at or after `first` holding the fragment.
+    std::optional<std::size_t> Find(std::string_view fragment, std::size_t first) const;
     void Clear();
 
 private:

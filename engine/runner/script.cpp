@@ -172,7 +172,15 @@ ScriptDriver::ScriptDriver(Engine& engine)
         [this](const auto& a) {
             ScriptStep s;
             const std::string text = a[0];
-            s.until = [this, text] { return capture_->Contains(text); };
+            // The line an earlier wait for this text ended on does not end this one, so a
+            // script that waits for the same thing twice (back in the lobby) waits for the
+            // second time.
+            s.until = [this, text] {
+                std::size_t& next = nextLineToAwait_[text];
+                const auto at = capture_->Find(text, next);
+                if (at) next = *at + 1;
+                return at.has_value();
+            };
             s.untilRealSeconds = a.size() > 1 ? *ScriptNumber(a[1]) : kWaitLogDefaultSeconds;
             s.untilFailure = "no log line contained \"" + text + "\" within " +
                              NumberText::FormatFloat(static_cast<float>(s.untilRealSeconds)) + " s";

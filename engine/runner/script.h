@@ -91,6 +91,9 @@ private:
     Engine& engine_;
     std::map<std::string, Command> commands_;
     std::unique_ptr<LogCapture> capture_;
+    // For each text a `wait-log` ended on, the line after the one it ended on: waiting twice
+    // for one text needs it logged twice.
+    std::map<std::string, std::size_t> nextLineToAwait_;
     std::string tapKey_;  // released before the next command runs
 };
 

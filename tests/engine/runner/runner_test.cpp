@@ -280,6 +280,32 @@ TEST_F(RunGameTest, WaitLogRunsFramesUntilTheLineComesOrFailsAtItsLimit) {
                 HasSubstr("script.txt:1: no log line contained \"never written\" within 0.2 s"));
 }
 
+// A second wait for the same text is a wait for the second line: a script back in the lobby
+// must not pass on the line it saw when it first got there.
+TEST_F(RunGameTest, AWaitLogDoesNotEndOnALineAnEarlierWaitEndedOn) {
+    struct Case {
+        const char* name;
+        std::string script;
+        int exit;
+    };
+    const Case cases[] = {
+        {"once logged, waited twice",
+         "log \"in the lobby\"\nwait-log lobby 5\nwait-log lobby 0.2\n", kExitFailure},
+        {"logged twice, waited twice",
+         "log \"in the lobby\"\nwait-log lobby 5\nlog \"lobby again\"\nwait-log lobby 5\n",
+         kExitOk},
+        {"one line, two texts it holds",
+         "log \"in the lobby\"\nwait-log lobby 5\nwait-log \"the lobby\" 5\n", kExitOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.scriptPath = Script(c.script);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(RunGame(options), c.exit);
+        ::testing::internal::GetCapturedStderr();
+    }
+}
+
 TEST_F(RunGameTest, FoldersAndEmptyScripts) {
     struct Case {
         const char* name;
