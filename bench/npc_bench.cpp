@@ -48,6 +48,8 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/bullet/world.h"
+#include "engine/physics/physics.h"
 #include "game/ai/ai_entity.h"
 #include "game/ai/npc_rewards.h"
 #include "game/characters/demo/character_content.h"
@@ -132,6 +134,10 @@ struct Fight {
             o.AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
         }
         engine.System<engine::Navigation>().Build();
+        // THARNVALE_MOVE_REUSE_OFF set: every controller's move sweeps, as a measure of what
+        // the kept moves spare.
+        if (std::getenv("THARNVALE_MOVE_REUSE_OFF"))
+            engine.System<engine::Physics>().world().reuseUnchangedMoves = false;
         InstallNpcKinds();
         NPCData sword;
         sword.Key = "Sword";
@@ -208,9 +214,18 @@ struct Fight {
 };
 
 // NPC-frames in which an NPC moved less than 5 mm, and those in which its agent held its
-// place while the body pressed on (the brain's hold), counted over the frames it watches.
+// place while the body pressed on (the brain's hold), counted over the frames it watches;
+// and the controllers' moves over them that took their last move's answer.
 struct Stillness {
-    explicit Stillness(const Fight& fight) : fight(fight) { Look(); }
+    explicit Stillness(Fight& fight) : fight(fight), moves(Moves()) { Look(); }
+    engine::physics_detail::World::MoveCounts& Moves() {
+        return fight.engine.System<engine::Physics>().world().moveCounts;
+    }
+    double ReusedShare() {
+        const auto& now = Moves();
+        const double made = static_cast<double>(now.made - moves.made);
+        return made > 0 ? static_cast<double>(now.reused - moves.reused) / made : 0;
+    }
     void Look() {
         last.resize(fight.npcs.size());
         for (size_t i = 0; i < fight.npcs.size(); ++i) {
@@ -228,7 +243,8 @@ struct Stillness {
     double Share() const { return npcFrames ? static_cast<double>(still) / npcFrames : 0; }
     double HeldShare() const { return npcFrames ? static_cast<double>(held) / npcFrames : 0; }
 
-    const Fight& fight;
+    Fight& fight;
+    engine::physics_detail::World::MoveCounts moves;
     std::vector<engine::Vector3> last;
     bool looked = false;
     long npcFrames = 0;
@@ -301,6 +317,7 @@ void NpcFight(benchmark::State& state) {
         bench::HeapCountWorks() ? static_cast<double>(allocations) / frames : -1;
     if (stacks) bench::PrintCapturedStacks(stderr);
     state.counters["still_share"] = stillness.Share();
+    state.counters["moves_reused_share"] = stillness.ReusedShare();
     state.counters["searches_per_npc_second"] = static_cast<double>(searches) / npcSeconds;
 }
 // The fight goes on from one iteration to the next, so a count the library picked by speed
@@ -319,6 +336,7 @@ struct StepCost {
     double seconds = 0;
     double still = 0;
     double held = 0;
+    double reused = 0;
     // The step's parts (fixed, agents, triggers), per NPC and step.
     std::array<double, 3> parts{};
 };
@@ -348,6 +366,7 @@ StepCost PhysicsStepCost(bool walking) {
     return {(s[kFixed] + s[kAgents] + s[kTriggers]) / per,
             stillness.Share(),
             stillness.HeldShare(),
+            stillness.ReusedShare(),
             {s[kFixed] / per, s[kAgents] / per, s[kTriggers] / per}};
 }
 
@@ -365,6 +384,8 @@ void NpcStandingOverMoving(benchmark::State& state) {
     state.counters["moving_still_share"] = moving.still;
     state.counters["standing_held_share"] = standing.held;
     state.counters["moving_held_share"] = moving.held;
+    state.counters["standing_moves_reused_share"] = standing.reused;
+    state.counters["moving_moves_reused_share"] = moving.reused;
     // "fixed_us" and the like, named for the scenario: "standing_fixed_us".
     for (int p = 0; p < 3; ++p) {
         state.counters[std::string("standing_") + kPhaseNames[p]] = standing.parts[p] * 1e6;

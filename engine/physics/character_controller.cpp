@@ -7,6 +7,7 @@
 #include "engine/physics/bullet/body.h"
 #include "engine/physics/bullet/capsule_sweeper.h"
 #include "engine/physics/bullet/convert.h"
+#include "engine/physics/bullet/move_memo.h"
 #include "engine/physics/bullet/world.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/value_checks.h"
@@ -173,6 +174,11 @@ CharacterController::Dimensions CharacterController::ScaledDimensions() const {
     return d;
 }
 
+// The memo is made with the controller: a body's first move may come in the middle of a
+// fight, which asks the heap for nothing.
+CharacterController::CharacterController() : lastMove_(std::make_unique<MoveMemo>()) {}
+CharacterController::~CharacterController() = default;
+
 CollisionFlags CharacterController::Move(const Vector3& motion) {
     if (!isActiveAndEnabled()) return CollisionFlags::None;
     if (!IsFinite(motion)) {
@@ -195,15 +201,43 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     const Mover mover{sweeper, Mathf::Cos(slopeLimit_ * Mathf::Deg2Rad),
                       d.straight / 2 + d.radius + skinWidth_};
 
-    Vector3 c = sweeper.Depenetrate(start + d.offset);
+    MoveInputs inputs;
+    inputs.solidChanges = world.solidChanges();
+    inputs.start = start;
+    inputs.motion = motion;
+    inputs.offset = d.offset;
+    inputs.radius = d.radius + skinWidth_;
+    inputs.straight = d.straight;
+    inputs.skinWidth = skinWidth_;
+    inputs.slopeLimit = slopeLimit_;
+    inputs.stepOffset = stepOffset_;
+    inputs.minMoveDistance = minMoveDistance_;
+    inputs.layer = gameObject().layer();
+    inputs.grounded = isGrounded_ ? 1u : 0u;
+    const bool reuse = world.reuseUnchangedMoves;
+    Vector3 c;
     CollisionFlags flags = CollisionFlags::None;
-    if (motion.magnitude() >= minMoveDistance_) {
-        const float stepUp = isGrounded_ ? stepOffset_ : 0.0f;
-        Slide slide = mover.Run(c, motion, stepUp, stepUp);
-        if (slide.badStep) slide = mover.Run(c, motion, 0.0f, stepUp);
-        c = slide.center;
-        flags = slide.flags;
+    if (reuse && lastMove_->Matches(inputs, sweeper)) {
+        c = lastMove_->center();
+        flags = lastMove_->flags();
+        ++world.moveCounts.reused;
+    } else {
+        c = sweeper.Depenetrate(start + d.offset);
+        if (motion.magnitude() >= minMoveDistance_) {
+            const float stepUp = isGrounded_ ? stepOffset_ : 0.0f;
+            Slide slide = mover.Run(c, motion, stepUp, stepUp);
+            if (slide.badStep) slide = mover.Run(c, motion, 0.0f, stepUp);
+            c = slide.center;
+            flags = slide.flags;
+        }
+        // Only a move that ends where it began can be the next one's: the next starts where
+        // this one ends.
+        if (reuse && c - d.offset == start)
+            lastMove_->Keep(inputs, sweeper, c, flags);
+        else
+            lastMove_->Forget();
     }
+    ++world.moveCounts.made;
     const Vector3 end = c - d.offset;
     if (end != start) t.SetPosition(end);
     const float dt = engine.time().deltaTime;

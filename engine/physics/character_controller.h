@@ -20,11 +20,17 @@
 // its size follows the object's scale (height with y, radius with the larger of x and z).
 
 #include <cstdint>
+#include <memory>
+
 #include "engine/anim/animator_receivers.h"
 
 #include "engine/physics/collider.h"
 
 namespace engine {
+
+namespace physics_detail {
+class MoveMemo;
+}
 
 enum class CollisionFlags : uint8_t { None = 0, Sides = 1, Above = 2, Below = 4 };
 
@@ -45,6 +51,9 @@ constexpr bool Any(CollisionFlags f) {
 // slides like any other.
 class CharacterController : public Collider, public RootMotionReceiver {
 public:
+    CharacterController();
+    ~CharacterController() override;
+
     void ApplyRootMotion(const Vector3& deltaPosition, const Quaternion& deltaRotation) override;
 
     // Moves by `motion` (world units, this call) and reports what the capsule touched:
@@ -105,6 +114,8 @@ private:
     CollisionFlags collisionFlags_ = CollisionFlags::None;
     Vector3 velocity_ = Vector3::zero();
     Vector3 fallVelocity_ = Vector3::zero();  // SimpleMove's gravity, while airborne
+    // The last move and what it met.
+    std::unique_ptr<physics_detail::MoveMemo> lastMove_;
 };
 
 }  // namespace engine

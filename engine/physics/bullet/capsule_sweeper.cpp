@@ -258,6 +258,7 @@ bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo,
 
 void CapsuleSweeper::Gather(const Vector3& center, float reach) {
     gathered_ = false;
+    leftGathered_ = false;
     touchesMade_ = 0;
     if (!(reach >= 0.0f) || !std::isfinite(reach)) return;
     btVector3 lo, hi;
@@ -333,6 +334,7 @@ CapsuleSweeper::Hit CapsuleSweeper::Sweep(const Vector3& from, const Vector3& mo
             return true;
         });
     } else {
+        leftGathered_ = true;
         SweepWalk walk(*this, a, b, cb);
         const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
         world_.broadphase().rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
@@ -364,6 +366,7 @@ Vector3 CapsuleSweeper::Depenetrate(const Vector3& center) const {
                 return true;
             });
         } else {
+            leftGathered_ = true;
             OverlapWalk walk(world_.bullet(), probe, shape_, cb);
             const LayeredBroadphase::Walk trees(world_.broadphase(), Trees());
             world_.broadphase().aabbTest(lo, hi, walk);

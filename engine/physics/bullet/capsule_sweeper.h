@@ -51,6 +51,17 @@ public:
     // more than a few candidates, ask the world as before.
     void Gather(const Vector3& center, float reach);
 
+    // Whether a gathering was made and every sweep and push since looked only at what it
+    // found: what the move met is then all in the list below.
+    bool keptToGathered() const { return gathered_ && !leftGathered_; }
+    // What the gathering found, in the order it found them, each with the box a sweep
+    // looks at it within.
+    size_t gatheredCount() const { return gathered_ ? nearCount_ : 0; }
+    const btCollisionObject& gathered(size_t i) const { return *near_[i].object; }
+    const btVector3& gatheredLo(size_t i) const { return nearBounds_[i].lo; }
+    const btVector3& gatheredHi(size_t i) const { return nearBounds_[i].hi; }
+    static constexpr size_t kMaxNear = 32;
+
 private:
     // Whether a box lies within what was gathered, so the gathered candidates stand for the
     // world there.
@@ -68,7 +79,6 @@ private:
     btCapsuleShape shape_;
     // The capsule's box where it stands at the origin: every sweep moves it to both ends.
     btVector3 ownLo_, ownHi_;
-    static constexpr size_t kMaxNear = 32;
     // The box round each candidate's shape where it stands (not its broadphase box, which
     // leaves room for moving), apart from the rest so the cull reads them side by side.
     struct Bounds {
@@ -100,6 +110,7 @@ private:
     mutable std::array<Near, kMaxNear> near_;
     size_t nearCount_ = 0;
     bool gathered_ = false;
+    mutable bool leftGathered_ = false;
     btVector3 nearLo_{0, 0, 0}, nearHi_{0, 0, 0};
 };
 

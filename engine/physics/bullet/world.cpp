@@ -145,6 +145,7 @@ void World::Add(Collider& c) {
     body.object.setCollisionFlags(body.object.getCollisionFlags() |
                                   btCollisionObject::CF_STATIC_OBJECT);
     world_.addCollisionObject(&body.object, GroupOf(c), MaskOf(c));
+    if (!c.isTrigger()) ++solidChanges_;
     c.world_ = this;
     c.worldIndex_ = active_.size();
     active_.push_back(&c);
@@ -204,6 +205,7 @@ void World::Remove(Collider& c) {
     Unwatch(c);
     if (c.world_ != this) return;
     triggers_.Forget(c);
+    if (!c.isTrigger()) ++solidChanges_;
     world_.removeCollisionObject(&c.body_->object);
     Collider* last = active_.back();
     active_[c.worldIndex_] = last;
@@ -219,6 +221,7 @@ void World::Refresh(Collider& c) {
         return;
     }
     UpdatePose(c);
+    ++solidChanges_;
     if (!c.body_->shape) {
         Remove(c);
         return;
@@ -236,9 +239,11 @@ void World::Rekey(Collider& c) {
         return;
     world_.removeCollisionObject(&object);
     world_.addCollisionObject(&object, group, mask);
+    ++solidChanges_;
 }
 
 void World::SetIgnore(int layer1, int layer2, bool ignore) {
+    ++solidChanges_;
     const uint32_t bit1 = 1u << layer1;
     const uint32_t bit2 = 1u << layer2;
     if (ignore) {

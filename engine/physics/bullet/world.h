@@ -88,7 +88,8 @@ public:
     // pose. The rest stay due, and the next sync that may find them brings them first.
     void SyncFor(const QueryFilter& filter) { SyncTrees(nullptr, filter.Trees()); }
     // Builds the shape and takes the object's pose for one collider, in the world or not.
-    static void UpdatePose(const Collider& c);
+    // True when it built the shape anew.
+    static bool UpdatePose(const Collider& c);
     static ColliderBody& BodyOf(const Collider& c) { return *c.body_; }
     // The collider's shape at its object's current pose; null when it has none.
     static const btCollisionObject* CurrentBody(const Collider& c);
@@ -96,6 +97,20 @@ public:
     // Settings.
     Vector3 gravity = Vector3(0.0f, -9.81f, 0.0f);
     bool queriesHitTriggers = true;
+    // A character controller's move whose inputs are bit for bit those of its last move
+    // (where it starts, the motion, and every collider its sweeps could meet, unmoved) takes
+    // that move's answer instead of sweeping again; see CharacterController::Move. Off only
+    // to hold the kept answers to the swept ones.
+    bool reuseUnchangedMoves = true;
+    // Controllers' moves made, and how many of them took the last move's answer.
+    struct MoveCounts {
+        uint64_t made = 0;
+        uint64_t reused = 0;
+    } moveCounts;
+    // Counts every change that may alter what a controller's sweep meets other than a
+    // collider moving: a shape built, a solid collider joining or leaving the world, a
+    // collider changing tree (its layer or trigger flag), the layer matrix.
+    uint64_t solidChanges() const { return solidChanges_; }
     bool Ignores(int layer1, int layer2) const { return (ignore_[layer1] >> layer2) & 1u; }
     void SetIgnore(int layer1, int layer2, bool ignore);
     QueryFilter Filter(int layerMask, QueryTriggerInteraction triggers) const;
@@ -166,7 +181,8 @@ private:
     // Takes the pose at `stamp` into the body: the shape built for the world scale, the
     // broadphase box left alone. With `reuse`, the basis comes from there when the rotation
     // matches it and goes there when not.
-    static void PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp,
+    // True when it built the shape anew.
+    static bool PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp,
                          BuiltBasis* reuse = nullptr);
     // The broadphase box of a collider that moved.
     void UpdateBounds(ColliderBody& body);
@@ -206,6 +222,7 @@ private:
     size_t roomFor_ = 0;  // how many colliders the lists have room for
     ColliderSync sync_;
     std::array<uint32_t, 32> ignore_{};
+    uint64_t solidChanges_ = 0;
     TriggerTracker triggers_;
     // RaycastAll's gathering room, kept so that a warm query allocates nothing.
     std::vector<RayRecord> rayRecords_;

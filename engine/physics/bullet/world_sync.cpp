@@ -152,7 +152,7 @@ void World::SyncCollider(const Watched& w, std::vector<Collider*>& lost) {
         Add(c);  // waiting for a shape: a new scale may give it one
         return;
     }
-    PoseBody(c, *w.body, *w.transform, engine_.poseStamp(), &sync_.builtBasis);
+    if (PoseBody(c, *w.body, *w.transform, engine_.poseStamp(), &sync_.builtBasis)) ++solidChanges_;
     if (w.body->shape)
         UpdateBounds(*w.body);
     else
@@ -309,17 +309,18 @@ void World::SyncTrees(Transform* mover, uint64_t trees) {
     if (!left) sync_.syncedStamp = now;
 }
 
-void World::UpdatePose(const Collider& c) {
-    PoseBody(c, *c.body_, c.transform(), c.gameObject().engine().poseStamp());
+bool World::UpdatePose(const Collider& c) {
+    return PoseBody(c, *c.body_, c.transform(), c.gameObject().engine().poseStamp());
 }
 
-void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp,
+bool World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp,
                      BuiltBasis* reuse) {
     const Transform::WorldPose world = t.worldPose();
     Vector3 scale = world.scale;
     const bool finiteScale = IsFinite(scale);
     if (!finiteScale) scale = body.built ? body.builtScale : Vector3::one();
-    if (!body.built || scale != body.builtScale) {
+    const bool build = !body.built || scale != body.builtScale;
+    if (build) {
         body.shape.reset();
         c.BuildShape(body, scale);
         body.builtScale = scale;
@@ -339,7 +340,7 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
             Log::Warning("Collider on '" + c.gameObject().name() +
                          "' has a non-finite pose; it stays where it was");
         body.warnedBadPose = true;
-        return;
+        return build;
     }
     body.warnedBadPose = false;
     // Not setWorldTransform: its revision count lies at the far end of the object, and
@@ -347,7 +348,7 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
     btTransform& pose = body.object.getWorldTransform();
     if (!reuse) {
         pose = Pose(position, rotation);
-        return;
+        return build;
     }
     // The same rotation to the bit builds the same basis: Pose would build it so.
     if (std::memcmp(&reuse->rotation, &rotation, sizeof(Quaternion)) != 0) {
@@ -356,6 +357,7 @@ void World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, 
     }
     pose.setBasis(reuse->basis);
     pose.setOrigin(ToBt(position));
+    return build;
 }
 
 const btCollisionObject* World::CurrentBody(const Collider& c) {
