@@ -54,10 +54,11 @@ asan-test:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
 # The threaded code under ThreadSanitizer: the database client and the store, the room client,
-# the game's client of the database, and the game's scripted runs that use it (quit included). Only
-# these are built: a whole sanitized build would not fit in CI's time.
-TSAN_TARGETS := test_engine_db test_engine_rooms test_game_online test_game_base tharnvale
-TSAN_TESTS := RoomClient|RoomConnection|TreeClientTest|TreeStore|ProcessorTest|DbReading|ApplicationPost|script_db_|scripted_shared_database|scripted_db_
+# the game's client of the database, the database service's store lanes on PostgreSQL, and the
+# game's scripted runs that use it (quit included). Only these are built: a whole sanitized
+# build would not fit in CI's time.
+TSAN_TARGETS := test_engine_db test_engine_rooms test_engine_servers test_game_online test_game_base tharnvale
+TSAN_TESTS := RoomClient|RoomConnection|TreeClientTest|TreeStore|ProcessorTest|DbReading|ApplicationPost|PostgresStoreTest|script_db_|scripted_shared_database|scripted_db_
 tsan-test: deps
 	@cmake --preset tsan >/dev/null
 	@cmake --build build/tsan -j $(JOBS) --target $(TSAN_TARGETS)

@@ -132,9 +132,10 @@ void TreeService::Received(net::PeerId peer, Message&& m) {
     auto held = waiting_.find(peer);
     if (held == waiting_.end()) return Handle(peer, std::move(m));
     if (held->second.size() >= kMaxWaitingPerPeer) {
-        server_.CountRefusal(peer, "too many requests behind a proof");
-        return Reply(peer, m.request,
-                     DbStatus::Fail(DbError::Storage, "too many requests behind a proof"));
+        server_.CountRefusal(peer, "too many requests behind a sign-in or an update");
+        return Reply(
+            peer, m.request,
+            DbStatus::Fail(DbError::Storage, "too many requests behind a sign-in or an update"));
     }
     held->second.push_back(std::move(m));
 }
