@@ -135,8 +135,10 @@ void BM_KeyWritesThroughTheServerAgainstLibpq(benchmark::State& state) {
     std::string dir = (std::filesystem::temp_directory_path() / "tharnvale-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) return state.SkipWithError("no temporary folder");
     std::ofstream(dir + "/rules.json") << kRules;
-    engine::testing::ServerProcess server(
-        {"--keys", dir + "/keys", "--rules", dir + "/rules.json", "--postgres", conninfo});
+    // Each writer makes more than a game client's allowance of messages a second: the bench
+    // measures the server's writes, not its flood guard.
+    engine::testing::ServerProcess server({"--keys", dir + "/keys", "--rules", dir + "/rules.json",
+                                           "--postgres", conninfo, "--client-rate", "1000000"});
     if (!server.started()) return state.SkipWithError("tharnvale-server did not start");
     std::string error;
     const auto key = engine::net::ReadPublicKeyFile(dir + "/keys/server.pub", &error);

@@ -167,11 +167,16 @@ int main(int argc, char** argv) {
     }
     if (serveDb && !store) return Fail(error);
 
+    engine::net::ServerLimits limits;
+    if (o.clientRate) {
+        limits.messagesPerSecond = *o.clientRate;
+        limits.messageBurst = 2 * *o.clientRate;
+    }
     std::unique_ptr<engine::net::NetServer> dbServer, roomServer;
     std::unique_ptr<engine::db::TreeService> dbService;
     if (serveDb) {
         dbServer = engine::net::NetServer::Start(o.bind, static_cast<std::uint16_t>(*o.dbPort),
-                                                 *keys, {}, &error);
+                                                 *keys, limits, &error);
         if (!dbServer) return Fail(error);
         dbService = std::make_unique<engine::db::TreeService>(*dbServer, store);
         dbService->IssueTickets(*signer, tharnvale::GameRoomTicketOwner());
@@ -180,7 +185,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::rooms::RoomService> roomService;
     if (o.roomPort) {
         roomServer = engine::net::NetServer::Start(o.bind, static_cast<std::uint16_t>(*o.roomPort),
-                                                   *keys, {}, &error);
+                                                   *keys, limits, &error);
         if (!roomServer) return Fail(error);
         roomServer->PaceTurns(engine::rooms::kRoomServerTurn);
         roomPeers = std::make_unique<engine::rooms::NetServerPeers>(*roomServer);

@@ -24,6 +24,8 @@ std::string ServerUsage(const std::string& program) {
            "                     the data folder); give players DIR/server.pub. A database\n"
            "                     and a room server on other machines share this folder\n"
            "  --rules FILE       the database's access rules (default: the game's)\n"
+           "  --client-rate N    messages a second one client may send, twice that at once,\n"
+           "                     before it is dropped (default 500; 1 to 1000000)\n"
            "  --help             show this help\n"
            "The data folder is $XDG_DATA_HOME/tharnvale-server, else "
            "~/.local/share/tharnvale-server.\n"
@@ -53,7 +55,8 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
             continue;
         }
         if (arg != "--db-port" && arg != "--room-port" && arg != "--bind" && arg != "--store" &&
-            arg != "--postgres" && arg != "--keys" && arg != "--rules" && arg != "--advertise")
+            arg != "--postgres" && arg != "--keys" && arg != "--rules" && arg != "--advertise" &&
+            arg != "--client-rate")
             return fail("unknown option " + arg + " (see --help)");
         if (!v || v->empty()) return fail("option " + arg + " needs a value");
         ++i;
@@ -70,6 +73,12 @@ ParsedServerOptions ParseServerOptions(const std::vector<std::string>& args) {
             o.postgres = *v;
         } else if (arg == "--advertise") {
             o.advertise = *v;
+        } else if (arg == "--client-rate") {
+            const auto n = engine::NumberText::ParseInt(*v);
+            if (!n || *n < 1 || *n > 1'000'000)
+                return fail("option --client-rate: '" + *v +
+                            "' is not a whole number of messages a second from 1 to 1000000");
+            o.clientRate = static_cast<double>(*n);
         } else if (arg == "--keys") {
             o.keysDir = *v;
         } else {

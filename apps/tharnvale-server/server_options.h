@@ -17,6 +17,9 @@ struct ServerOptions {
     std::string advertise;  // how players reach the room service; empty: the bind address
     std::string keysDir;    // empty: "keys" in the data folder
     std::string rulesFile;  // empty: the game's own access rules
+    // Messages a second one client may send before it is dropped (twice that at once);
+    // absent: the network layer's default, ample for a game's client.
+    std::optional<double> clientRate;
     bool help = false;
 };
 

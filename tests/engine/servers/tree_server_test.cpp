@@ -463,6 +463,27 @@ TEST(TreeServerStoreFile, AnotherProgramsFileOrADeviceIsRefusedUntouched) {
     EXPECT_EQ(FileBytes(foreign), foreignBytes) << "the other program's file was changed";
 }
 
+// A flood guard set to nothing, or past what a counter of a second holds, is a typo: the
+// server refuses to start, naming the option.
+TEST(TreeServerOptions, AClientRateOutOfRangeIsRefusedByName) {
+    TempDir dir;
+    for (const char* rate : {"0", "-5", "many", "1000001"}) {
+        const std::string command = engine::testing::ServerExecutable().string() +
+                                    " --db-port 0 --keys '" + (dir.path() / "keys").string() +
+                                    "' --client-rate '" + rate + "' 2>&1";
+        FILE* p = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(p);
+        std::string said;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p)) said += buffer;
+        const int status = ::pclose(p);
+        ASSERT_TRUE(WIFEXITED(status)) << rate;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << rate << ": " << said;
+        EXPECT_NE(said.find("--client-rate: '" + std::string(rate) + "'"), std::string::npos)
+            << said;
+    }
+}
+
 // What a client does with the tree, each flow on a client far behind a lossy relay, while
 // another (near) talks to the server straight.
 struct RelayedTreeFlow {
