@@ -314,7 +314,8 @@ TEST_F(PostgresStoreTest, ALostListeningConnectionEndsTheListenersWithAnError) {
 // server's does.
 class ServiceLoop {
 public:
-    ServiceLoop(std::shared_ptr<ITreeBackend> store, const net::KeyPair& keys) {
+    ServiceLoop(std::shared_ptr<ITreeBackend> store, const net::KeyPair& keys)
+        : key_(keys.publicKey()) {
         std::string error;
         server_ = net::NetServer::Start("127.0.0.1", 0, keys, {}, &error);
         EXPECT_TRUE(server_) << error;
@@ -334,8 +335,16 @@ public:
         thread_.join();
     }
     net::Endpoint endpoint() const { return {"127.0.0.1", server_->port()}; }
+    // A client of the service; null, and the test failed, when it does not connect.
+    auto Connect() const {
+        std::string error;
+        auto backend = RemoteTreeBackend::Connect(endpoint(), key_, 5s, &error);
+        EXPECT_TRUE(backend) << error;
+        return backend;
+    }
 
 private:
+    net::PublicKey key_;
     std::unique_ptr<net::NetServer> server_;
     std::unique_ptr<TreeService> service_;
     std::atomic<bool> stop_{false};
@@ -352,13 +361,7 @@ TEST_F(PostgresStoreTest, ATurnHeldOnItsRecordHoldsUpOnlyItsRecordAndItsOwnSessi
     ASSERT_EQ(store->UpdateLanes(), 3u);
     const net::KeyPair keys = net::KeyPair::Generate();
     ServiceLoop loop(store, keys);
-    std::string error;
-    auto connect = [&] {
-        auto backend = RemoteTreeBackend::Connect(loop.endpoint(), keys.publicKey(), 5s, &error);
-        EXPECT_TRUE(backend) << error;
-        return backend;
-    };
-    auto held = connect(), other = connect(), same = connect();
+    auto held = loop.Connect(), other = loop.Connect(), same = loop.Connect();
     ASSERT_TRUE(held && other && same);
     const SessionId h = held->OpenSession(), o = other->OpenSession(), s = same->OpenSession();
 
@@ -427,13 +430,7 @@ TEST_F(PostgresStoreTest, OnlyListeningClientsHearOfCommitsAndReadAgainOnlyWhatC
     auto store = Open(kExclusiveRules, {});
     const net::KeyPair keys = net::KeyPair::Generate();
     ServiceLoop loop(store, keys);
-    std::string error;
-    auto connect = [&] {
-        auto backend = RemoteTreeBackend::Connect(loop.endpoint(), keys.publicKey(), 5s, &error);
-        EXPECT_TRUE(backend) << error;
-        return backend;
-    };
-    auto quiet = connect(), writer = connect(), heard = connect();
+    auto quiet = loop.Connect(), writer = loop.Connect(), heard = loop.Connect();
     ASSERT_TRUE(quiet && writer && heard);
     quiet->OpenSession();
     const SessionId w = writer->OpenSession();

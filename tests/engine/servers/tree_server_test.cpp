@@ -419,6 +419,25 @@ std::string FileBytes(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Runs a tharnvale-server with `arguments` (a shell line) to its end: what it said on
+// stdout and stderr, and its exit status (-1 when it did not exit by itself).
+struct ServerRun {
+    std::string said;
+    int exit = -1;
+};
+ServerRun RunServerToItsEnd(const std::string& arguments) {
+    ServerRun run;
+    const std::string command =
+        engine::testing::ServerExecutable().string() + " " + arguments + " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) run.said += buffer;
+    const int status = ::pclose(p);
+    if (WIFEXITED(status)) run.exit = WEXITSTATUS(status);
+    return run;
+}
+
 // `--store` naming another program's SQLite file or a device: one line on stderr and exit 1
 // before anything is made, the file and its folder as they were.
 TEST(TreeServerStoreFile, AnotherProgramsFileOrADeviceIsRefusedUntouched) {
@@ -442,17 +461,10 @@ TEST(TreeServerStoreFile, AnotherProgramsFileOrADeviceIsRefusedUntouched) {
     const Case cases[] = {{"another program's file", foreign}, {"a device", "/dev/null"}};
     for (const Case& c : cases) {
         const auto keys = dir.path() / "keys";
-        const std::string command = engine::testing::ServerExecutable().string() +
-                                    " --db-port 0 --bind 127.0.0.1 --keys '" + keys.string() +
-                                    "' --store '" + c.store.string() + "' 2>&1";
-        FILE* p = ::popen(command.c_str(), "r");
-        ASSERT_TRUE(p);
-        std::string said;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p)) said += buffer;
-        const int status = ::pclose(p);
-        ASSERT_TRUE(WIFEXITED(status)) << c.what;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << c.what << ": " << said;
+        const auto [said, exit] =
+            RunServerToItsEnd("--db-port 0 --bind 127.0.0.1 --keys '" + keys.string() +
+                              "' --store '" + c.store.string() + "'");
+        EXPECT_EQ(exit, 1) << c.what << ": " << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
         EXPECT_NE(said.find(c.store.string()), std::string::npos) << c.what << ": " << said;
         EXPECT_FALSE(std::filesystem::exists(keys)) << c.what << ": keys were made";
@@ -468,17 +480,10 @@ TEST(TreeServerStoreFile, AnotherProgramsFileOrADeviceIsRefusedUntouched) {
 TEST(TreeServerOptions, AClientRateOutOfRangeIsRefusedByName) {
     TempDir dir;
     for (const char* rate : {"0", "-5", "many", "1000001"}) {
-        const std::string command = engine::testing::ServerExecutable().string() +
-                                    " --db-port 0 --keys '" + (dir.path() / "keys").string() +
-                                    "' --client-rate '" + rate + "' 2>&1";
-        FILE* p = ::popen(command.c_str(), "r");
-        ASSERT_TRUE(p);
-        std::string said;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, p)) said += buffer;
-        const int status = ::pclose(p);
-        ASSERT_TRUE(WIFEXITED(status)) << rate;
-        EXPECT_EQ(WEXITSTATUS(status), 2) << rate << ": " << said;
+        const auto [said, exit] =
+            RunServerToItsEnd("--db-port 0 --keys '" + (dir.path() / "keys").string() +
+                              "' --client-rate '" + rate + "'");
+        EXPECT_EQ(exit, 2) << rate << ": " << said;
         EXPECT_NE(said.find("--client-rate: '" + std::string(rate) + "'"), std::string::npos)
             << said;
     }
