@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "db_fixture.h"
+#include "forwarding_tree_backend.h"
 
 namespace engine::db::testing {
 namespace {
@@ -15,33 +16,21 @@ namespace {
 using namespace std::chrono_literals;
 
 // The embedded store, whose feed the test can cut.
-class CuttableFeed final : public ITreeBackend {
+class CuttableFeed final : public engine::db::ForwardingTreeBackend {
 public:
-    explicit CuttableFeed(std::shared_ptr<ITreeBackend> store) : store_(std::move(store)) {}
+    using ForwardingTreeBackend::ForwardingTreeBackend;
     void Cut(const std::string& why) {
         std::lock_guard lock(mutex_);
         ++losses_.count;
         losses_.why = DbStatus::Fail(DbError::Storage, why);
     }
 
-    SessionId OpenSession() override { return store_->OpenSession(); }
-    void CloseSession(SessionId s) override { store_->CloseSession(s); }
-    DbStatus Prove(SessionId s, const Credential& c) override { return store_->Prove(s, c); }
-    ReadResult Get(SessionId s, const Path& p) override { return store_->Get(s, p); }
-    DbStatus Update(SessionId s, const std::vector<TreeWrite>& w) override {
-        return store_->Update(s, w);
-    }
-    ReadResult Transaction(SessionId s, const Path& p, const TransactionFunction& f) override {
-        return store_->Transaction(s, p, f);
-    }
-    std::uint64_t ChangeCount() override { return store_->ChangeCount(); }
     FeedLosses ChangeFeedLosses() override {
         std::lock_guard lock(mutex_);
         return losses_;
     }
 
 private:
-    std::shared_ptr<ITreeBackend> store_;
     std::mutex mutex_;
     FeedLosses losses_;
 };

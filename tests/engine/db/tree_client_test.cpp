@@ -10,6 +10,7 @@
 
 #include "db_fixture.h"
 #include "engine/db/secret_hash.h"
+#include "forwarding_tree_backend.h"
 
 namespace engine::db::testing {
 namespace {
@@ -181,27 +182,14 @@ TEST_F(TreeClientTest, OfflineOperationsEndWithOffline) {
 }
 
 // A back end that answers late.
-class SlowBackend final : public ITreeBackend {
+class SlowBackend final : public engine::db::ForwardingTreeBackend {
 public:
-    explicit SlowBackend(std::shared_ptr<ITreeBackend> inner) : inner_(std::move(inner)) {}
+    using ForwardingTreeBackend::ForwardingTreeBackend;
     std::atomic<int> delayMs{0};
-    SessionId OpenSession() override { return inner_->OpenSession(); }
-    void CloseSession(SessionId s) override { inner_->CloseSession(s); }
-    DbStatus Prove(SessionId s, const Credential& c) override { return inner_->Prove(s, c); }
     ReadResult Get(SessionId s, const Path& p) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
         return inner_->Get(s, p);
     }
-    DbStatus Update(SessionId s, const std::vector<TreeWrite>& w) override {
-        return inner_->Update(s, w);
-    }
-    ReadResult Transaction(SessionId s, const Path& p, const TransactionFunction& f) override {
-        return inner_->Transaction(s, p, f);
-    }
-    std::uint64_t ChangeCount() override { return inner_->ChangeCount(); }
-
-private:
-    std::shared_ptr<ITreeBackend> inner_;
 };
 
 TEST_F(TreeClientTest, AnOperationWithoutAnAnswerInTimeEndsOnceWithTimedOut) {

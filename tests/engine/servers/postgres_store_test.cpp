@@ -22,6 +22,7 @@
 #include "postgres_cluster.h"
 #include "server_process.h"
 #include "tests/engine/db/db_fixture.h"
+#include "tests/engine/db/forwarding_tree_backend.h"
 
 namespace engine::db {
 namespace {
@@ -397,30 +398,19 @@ TEST_F(PostgresStoreTest, ATurnHeldOnItsRecordHoldsUpOnlyItsRecordAndItsOwnSessi
 }
 
 // A back end that counts the reads of each path its client makes.
-class CountingReads final : public ITreeBackend {
+class CountingReads final : public engine::db::ForwardingTreeBackend {
 public:
-    explicit CountingReads(std::shared_ptr<ITreeBackend> inner) : inner_(std::move(inner)) {}
-    SessionId OpenSession() override { return inner_->OpenSession(); }
-    void CloseSession(SessionId s) override { inner_->CloseSession(s); }
-    DbStatus Prove(SessionId s, const Credential& c) override { return inner_->Prove(s, c); }
+    using ForwardingTreeBackend::ForwardingTreeBackend;
     ReadResult Get(SessionId s, const Path& path) override {
         ++reads_[PathText(path)];
         return inner_->Get(s, path);
     }
-    DbStatus Update(SessionId s, const std::vector<TreeWrite>& w) override {
-        return inner_->Update(s, w);
-    }
-    ReadResult Transaction(SessionId s, const Path& p, const TransactionFunction& f) override {
-        return inner_->Transaction(s, p, f);
-    }
-    std::uint64_t ChangeCount() override { return inner_->ChangeCount(); }
     Changes ChangesSince(std::uint64_t since) override { return inner_->ChangesSince(since); }
     void SetListening(SessionId s, bool on) override { inner_->SetListening(s, on); }
     FeedLosses ChangeFeedLosses() override { return inner_->ChangeFeedLosses(); }
     int reads(const std::string& path) { return reads_[path].load(); }
 
 private:
-    std::shared_ptr<ITreeBackend> inner_;
     std::map<std::string, std::atomic<int>> reads_;
 };
 
