@@ -28,7 +28,25 @@
 #include <vector>
 
 namespace {
-std::atomic<std::uint64_t> allocations{0};
+// Each thread counts on a line of its own, with a plain load and store (only it writes
+// there), and a read sums them all: a count every thread shared was one atomic add on a
+// line all of them fought over, on every allocation. Threads are never given back their
+// slot, so a finished thread's count stays in the sum; past the slots, threads share one.
+constexpr int kCountSlots = 4096;
+struct alignas(64) Slot {
+    std::atomic<std::uint64_t> count{0};
+};
+std::array<Slot, kCountSlots> slots;
+std::atomic<int> slotsTaken{0};
+std::atomic<std::uint64_t> shared{0};
+thread_local std::atomic<std::uint64_t>* mine = nullptr;
+
+std::atomic<std::uint64_t>* MySlot() {
+    if (mine) return mine;
+    const int slot = slotsTaken.fetch_add(1, std::memory_order_relaxed);
+    mine = slot < kCountSlots ? &slots[slot].count : &shared;
+    return mine;
+}
 
 constexpr int kStackDepth = 24;
 constexpr int kStacksKept = 8192;
@@ -51,7 +69,11 @@ void Capture() {
 }
 
 void Count() {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    std::atomic<std::uint64_t>* count = MySlot();
+    if (count == &shared)
+        shared.fetch_add(1, std::memory_order_relaxed);
+    else
+        count->store(count->load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (capturing.load(std::memory_order_relaxed)) Capture();
 }
 }  // namespace
@@ -94,7 +116,10 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 
 namespace bench {
 std::uint64_t HeapAllocations() {
-    return allocations.load(std::memory_order_relaxed);
+    std::uint64_t sum = shared.load(std::memory_order_relaxed);
+    const int taken = std::min(slotsTaken.load(std::memory_order_acquire), kCountSlots);
+    for (int i = 0; i < taken; ++i) sum += slots[i].count.load(std::memory_order_relaxed);
+    return sum;
 }
 bool HeapCountWorks() {
     return true;

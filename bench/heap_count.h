@@ -1,7 +1,8 @@
 #pragma once
 // How many heap blocks the process has asked for so far: every malloc, calloc, realloc and
 // aligned allocation (operator new and the C libraries beneath the engine all come here).
-// The count is the process's, all threads together. Under a sanitizer the allocator is the
+// The count is the process's, all threads together (each counts apart; a read sums them,
+// exact once the threads' work is done). Under a sanitizer the allocator is the
 // sanitizer's and nothing is counted: `HeapCountWorks()` says which.
 //
 // To find where a count comes from: between `StartStackCapture()` and `StopStackCapture()`

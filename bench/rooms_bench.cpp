@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/heap_count.h"
 #include "enet_group_relay.h"
 #include "engine/net/net_client.h"
 #include "engine/net/net_server.h"
@@ -83,11 +84,15 @@ public:
 struct Measured {
     std::int64_t delivered = 0;
     double cpuSeconds = 0, wallSeconds = 0;
+    std::uint64_t allocations = 0;  // the whole process's: the server's and the clients'
     bool lost = false;
     void AddTo(benchmark::State& state, const std::string& prefix) const {
         state.counters[prefix + "per_s"] = static_cast<double>(delivered) / wallSeconds;
         state.counters[prefix + "per_core_s"] = static_cast<double>(delivered) / cpuSeconds;
         state.counters[prefix + "server_busy"] = cpuSeconds / wallSeconds;
+        if (bench::HeapCountWorks())
+            state.counters[prefix + "allocs_per_delivery"] =
+                static_cast<double>(allocations) / static_cast<double>(delivered);
     }
 };
 
@@ -95,6 +100,7 @@ struct Measured {
 void RunPhase(RelaySide& side, int players, int rooms, Measured& m) {
     const std::int64_t perRound = static_cast<std::int64_t>(rooms) * kBurst * (players - 1);
     const double cpuBefore = side.ServerCpuSeconds();
+    const std::uint64_t heapBefore = bench::HeapAllocations();
     const auto start = Clock::now();
     std::int64_t owed = 0, got = 0;
     while (Clock::now() < start + kPhase) {
@@ -108,6 +114,7 @@ void RunPhase(RelaySide& side, int players, int rooms, Measured& m) {
     while (got < owed && Clock::now() < deadline) got += side.Pump();
     m.wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     m.cpuSeconds += side.ServerCpuSeconds() - cpuBefore;
+    m.allocations += bench::HeapAllocations() - heapBefore;
     m.delivered += got;
     m.lost = m.lost || got < owed;
 }
@@ -433,10 +440,10 @@ BENCHMARK(BM_EnetRelayYardstick)->Apply(RelayShapes);
 namespace {
 
 // The service's own handling of one relayed event in a room of 4, with no network: the
-// packet decoded as the NetServer decodes it, checked, stamped and encoded once for its
-// receivers (sealing, the same either way, left out). Arg 1: the event's data kept raw, as
-// the server keeps it; 0: read into JSON values and written again. Arg 0: the data's
-// floats (3: a small event; 64: a large one).
+// packet read as the NetServer reads it, checked, stamped and written once for its
+// receivers (sealing, the same either way, left out). Arg 1: read in place, as the server
+// reads it; 0: decoded whole into a Message and its JSON values. Arg 0: the data's floats
+// (3: a small event; 64: a large one). "allocs_per_event": heap blocks asked for an event.
 class DiscardingPeers final : public engine::rooms::RoomPeers {
 public:
     void Send(engine::net::PeerId, const Message&, const std::string& encoded, std::uint8_t,
@@ -471,12 +478,22 @@ void BM_RoomServiceHandlesAnEvent(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) data.push_back(0.5 + i);
     const std::string packet = engine::net::Encode(
         {MessageKind::RoomRaiseEvent, 0, {{"code", 7}, {"to", 0}, {"data", data}}});
+    const std::uint64_t heapBefore = bench::HeapAllocations();
     for (auto _ : state) {
-        std::optional<Message> m = engine::net::Decode(packet, nullptr, keep);
-        service.Received(1, std::move(*m));
+        if (keep) {
+            engine::net::MessageView view;
+            engine::net::DecodeInPlace(packet, &view, nullptr);
+            service.ReceivedInPlace(1, view);
+        } else {
+            service.Received(1, std::move(*engine::net::Decode(packet, nullptr)));
+        }
     }
+    const std::uint64_t allocations = bench::HeapAllocations() - heapBefore;
     benchmark::DoNotOptimize(peers.bytes);
     state.SetItemsProcessed(state.iterations());
+    if (bench::HeapCountWorks())
+        state.counters["allocs_per_event"] =
+            static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 }  // namespace

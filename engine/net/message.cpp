@@ -424,8 +424,19 @@ std::string Encode(const Message& message) {
 
 MessageWriter::MessageWriter(MessageKind kind, std::uint64_t request, std::size_t fields,
                              std::size_t rawBytes) {
-    bytes_.reserve(48 + rawBytes);
-    StringSink sink{&bytes_};
+    own_.reserve(48 + rawBytes);
+    Start(kind, request, fields);
+}
+
+MessageWriter::MessageWriter(std::string& out, MessageKind kind, std::uint64_t request,
+                             std::size_t fields)
+    : bytes_(&out) {
+    out.clear();
+    Start(kind, request, fields);
+}
+
+void MessageWriter::Start(MessageKind kind, std::uint64_t request, std::size_t fields) {
+    StringSink sink{bytes_};
     msgpack::packer<StringSink> pk(&sink);
     pk.pack_array(3);
     pk.pack_uint8(static_cast<std::uint8_t>(kind));
@@ -434,21 +445,21 @@ MessageWriter::MessageWriter(MessageKind kind, std::uint64_t request, std::size_
 }
 
 void MessageWriter::Name(std::string_view name) {
-    StringSink sink{&bytes_};
+    StringSink sink{bytes_};
     msgpack::packer<StringSink> pk(&sink);
     PackText(pk, name);
 }
 
 MessageWriter& MessageWriter::Uint(std::string_view name, std::uint64_t value) {
     Name(name);
-    StringSink sink{&bytes_};
+    StringSink sink{bytes_};
     msgpack::packer<StringSink>(&sink).pack_uint64(value);
     return *this;
 }
 
 MessageWriter& MessageWriter::Text(std::string_view name, std::string_view value) {
     Name(name);
-    StringSink sink{&bytes_};
+    StringSink sink{bytes_};
     msgpack::packer<StringSink> pk(&sink);
     PackText(pk, value);
     return *this;
@@ -456,8 +467,24 @@ MessageWriter& MessageWriter::Text(std::string_view name, std::string_view value
 
 MessageWriter& MessageWriter::Raw(std::string_view name, std::string_view bytes) {
     Name(name);
-    bytes_.append(bytes);
+    bytes_->append(bytes);
     return *this;
+}
+
+bool IsUtf8Text(std::string_view text) {
+    return IsUtf8(text);
+}
+
+Json DecodeFieldValue(FieldType type, std::string_view bytes) {
+    std::string error;
+    const std::optional<msgpack::object_handle> handle = UnpackWhole(bytes, &error);
+    if (!handle) return nullptr;
+    Reader reader{&error};
+    Json value;
+    // At the depth a field has inside a message.
+    const FieldSpec shape{"value", type};
+    if (!reader.ReadField(shape, handle->get(), &value, 3)) return nullptr;
+    return value;
 }
 
 std::string EncodeValue(const Json& value) {

@@ -50,15 +50,21 @@ class MessageWriter {
 public:
     MessageWriter(MessageKind kind, std::uint64_t request, std::size_t fields,
                   std::size_t rawBytes = 0);
+    // Into `out`, cleared first: a relay keeps one buffer, and its memory, across messages.
+    MessageWriter(std::string& out, MessageKind kind, std::uint64_t request, std::size_t fields);
+    MessageWriter(const MessageWriter&) = delete;
+    MessageWriter& operator=(const MessageWriter&) = delete;
     MessageWriter& Uint(std::string_view name, std::uint64_t value);
     MessageWriter& Text(std::string_view name, std::string_view value);
     // `bytes`: one value already in MessagePack form (a RawField's).
     MessageWriter& Raw(std::string_view name, std::string_view bytes);
-    std::string Finish() && { return std::move(bytes_); }
+    std::string Finish() && { return std::move(*bytes_); }
 
 private:
+    void Start(MessageKind kind, std::uint64_t request, std::size_t fields);
     void Name(std::string_view name);
-    std::string bytes_;
+    std::string own_;
+    std::string* bytes_ = &own_;
 };
 
 // Which fields of type Value a receiver keeps raw (Message::raw) rather than in `body`.
@@ -68,6 +74,14 @@ using KeepRaw = bool (*)(MessageKind kind, std::string_view field);
 // well-formed message. A field `keepRaw` names is checked as thoroughly as any other.
 std::optional<Message> Decode(std::string_view bytes, std::string* error,
                               KeepRaw keepRaw = nullptr);
+
+// Strict UTF-8, as the decoder checks every text: no overlong forms, no surrogates, nothing
+// past U+10FFFF.
+bool IsUtf8Text(std::string_view text);
+
+// A field of `type` read from its MessagePack bytes into the value Decode would give it;
+// null when the bytes are not one well-formed such field.
+nlohmann::json DecodeFieldValue(FieldType type, std::string_view bytes);
 
 // One value of type Value in its MessagePack form, and back (nullopt when the bytes are not
 // one well-formed value).

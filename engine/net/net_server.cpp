@@ -43,6 +43,7 @@ struct NetServer::Impl {
     KeepRaw keepRaw = nullptr;
     std::chrono::steady_clock::time_point nextLateCheck{};
     std::string opened;  // what a packet opens to, its memory kept from packet to packet
+    MessageView view;    // a message read in place, into `opened`
     std::chrono::microseconds pace{0};
     std::chrono::steady_clock::time_point lastTurn{};
 
@@ -100,6 +101,13 @@ struct NetServer::Impl {
                 break;
         }
         std::string error;
+        if (const std::optional<MessageKind> kind = PeekKind(opened);
+            kind && handler.ReadsInPlace(*kind)) {
+            if (!DecodeInPlace(opened, &view, &error))
+                return Drop(id, "malformed message: " + error);
+            if (!state.messages.Take()) return Drop(id, "more messages than its rate");
+            return handler.ReceivedInPlace(id, view);
+        }
         std::optional<Message> message = Decode(opened, &error, keepRaw);
         if (!message) return Drop(id, "malformed message: " + error);
         if (!state.messages.Take()) return Drop(id, "more messages than its rate");

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/net/message.h"
+#include "engine/net/message_view.h"
 #include "engine/net/secure_channel.h"
 
 namespace engine::net {
@@ -35,6 +36,13 @@ public:
     virtual ~NetServerHandler() = default;
     virtual void Joined(PeerId) {}
     virtual void Received(PeerId peer, Message&& message) = 0;
+    // Kinds the handler takes read in place (message_view.h), checked as thoroughly and
+    // given to ReceivedInPlace with nothing built for them: what a relay only checks and
+    // passes on. None by default.
+    virtual bool ReadsInPlace(MessageKind) const { return false; }
+    virtual void ReceivedInPlace(PeerId peer, const MessageView& message) {
+        Received(peer, ToMessage(message));
+    }
     virtual void Left(PeerId peer) = 0;
 };
 

@@ -19,17 +19,9 @@ std::size_t EncodedBytes(const Json& value) {
 }
 
 // As EncodedBytes for a value already in its MessagePack form.
-std::size_t EncodedBytesOfRaw(const std::string& raw) {
+std::size_t EncodedBytesOfRaw(std::string_view raw) {
     static const std::size_t envelope = EncodedBytes(Json()) - 1;  // a nil is one byte
     return envelope + raw.size();
-}
-
-// The field's MessagePack bytes, taken out of `m` (raw or in its body); nullopt when absent.
-std::optional<std::string> TakeRawField(Message& m, std::string_view name) {
-    for (net::RawField& field : m.raw)
-        if (field.name == name) return std::move(field.bytes);
-    if (!m.body.contains(name)) return std::nullopt;
-    return net::EncodeValue(m.Field(name));
 }
 
 // [x, y, z, qx, qy, qz, qw]: finite numbers (the decoder let no other float in).
@@ -195,8 +187,33 @@ bool RoomService::PassesOnRaw(MessageKind kind, std::string_view field) {
            (kind == MessageKind::RoomSendStream && field == "records");
 }
 
+bool RoomService::ReadsInPlace(MessageKind kind) const {
+    return kind == MessageKind::RoomRaiseEvent || kind == MessageKind::RoomSendObject ||
+           kind == MessageKind::RoomSendStream;
+}
+
 void RoomService::Received(PeerId peer, Message&& message) {
+    if (ReadsInPlace(message.kind)) {
+        // Built or decoded whole (a test's, or a server's that reads nothing in place): read
+        // as the wire would carry it, so that there is one way these are handled.
+        const std::string bytes = net::Encode(message);
+        net::MessageView view;
+        if (net::DecodeInPlace(bytes, &view, nullptr)) return ReceivedInPlace(peer, view);
+        return Refuse(peer, message.request, RoomError::BadValue, "not a well-formed message");
+    }
     Handle(peer, clients_[peer], message);
+}
+
+void RoomService::ReceivedInPlace(PeerId peer, const net::MessageView& m) {
+    Client& client = clients_[peer];
+    if (client.nickname.empty())
+        return Refuse(peer, m.request, RoomError::NotSignedIn, "sign in with a ticket first");
+    if (client.room.empty())
+        return Refuse(peer, m.request, RoomError::NotInRoom, "join a room first");
+    Room& room = rooms_.at(client.room);
+    if (m.kind == MessageKind::RoomSendObject) return SendObject(peer, client, room, m);
+    if (m.kind == MessageKind::RoomSendStream) return SendStream(peer, client, room, m);
+    if (m.kind == MessageKind::RoomRaiseEvent) return RaiseEvent(peer, client, room, m);
 }
 
 void RoomService::Handle(PeerId peer, Client& client, Message& m) {
@@ -243,12 +260,8 @@ void RoomService::Handle(PeerId peer, Client& client, Message& m) {
             return DestroyObject(peer, client, room, m);
         case MessageKind::RoomGrantObject:
             return GrantObject(peer, client, room, m);
-        case MessageKind::RoomSendObject:
-            return SendObject(peer, client, room, m);
-        case MessageKind::RoomSendStream:
-            return SendStream(peer, client, room, m);
-        default:
-            return RaiseEvent(peer, client, room, m);
+        default:  // read in place, and never here
+            return;
     }
 }
 
@@ -488,22 +501,20 @@ void RoomService::GrantObject(PeerId peer, Client& client, Room& room, const Mes
                          {{"sender", client.actor}, {"object", id}, {"owner", to}}});
 }
 
-void RoomService::SendObject(PeerId peer, Client& client, Room& room, Message& m) {
+void RoomService::SendObject(PeerId peer, Client& client, Room& room, const net::MessageView& m) {
     const ObjectId id = m.Uint("object");
     auto it = room.objects.find(id);
     if (it == room.objects.end())
         return Refuse(peer, m.request, RoomError::NoSuchObject, std::to_string(id));
     const ActorNumber owner = it->second.owner;
-    const bool reliable = !m.body.contains("reliable") || m.Field("reliable").get<bool>();
-    const std::optional<std::string> args = TakeRawField(m, "args");
-    net::MessageWriter writer(MessageKind::RoomObjectMessage, 0, args ? 4 : 3,
-                              args ? args->size() : 0);
+    const bool reliable = m.Bool("reliable", true);
+    const bool args = m.Has("args");
+    net::MessageWriter writer(relayed_, MessageKind::RoomObjectMessage, 0, args ? 4 : 3);
     writer.Uint("sender", client.actor).Uint("object", id).Text("name", m.Text("name"));
-    if (args) writer.Raw("args", *args);
-    const std::string out = std::move(writer).Finish();
+    if (args) writer.Raw("args", m.Raw("args"));
     const std::uint64_t to = m.Uint("to");
     if (to == static_cast<std::uint64_t>(net::ObjectTarget::Owner)) {
-        PushEncoded(room.actors.at(owner).peer, out, reliable);
+        PushEncoded(room.actors.at(owner).peer, relayed_, reliable);
         return Ok(peer, m.request);
     }
     if (to != static_cast<std::uint64_t>(net::ObjectTarget::Others) &&
@@ -513,88 +524,94 @@ void RoomService::SendObject(PeerId peer, Client& client, Room& room, Message& m
         return Refuse(peer, m.request, RoomError::NotOwner,
                       "only the owner of object " + std::to_string(id) + " speaks for it");
     if (to == static_cast<std::uint64_t>(net::ObjectTarget::Others)) {
-        ToRoomEncoded(room, out, client.actor, reliable);
+        ToRoomEncoded(room, relayed_, client.actor, reliable);
         return Ok(peer, m.request);
     }
     auto target = room.actors.find(m.Uint("actor"));
-    if (!m.body.contains("actor") || target == room.actors.end())
+    if (!m.Has("actor") || target == room.actors.end())
         return Refuse(peer, m.request, RoomError::NoSuchActor, std::to_string(m.Uint("actor")));
-    PushEncoded(target->second.peer, out, reliable);
+    PushEncoded(target->second.peer, relayed_, reliable);
     Ok(peer, m.request);
 }
 
-void RoomService::SendStream(PeerId peer, Client& client, Room& room, Message& m) {
-    const std::optional<std::string> records = TakeRawField(m, "records");
+void RoomService::SendStream(PeerId peer, Client& client, Room& room, const net::MessageView& m) {
     const auto owned = [&](std::uint64_t id) {
         auto it = room.objects.find(id);
         return it != room.objects.end() && it->second.owner == client.actor;
     };
-    std::optional<net::KeptRecords> mine =
-        records ? net::KeepRawRecords(*records, owned) : std::nullopt;
-    if (!mine)
+    net::RecordCounts mine;
+    if (!net::KeepRecordsInPlace(m.Raw("records"), owned, &streamed_, &mine))
         return Refuse(peer, m.request, RoomError::BadValue, "records are [[object, record], ...]");
-    if (mine->dropped)
+    if (mine.dropped)
         Refuse(peer, m.request, RoomError::NotOwner, "stream records of objects it does not own");
-    if (mine->kept == 0) return;
+    if (mine.kept == 0) return;
     const std::int64_t tick = TickOf(lastTick_);
     if (tick > client.lastStreamTick) {
         client.lastStreamTick = tick;
-        client.held = {};
-        return ForwardStream(client, room, std::move(mine->bytes));
+        client.held.waiting = false;
+        return ForwardStream(client, room, streamed_);
     }
-    client.held.records = std::move(mine->bytes);
+    client.held.records.assign(streamed_);
+    if (!client.held.waiting) holding_.push_back(peer);
     client.held.waiting = true;
-    holding_.insert(peer);
 }
 
-void RoomService::ForwardStream(Client& client, Room& room, std::string records) {
+void RoomService::ForwardStream(Client& client, Room& room, std::string_view records) {
     // Ownership may have moved while the records waited.
-    std::optional<net::KeptRecords> still = net::KeepRawRecords(records, [&](std::uint64_t id) {
-        auto it = room.objects.find(id);
-        return it != room.objects.end() && it->second.owner == client.actor;
-    });
-    if (!still || still->kept == 0) return;
-    net::MessageWriter writer(MessageKind::RoomStreamRecords, 0, 2, still->bytes.size());
-    writer.Uint("sender", client.actor).Raw("records", still->bytes);
-    ToRoomEncoded(room, std::move(writer).Finish(), client.actor, false);
+    net::RecordCounts still;
+    const bool read = net::KeepRecordsInPlace(
+        records,
+        [&](std::uint64_t id) {
+            auto it = room.objects.find(id);
+            return it != room.objects.end() && it->second.owner == client.actor;
+        },
+        &forwarded_, &still);
+    if (!read || still.kept == 0) return;
+    net::MessageWriter writer(relayed_, MessageKind::RoomStreamRecords, 0, 2);
+    writer.Uint("sender", client.actor).Raw("records", forwarded_);
+    ToRoomEncoded(room, relayed_, client.actor, false);
 }
 
-void RoomService::RaiseEvent(PeerId peer, Client& client, Room& room, Message& m) {
+void RoomService::RaiseEvent(PeerId peer, Client& client, Room& room, const net::MessageView& m) {
     const std::uint64_t to = m.Uint("to");
     if (to > static_cast<std::uint64_t>(net::EventTarget::Listed))
         return Refuse(peer, m.request, RoomError::BadValue, "to is 0 to 3");
-    if (to == static_cast<std::uint64_t>(net::EventTarget::Listed) && !m.body.contains("actors"))
+    if (to == static_cast<std::uint64_t>(net::EventTarget::Listed) && !m.Has("actors"))
         return Refuse(peer, m.request, RoomError::BadValue, "listed events name their actors");
-    std::optional<std::string> data = TakeRawField(m, "data");
-    if (data && EncodedBytesOfRaw(*data) > limits_.maxEventDataBytes)
+    const bool data = m.Has("data");
+    if (data && EncodedBytesOfRaw(m.Raw("data")) > limits_.maxEventDataBytes)
         return Refuse(peer, m.request, RoomError::TooLarge, "event data");
-    const bool cache = m.body.contains("cache") && m.Field("cache").get<bool>();
+    const bool cache = m.Bool("cache", false);
     if (cache && room.cache.size() >= limits_.maxCachedEvents)
         return Refuse(peer, m.request, RoomError::TooMany, "cached events in the room");
-    const bool reliable = !m.body.contains("reliable") || m.Field("reliable").get<bool>();
+    const bool reliable = m.Bool("reliable", true);
     // A joiner gets the cache inside its whole room, which is made of values anyway.
     Json cached;
-    if (cache && data) cached = net::DecodeValue(*data).value_or(nullptr);
-    net::MessageWriter writer(MessageKind::RoomEvent, 0, data ? 3 : 2, data ? data->size() : 0);
+    if (cache && data) cached = net::DecodeValue(m.Raw("data")).value_or(nullptr);
+    net::MessageWriter writer(relayed_, MessageKind::RoomEvent, 0, data ? 3 : 2);
     writer.Uint("sender", client.actor).Uint("code", m.Uint("code"));
-    if (data) writer.Raw("data", *data);
-    const std::string out = std::move(writer).Finish();
+    if (data) writer.Raw("data", m.Raw("data"));
     switch (static_cast<net::EventTarget>(to)) {
         case net::EventTarget::Others:
-            ToRoomEncoded(room, out, client.actor, reliable);
+            ToRoomEncoded(room, relayed_, client.actor, reliable);
             break;
         case net::EventTarget::All:
-            ToRoomEncoded(room, out, 0, reliable);
+            ToRoomEncoded(room, relayed_, 0, reliable);
             break;
         case net::EventTarget::Master:
-            PushEncoded(room.actors.at(room.master).peer, out, reliable);
+            PushEncoded(room.actors.at(room.master).peer, relayed_, reliable);
             break;
         case net::EventTarget::Listed: {
-            std::set<ActorNumber> sent;
-            for (const Json& number : m.Field("actors")) {
-                auto target = room.actors.find(number.get<ActorNumber>());
-                if (target != room.actors.end() && sent.insert(target->first).second)
-                    PushEncoded(target->second.peer, out, reliable);
+            // Each receiver once: at most the room's actors are ever in the list.
+            listedSent_.clear();
+            net::UintsReader actors(m.Raw("actors"));
+            for (std::uint64_t number; actors.Next(&number);) {
+                auto target = room.actors.find(number);
+                if (target == room.actors.end() ||
+                    std::find(listedSent_.begin(), listedSent_.end(), number) != listedSent_.end())
+                    continue;
+                listedSent_.push_back(number);
+                PushEncoded(target->second.peer, relayed_, reliable);
             }
             break;
         }
@@ -636,24 +653,22 @@ void RoomService::Tick(Clock::time_point now) {
     lastTick_ = now;
     const std::int64_t tick = TickOf(now);
     // Only the few clients with a record held, not every client on every turn.
-    for (auto peer = holding_.begin(); peer != holding_.end();) {
-        auto it = clients_.find(*peer);
-        if (it == clients_.end() || !it->second.held.waiting) {
-            peer = holding_.erase(peer);
-            continue;
-        }
+    std::size_t waiting = 0;
+    for (std::size_t i = 0; i < holding_.size(); ++i) {
+        const PeerId peer = holding_[i];
+        auto it = clients_.find(peer);
+        if (it == clients_.end() || !it->second.held.waiting) continue;
         Client& client = it->second;
         if (tick <= client.lastStreamTick) {
-            ++peer;
+            holding_[waiting++] = peer;
             continue;
         }
-        peer = holding_.erase(peer);
         client.lastStreamTick = tick;
-        std::string records = std::move(client.held.records);
-        client.held = {};
+        client.held.waiting = false;
         auto room = rooms_.find(client.room);
-        if (room != rooms_.end()) ForwardStream(client, room->second, std::move(records));
+        if (room != rooms_.end()) ForwardStream(client, room->second, client.held.records);
     }
+    holding_.resize(waiting);
     if (lobbyChanges_.empty()) return;
     std::sort(lobbyChanges_.begin(), lobbyChanges_.end());
     lobbyChanges_.erase(std::unique(lobbyChanges_.begin(), lobbyChanges_.end()),

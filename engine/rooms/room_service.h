@@ -120,6 +120,11 @@ public:
     static bool PassesOnRaw(net::MessageKind kind, std::string_view field);
 
     void Received(PeerId peer, net::Message&& message) override;
+    // Events, object messages and stream records, the most of what a room relays, are read
+    // in place: the fields checked where they came and the passed-on value written on as it
+    // came, into buffers the service keeps, with nothing allocated for them.
+    bool ReadsInPlace(net::MessageKind kind) const override;
+    void ReceivedInPlace(PeerId peer, const net::MessageView& message) override;
     void Left(PeerId peer) override;
     // Sends the stream records whose tick has come and the lobby's changes; once a turn.
     void Tick(Clock::time_point now = Clock::now());
@@ -165,7 +170,7 @@ private:
         std::vector<CachedEvent> cache;
     };
     struct HeldStream {
-        std::string records;  // raw
+        std::string records;  // raw; its memory kept from one held record to the next
         bool waiting = false;
     };
     struct Client {
@@ -188,10 +193,10 @@ private:
     void CreateObject(PeerId peer, Client& client, Room& room, const net::Message& m);
     void DestroyObject(PeerId peer, Client& client, Room& room, const net::Message& m);
     void GrantObject(PeerId peer, Client& client, Room& room, const net::Message& m);
-    void SendObject(PeerId peer, Client& client, Room& room, net::Message& m);
-    void SendStream(PeerId peer, Client& client, Room& room, net::Message& m);
-    void RaiseEvent(PeerId peer, Client& client, Room& room, net::Message& m);
-    void ForwardStream(Client& client, Room& room, std::string records);
+    void SendObject(PeerId peer, Client& client, Room& room, const net::MessageView& m);
+    void SendStream(PeerId peer, Client& client, Room& room, const net::MessageView& m);
+    void RaiseEvent(PeerId peer, Client& client, Room& room, const net::MessageView& m);
+    void ForwardStream(Client& client, Room& room, std::string_view records);
 
     void Refuse(PeerId peer, std::uint64_t request, RoomError error, const std::string& detail);
     void Ok(PeerId peer, std::uint64_t request, nlohmann::json value = nullptr);
@@ -217,7 +222,9 @@ private:
     net::SigningPublicKey ticketKey_;
     RoomLimits limits_;
     std::map<PeerId, Client> clients_;
-    std::set<PeerId> holding_;  // clients whose stream record waits for the next tick
+    // Clients whose stream record waits for the next tick (a client may be listed twice; its
+    // `held.waiting` says whether it still waits).
+    std::vector<PeerId> holding_;
     std::map<std::string, Room> rooms_;
     RoomDirectory* directory_ = nullptr;
     std::map<std::string, ListedRoom> others_;
@@ -225,6 +232,9 @@ private:
     Clock::time_point start_ = Clock::now();
     Clock::time_point lastTick_ = start_;
     std::mt19937 random_{std::random_device{}()};
+    std::string relayed_;                  // what is relayed, its memory kept across messages
+    std::vector<ActorNumber> listedSent_;  // a listed event's receivers so far, likewise
+    std::string streamed_, forwarded_;     // stream records kept of a message, likewise
 };
 
 }  // namespace engine::rooms

@@ -19,6 +19,7 @@
 #include "engine/core/text/number_text.h"
 #include "engine/nav/nav_cache.h"
 #include "engine/net/message.h"
+#include "engine/net/message_view.h"
 #include "engine/runner/options.h"
 #include "engine/runner/script.h"
 #include "game/data/model/char_info.h"
@@ -168,7 +169,18 @@ void NetMessage(std::string_view input) {
         input, &rawError, [](engine::net::MessageKind, std::string_view) { return true; });
     Require(raw.has_value() == message.has_value(),
             "a message decodes with its values kept raw as it does without");
+    // A relay that reads in place takes and refuses the same packets, and the fields it
+    // reads are the decoder's.
+    engine::net::MessageView view;
+    std::string viewError;
+    const bool inPlace = engine::net::DecodeInPlace(input, &view, &viewError);
+    Require(inPlace == message.has_value(), "a message reads in place as it decodes");
+    Require(inPlace != !viewError.empty(), "a read in place either succeeds or says why");
     if (!message) return;
+    const engine::net::Message fromView = engine::net::ToMessage(view);
+    Require(fromView.kind == message->kind && fromView.request == message->request &&
+                fromView.body == message->body,
+            "a message read in place holds what the decoder reads");
     const auto again = engine::net::Decode(engine::net::Encode(*message), &error);
     Require(again && again->kind == message->kind && again->request == message->request &&
                 again->body == message->body,

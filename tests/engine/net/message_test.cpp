@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/net/message.h"
+#include "engine/net/message_view.h"
 
 namespace engine::net {
 namespace {
@@ -104,6 +106,11 @@ TEST(NetMessage, EveryKindOfValueComesBackAsItWasSent) {
         EXPECT_EQ(got->kind, sent.kind);
         EXPECT_EQ(got->request, sent.request);
         EXPECT_EQ(got->body, sent.body) << got->body.dump();
+        // Read in place, the same fields.
+        const std::string bytes = Encode(sent);
+        MessageView view;
+        ASSERT_TRUE(DecodeInPlace(bytes, &view, &error)) << error;
+        EXPECT_EQ(ToMessage(view).body, sent.body);
     }
     // Types survive, not only values: an integer stays one, a float stays one.
     const auto got = Decode(Encode(update), nullptr);
@@ -172,6 +179,11 @@ TEST(NetMessage, MalformedPacketsAreRefusedWhole) {
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(Decode(c.bytes, &error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        // A relay reading in place refuses the same, for the same reason.
+        MessageView view;
+        error.clear();
+        EXPECT_FALSE(DecodeInPlace(c.bytes, &view, &error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
 }
@@ -254,6 +266,68 @@ TEST(NetMessage, RoomDataKeepsArraysNilAndTypesAndBreaksNoLimit) {
             EXPECT_FALSE(Decode(c.bytes, &error, keep)) << c.what;
             EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         }
+    // Read in place, as a relay reads these: the same refusals, and the fields as they came.
+    for (const Case& c : cases) {
+        MessageView view;
+        error.clear();
+        EXPECT_FALSE(DecodeInPlace(c.bytes, &view, &error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+    const std::string bytes = Encode(sent);
+    MessageView view;
+    ASSERT_TRUE(DecodeInPlace(bytes, &view, &error)) << error;
+    EXPECT_EQ(view.kind, MessageKind::RoomRaiseEvent);
+    EXPECT_EQ(view.request, 3u);
+    EXPECT_EQ(view.Uint("code"), 7u);
+    EXPECT_FALSE(view.Bool("reliable", true));
+    EXPECT_FALSE(view.Has("cache"));
+    EXPECT_EQ(std::string(view.Raw("data")), EncodeValue(sent.body["data"]));
+    std::vector<std::uint64_t> actors;
+    UintsReader reader(view.Raw("actors"));
+    for (std::uint64_t a; reader.Next(&a);) actors.push_back(a);
+    EXPECT_EQ(actors, (std::vector<std::uint64_t>{1, 4}));
+    EXPECT_EQ(PeekKind(bytes), MessageKind::RoomRaiseEvent);
+    EXPECT_EQ(PeekKind(Arr({Uint(99), Uint(1), Map({})})), std::nullopt);
+}
+
+// The limits and the forms a value may take are the decoder's when a relay reads in place:
+// signed forms of unsigned numbers, 32-bit floats, and nesting right at the limit and past it.
+TEST(NetMessage, AMessageReadInPlaceTakesWhatTheDecoderTakes) {
+    const std::string forms[] = {
+        RoomEventWith("data", NestedArrays(static_cast<int>(kMaxDepth) - 3)),
+        RoomEventWith("data", NestedArrays(static_cast<int>(kMaxDepth) - 2)),
+        RoomEventWith("data", Nested(static_cast<int>(kMaxDepth) - 2)),
+        SetValue(Nested(static_cast<int>(kMaxDepth) - 4)),
+        SetValue(Nested(static_cast<int>(kMaxDepth) - 3)),
+        // code as int8 5 and int16 300: msgpack reads a non-negative signed form as unsigned
+        Arr({Uint(41), Uint(1), Map({{"code", std::string("\xd0\x05", 2)}, {"to", Uint(0)}})}),
+        Arr({Uint(41), Uint(1), Map({{"code", std::string("\xd1\x01\x2c", 3)}, {"to", Uint(0)}})}),
+        Arr({Uint(41), Uint(1), Map({{"code", std::string("\xd0\xfb", 2)}, {"to", Uint(0)}})}),
+        RoomEventWith("data", std::string("\xca\x3f\xc0\x00\x00", 5)),  // 1.5f
+        RoomEventWith("data", std::string("\xca\x7f\xc0\x00\x00", 5)),  // a NaN float
+        RoomEventWith("data", std::string("\xd4\x01\x00", 3)),          // an extension
+        RoomEventWith("data", std::string("\xc1", 1)),                  // never used
+        RoomEventWith("data", Map({{"a", Uint(1)}, {"b", Uint(2)}, {"a", Uint(3)}})),
+        RoomEventWith("actors",
+                      Arr({Uint(1), std::string("\xcf\x00\x00\x00\x00\x00\x00\x00\x02", 9)})),
+        Arr({Uint(24), Uint(1), Map({})}),
+    };
+    std::vector<std::pair<std::string, std::string>> wide;
+    for (std::size_t i = 0; i < 40; ++i) wide.emplace_back("k" + std::to_string(i % 39), Uint(1));
+    std::vector<std::string> cases(std::begin(forms), std::end(forms));
+    cases.push_back(RoomEventWith("data", Map(wide)));  // a key twice among many
+    wide.pop_back();
+    cases.push_back(RoomEventWith("data", Map(wide)));
+    for (const std::string& bytes : cases) {
+        std::string error, viewError;
+        const std::optional<Message> decoded = Decode(bytes, &error);
+        MessageView view;
+        EXPECT_EQ(DecodeInPlace(bytes, &view, &viewError), decoded.has_value())
+            << error << " / " << viewError;
+        if (decoded) {
+            EXPECT_EQ(ToMessage(view).body, decoded->body);
+        }
+    }
 }
 
 // A push of changes names its paths as texts, or none; a listener's request says on or off.
@@ -386,6 +460,42 @@ TEST(NetMessage, RawStreamRecordsKeepThePairsTheirOwnerMaySend) {
         EXPECT_FALSE(KeepRawRecords(EncodeValue(value), [](std::uint64_t) { return true; }))
             << value.dump();
     EXPECT_FALSE(KeepRawRecords(bytes + "\x01", [](std::uint64_t) { return true; }));
+}
+
+// The relay's own filter of stream records, into a buffer it keeps: what the decoded
+// filter keeps, byte for byte, whatever the buffer held before; many records (a longer
+// array's header) and bad forms alike.
+TEST(NetMessage, StreamRecordsKeptInPlaceAreTheOnesTheFilterKeeps) {
+    Json many = Json::array();
+    for (std::uint64_t id = 0; id < 40; ++id) many.push_back(Json::array({id, 0.25 * id}));
+    const Json inputs[] = {
+        Json::array({Json::array({1u, Json::array({0.5, 2})}), Json::array({2u, "b"}),
+                     Json::array({3u, nullptr})}),
+        many,
+        Json::array(),
+        Json::object(),
+        Json::array({Json::array({1u})}),
+        Json::array({Json::array({1u, 2, 3})}),
+        Json::array({Json::array({-1, 2})}),
+    };
+    const std::function<bool(std::uint64_t)> keeps[] = {
+        [](std::uint64_t) { return true; }, [](std::uint64_t id) { return id % 2 == 1; },
+        [](std::uint64_t id) { return id < 20; }, [](std::uint64_t) { return false; }};
+    std::string out = "left over from before";
+    for (const Json& input : inputs)
+        for (const auto& keep : keeps) {
+            const std::string bytes = EncodeValue(input);
+            const std::optional<KeptRecords> expected = KeepRawRecords(bytes, keep);
+            RecordCounts counts;
+            ASSERT_EQ(KeepRecordsInPlace(bytes, keep, &out, &counts), expected.has_value())
+                << input.dump();
+            if (!expected) continue;
+            EXPECT_EQ(out, expected->bytes) << input.dump();
+            EXPECT_EQ(counts.kept, expected->kept);
+            EXPECT_EQ(counts.dropped, expected->dropped);
+        }
+    RecordCounts counts;
+    EXPECT_FALSE(KeepRecordsInPlace(EncodeValue(many) + "\x01", keeps[0], &out, &counts));
 }
 
 }  // namespace
