@@ -19,11 +19,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Answers each DbGet with its path, on its own thread.
+// Answers each DbGet with its path, on its own thread; `inPlace`: reading it in place.
 class EchoServer final : public NetServerHandler {
 public:
-    explicit EchoServer(ServerLimits limits = {}, std::chrono::microseconds pace = {})
-        : keys_(KeyPair::Generate()) {
+    explicit EchoServer(ServerLimits limits = {}, std::chrono::microseconds pace = {},
+                        bool inPlace = false)
+        : keys_(KeyPair::Generate()), inPlace_(inPlace) {
         std::string error;
         server_ = NetServer::Start("127.0.0.1", 0, keys_, limits, &error);
         EXPECT_TRUE(server_) << error;
@@ -51,6 +52,14 @@ public:
         server_->Send(
             peer, {MessageKind::DbReply, m.request, {{"error", 0u}, {"value", m.Text("path")}}});
     }
+    bool ReadsInPlace(MessageKind kind) const override {
+        return inPlace_ && kind == MessageKind::DbGet;
+    }
+    void ReceivedInPlace(PeerId peer, const MessageView& m) override {
+        server_->Send(peer, {MessageKind::DbReply,
+                             m.request,
+                             {{"error", 0u}, {"value", std::string(m.Text("path"))}}});
+    }
     void Left(PeerId peer) override {
         std::lock_guard lock(mutex_);
         left_.insert(peer);
@@ -58,6 +67,7 @@ public:
 
 private:
     KeyPair keys_;
+    bool inPlace_;
     std::unique_ptr<NetServer> server_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
@@ -183,35 +193,43 @@ TEST(NetLoopback, AClientGivenAnotherKeyRefusesToGoOnAndNamesTheServer) {
 }
 
 TEST(NetLoopback, WhatDoesNotOpenOrDecodeDropsItsSenderOnly) {
-    LogCapture log;
-    EchoServer server;
-    std::string error;
-    auto bystander = NetClient::Connect(server.endpoint(), server.key(), 5s, &error);
-    ASSERT_TRUE(bystander) << error;
-    struct Case {
-        const char* what;
-        std::function<std::string(RawPeer&)> packet;
-    };
-    const Case cases[] = {
-        {"bad seal",
-         [](RawPeer& p) {
-             std::string s = p.Seal(GetMessage(1));
-             s[12] ^= 1;
-             return s;
-         }},
-        {"sealed under no key", [](RawPeer&) { return std::string(64, '\x07'); }},
-        {"truncated seal", [](RawPeer& p) { return p.Seal(GetMessage(1)).substr(0, 20); }},
-        {"malformed message", [](RawPeer& p) { return p.Seal("\x93\x0d\x01"); }},
-        {"trailing bytes", [](RawPeer& p) { return p.Seal(GetMessage(1) + "x"); }},
-        {"handshake again", [](RawPeer&) { return std::string("THV1") + std::string(32, 'k'); }},
-    };
-    for (const Case& c : cases) {
-        RawPeer peer(server.endpoint(), server.key());
-        peer.SendRaw(c.packet(peer), kRequestChannel);
-        EXPECT_FALSE(peer.StillConnected(2s)) << c.what << " did not drop its sender";
-        EXPECT_EQ(Ask(*bystander, c.what, 1), c.what) << "the bystander lost its connection";
+    // Decoded whole or read in place, the same packets drop their sender.
+    for (const bool inPlace : {false, true}) {
+        LogCapture log;
+        EchoServer server({}, {}, inPlace);
+        std::string error;
+        auto bystander = NetClient::Connect(server.endpoint(), server.key(), 5s, &error);
+        ASSERT_TRUE(bystander) << error;
+        struct Case {
+            const char* what;
+            std::function<std::string(RawPeer&)> packet;
+        };
+        const Case cases[] = {
+            {"bad seal",
+             [](RawPeer& p) {
+                 std::string s = p.Seal(GetMessage(1));
+                 s[12] ^= 1;
+                 return s;
+             }},
+            {"sealed under no key", [](RawPeer&) { return std::string(64, '\x07'); }},
+            {"truncated seal", [](RawPeer& p) { return p.Seal(GetMessage(1)).substr(0, 20); }},
+            {"malformed message", [](RawPeer& p) { return p.Seal("\x93\x0d\x01"); }},
+            {"trailing bytes", [](RawPeer& p) { return p.Seal(GetMessage(1) + "x"); }},
+            {"a field of the wrong type",
+             [](RawPeer& p) {
+                 return p.Seal(Encode({MessageKind::DbGet, 1, {{"session", 1u}, {"path", 5}}}));
+             }},
+            {"handshake again",
+             [](RawPeer&) { return std::string("THV1") + std::string(32, 'k'); }},
+        };
+        for (const Case& c : cases) {
+            RawPeer peer(server.endpoint(), server.key());
+            peer.SendRaw(c.packet(peer), kRequestChannel);
+            EXPECT_FALSE(peer.StillConnected(2s)) << c.what << " did not drop its sender";
+            EXPECT_EQ(Ask(*bystander, c.what, 1), c.what) << "the bystander lost its connection";
+        }
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "dropped 127.0.0.1"));
     }
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "dropped 127.0.0.1"));
 }
 
 TEST(NetLoopback, AReplayedPacketIsIgnoredAndTheSenderStays) {
