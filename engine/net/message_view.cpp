@@ -347,7 +347,8 @@ bool DecodeInPlace(std::string_view bytes, MessageView* out, std::string* error)
     if (request.type != Item::Type::Uint) return w.Fail(": request number not an unsigned integer");
     if (!w.Head(&body)) return false;
     if (body.type != Item::Type::Map) return w.Fail(": body not a map");
-    *out = MessageView{};
+    // Only the kind's own fields are ever looked at.
+    for (std::size_t f = 0; f < shape->fields.size(); ++f) out->fields[f] = FieldView{};
     out->shape = shape;
     out->kind = shape->kind;
     out->request = request.uint;
