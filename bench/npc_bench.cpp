@@ -28,6 +28,8 @@
 //               "held_share" (the NPC-frames whose agent held its place while the body
 //               pressed on), and the step's parts (fixed, agents, triggers) in microseconds
 //               per NPC-step.
+// THARNVALE_POSE_DIGEST set: each fight prints a digest of every object's final pose, so a
+// change meant only to make the fight cheaper can be shown to leave it the same to the bit.
 
 #include <benchmark/benchmark.h>
 
@@ -252,6 +254,34 @@ struct Stillness {
     long held = 0;
 };
 
+// A digest of every object's name, activity and local pose, bit for bit: a speed change that
+// leaves the fight the same leaves this the same. Printed on stderr at the end of a fight when
+// THARNVALE_POSE_DIGEST is set.
+std::uint64_t PoseDigest(const engine::Engine& engine) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const auto& object : engine.objects()) {
+        mix(object->name().data(), object->name().size());
+        const bool active = object->activeSelf();
+        mix(&active, sizeof active);
+        const engine::Transform& t = object->transform();
+        const engine::Vector3 p = t.localPosition();
+        const engine::Quaternion q = t.localRotation();
+        const engine::Vector3 s = t.localScale();
+        const float values[] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z};
+        mix(values, sizeof values);
+    }
+    return h;
+}
+void PrintPoseDigest(const char* fight, int count, const engine::Engine& engine) {
+    if (std::getenv("THARNVALE_POSE_DIGEST"))
+        std::fprintf(stderr, "pose digest %s/%d: %016llx\n", fight, count,
+                     static_cast<unsigned long long>(PoseDigest(engine)));
+}
+
 void NpcBrains(benchmark::State& state) {
     Fight fight(static_cast<int>(state.range(0)));
     for (auto _ : state) fight.Brains();
@@ -316,6 +346,7 @@ void NpcFight(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         bench::HeapCountWorks() ? static_cast<double>(allocations) / frames : -1;
     if (stacks) bench::PrintCapturedStacks(stderr);
+    PrintPoseDigest("NpcFight", count, fight.engine);
     state.counters["still_share"] = stillness.Share();
     state.counters["moves_reused_share"] = stillness.ReusedShare();
     state.counters["searches_per_npc_second"] = static_cast<double>(searches) / npcSeconds;
@@ -360,6 +391,7 @@ StepCost PhysicsStepCost(bool walking) {
         }
         fight.laps.running = false;
     }
+    PrintPoseDigest(walking ? "walking ring" : "standing ring", kCount, fight.engine);
     const double steps = 50.0 * (kTimedSeconds / 4);
     const auto& s = fight.laps.seconds;
     const double per = steps * kCount;

@@ -55,12 +55,20 @@ struct alignas(64) ColliderBody {
     // What `object` collides with; null while the collider has nothing to collide with.
     std::unique_ptr<btCollisionShape> shape;
 
+    // Whether `shapeExtent` is the half size of the shape's own box at the pose `object`
+    // holds: set where the sync works that box out (a box, capsule or sphere: the box is the
+    // pose's origin less and plus it), cleared whenever the pose or the shape is written, so
+    // a reader that finds it set need not ask the shape again.
+    bool shapeExtentKnown = false;
+
 private:
     // Up to where `object` begins: its pose then lies on a line of its own.
-    [[maybe_unused]] char room_[16] = {};
+    [[maybe_unused]] char room_[15] = {};
 
 public:
     btCollisionObject object;
+    // See shapeExtentKnown: a controller's gathering reads it for every collider it finds.
+    btVector3 shapeExtent{0, 0, 0};
 
     // Where the pose of `object` lies in the body (after the object's own vtable pointer),
     // and what a sync reads and writes of a body: up to the end of that pose.

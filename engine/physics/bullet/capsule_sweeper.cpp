@@ -278,7 +278,16 @@ void CapsuleSweeper::Gather(const Vector3& center, float reach) {
     for (size_t i = 0; i < gathering.count; ++i) {
         const auto* object = static_cast<const btCollisionObject*>(found[i]->m_clientObject);
         Bounds& bounds = nearBounds_[i];
-        object->getCollisionShape()->getAabb(object->getWorldTransform(), bounds.lo, bounds.hi);
+        // The sync that posed a collider worked out its shape's box there already (the
+        // same call for the same pose): asking the shape again gives those bits again.
+        const Collider* collider = ColliderOf(object);
+        const ColliderBody* body = collider ? &World::BodyOf(*collider) : nullptr;
+        if (body && &body->object == object && body->shapeExtentKnown) {
+            bounds.lo = object->getWorldTransform().getOrigin() - body->shapeExtent;
+            bounds.hi = object->getWorldTransform().getOrigin() + body->shapeExtent;
+        } else {
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), bounds.lo, bounds.hi);
+        }
         bounds.lo -= slack;
         bounds.hi += slack;
         bounds.lo.setMax(found[i]->m_aabbMin);

@@ -198,14 +198,25 @@ bool BoxesOverlap(const btTransform& a, const btVector3& halfA, const btTransfor
     const btVector3 offset = b.getOrigin() - a.getOrigin();
     btScalar t[3];
     for (int i = 0; i < 3; ++i) t[i] = offset.dot(basisA.getColumn(i));
+    // A box well inside the other (a hit box within an aggro volume) meets it on every axis
+    // with room to spare, the rounding of these sums included: the rest need not be asked.
+    // "Well" leaves a hundred-thousandth of the holding box's size for that rounding.
+    constexpr btScalar kWellInside = btScalar(1 - 1e-5);
+    bool bInsideA = true;
     for (int i = 0; i < 3; ++i) {
         const btScalar rb = halfB[0] * absR[i][0] + halfB[1] * absR[i][1] + halfB[2] * absR[i][2];
         if (btFabs(t[i]) > halfA[i] + rb) return false;
+        bInsideA = bInsideA && btFabs(t[i]) + rb <= halfA[i] * kWellInside;
     }
+    if (bInsideA) return true;
+    bool aInsideB = true;
     for (int j = 0; j < 3; ++j) {
         const btScalar ra = halfA[0] * absR[0][j] + halfA[1] * absR[1][j] + halfA[2] * absR[2][j];
-        if (btFabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra + halfB[j]) return false;
+        const btScalar along = btFabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]);
+        if (along > ra + halfB[j]) return false;
+        aInsideB = aInsideB && along + ra <= halfB[j] * kWellInside;
     }
+    if (aInsideB) return true;
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3;

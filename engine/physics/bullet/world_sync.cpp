@@ -107,12 +107,21 @@ void World::UpdateBounds(ColliderBody& body) {
     const btTransform& pose = object.getWorldTransform();
     btVector3 lo, hi;
     switch (body.bound) {
-        case ColliderBody::Bound::Turned:
-            btTransformAabb(ToBt(body.localHalf), 0, pose, lo, hi);
+        case ColliderBody::Bound::Turned: {
+            // btTransformAabb with no margin, step for step, keeping the half size.
+            const btVector3 half = ToBt(body.localHalf) + btVector3(0, 0, 0);
+            const btMatrix3x3 turned = pose.getBasis().absolute();
+            body.shapeExtent = half.dot3(turned[0], turned[1], turned[2]);
+            body.shapeExtentKnown = true;
+            lo = pose.getOrigin() - body.shapeExtent;
+            hi = pose.getOrigin() + body.shapeExtent;
             break;
+        }
         case ColliderBody::Bound::Unturned:
-            lo = pose.getOrigin() - ToBt(body.localHalf);
-            hi = pose.getOrigin() + ToBt(body.localHalf);
+            body.shapeExtent = ToBt(body.localHalf);
+            body.shapeExtentKnown = true;
+            lo = pose.getOrigin() - body.shapeExtent;
+            hi = pose.getOrigin() + body.shapeExtent;
             break;
         case ColliderBody::Bound::AskShape:
             body.shape->getAabb(pose, lo, hi);
@@ -315,6 +324,7 @@ bool World::UpdatePose(const Collider& c) {
 
 bool World::PoseBody(const Collider& c, ColliderBody& body, const Transform& t, uint64_t stamp,
                      BuiltBasis* reuse) {
+    body.shapeExtentKnown = false;
     const Transform::WorldPose world = t.worldPose();
     Vector3 scale = world.scale;
     const bool finiteScale = IsFinite(scale);

@@ -3,8 +3,11 @@
 // closed-form shapes, shapes left to Bullet, bodies that moved (their broadphase boxes leave
 // room round them), and bodies the capsule starts touching or inside.
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/bullet/capsule_sweeper.h"
@@ -134,6 +137,60 @@ TEST_F(CapsuleSweeperTest, AGatheredMoveSweepsAndPushesAsTheWholeWorldWould) {
     // The table meets plenty of contacts, some of them where the capsule starts.
     EXPECT_GT(hits, sweeps / 3);
     EXPECT_GT(stoppedAtOnce, 20);
+}
+
+// What a gathering keeps of each candidate is the candidate's own box a little way out, at
+// its pose and size now: also after it was resized where it stands (its pose untouched, so
+// no sync looks at it again), or turned, or moved, between two gatherings.
+TEST_F(CapsuleSweeperTest, AGatheringHoldsEachCandidatesBoxAsItIsNow) {
+    CapsuleSweeper sweeper(world(), *self, kRadius, kStraight);
+    const Vector3 center{0, 0.08f + kRadius + kStraight / 2, 0};
+    auto* crate = engine.Find("Crate")->GetComponent<BoxCollider>();
+    auto* ball = engine.Find("Ball")->GetComponent<SphereCollider>();
+    SceneObject* post = engine.Find("Post");
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"as made", [] {}},
+        // A body the sync has moved is one whose box the sync worked out.
+        {"each moved a step",
+         [&] {
+             for (Transform* t : {&crate->transform(), &ball->transform(), &post->transform()})
+                 t->SetPosition(t->position() + Vector3(0.01f, 0, 0));
+         }},
+        {"the crate resized",
+         [&] {
+             crate->SetSize({2.5f, 2, 1.5f});
+         }},
+        {"the ball resized", [&] { ball->SetRadius(1.1f); }},
+        {"the crate turned",
+         [&] { crate->transform().SetRotation(Quaternion::AngleAxis(40, Vector3::up())); }},
+        {"the post tipped over",
+         [&] { post->transform().SetRotation(Quaternion::AngleAxis(90, Vector3::forward())); }},
+        {"the ball moved",
+         [&] {
+             ball->transform().SetPosition({0.5f, 0.9f, -2.6f});
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        world().Sync();  // as a controller's move does before it gathers
+        sweeper.Gather(center, 4);
+        ASSERT_GE(sweeper.gatheredCount(), 5u);
+        for (size_t i = 0; i < sweeper.gatheredCount(); ++i) {
+            const btCollisionObject& object = sweeper.gathered(i);
+            SCOPED_TRACE(physics_detail::ColliderOf(&object)->gameObject().name());
+            btVector3 lo, hi;
+            object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+            const btBroadphaseProxy& entry = *object.getBroadphaseHandle();
+            for (int axis = 0; axis < 3; ++axis) {
+                // A centimetre out, unless the broadphase's box ends nearer.
+                EXPECT_NEAR(sweeper.gatheredLo(i)[axis],
+                            std::max(lo[axis] - 0.01f, entry.m_aabbMin[axis]), 1e-5f);
+                EXPECT_NEAR(sweeper.gatheredHi(i)[axis],
+                            std::min(hi[axis] + 0.01f, entry.m_aabbMax[axis]), 1e-5f);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -403,5 +403,70 @@ TEST(ShapeOverlap, BoxSurelyHoldingBoundsSaysNoToWhatItCannotTell) {
     EXPECT_FALSE(HoldsSegmentsSurely(box, btVector3(-1, -1, -1), btVector3(1, 1, 1)));
 }
 
+// A small box held inside a large one (a hit box within an aggro volume) overlaps it, in
+// either order of the two, up to a millimetre from the large one's faces; set a centimetre
+// beyond any face, or off a corner a centimetre further than it reaches, at any turn of
+// either, it does not. The corners are where the boxes' own faces and edges must tell: the
+// large box's faces alone do not part them. Drawn at random with a fixed seed.
+TEST(ShapeOverlap, BoxesHeldInsideOverlapAndBoxesJustBeyondAFaceOrACornerDoNot) {
+    std::mt19937 random(20261220);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    auto turn = [&] {
+        const btVector3 axis(unit(random), unit(random), unit(random) + 1.5f);
+        return btQuaternion(axis.normalized(), unit(random) * SIMD_PI);
+    };
+    auto sign = [&] { return unit(random) < 0 ? -1.0f : 1.0f; };
+    const btVector3 bigHalf(6, 1.5f, 4);
+    enum Place { kHeld, kBeyondAFace, kOffACorner, kPlaces };
+    std::array<int, kPlaces> counts{};
+    for (int n = 0; n < 3000; ++n) {
+        const btVector3 smallHalf(0.05f + 0.4f * std::abs(unit(random)),
+                                  0.05f + 0.4f * std::abs(unit(random)),
+                                  0.05f + 0.4f * std::abs(unit(random)));
+        const btTransform big(turn(), btVector3(unit(random), unit(random), unit(random)) * 20);
+        const btMatrix3x3 turned(turn());
+        // The small box's reach along each of the big one's axes.
+        btVector3 reach;
+        for (int i = 0; i < 3; ++i) {
+            const btVector3 axis = big.getBasis().getColumn(i);
+            reach[i] = 0;
+            for (int j = 0; j < 3; ++j)
+                reach[i] += smallHalf[j] * std::abs(axis.dot(turned.getColumn(j)));
+        }
+        const Place place = static_cast<Place>(n % kPlaces);
+        btVector3 local;
+        switch (place) {
+            case kHeld:
+                for (int i = 0; i < 3; ++i)
+                    local[i] = unit(random) * std::max(0.0f, bigHalf[i] - reach[i] - 0.001f);
+                break;
+            case kBeyondAFace: {
+                // Anywhere along the other two axes.
+                const int face = n / kPlaces % 3;
+                for (int i = 0; i < 3; ++i) local[i] = unit(random) * (bigHalf[i] + reach[i] + 1);
+                local[face] = sign() * (bigHalf[face] + reach[face] + 0.01f);
+                break;
+            }
+            default: {
+                // Out along the corner's diagonal, further than any point of the small box
+                // lies from its centre: the corner is the nearest the large box comes.
+                const btVector3 corner(sign() * bigHalf[0], sign() * bigHalf[1],
+                                       sign() * bigHalf[2]);
+                const btVector3 out(corner[0] > 0 ? 1 : -1, corner[1] > 0 ? 1 : -1,
+                                    corner[2] > 0 ? 1 : -1);
+                local = corner + out.normalized() * (smallHalf.length() + 0.01f);
+                break;
+            }
+        }
+        const btTransform small(turned, big * local);
+        const bool overlap = place == kHeld;
+        SCOPED_TRACE(::testing::Message() << "case " << n);
+        EXPECT_EQ(BoxesOverlap(big, bigHalf, small, smallHalf), overlap);
+        EXPECT_EQ(BoxesOverlap(small, smallHalf, big, bigHalf), overlap);
+        ++counts[place];
+    }
+    for (const int count : counts) EXPECT_EQ(count, 1000);
+}
+
 }  // namespace
 }  // namespace engine::physics_detail
