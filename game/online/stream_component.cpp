@@ -100,15 +100,6 @@ void StreamComponent::Received(StreamCall call, const StreamCallArgs& args,
         default:
             break;
     }
-    if (!wantMessage && !IsMine() && guid_.empty() && !answered_ && held_.size() < kHeldCallsMax) {
-        held_.push_back({call, args, sender});
-        return;
-    }
-    Dispatch(call, args, sender);
-}
-
-void StreamComponent::Dispatch(StreamCall call, const StreamCallArgs& args,
-                               const StreamSender& sender) {
     if (IStreamReceiver* receiver = IStreamReceiver::Current())
         receiver->Apply(*this, call, args, sender);
     else
@@ -119,14 +110,10 @@ void StreamComponent::Dispatch(StreamCall call, const StreamCallArgs& args,
 void StreamComponent::BindGUID(const std::string& guid) {
     guid_ = guid;
     if (!room_ || IsMine()) return;
-    answered_ = true;
     cashedOwnerID = ownerNickname();
-    if (!guid.empty())
-        if (IStreamReceiver* receiver = IStreamReceiver::Current())
-            receiver->NpcStreamBound(*this, guid);
-    std::vector<HeldCall> held = std::move(held_);
-    held_.clear();
-    for (const HeldCall& h : held) Dispatch(h.call, h.args, h.sender);
+    if (guid.empty()) return;
+    if (IStreamReceiver* receiver = IStreamReceiver::Current())
+        receiver->NpcStreamBound(*this, guid);
 }
 
 StreamRecord StreamComponent::WriteRecord() const {

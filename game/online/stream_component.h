@@ -165,7 +165,6 @@ private:
     void Count(StreamCall call);
     // What arrived from the room, checked by the room's side already.
     void Received(StreamCall call, const StreamCallArgs& args, const StreamSender& sender);
-    void Dispatch(StreamCall call, const StreamCallArgs& args, const StreamSender& sender);
     void ReadRecord(const StreamRecord& record);
     StreamRecord WriteRecord() const;
     void BindGUID(const std::string& guid);
@@ -179,18 +178,6 @@ private:
     bool streamed_ = false;
     int callCount_ = 0;
     std::string lastCall_;
-
-    // An NPC's replica learns which NPC it is from its owner's answer, a round trip after it
-    // is built; what the owner sent before that answer is about that NPC too (a blow landing
-    // on a player who has just joined), so it waits here for the answer, in order.
-    struct HeldCall {
-        StreamCall call;
-        StreamCallArgs args;
-        StreamSender sender;
-    };
-    static constexpr std::size_t kHeldCallsMax = 64;
-    std::vector<HeldCall> held_;
-    bool answered_ = false;  // the owner's answer naming the NPC has come (even an empty one)
 
     // The room's side, kept by StreamRoom.
     StreamRoom* room_ = nullptr;  // the room's side while it keeps this stream

@@ -23,12 +23,6 @@ protected:
         ourNpc = OwnStream(kNpcStreamTemplate);
         ourAvatar = OwnStream(kAvatarStreamTemplate);
         ASSERT_TRUE(masterAvatar && otherAvatar && masterNpc && ourNpc && ourAvatar);
-        // The master names its NPC, as an owner answers a new replica; before that its calls
-        // wait for the name.
-        master->client.SendToActor(masterNpc->objectId(), us().room()->you,
-                                   std::to_string(int(StreamCall::SetGUID)),
-                                   Json::array({"npc_m"}));
-        ASSERT_TRUE(Pump([&] { return masterNpc->guid() == "npc_m"; }));
         receiver.applied.clear();
     }
 

@@ -51,38 +51,6 @@ TEST_F(StreamHandshakes, AReplicaAsksTheOwnerForItsNpcAndBindsOnlyANamedOne) {
     }
 }
 
-TEST_F(StreamHandshakes, WhatAnNpcsOwnerSendsBeforeNamingItWaitsForTheNameInOrder) {
-    for (const char* answer : {"npc_7", ""}) {
-        SCOPED_TRACE(answer);
-        receiver.applied.clear();
-        std::vector<std::string> seen;
-        receiver.onApply = [&](StreamComponent& stream, StreamCall call, const StreamCallArgs&,
-                               const StreamSender&) {
-            seen.push_back(std::to_string(int(call)) + " on '" + stream.guid() + "'");
-        };
-        StreamComponent* replica = PeerStream(*peer, kNpcStreamTemplate);
-        ASSERT_TRUE(replica);
-        peer->client.SendToOthers(replica->objectId(), std::to_string(int(StreamCall::SendBlock)),
-                                  Json::array({true}));
-        peer->client.SendToOthers(replica->objectId(),
-                                  std::to_string(int(StreamCall::ExecuteAttack)), Json::array({2}));
-        ASSERT_TRUE(Pump([&] { return replica->lastCall() == "ExecuteAttack"; }));
-        Settle(std::chrono::milliseconds(100));
-        EXPECT_TRUE(seen.empty()) << "applied before the NPC was named";
-        peer->client.SendToActor(replica->objectId(), us().room()->you,
-                                 std::to_string(int(StreamCall::SetGUID)), Json::array({answer}));
-        ASSERT_TRUE(Pump([&] { return replica->lastCall() == "SetGUID"; }));
-        const std::string on = std::string(" on '") + answer + "'";
-        EXPECT_EQ(seen,
-                  (std::vector<std::string>{std::to_string(int(StreamCall::SendBlock)) + on,
-                                            std::to_string(int(StreamCall::ExecuteAttack)) + on}));
-        peer->client.SendToOthers(replica->objectId(), std::to_string(int(StreamCall::SendBlock)),
-                                  Json::array({false}));
-        ASSERT_TRUE(Pump([&] { return seen.size() == 3; })) << "later calls apply as they come";
-        receiver.onApply = nullptr;
-    }
-}
-
 TEST_F(StreamHandshakes, TheOwnerAnswersItsNpcsIdToTheAskerAlone) {
     StreamComponent* own = OwnStream(kNpcStreamTemplate);
     ASSERT_TRUE(own);
