@@ -91,6 +91,7 @@ struct Walker {
         }
         if (c >= 0xe0) {
             item->type = T::Int;
+            item->uint = static_cast<std::uint64_t>(std::int64_t{static_cast<std::int8_t>(c)});
             return true;
         }
         if (c <= 0x8f) return container(T::Map, c & 0x0f);
